@@ -1,0 +1,165 @@
+#include "xbase/codepage.h"
+
+#include "xbase/codepage_tables.h"
+
+#include <algorithm>
+#include <array>
+
+namespace xbase {
+namespace {
+
+const char16_t *unicodeTable(CodePage cp)
+{
+    return cp == CodePage::Cp866 ? cptables::kCp866ToUnicode : cptables::kCp1251ToUnicode;
+}
+
+// Reverse maps built once from the forward tables.
+struct Reverse {
+    std::array<std::pair<char16_t, unsigned char>, 256> pairs{};
+    Reverse(const char16_t *fwd)
+    {
+        for (int b = 0; b < 256; ++b)
+            pairs[b] = {fwd[b], static_cast<unsigned char>(b)};
+        std::sort(pairs.begin(), pairs.end());
+    }
+    int find(char32_t ch) const
+    {
+        if (ch > 0xFFFF)
+            return -1;
+        auto it = std::lower_bound(pairs.begin(), pairs.end(),
+                                   std::pair<char16_t, unsigned char>{char16_t(ch), 0});
+        return it != pairs.end() && it->first == ch ? it->second : -1;
+    }
+};
+
+const Reverse &reverse(CodePage cp)
+{
+    static const Reverse r866(cptables::kCp866ToUnicode);
+    static const Reverse r1251(cptables::kCp1251ToUnicode);
+    return cp == CodePage::Cp866 ? r866 : r1251;
+}
+
+// Plain forms of typographic marks that CP866 lacks.
+const char *typographicFallback(char32_t ch)
+{
+    switch (ch) {
+    case U'«': case U'»': case U'„': case U'“': case U'”':
+        return "\"";
+    case U'‘': case U'’':
+        return "'";
+    case U'—': case U'–':
+        return "-";
+    case U'…':
+        return "...";
+    case U'\u00A0':
+        return " ";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+char32_t toUnicode(unsigned char byte, CodePage cp) { return unicodeTable(cp)[byte]; }
+
+int fromUnicode(char32_t ch, CodePage cp)
+{
+    if (ch < 0x80)
+        return int(ch);
+    return reverse(cp).find(ch);
+}
+
+char32_t decodeUtf8(std::string_view s, size_t &pos)
+{
+    auto b = static_cast<unsigned char>(s[pos++]);
+    if (b < 0x80)
+        return b;
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    if (extra < 0)
+        return 0xFFFD;
+    char32_t ch = b & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if (pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80)
+            return 0xFFFD;
+        ch = (ch << 6) | (static_cast<unsigned char>(s[pos++]) & 0x3F);
+    }
+    return ch;
+}
+
+void appendUtf8(std::string &out, char32_t ch)
+{
+    if (ch < 0x80) {
+        out += char(ch);
+    } else if (ch < 0x800) {
+        out += char(0xC0 | (ch >> 6));
+        out += char(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += char(0xE0 | (ch >> 12));
+        out += char(0x80 | ((ch >> 6) & 0x3F));
+        out += char(0x80 | (ch & 0x3F));
+    } else {
+        out += char(0xF0 | (ch >> 18));
+        out += char(0x80 | ((ch >> 12) & 0x3F));
+        out += char(0x80 | ((ch >> 6) & 0x3F));
+        out += char(0x80 | (ch & 0x3F));
+    }
+}
+
+std::string toUtf8(std::string_view bytes, CodePage cp)
+{
+    const char16_t *t = unicodeTable(cp);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes)
+        appendUtf8(out, t[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+Encoded fromUtf8(std::string_view utf8, CodePage cp)
+{
+    Encoded r;
+    r.bytes.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t ch = decodeUtf8(utf8, pos);
+        int b = fromUnicode(ch, cp);
+        if (b >= 0) {
+            r.bytes += char(b);
+        } else if (const char *plain = typographicFallback(ch)) {
+            r.bytes += plain;
+        } else {
+            r.ok = false;
+            r.bad = ch;
+            return r;
+        }
+    }
+    return r;
+}
+
+unsigned char upperByte(unsigned char byte, CodePage cp)
+{
+    return cp == CodePage::Cp866 ? cptables::kCp866Upper[byte] : cptables::kCp1251Upper[byte];
+}
+
+unsigned char lowerByte(unsigned char byte, CodePage cp)
+{
+    return cp == CodePage::Cp866 ? cptables::kCp866Lower[byte] : cptables::kCp1251Lower[byte];
+}
+
+std::string upper(std::string_view bytes, CodePage cp)
+{
+    std::string out(bytes);
+    for (char &c : out)
+        c = char(upperByte(static_cast<unsigned char>(c), cp));
+    return out;
+}
+
+std::string lower(std::string_view bytes, CodePage cp)
+{
+    std::string out(bytes);
+    for (char &c : out)
+        c = char(lowerByte(static_cast<unsigned char>(c), cp));
+    return out;
+}
+
+} // namespace xbase
