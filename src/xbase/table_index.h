@@ -1,0 +1,77 @@
+// The structural index of a table as the table cursor sees it: one .cdx file holding every tag.
+// The index layer implements it; the table cursor drives it. The cursor never looks inside
+// index pages, and the index never reads the .dbf: it is given record images.
+//
+// Keys are byte strings in the table's code page, compared as bytes (descending tags reverse the
+// order); equal keys are ordered by record number. Deleted records keep their keys; hiding them
+// is the cursor's business.
+#pragma once
+
+#include "xbase/record_source.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase {
+
+struct TagInfo {
+    std::string name;       // upper case, at most 10 characters
+    std::string expression; // key expression as given
+    int keyLength = 0;
+    char keyType = 'C'; // C, N (numbers and dates, 8 bytes), L
+    bool descending = false;
+};
+
+// A position in one tag. Invalid positions answer eof() and bof().
+class TagCursor
+{
+public:
+    virtual ~TagCursor() = default;
+    virtual bool first() = 0; // false when the tag is empty
+    virtual bool last() = 0;
+    virtual bool next() = 0; // false past the last key (then eof())
+    virtual bool prev() = 0; // false before the first key (then bof())
+    // Positions on the first key that starts with `key` (the whole key when `exact`), or, when
+    // none does, on the first key after it (`found` false; eof() when there is none).
+    virtual bool seek(std::string_view key, bool exact, bool *found) = 0;
+    // Positions on the last key that starts with `key`.
+    virtual bool seekLast(std::string_view key, bool exact) = 0;
+    // Positions exactly on (key, recno); false when that entry is not in the tag.
+    virtual bool goTo(std::string_view key, uint32_t recno) = 0;
+    virtual bool eof() const = 0;
+    virtual bool bof() const = 0;
+    virtual uint32_t recno() const = 0;
+    virtual std::string key() const = 0;
+};
+
+// Progress of a tag build: percent 0..100 of the tag being built.
+using TagProgress = std::function<void(const std::string &tag, int percent)>;
+
+class TableIndex
+{
+public:
+    virtual ~TableIndex() = default;
+    virtual std::vector<TagInfo> tags() const = 0; // in creation order
+    virtual int tagNumber(std::string_view name) const = 0; // case-insensitive; -1 unknown
+    // The key of a record image for one tag (evaluates the key expression).
+    virtual std::string keyOf(int tag, const RecordSource &record) const = 0;
+    virtual std::unique_ptr<TagCursor> cursor(int tag) = 0;
+
+    // Maintenance: called by the table for every appended or changed record, with the record
+    // before and after (`before` is empty for an appended record). Keys that did not change are
+    // left alone.
+    virtual void recordChanged(uint32_t recno, const RecordSource *before,
+                               const RecordSource &after) = 0;
+    // Rebuilds every tag from the table's records (after pack, zap, reindex).
+    using RecordVisitor = std::function<void(const std::function<void(const RecordSource &)> &)>;
+    virtual void rebuild(const RecordVisitor &allRecords, const TagProgress &progress) = 0;
+    // Adds a tag built from every record (bulk build by sorting).
+    virtual void addTag(const std::string &name, const std::string &expression, bool descending,
+                        const RecordVisitor &allRecords, const TagProgress &progress) = 0;
+};
+
+} // namespace xbase
