@@ -1,1 +1,0 @@
-// Replaced as the common procedures arrive.
