@@ -1,0 +1,472 @@
+#include "xbase/dbf_format.h"
+
+#include "xbase/error.h"
+#include "xbase/file_io.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace xbase {
+namespace {
+
+constexpr int kPrefixSize = 32;
+constexpr int kDescriptorSize = 32;
+
+uint16_t le16(const unsigned char *p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void putLe16(char *p, uint16_t v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+void putLe32(char *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+Error corrupt(const File &file, const std::string &why)
+{
+    return Error(ErrorCode::CorruptTable, "Таблица " + file.path() + " повреждена: " + why,
+                 file.path());
+}
+
+bool knownVersion(uint8_t v)
+{
+    return v == 0x03 || v == 0xF5 || v == 0xFB || v == 0x30 || v == 0x31 || v == 0x32;
+}
+
+// Width rules the engine relies on when it reads or writes a field; any other width would make
+// the codecs read past the field.
+bool soundFieldWidth(const FieldInfo &f, bool vfp)
+{
+    switch (f.type) {
+    case 'C':
+        return f.length >= 1;
+    case 'N':
+    case 'F':
+        return f.length >= 1 && f.length <= kMaxNumericWidth && f.decimals < f.length;
+    case 'D':
+        return f.length == 8;
+    case 'L':
+        return f.length == 1;
+    case 'M':
+    case 'G':
+        return f.length == 10 || (vfp && f.length == 4);
+    default:
+        return f.length >= 1; // read as raw bytes only
+    }
+}
+
+void putTodayInto(char *p)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    p[0] = char(tm.tm_year % 256);
+    p[1] = char(tm.tm_mon + 1);
+    p[2] = char(tm.tm_mday);
+}
+
+} // namespace
+
+bool DbfHeader::hasMemoFields() const
+{
+    for (const FieldInfo &f : fields)
+        if (f.type == 'M' || f.type == 'G')
+            return true;
+    return false;
+}
+
+DbfHeader readDbfHeader(const File &file)
+{
+    uint64_t fileSize = file.size();
+    unsigned char prefix[kPrefixSize];
+    if (fileSize < kPrefixSize)
+        throw corrupt(file, "файл короче заголовка");
+    file.readExact(0, prefix, kPrefixSize, int(ErrorCode::CorruptTable));
+    DbfHeader h;
+    h.version = prefix[0];
+    if (!knownVersion(h.version))
+        throw Error(ErrorCode::Unsupported,
+                    "Неизвестный формат таблицы " + file.path() + " (байт версии " +
+                        std::to_string(int(h.version)) + ")",
+                    file.path());
+    if (prefix[15] != 0)
+        throw Error(ErrorCode::Unsupported,
+                    "Таблица " + file.path() +
+                        " зашифрована; зашифрованные таблицы не поддерживаются",
+                    file.path());
+    h.recordCount = le32(prefix + 4);
+    h.headerLength = le16(prefix + 8);
+    h.recordLength = le16(prefix + 10);
+    h.tableFlags = prefix[28];
+    h.codePageMark = prefix[29];
+    if (h.headerLength < kPrefixSize + kDescriptorSize + 1 || h.headerLength > fileSize)
+        throw corrupt(file, "неверная длина заголовка");
+    if (h.recordLength < 2)
+        throw corrupt(file, "неверная длина записи");
+
+    std::string desc(h.headerLength - kPrefixSize, '\0');
+    file.readExact(kPrefixSize, desc.data(), desc.size(), int(ErrorCode::CorruptTable));
+    int offset = 1;
+    for (size_t pos = 0; pos < desc.size() && desc[pos] != '\r'; pos += kDescriptorSize) {
+        if (pos + kDescriptorSize > desc.size())
+            throw corrupt(file, "описание полей не завершено");
+        const auto *d = reinterpret_cast<const unsigned char *>(desc.data() + pos);
+        FieldInfo f;
+        for (int i = 0; i < 11 && d[i]; ++i)
+            f.name += char(std::toupper(d[i]));
+        f.type = char(std::toupper(d[11]));
+        f.length = d[16];
+        f.decimals = d[17];
+        f.offset = offset;
+        if (f.name.empty() || !soundFieldWidth(f, h.visualFoxPro()))
+            throw corrupt(file, "неверное описание поля " + std::to_string(h.fields.size() + 1));
+        offset += f.length;
+        if (offset > h.recordLength)
+            throw corrupt(file, "поля не умещаются в запись");
+        h.fields.push_back(std::move(f));
+        if (h.fields.size() > 1024)
+            throw corrupt(file, "слишком много полей");
+    }
+    if (h.fields.empty())
+        throw corrupt(file, "нет полей");
+    // A VFP table carries a hidden "_NullFlags" field of type '0'; keep it out of the field list.
+    std::erase_if(h.fields, [](const FieldInfo &f) { return f.type == '0'; });
+    return h;
+}
+
+std::string buildDbfHeader(const DbfHeader &header)
+{
+    size_t length = kPrefixSize + kDescriptorSize * header.fields.size() + 1;
+    std::string out(length, '\0');
+    out[0] = char(header.version);
+    putTodayInto(&out[1]);
+    putLe32(&out[4], header.recordCount);
+    putLe16(&out[8], uint16_t(length));
+    putLe16(&out[10], header.recordLength);
+    out[28] = char(header.tableFlags);
+    out[29] = char(header.codePageMark);
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+        const FieldInfo &f = header.fields[i];
+        char *d = &out[kPrefixSize + kDescriptorSize * i];
+        std::memcpy(d, f.name.data(), f.name.size());
+        d[11] = f.type;
+        putLe32(d + 12, uint32_t(f.offset));
+        d[16] = char(f.length);
+        d[17] = char(f.decimals);
+    }
+    out[length - 1] = '\r';
+    return out;
+}
+
+void writeHeaderCount(File &file, uint32_t count)
+{
+    char buf[7];
+    putTodayInto(buf);
+    putLe32(buf + 3, count);
+    file.writeAt(1, buf, sizeof buf);
+}
+
+void checkFieldDefinitions(std::vector<FieldInfo> &fields)
+{
+    auto bad = [](const std::string &why) { return Error(ErrorCode::BadValue, why); };
+    if (fields.empty())
+        throw bad("Не заданы поля таблицы");
+    if (int(fields.size()) > kMaxFields)
+        throw bad("Слишком много полей: " + std::to_string(fields.size()));
+    int offset = 1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        FieldInfo &f = fields[i];
+        for (char &c : f.name)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        f.type = char(std::toupper(static_cast<unsigned char>(f.type)));
+        if (f.name.empty() || !std::isalpha(static_cast<unsigned char>(f.name[0])) ||
+            static_cast<unsigned char>(f.name[0]) > 127)
+            throw bad("Invalid field name. Field names must begin with a letter");
+        for (char c : f.name)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_') ||
+                static_cast<unsigned char>(c) > 127)
+                throw bad("Недопустимое имя поля " + f.name);
+        if (int(f.name.size()) > kMaxFieldNameLength)
+            throw bad("Имя поля " + f.name + " длиннее 10 символов");
+        for (size_t j = 0; j < i; ++j)
+            if (fields[j].name == f.name)
+                throw bad("Поле " + f.name + " задано дважды");
+        switch (f.type) {
+        case 'C':
+            if (f.length < 1 || f.length > kMaxCharWidth)
+                throw bad("Неверная длина поля " + f.name);
+            f.decimals = 0;
+            break;
+        case 'N':
+        case 'F':
+            if (f.length < 1 || f.length > kMaxNumericWidth || f.decimals < 0 ||
+                (f.decimals > 0 && f.decimals > f.length - 2))
+                throw bad("Неверная длина поля " + f.name);
+            break;
+        case 'D':
+            f.length = 8, f.decimals = 0;
+            break;
+        case 'L':
+            f.length = 1, f.decimals = 0;
+            break;
+        case 'M':
+        case 'G':
+            f.length = 10, f.decimals = 0;
+            break;
+        default:
+            throw bad("Неизвестный тип поля " + f.name + ": " + std::string(1, f.type));
+        }
+        f.offset = offset;
+        offset += f.length;
+    }
+    if (offset > kMaxRecordLength)
+        throw bad("Слишком длинная запись: " + std::to_string(offset));
+}
+
+std::string formatNumber(double value, int width, int decimals)
+{
+    auto overflow = [&] {
+        char shown[64];
+        std::snprintf(shown, sizeof shown, "%.*f", decimals, value);
+        return Error(ErrorCode::NumericOverflow, "Число " + std::string(shown) +
+                                                     " не умещается в поле шириной " +
+                                                     std::to_string(width));
+    };
+    if (!std::isfinite(value))
+        throw overflow();
+    // Round on the 15 significant decimal digits of the value, half away from zero, so that
+    // 1234.565 (binary 1234.56499...) rounds as the user wrote it.
+    char sci[40];
+    std::snprintf(sci, sizeof sci, "%.14e", std::fabs(value));
+    std::string digits;
+    digits += sci[0];
+    digits.append(sci + 2, 14);
+    int exponent = std::atoi(std::strchr(sci, 'e') + 1);
+    int intDigits = exponent + 1; // digits before the point (may be <= 0)
+    int keep = intDigits + decimals;
+    std::string kept; // the digits of the rounded value scaled by 10^decimals
+    if (keep >= 0) {
+        kept = keep <= 15 ? digits.substr(0, size_t(keep))
+                          : digits + std::string(size_t(keep - 15), '0');
+        bool up = keep < 15 && digits[size_t(keep)] >= '5';
+        if (kept.empty())
+            kept = "0";
+        if (up) {
+            int i = int(kept.size()) - 1;
+            if (keep == 0)
+                kept = "1";
+            else {
+                while (i >= 0 && kept[size_t(i)] == '9')
+                    kept[size_t(i--)] = '0';
+                if (i < 0)
+                    kept.insert(kept.begin(), '1');
+                else
+                    ++kept[size_t(i)];
+            }
+        }
+    } else {
+        kept = "0";
+    }
+    if (kept.size() < size_t(decimals + 1))
+        kept.insert(0, size_t(decimals + 1) - kept.size(), '0');
+    size_t start = kept.find_first_not_of('0');
+    bool zero = start == std::string::npos;
+    std::string intPart = kept.substr(0, kept.size() - size_t(decimals));
+    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size() - 1));
+    std::string text = (value < 0 && !zero ? "-" : "") + intPart;
+    if (decimals > 0)
+        text += "." + kept.substr(kept.size() - size_t(decimals));
+    if (int(text.size()) > width)
+        throw overflow();
+    return std::string(size_t(width) - text.size(), ' ') + text;
+}
+
+double parseNumber(std::string_view text)
+{
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0, n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (digits < 19) {
+                mantissa = mantissa * 10 + uint64_t(c - '0');
+                if (mantissa)
+                    ++digits;
+                if (point)
+                    ++scale;
+            } else if (!point) {
+                --scale; // beyond 19 significant digits: keep the magnitude only
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    double v = double(mantissa);
+    if (scale > 0)
+        v = scale <= 22 ? v / kPow10[scale] : v * std::pow(10.0, -scale);
+    else if (scale < 0)
+        v *= std::pow(10.0, -scale);
+    return negative ? -v : v;
+}
+
+int32_t julianDay(int year, int month, int day)
+{
+    int a = (14 - month) / 12;
+    int y = year + 4800 - a;
+    int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+void civilFromJulian(int32_t jdn, int &year, int &month, int &day)
+{
+    int a = jdn + 32044;
+    int b = (4 * a + 3) / 146097;
+    int c = a - 146097 * b / 4;
+    int d = (4 * c + 3) / 1461;
+    int e = c - 1461 * d / 4;
+    int m = (5 * e + 2) / 153;
+    day = e - (153 * m + 2) / 5 + 1;
+    month = m + 3 - 12 * (m / 10);
+    year = 100 * b + d - 4800 + m / 10;
+}
+
+namespace {
+
+bool allDigits(std::string_view s)
+{
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int32_t validDate(int y, int m, int d)
+{
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
+        return 0;
+    int32_t jdn = julianDay(y, m, d);
+    int yy, mm, dd;
+    civilFromJulian(jdn, yy, mm, dd);
+    return yy == y && mm == m && dd == d ? jdn : 0;
+}
+
+int toInt(std::string_view s)
+{
+    int v = 0;
+    for (char c : s)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+} // namespace
+
+int32_t parseDbfDate(std::string_view text)
+{
+    if (text.size() != 8 || !allDigits(text))
+        return 0;
+    return validDate(toInt(text.substr(0, 4)), toInt(text.substr(4, 2)), toInt(text.substr(6, 2)));
+}
+
+std::string formatDbfDate(int32_t jdn)
+{
+    if (jdn <= 0)
+        return std::string(8, ' ');
+    int y, m, d;
+    civilFromJulian(jdn, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m, d);
+    return buf;
+}
+
+int32_t parseDisplayDate(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.size() == 8 && allDigits(text))
+        return parseDbfDate(text);
+    if (text.size() == 10 && text[2] == '.' && text[5] == '.' && allDigits(text.substr(0, 2)) &&
+        allDigits(text.substr(3, 2)) && allDigits(text.substr(6, 4)))
+        return validDate(toInt(text.substr(6, 4)), toInt(text.substr(3, 2)),
+                         toInt(text.substr(0, 2)));
+    return 0;
+}
+
+std::string formatDisplayDate(int32_t jdn)
+{
+    if (jdn <= 0)
+        return "  .  .    ";
+    int y, m, d;
+    civilFromJulian(jdn, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y % 10000);
+    return buf;
+}
+
+bool parseLogical(char stored)
+{
+    return stored == 'T' || stored == 't' || stored == 'Y' || stored == 'y';
+}
+
+int64_t parseMemoBlock(std::string_view stored)
+{
+    if (stored.size() == 4) { // Visual FoxPro: a binary block number
+        auto *p = reinterpret_cast<const unsigned char *>(stored.data());
+        return le32(p);
+    }
+    int64_t block = 0;
+    bool seenDigit = false;
+    for (char c : stored) {
+        if (c == ' ' || c == '\0') {
+            if (seenDigit && c == ' ')
+                return -1; // blanks after digits: not a right-aligned number
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return -1;
+        seenDigit = true;
+        block = block * 10 + (c - '0');
+        if (block > 0xFFFFFFFFLL)
+            return -1;
+    }
+    return block;
+}
+
+std::string formatMemoBlock(uint32_t block, int width)
+{
+    if (width == 4) {
+        std::string out(4, '\0');
+        putLe32(out.data(), block);
+        return out;
+    }
+    if (block == 0)
+        return std::string(size_t(width), ' ');
+    std::string digits = std::to_string(block);
+    return std::string(size_t(width) - digits.size(), ' ') + digits;
+}
+
+} // namespace xbase

@@ -1,0 +1,76 @@
+// Positional file access, byte-range locks and file replacement for the table engine.
+//
+// Locks are open-file-description locks (F_OFD_SETLK): they belong to the open file, not to
+// the process, so closing some other descriptor of the same file never drops them (classic
+// POSIX locks would vanish on any close() of the file in this process).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace xbase {
+
+class File
+{
+public:
+    enum class Mode
+    {
+        ReadOnly,
+        ReadWrite,
+        Create
+    }; // Create keeps an existing file's bytes
+
+    File() = default;
+    File(const std::string &path, Mode mode); // throws Error (FileNotFound, AccessDenied, Io)
+    ~File();
+    File(File &&other) noexcept;
+    File &operator=(File &&other) noexcept;
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string &path() const { return path_; }
+    int fd() const { return fd_; }
+    void close();
+
+    // Reads up to `size` bytes at `offset`; returns the count read (short only at EOF).
+    size_t readAt(uint64_t offset, void *buf, size_t size) const;
+    // Reads exactly `size` bytes or throws `errorCode` (a short file is damage, not an I/O error).
+    void readExact(uint64_t offset, void *buf, size_t size, int errorCode) const;
+    void writeAt(uint64_t offset, const void *buf, size_t size);
+    uint64_t size() const;
+    void truncate(uint64_t size);
+    void sync();
+    // Identity of the file (device and inode) for the per-process registry.
+    std::pair<uint64_t, uint64_t> identity() const;
+
+    // Byte-range locks. tryLock never waits; lock waits up to `waitMs` milliseconds, retrying.
+    bool tryLock(uint64_t offset, uint64_t length, bool write);
+    bool lock(uint64_t offset, uint64_t length, bool write, int waitMs);
+    void unlock(uint64_t offset, uint64_t length);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+bool fileExists(const std::string &path);
+
+// Resolves a stored path: '\' becomes '/', and each component that does not exist as written
+// is looked up in its directory without regard to ASCII or Cyrillic case. Returns the path as
+// it exists, or the input (with '/') when some component is missing.
+std::string resolvePath(std::string_view stored);
+
+// Replaces files of a base as one step that a crash cannot leave half done for a single file:
+// each new file is fsynced, the old one kept as a hard-linked backup, the new one renamed over
+// it, the directory fsynced, and the backups removed only after every rename succeeded. On a
+// failure the renames already done are rolled back from the backups. Pairs are (new, target).
+// The caller holds the exclusive open of the targets throughout.
+void replaceFiles(const std::vector<std::pair<std::string, std::string>> &newAndTarget);
+
+void syncDirectoryOf(const std::string &path);
+
+} // namespace xbase

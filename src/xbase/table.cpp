@@ -1,0 +1,488 @@
+// Table cursor: opening, navigation, orders, seek, scope, filter, locate and counting.
+#include "xbase/table.h"
+
+#include "xbase/error.h"
+#include "xbase/table_share.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xbase {
+
+namespace {
+constexpr size_t kWindowBytes = 64 * 1024;
+}
+
+Table::Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly)
+    : env_(env), share_(std::move(share)), readOnly_(readOnly)
+{
+    blank_.assign(share_->header.recordLength, ' ');
+    readAhead_ = share_->exclusive;
+    setEof();
+    goTop();
+}
+
+Table::~Table()
+{
+    try {
+        close();
+    } catch (...) {
+        // A destructor cannot report; close() explicitly to see the error.
+    }
+}
+
+const std::vector<FieldInfo> &Table::fields() const
+{
+    static const std::vector<FieldInfo> none;
+    return share_ ? share_->header.fields : none;
+}
+
+std::string_view Table::record() const
+{
+    if (!current_)
+        return {};
+    return std::string_view(current_, blank_.size());
+}
+
+CodePage Table::codePage() const
+{
+    return share_ ? share_->codePage : CodePage::Cp866;
+}
+
+const std::string &Table::path() const
+{
+    static const std::string none;
+    return share_ ? share_->dbfPath : none;
+}
+
+bool Table::exclusive() const
+{
+    return share_ && share_->exclusive;
+}
+
+int Table::fieldIndex(std::string_view name) const
+{
+    const auto &fs = fields();
+    for (size_t i = 0; i < fs.size(); ++i) {
+        const std::string &n = fs[i].name;
+        if (n.size() == name.size() &&
+            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            }))
+            return int(i);
+    }
+    return -1;
+}
+
+void Table::check() const
+{
+    if (!share_)
+        throw Error(ErrorCode::NotPositioned, "Таблица закрыта");
+    if (share_->busy)
+        throw Error(ErrorCode::Busy, "Таблица " + share_->dbfPath + " занята перестройкой индекса",
+                    share_->dbfPath);
+    if (share_->broken)
+        throw Error(ErrorCode::Io,
+                    "После ошибки записи таблицу " + share_->dbfPath + " нужно закрыть и открыть",
+                    share_->dbfPath);
+}
+
+uint32_t Table::recCount()
+{
+    check();
+    return share_->exclusive ? share_->recordCount : share_->refreshCount();
+}
+
+void Table::setReadAhead(bool on)
+{
+    readAhead_ = on;
+    if (!on)
+        window_.reset();
+}
+
+void Table::setEof()
+{
+    recno_ = (share_ ? share_->recordCount : 0) + 1;
+    current_ = blank_.data();
+    eof_ = true;
+}
+
+bool Table::loadRecord(uint32_t recno, bool sequential)
+{
+    TableShare &s = *share_;
+    if (recno < 1 || recno > s.recordCount)
+        return false;
+    size_t len = s.header.recordLength;
+    if (window_ && window_->generation == s.generation && recno >= window_->first &&
+        recno < window_->first + window_->count) {
+        current_ = window_->bytes.data() + size_t(recno - window_->first) * len;
+        return true;
+    }
+    if (sequential && readAhead_) {
+        if (!window_)
+            window_ = std::make_unique<ReadWindow>();
+        uint32_t per = uint32_t(std::max<size_t>(1, kWindowBytes / len));
+        uint32_t n = std::min(per, s.recordCount - recno + 1);
+        window_->bytes.resize(size_t(n) * len);
+        size_t got = s.dbf.readAt(s.recordOffset(recno), window_->bytes.data(), n * len);
+        window_->first = recno;
+        window_->count = uint32_t(got / len);
+        window_->generation = s.generation;
+        if (window_->count == 0)
+            return false;
+        current_ = window_->bytes.data();
+        return true;
+    }
+    buffer_.resize(len);
+    if (s.dbf.readAt(s.recordOffset(recno), buffer_.data(), len) != len)
+        return false;
+    current_ = buffer_.data();
+    return true;
+}
+
+bool Table::visible()
+{
+    if (env_.settings().hideDeleted && deleted())
+        return false;
+    return !filter_ || filter_(*this);
+}
+
+bool Table::inScope(std::string_view key) const
+{
+    if (scopeLow_ && key.substr(0, scopeLow_->size()) < *scopeLow_)
+        return false;
+    if (scopeHigh_ && key.substr(0, scopeHigh_->size()) > *scopeHigh_)
+        return false;
+    return true;
+}
+
+bool Table::moveNatural(bool forward, bool startHere)
+{
+    TableShare &s = *share_;
+    int64_t r = startHere ? int64_t(recno_) : int64_t(recno_) + (forward ? 1 : -1);
+    for (;; r += forward ? 1 : -1) {
+        if (r < 1)
+            return false;
+        if (r > int64_t(s.recordCount) && (s.exclusive || r > int64_t(s.refreshCount())))
+            return false;
+        if (!loadRecord(uint32_t(r), true))
+            return false;
+        recno_ = uint32_t(r);
+        if (visible())
+            return true;
+    }
+}
+
+bool Table::moveOrdered(bool forward, bool startHere)
+{
+    TableShare &s = *share_;
+    if (!startHere && !(forward ? tag_->next() : tag_->prev()))
+        return false;
+    for (;;) {
+        if (tag_->eof() || tag_->bof())
+            return false;
+        if ((scopeLow_ || scopeHigh_) && !inScope(tag_->key()))
+            return false;
+        uint32_t r = tag_->recno();
+        if (r > s.recordCount)
+            s.refreshCount();
+        if (loadRecord(r, false)) {
+            recno_ = r;
+            if (visible())
+                return true;
+        }
+        if (!(forward ? tag_->next() : tag_->prev()))
+            return false;
+    }
+}
+
+bool Table::move(bool forward, bool startHere)
+{
+    return order_ >= 0 ? moveOrdered(forward, startHere) : moveNatural(forward, startHere);
+}
+
+void Table::goTop()
+{
+    check();
+    post();
+    if (!share_->exclusive)
+        share_->refreshCount();
+    bool ok;
+    if (order_ >= 0) {
+        bool f = false;
+        ok = scopeLow_ ? tag_->seek(*scopeLow_, false, &f) : tag_->first();
+        ok = ok && !tag_->eof() && moveOrdered(true, true);
+    } else {
+        recno_ = 1;
+        ok = moveNatural(true, true);
+    }
+    bof_ = !ok;
+    if (!ok)
+        setEof();
+    else
+        eof_ = false;
+}
+
+void Table::goBottom()
+{
+    check();
+    post();
+    if (!share_->exclusive)
+        share_->refreshCount();
+    bool ok;
+    if (order_ >= 0) {
+        if (scopeHigh_) {
+            ok = tag_->seekLast(*scopeHigh_, false) && !tag_->eof();
+            if (!ok) { // no key starts with the bound: stand before the first key after it
+                bool f = false;
+                tag_->seek(*scopeHigh_, false, &f);
+                ok = tag_->eof() ? tag_->last() : tag_->prev();
+            }
+        } else {
+            ok = tag_->last();
+        }
+        ok = ok && moveOrdered(false, true);
+    } else {
+        recno_ = share_->recordCount;
+        ok = moveNatural(false, true);
+    }
+    bof_ = !ok;
+    if (!ok)
+        setEof();
+    else
+        eof_ = false;
+}
+
+void Table::goTo(uint32_t recno)
+{
+    check();
+    post();
+    if (recno > share_->recordCount && !share_->exclusive)
+        share_->refreshCount();
+    if (!loadRecord(recno, false)) {
+        setEof();
+        bof_ = false;
+        return;
+    }
+    recno_ = recno;
+    eof_ = bof_ = false;
+    syncTagToRecord();
+}
+
+void Table::skip(int64_t n)
+{
+    check();
+    post();
+    if (n == 0) {
+        if (!eof_)
+            loadRecord(recno_, false);
+        return;
+    }
+    if (eof_ && n > 0)
+        return;
+    if (eof_) { // from EOF one step back is the last row
+        goBottom();
+        ++n;
+        if (eof_)
+            return;
+    }
+    bof_ = false;
+    bool forward = n > 0;
+    for (int64_t i = 0; i < (forward ? n : -n); ++i) {
+        uint32_t from = recno_;
+        std::string fromKey = order_ >= 0 ? tag_->key() : std::string();
+        if (move(forward, false))
+            continue;
+        if (forward) {
+            setEof();
+        } else { // stays on the first row, with BOF set
+            bof_ = true;
+            if (order_ >= 0)
+                tag_->goTo(fromKey, from);
+            loadRecord(from, false);
+            recno_ = from;
+        }
+        return;
+    }
+}
+
+// ---- orders ----
+
+bool Table::hasIndex() const
+{
+    return share_ && share_->index;
+}
+
+std::vector<std::string> Table::tagNames() const
+{
+    std::vector<std::string> names;
+    if (hasIndex())
+        for (const TagInfo &t : share_->index->tags())
+            names.push_back(t.name);
+    return names;
+}
+
+std::string Table::order() const
+{
+    if (order_ < 0 || !hasIndex())
+        return {};
+    auto tags = share_->index->tags();
+    return size_t(order_) < tags.size() ? tags[size_t(order_)].name : std::string();
+}
+
+void Table::syncTagToRecord()
+{
+    if (order_ < 0 || eof_ || !tag_)
+        return;
+    tag_->goTo(share_->index->keyOf(order_, *this), recno_);
+}
+
+bool Table::setOrder(std::string_view tag)
+{
+    check();
+    post();
+    int n = hasIndex() && !tag.empty() ? share_->index->tagNumber(tag) : -1;
+    if (n < 0) {
+        order_ = -1;
+        tag_.reset();
+        return false;
+    }
+    order_ = n;
+    tag_ = share_->index->cursor(n);
+    syncTagToRecord();
+    return true;
+}
+
+// ---- seek and scope ----
+
+namespace {
+
+std::string encodeKey(std::string_view utf8, CodePage cp)
+{
+    Encoded e = fromUtf8(utf8, cp);
+    if (!e.ok)
+        return {}; // a key with a character the file cannot hold matches nothing
+    return e.bytes;
+}
+
+} // namespace
+
+bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
+{
+    check();
+    post();
+    found_ = false;
+    if (order_ < 0) {
+        setEof();
+        return false;
+    }
+    const Settings &st = env_.settings();
+    bool exact = o.exact.value_or(st.exact), soft = o.soft.value_or(st.softSeek);
+    bool showDeleted = o.showDeleted.value_or(!st.hideDeleted);
+    std::string key = encodeKey(keyUtf8, share_->codePage);
+    TagInfo info = share_->index->tags()[size_t(order_)];
+    if (exact && info.keyType == 'C' && int(key.size()) < info.keyLength)
+        key.append(size_t(info.keyLength - int(key.size())), ' ');
+    if (int(key.size()) > info.keyLength)
+        key.resize(size_t(info.keyLength));
+    if (!share_->exclusive)
+        share_->refreshCount();
+
+    bool hit = false;
+    if (o.last)
+        tag_->seekLast(key, exact);
+    else
+        tag_->seek(key, exact, &hit);
+    auto matches = [&] {
+        std::string k = tag_->key();
+        return exact ? k == key : k.compare(0, key.size(), key) == 0;
+    };
+    // Skip rows that are hidden (deleted, filtered out, outside the scope) among the matches.
+    bool saved = env_.settings().hideDeleted;
+    env_.settings().hideDeleted = !showDeleted;
+    bool positioned = false;
+    try {
+        positioned = !tag_->eof() && moveOrdered(!o.last, true);
+    } catch (...) {
+        env_.settings().hideDeleted = saved;
+        throw;
+    }
+    env_.settings().hideDeleted = saved;
+    found_ = positioned && matches();
+    if (found_ || (soft && positioned)) {
+        eof_ = bof_ = false;
+        return found_;
+    }
+    setEof();
+    return false;
+}
+
+void Table::setScope(std::optional<std::string> low, std::optional<std::string> high)
+{
+    check();
+    scopeLow_.reset();
+    scopeHigh_.reset();
+    if (low)
+        scopeLow_ = encodeKey(*low, share_->codePage);
+    if (high)
+        scopeHigh_ = encodeKey(*high, share_->codePage);
+}
+
+void Table::clearScope()
+{
+    scopeLow_.reset();
+    scopeHigh_.reset();
+}
+
+// ---- filter, locate, count ----
+
+void Table::setFilter(RowPredicate predicate, std::string text)
+{
+    check();
+    filter_ = std::move(predicate);
+    filterText_ = std::move(text);
+    filterExpr_.reset();
+}
+
+void Table::clearFilter()
+{
+    filter_ = nullptr;
+    filterText_.clear();
+    filterExpr_.reset();
+}
+
+uint32_t Table::locate(const RowPredicate &condition)
+{
+    for (goTop(); !eof_; skip(1))
+        if (condition(*this)) {
+            found_ = true;
+            return recno_;
+        }
+    found_ = false;
+    return 0;
+}
+
+uint32_t Table::countRows()
+{
+    check();
+    post();
+    uint32_t savedRecno = recno_;
+    bool savedEof = eof_, savedBof = bof_;
+    bool plain = order_ < 0 && !filter_ && !env_.settings().hideDeleted;
+    uint32_t n = 0;
+    if (plain) {
+        n = recCount();
+    } else {
+        for (goTop(); !eof_; skip(1))
+            ++n;
+    }
+    if (savedEof)
+        setEof();
+    else
+        goTo(savedRecno);
+    bof_ = savedBof;
+    return n;
+}
+
+} // namespace xbase

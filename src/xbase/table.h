@@ -1,0 +1,237 @@
+// A table cursor: one "table object" of the program. Many cursors may stand on one file; they
+// share its state (see environment.h) and each has its own position, order, scope, filter and
+// edit buffer.
+//
+// Engine invariants (every change to the engine keeps them):
+//  I1. A record's bytes are written only while this cursor holds that record's lock, the file
+//      lock or the exclusive open.
+//  I2. Appends happen under the header lock; the record count is the count the file size
+//      gives; the header's count is rewritten under the same lock.
+//  I5. A memo block referenced by a posted record is never overwritten; a memo change appends.
+//  I6. A file of a base is replaced only by rename, only while the replacer holds the exclusive
+//      open of the old file, and only after the new file is fsynced; the old file is kept as a
+//      backup until the rename succeeded (replaceFiles).
+//  I7. After any exception a cursor is in Browse (edit cancelled, the locks of that edit
+//      released) or its table is marked broken; a record is never left half posted.
+#pragma once
+
+#include "xbase/environment.h"
+#include "xbase/expr.h"
+#include "xbase/record_source.h"
+#include "xbase/table_index.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase {
+
+struct TableShare;
+struct ReadWindow;
+
+// A whole record with its memo values (deep copies), for copying rows between tables of the
+// same structure.
+struct RecordImage
+{
+    std::string bytes;                     // delete flag first
+    std::map<int, std::string> memoValues; // field index -> raw memo bytes
+};
+
+struct SeekOptions
+{
+    std::optional<bool> soft, exact, showDeleted; // unset: the environment's switch
+    bool last = false;                            // the last of the matching keys
+};
+
+struct AppendFromOptions
+{
+    bool convertCodePage = false; // translate text between the code pages of the two tables
+};
+
+using RowPredicate = std::function<bool(const RecordSource &)>;
+using RebuildProgress = TagProgress;
+
+class Table : public RecordSource
+{
+public:
+    enum class State
+    {
+        Browse,
+        Edit,
+        Append
+    };
+
+    ~Table() override;
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    // RecordSource: the current record (the edit buffer while editing).
+    const std::vector<FieldInfo> &fields() const override;
+    std::string_view record() const override;
+    std::string memo(int fieldIndex) const override;
+    uint32_t recno() const override { return recno_; }
+    CodePage codePage() const override;
+
+    const std::string &path() const;
+    bool exclusive() const;
+    bool readOnly() const { return readOnly_; }
+    bool isOpen() const { return share_ != nullptr; }
+    int fieldIndex(std::string_view name) const; // case-insensitive; -1 when none
+
+    // Navigation. Moves honour the order, scope, filter and hidden deleted rows; goTo does not.
+    uint32_t recCount(); // every record, deleted ones included
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    bool found() const { return found_; }
+    void goTop();
+    void goBottom();
+    void goTo(uint32_t recno);
+    void skip(int64_t n = 1);
+    // Reading ahead a window of consecutive records for sequential scans ("fast sequential
+    // reading"); on by default for exclusive tables.
+    void setReadAhead(bool on);
+
+    // Orders. An unknown or empty tag name selects record-number order (result false); the
+    // current record is kept either way.
+    bool hasIndex() const;
+    std::vector<std::string> tagNames() const; // in creation order
+    bool setOrder(std::string_view tag);
+    std::string order() const;
+    void createTag(const std::string &name, const std::string &expression, bool descending = false,
+                   const TagProgress &progress = {});
+    void reindex(const TagProgress &progress = {});
+
+    // Seek on the controlling tag (UTF-8 key). Without an order: false, at EOF.
+    bool seek(std::string_view key, const SeekOptions &options = {});
+    void setScope(std::optional<std::string> low, std::optional<std::string> high);
+    void clearScope();
+
+    // Filters: an xBase condition, or a predicate supplied by the program.
+    void setFilter(std::string_view condition);
+    void setFilter(RowPredicate predicate, std::string text = {});
+    void clearFilter();
+    const std::string &filterText() const { return filterText_; }
+    // First row from the top (order, scope, filter) for which the condition holds; positions
+    // there and returns its number, or 0 at EOF when none does.
+    uint32_t locate(std::string_view condition);
+    uint32_t locate(const RowPredicate &condition);
+    // Rows visible in the current order, scope, filter and deleted-row rule.
+    uint32_t countRows();
+    // Expressions on the current row; ALIAS->FIELD goes through the environment's resolver.
+    Expr compile(std::string_view expression) const;
+    Value evaluate(std::string_view expression) const;
+    ExprType typeOf(std::string_view expression) const noexcept;
+
+    // Field values. Text is UTF-8; dates are Julian day numbers (0 empty).
+    std::string_view rawField(int field) const;
+    std::string text(int field) const; // C as stored, N trimmed, D dd.mm.yyyy, L T/F, M text
+    double number(int field) const;    // N F (C through VAL)
+    int32_t date(int field) const;
+    bool logical(int field) const;
+    std::string memoText(int field) const; // memo translated to UTF-8
+    bool isEmpty(int field) const;
+    // Setters convert by the field's type; the row must be in Edit or Append.
+    void setText(int field, std::string_view utf8);
+    void setNumber(int field, double value);
+    void setDate(int field, int32_t jdn);
+    void setLogical(int field, bool value);
+    void setMemoBytes(int field, std::string_view bytes); // raw, untranslated
+    void setRaw(int field, std::string_view bytes);       // file bytes, padded or cut
+
+    // Editing: Browse -> Edit (record locked and re-read) / Append (record reserved and
+    // locked) -> Browse on post() or cancel(). A failed post cancels the edit and rethrows.
+    State state() const { return state_; }
+    void edit();
+    uint32_t append();
+    void post();
+    void cancel();
+    void remove(); // delete mark
+    void recall();
+    bool isDeleted() const { return deleted(); }
+    RecordImage recordImage() const;
+    void putRecordImage(const RecordImage &image); // memo values are copied, never shared
+
+    // Bulk operations. appendFrom matches fields by name (raw bytes when types agree); zap
+    // and pack need the exclusive open.
+    void appendFrom(const std::string &sourcePath, const AppendFromOptions &options = {});
+    void zap();
+    void pack(const TagProgress &progress = {});
+
+    // Explicit locks (edit and append lock implicitly).
+    bool lockRecord(uint32_t recno);
+    void unlockRecord(uint32_t recno);
+    bool lockFile();
+    void unlockAll();
+    // Runs fn while holding the header (append) lock, so that a value computed from the table
+    // (highest number + 1) and the append that uses it cannot interleave with another station.
+    void withHeaderLock(const std::function<void()> &fn);
+
+    void flush();
+    void close();
+
+private:
+    friend class Environment;
+    Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly);
+
+    void check() const;
+    void checkWritable() const;
+    void checkEditing(const char *what) const;
+    bool loadRecord(uint32_t recno, bool sequential);
+    void setEof();
+    bool visible();
+    bool inScope(std::string_view key) const;
+    bool moveNatural(bool forward, bool startHere);
+    bool moveOrdered(bool forward, bool startHere);
+    bool move(bool forward, bool startHere);
+    void syncTagToRecord();
+    void prepareEditBuffer();
+    void acquireRecordLock(uint32_t recno);
+    void releaseImplicitLock();
+    void lockHeader();
+    void unlockHeader();
+    uint32_t appendBlank();
+    void writeRecord(uint32_t recno, std::string_view bytes);
+    void indexChanged(uint32_t recno, const RecordSource *before, const RecordSource &after);
+    void forEachRecord(const std::function<void(const RecordSource &)> &fn);
+    void requireExclusive(const char *what) const;
+    void rebuildIndex(const TagProgress &progress);
+    void writeField(int field, std::string_view bytes);
+    void cancelAfterFailure();
+    void copyFieldFrom(const Table &src, int sourceField, int field, const CodePage *translateFrom);
+    RowPredicate compileCondition(std::string_view condition);
+
+    Environment &env_;
+    std::shared_ptr<TableShare> share_;
+    bool readOnly_ = false;
+
+    uint32_t recno_ = 0;
+    bool bof_ = true, eof_ = true, found_ = false;
+    std::string blank_;                  // the record shown at EOF
+    std::string buffer_;                 // the record read by pread, or the edit buffer
+    const char *current_ = nullptr;      // the current record's bytes
+    std::unique_ptr<ReadWindow> window_; // read-ahead
+    bool readAhead_ = false;
+
+    int order_ = -1; // tag number, -1 natural order
+    std::unique_ptr<TagCursor> tag_;
+    std::optional<std::string> scopeLow_, scopeHigh_; // in the table's code page
+    RowPredicate filter_;
+    std::string filterText_;
+    std::shared_ptr<void> filterExpr_; // keeps a compiled filter alive
+
+    State state_ = State::Browse;
+    std::string before_; // the record as it was when the edit began
+    std::map<int, std::string> pendingMemos_;
+    bool implicitLock_ = false;
+    std::set<uint32_t> ownLocks_;
+    int headerLockDepth_ = 0;
+    bool fileLocked_ = false;
+};
+
+} // namespace xbase

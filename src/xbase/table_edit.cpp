@@ -1,0 +1,696 @@
+// Table cursor: field values, the edit state machine, record images and locks.
+#include "xbase/error.h"
+#include "xbase/record_buffer.h"
+#include "xbase/table.h"
+#include "xbase/table_share.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace xbase {
+namespace {
+
+bool isMemo(const FieldInfo &f)
+{
+    return f.type == 'M' || f.type == 'G';
+}
+
+std::string trimRight(std::string_view s)
+{
+    size_t end = s.find_last_not_of(' ');
+    return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
+}
+
+std::string trimBoth(std::string_view s)
+{
+    size_t start = s.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+        return {};
+    return trimRight(s.substr(start));
+}
+
+Error typeMismatch(const FieldInfo &f, const char *what)
+{
+    return Error(ErrorCode::TypeMismatch,
+                 "Поле " + f.name + " типа " + std::string(1, f.type) + " не принимает " + what);
+}
+
+// Shortest text of a number (up to 15 significant digits), as a number written into a
+// character field reads.
+std::string numberText(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+bool truthy(std::string_view text)
+{
+    std::string t = trimBoth(text);
+    for (char &c : t)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return t == "T" || t == "TRUE" || t == "1" || t == "Y" || t == ".T." || t == "YES";
+}
+
+} // namespace
+
+// ---- reading fields ----
+
+std::string_view Table::rawField(int field) const
+{
+    const auto &fs = fields();
+    if (field < 0 || size_t(field) >= fs.size())
+        throw Error(ErrorCode::UnknownField, "Нет поля с номером " + std::to_string(field));
+    return record().substr(size_t(fs[size_t(field)].offset), size_t(fs[size_t(field)].length));
+}
+
+std::string Table::memo(int field) const
+{
+    const auto &fs = fields();
+    if (field < 0 || size_t(field) >= fs.size() || !isMemo(fs[size_t(field)]))
+        return {};
+    auto pending = pendingMemos_.find(field);
+    if (pending != pendingMemos_.end())
+        return pending->second;
+    return readMemoOf(fs[size_t(field)], record(), &share_->memo);
+}
+
+std::string Table::text(int field) const
+{
+    std::string_view raw = rawField(field);
+    const FieldInfo &f = fields()[size_t(field)];
+    switch (f.type) {
+    case 'C':
+        return toUtf8(raw, codePage());
+    case 'N':
+    case 'F':
+        return trimBoth(raw);
+    case 'D':
+        return formatDisplayDate(parseDbfDate(raw));
+    case 'L':
+        return parseLogical(raw[0]) ? "T" : "F";
+    case 'M':
+    case 'G':
+        return memoText(field);
+    default:
+        return toUtf8(raw, codePage());
+    }
+}
+
+double Table::number(int field) const
+{
+    std::string_view raw = rawField(field);
+    const FieldInfo &f = fields()[size_t(field)];
+    if (f.type == 'N' || f.type == 'F' || f.type == 'C')
+        return parseNumber(raw);
+    throw typeMismatch(f, "чтение числа");
+}
+
+int32_t Table::date(int field) const
+{
+    std::string_view raw = rawField(field);
+    const FieldInfo &f = fields()[size_t(field)];
+    if (f.type == 'D')
+        return parseDbfDate(raw);
+    if (f.type == 'C')
+        return parseDisplayDate(raw);
+    throw typeMismatch(f, "чтение даты");
+}
+
+bool Table::logical(int field) const
+{
+    std::string_view raw = rawField(field);
+    const FieldInfo &f = fields()[size_t(field)];
+    if (f.type == 'L')
+        return parseLogical(raw[0]);
+    if (f.type == 'C')
+        return truthy(raw);
+    throw typeMismatch(f, "чтение логического значения");
+}
+
+std::string Table::memoText(int field) const
+{
+    return toUtf8(memo(field), codePage());
+}
+
+bool Table::isEmpty(int field) const
+{
+    std::string_view raw = rawField(field);
+    const FieldInfo &f = fields()[size_t(field)];
+    switch (f.type) {
+    case 'N':
+    case 'F':
+        return parseNumber(raw) == 0;
+    case 'L':
+        return !parseLogical(raw[0]);
+    case 'M':
+    case 'G':
+        return memo(field).empty();
+    default:
+        return raw.find_first_not_of(' ') == std::string_view::npos;
+    }
+}
+
+// ---- writing fields ----
+
+void Table::checkEditing(const char *what) const
+{
+    check();
+    if (state_ == State::Browse)
+        throw Error(ErrorCode::NotPositioned,
+                    std::string("Запись не в режиме редактирования: ") + what);
+}
+
+void Table::writeField(int field, std::string_view bytes)
+{
+    const FieldInfo &f = fields()[size_t(field)];
+    std::memcpy(buffer_.data() + f.offset, bytes.data(), std::min<size_t>(bytes.size(), f.length));
+    if (bytes.size() < size_t(f.length))
+        std::memset(buffer_.data() + f.offset + bytes.size(), ' ', f.length - bytes.size());
+}
+
+void Table::setRaw(int field, std::string_view bytes)
+{
+    rawField(field);
+    checkEditing("запись поля");
+    writeField(field, bytes);
+}
+
+void Table::setText(int field, std::string_view utf8)
+{
+    rawField(field);
+    checkEditing("запись поля");
+    const FieldInfo &f = fields()[size_t(field)];
+    auto encode = [&] {
+        Encoded e = fromUtf8(utf8, codePage());
+        if (!e.ok) {
+            std::string ch;
+            appendUtf8(ch, e.bad);
+            throw Error(ErrorCode::BadValue,
+                        "В поле " + f.name + " нельзя записать символ «" + ch + "»");
+        }
+        return e.bytes;
+    };
+    switch (f.type) {
+    case 'C':
+        writeField(field, encode());
+        break;
+    case 'N':
+    case 'F':
+        setNumber(field, parseNumber(utf8));
+        break;
+    case 'D': {
+        int32_t d = parseDisplayDate(utf8);
+        if (d == 0 && utf8.find_first_not_of(" .") != std::string_view::npos)
+            throw Error(ErrorCode::BadValue,
+                        "Неверная дата для поля " + f.name + ": " + std::string(utf8));
+        writeField(field, formatDbfDate(d));
+        break;
+    }
+    case 'L':
+        writeField(field, truthy(utf8) ? "T" : "F");
+        break;
+    case 'M':
+    case 'G':
+        pendingMemos_[field] = encode();
+        break;
+    default:
+        throw typeMismatch(f, "текст");
+    }
+}
+
+void Table::setNumber(int field, double value)
+{
+    rawField(field);
+    checkEditing("запись поля");
+    const FieldInfo &f = fields()[size_t(field)];
+    switch (f.type) {
+    case 'N':
+    case 'F':
+        writeField(field, formatNumber(value, f.length, f.decimals));
+        break;
+    case 'C': {
+        std::string t = numberText(value);
+        if (int(t.size()) > f.length)
+            throw Error(ErrorCode::NumericOverflow,
+                        "Число " + t + " не умещается в поле " + f.name);
+        writeField(field, t);
+        break;
+    }
+    case 'L':
+        writeField(field, value != 0 ? "T" : "F");
+        break;
+    default:
+        throw typeMismatch(f, "число");
+    }
+}
+
+void Table::setDate(int field, int32_t jdn)
+{
+    rawField(field);
+    checkEditing("запись поля");
+    const FieldInfo &f = fields()[size_t(field)];
+    if (f.type == 'D')
+        writeField(field, formatDbfDate(jdn));
+    else if (f.type == 'C')
+        writeField(field, jdn > 0 ? formatDisplayDate(jdn) : std::string());
+    else
+        throw typeMismatch(f, "дату");
+}
+
+void Table::setLogical(int field, bool value)
+{
+    rawField(field);
+    checkEditing("запись поля");
+    const FieldInfo &f = fields()[size_t(field)];
+    if (f.type != 'L' && f.type != 'C')
+        throw typeMismatch(f, "логическое значение");
+    writeField(field, value ? "T" : "F");
+}
+
+void Table::setMemoBytes(int field, std::string_view bytes)
+{
+    rawField(field);
+    checkEditing("запись примечания");
+    const FieldInfo &f = fields()[size_t(field)];
+    if (!isMemo(f))
+        throw typeMismatch(f, "примечание");
+    pendingMemos_[field] = std::string(bytes);
+}
+
+// ---- locks ----
+
+void Table::acquireRecordLock(uint32_t recno)
+{
+    TableShare &s = *share_;
+    if (s.exclusive || s.fileLockOwner == this)
+        return;
+    auto it = s.recordLocks.find(recno);
+    if (it != s.recordLocks.end() && it->second == this)
+        return;
+    auto conflict = [&] {
+        return Error(ErrorCode::LockConflict,
+                     "Запись " + std::to_string(recno) + " таблицы " + s.dbfPath +
+                         " занята другим пользователем",
+                     s.dbfPath);
+    };
+    if (it != s.recordLocks.end() || (s.fileLockOwner && s.fileLockOwner != this))
+        throw conflict();
+    if (!s.dbf.lock(kHeaderLockOffset - recno, 1, true, env_.settings().lockWaitMs))
+        throw conflict();
+    s.recordLocks[recno] = this;
+    ownLocks_.insert(recno);
+}
+
+bool Table::lockRecord(uint32_t recno)
+{
+    check();
+    try {
+        acquireRecordLock(recno);
+        return true;
+    } catch (const Error &e) {
+        if (e.code == ErrorCode::LockConflict)
+            return false;
+        throw;
+    }
+}
+
+void Table::unlockRecord(uint32_t recno)
+{
+    if (!share_ || !ownLocks_.count(recno))
+        return;
+    share_->dbf.unlock(kHeaderLockOffset - recno, 1);
+    share_->recordLocks.erase(recno);
+    ownLocks_.erase(recno);
+}
+
+bool Table::lockFile()
+{
+    check();
+    TableShare &s = *share_;
+    if (s.exclusive || s.fileLockOwner == this)
+        return true;
+    if (s.fileLockOwner)
+        return false;
+    for (const auto &[rec, owner] : s.recordLocks)
+        if (owner != this)
+            return false;
+    if (!s.dbf.lock(kFileLockOffset, kFileLockLength, true, env_.settings().lockWaitMs))
+        return false;
+    s.fileLockOwner = this;
+    fileLocked_ = true;
+    return true;
+}
+
+void Table::unlockAll()
+{
+    if (!share_)
+        return;
+    while (!ownLocks_.empty())
+        unlockRecord(*ownLocks_.begin());
+    implicitLock_ = false;
+    if (fileLocked_) {
+        share_->dbf.unlock(kFileLockOffset, kFileLockLength);
+        share_->fileLockOwner = nullptr;
+        fileLocked_ = false;
+    }
+}
+
+void Table::lockHeader()
+{
+    TableShare &s = *share_;
+    if (headerLockDepth_++ > 0 || s.exclusive)
+        return;
+    if (s.headerLockOwner && s.headerLockOwner != this) {
+        --headerLockDepth_;
+        throw Error(ErrorCode::LockConflict, "Заголовок таблицы " + s.dbfPath + " занят",
+                    s.dbfPath);
+    }
+    if (!s.dbf.lock(kHeaderLockOffset, 1, true, env_.settings().lockWaitMs)) {
+        --headerLockDepth_;
+        throw Error(ErrorCode::LockConflict,
+                    "Таблица " + s.dbfPath + " занята другим пользователем (добавление записи)",
+                    s.dbfPath);
+    }
+    s.headerLockOwner = this;
+}
+
+void Table::unlockHeader()
+{
+    if (headerLockDepth_ == 0 || --headerLockDepth_ > 0 || share_->exclusive)
+        return;
+    share_->dbf.unlock(kHeaderLockOffset, 1);
+    share_->headerLockOwner = nullptr;
+}
+
+void Table::withHeaderLock(const std::function<void()> &fn)
+{
+    check();
+    checkWritable();
+    lockHeader();
+    try {
+        fn();
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
+}
+
+void Table::releaseImplicitLock()
+{
+    if (implicitLock_)
+        unlockRecord(recno_);
+    implicitLock_ = false;
+}
+
+// ---- editing ----
+
+void Table::checkWritable() const
+{
+    if (readOnly_)
+        throw Error(ErrorCode::ReadOnly,
+                    "Таблица " + share_->dbfPath + " открыта только для чтения", share_->dbfPath);
+}
+
+void Table::writeRecord(uint32_t recno, std::string_view bytes)
+{
+    share_->dbf.writeAt(share_->recordOffset(recno), bytes.data(), bytes.size());
+    ++share_->generation;
+}
+
+void Table::indexChanged(uint32_t recno, const RecordSource *before, const RecordSource &after)
+{
+    if (share_->index)
+        share_->index->recordChanged(recno, before, after);
+}
+
+void Table::edit()
+{
+    check();
+    checkWritable();
+    if (state_ != State::Browse)
+        return;
+    if (eof_)
+        throw Error(ErrorCode::NotPositioned, "Нет текущей записи для редактирования");
+    bool owned = share_->exclusive || ownLocks_.count(recno_) || fileLocked_;
+    acquireRecordLock(recno_);
+    implicitLock_ = !owned;
+    // Read the record again under its lock: the edit must start from what another workstation
+    // may have posted since this cursor read it.
+    TableShare &s = *share_;
+    buffer_.resize(s.header.recordLength);
+    try {
+        s.dbf.readExact(s.recordOffset(recno_), buffer_.data(), buffer_.size(),
+                        int(ErrorCode::CorruptTable));
+    } catch (...) {
+        releaseImplicitLock();
+        throw;
+    }
+    current_ = buffer_.data();
+    before_ = buffer_;
+    pendingMemos_.clear();
+    state_ = State::Edit;
+}
+
+uint32_t Table::appendBlank()
+{
+    TableShare &s = *share_;
+    uint32_t count = s.exclusive ? s.recordCount : s.refreshCount();
+    if (count >= kMaxRecords)
+        throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
+    uint32_t recno = count + 1;
+    acquireRecordLock(recno);
+    std::string bytes = blank_;
+    bytes += kEndOfFile;
+    try {
+        s.dbf.writeAt(s.recordOffset(recno), bytes.data(), bytes.size());
+        s.recordCount = recno;
+        writeHeaderCount(s.dbf, recno);
+    } catch (...) {
+        unlockRecord(recno);
+        throw;
+    }
+    ++s.generation;
+    return recno;
+}
+
+uint32_t Table::append()
+{
+    check();
+    checkWritable();
+    post();
+    uint32_t recno;
+    lockHeader();
+    try {
+        recno = appendBlank();
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
+    implicitLock_ = !share_->exclusive && !fileLocked_;
+    recno_ = recno;
+    buffer_ = blank_;
+    current_ = buffer_.data();
+    before_.clear();
+    pendingMemos_.clear();
+    state_ = State::Append;
+    eof_ = bof_ = false;
+    return recno;
+}
+
+void Table::post()
+{
+    if (!share_ || state_ == State::Browse)
+        return;
+    check();
+    TableShare &s = *share_;
+    bool written = false;
+    try {
+        if (!pendingMemos_.empty()) {
+            bool locked = s.exclusive || s.memo.lock(env_.settings().lockWaitMs);
+            if (!locked)
+                throw Error(ErrorCode::LockConflict,
+                            "Файл примечаний " + s.memoPath + " занят другим пользователем",
+                            s.memoPath);
+            try {
+                for (const auto &[field, bytes] : pendingMemos_) {
+                    const FieldInfo &f = s.header.fields[size_t(field)];
+                    uint32_t block = bytes.empty() ? 0 : s.memo.append(bytes);
+                    writeField(field, formatMemoBlock(block, f.length));
+                }
+            } catch (...) {
+                if (!s.exclusive)
+                    s.memo.unlock();
+                throw;
+            }
+            if (!s.exclusive)
+                s.memo.unlock();
+            pendingMemos_.clear();
+        }
+        writeRecord(recno_, buffer_);
+        written = true;
+        RecordBuffer before(s.header.fields, s.codePage, &s.memo);
+        before.set(before_, recno_);
+        indexChanged(recno_, state_ == State::Append ? nullptr : &before, *this);
+        if (env_.settings().syncEveryPost) {
+            s.dbf.sync();
+            if (s.memo.isOpen())
+                s.memo.file().sync();
+        }
+    } catch (...) {
+        if (written && state_ == State::Edit) {
+            // Put the old bytes back so the record and its index entries agree again.
+            try {
+                writeRecord(recno_, before_);
+            } catch (...) {
+                s.broken = true;
+            }
+        }
+        cancelAfterFailure();
+        throw;
+    }
+    state_ = State::Browse;
+    releaseImplicitLock();
+    syncTagToRecord();
+}
+
+void Table::cancelAfterFailure()
+{
+    try {
+        cancel();
+    } catch (...) {
+        state_ = State::Browse;
+        pendingMemos_.clear();
+        releaseImplicitLock();
+        if (share_)
+            share_->broken = true;
+    }
+}
+
+void Table::cancel()
+{
+    if (!share_ || state_ == State::Browse)
+        return;
+    pendingMemos_.clear();
+    State was = state_;
+    state_ = State::Browse;
+    if (was == State::Append) {
+        // A cancelled append leaves a deleted blank row, never a live empty one.
+        buffer_ = blank_;
+        buffer_[0] = '*';
+        current_ = buffer_.data();
+        try {
+            writeRecord(recno_, buffer_);
+            indexChanged(recno_, nullptr, *this);
+        } catch (...) {
+            releaseImplicitLock();
+            throw;
+        }
+    } else if (!before_.empty()) {
+        buffer_ = before_;
+        current_ = buffer_.data();
+    }
+    releaseImplicitLock();
+}
+
+void Table::remove()
+{
+    check();
+    checkWritable();
+    if (state_ != State::Browse) {
+        buffer_[0] = '*';
+        return;
+    }
+    if (eof_)
+        throw Error(ErrorCode::NotPositioned, "Нет текущей записи для удаления");
+    edit();
+    buffer_[0] = '*';
+    post();
+}
+
+void Table::recall()
+{
+    check();
+    checkWritable();
+    if (state_ != State::Browse) {
+        buffer_[0] = ' ';
+        return;
+    }
+    if (eof_)
+        throw Error(ErrorCode::NotPositioned, "Нет текущей записи для восстановления");
+    edit();
+    buffer_[0] = ' ';
+    post();
+}
+
+RecordImage Table::recordImage() const
+{
+    check();
+    RecordImage image;
+    image.bytes = std::string(record());
+    const auto &fs = fields();
+    for (size_t i = 0; i < fs.size(); ++i)
+        if (isMemo(fs[i])) {
+            std::string value = memo(int(i));
+            if (!value.empty())
+                image.memoValues[int(i)] = std::move(value);
+        }
+    return image;
+}
+
+void Table::putRecordImage(const RecordImage &image)
+{
+    checkEditing("запись образа записи");
+    if (image.bytes.size() != buffer_.size())
+        throw Error(ErrorCode::BadValue,
+                    "Образ записи не подходит к структуре таблицы " + share_->dbfPath);
+    // The delete mark is the row's own state; only the fields are copied.
+    std::memcpy(buffer_.data() + 1, image.bytes.data() + 1, buffer_.size() - 1);
+    const auto &fs = fields();
+    for (size_t i = 0; i < fs.size(); ++i)
+        if (isMemo(fs[i])) {
+            // The source's block numbers belong to its own memo file and may be replaced there;
+            // the value is copied and written as new blocks at post.
+            auto it = image.memoValues.find(int(i));
+            pendingMemos_[int(i)] = it == image.memoValues.end() ? std::string() : it->second;
+        }
+}
+
+void Table::flush()
+{
+    if (!share_)
+        return;
+    post();
+    if (!readOnly_ && share_->writable && share_->exclusive)
+        writeHeaderCount(share_->dbf, share_->recordCount);
+}
+
+void Table::close()
+{
+    if (!share_)
+        return;
+    std::exception_ptr failure;
+    try {
+        post();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    unlockAll();
+    while (headerLockDepth_ > 0)
+        unlockHeader();
+    const TableShare *s = share_.get();
+    bool last = share_.use_count() == 1;
+    share_.reset();
+    window_.reset();
+    tag_.reset();
+    current_ = blank_.data();
+    if (last)
+        env_.forget(s);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace xbase

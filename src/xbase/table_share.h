@@ -1,0 +1,65 @@
+// The state one Environment keeps per open table file, shared by every cursor on it: the open
+// files, the header, the share-mode lock, which cursor holds which lock, and the structural
+// index. Internal to the engine.
+#pragma once
+
+#include "xbase/dbf_format.h"
+#include "xbase/file_io.h"
+#include "xbase/memo_file.h"
+#include "xbase/table_index.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace xbase {
+
+class Environment;
+
+// Consecutive records read with one pread for sequential scans of a cursor.
+struct ReadWindow
+{
+    std::string bytes;
+    uint32_t first = 0, count = 0;
+    uint64_t generation = 0; // the share's generation when read
+};
+
+// Lock offsets of the FoxPro convention. Record n is locked at kHeaderLockOffset - n, so
+// record locks, the header lock and the file lock never overlap and a file lock covers every
+// record lock.
+constexpr uint64_t kShareModeOffset = 0x7FFFFFFF;
+constexpr uint64_t kHeaderLockOffset = 0x7FFFFFFE;
+constexpr uint64_t kFileLockOffset = 0x77FFFFFF;
+constexpr uint64_t kFileLockLength = 0x07FFFFFF;
+
+struct TableShare
+{
+    Environment *env = nullptr;
+    std::string dbfPath, memoPath, indexPath;
+    File dbf;
+    MemoFile memo;
+    std::unique_ptr<TableIndex> index;
+    DbfHeader header;
+    std::pair<uint64_t, uint64_t> identity;
+    CodePage codePage = CodePage::Cp866;
+    bool exclusive = false;
+    bool writable = false;
+
+    uint32_t recordCount = 0; // from the file size; refreshed in shared use
+    uint64_t generation = 0;  // bumped by every write, so cursors drop read-ahead windows
+    bool busy = false;        // an index build runs; re-entrant calls are refused
+    bool broken = false;      // a write failed half way; only close() is allowed
+    std::map<uint32_t, const void *> recordLocks; // record -> owning cursor
+    const void *headerLockOwner = nullptr;
+    const void *fileLockOwner = nullptr;
+
+    uint64_t recordOffset(uint32_t recno) const
+    {
+        return header.headerLength + uint64_t(recno - 1) * header.recordLength;
+    }
+    // Re-derives the record count from the file size (in shared use another workstation may
+    // have appended). A partial last record left by a crash does not count.
+    uint32_t refreshCount();
+};
+
+} // namespace xbase
