@@ -1,0 +1,426 @@
+#include "richtext/document.h"
+
+#include "richtext/table.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+#include <QUrl>
+
+namespace richtext {
+
+namespace {
+
+Qt::Alignment toQtAlign(Align a)
+{
+    switch (a) {
+    case Align::Center:
+        return Qt::AlignHCenter;
+    case Align::Right:
+        return Qt::AlignRight;
+    case Align::Justify:
+        return Qt::AlignJustify;
+    case Align::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Properties of a char format that belong to the fragment, not to its style, and so survive a
+// restyle.
+void keepOwnProperties(const QTextCharFormat &from, QTextCharFormat &to)
+{
+    if (from.hasProperty(QTextFormat::AnchorHref))
+        to.setAnchorHref(from.anchorHref());
+    if (from.hasProperty(QTextFormat::TextVerticalAlignment))
+        to.setVerticalAlignment(from.verticalAlignment());
+}
+
+} // namespace
+
+Document::Document(StyleSheet styles)
+    : doc_(std::make_unique<QTextDocument>()), styles_(std::move(styles)), caret_(doc_.get())
+{
+    doc_->setDocumentMargin(0);
+    doc_->setUndoRedoEnabled(false);
+    clear();
+}
+
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::clone() const
+{
+    auto copy = std::make_unique<Document>(styles_);
+    copy->page_ = page_;
+    for (const Picture &p : pictures_)
+        copy->registerPicture(p);
+    if (!isEmpty()) {
+        QTextCursor c(copy->doc_.get());
+        c.insertFragment(QTextDocumentFragment(doc_.get()));
+        // The fragment merges its first paragraph into the copy's first one, which keeps the
+        // copy's paragraph format: give it the original's.
+        QTextCursor first(copy->doc_->firstBlock());
+        first.setBlockFormat(doc_->firstBlock().blockFormat());
+        first.setBlockCharFormat(doc_->firstBlock().charFormat());
+    }
+    copy->caret_.setPosition(std::min(caret_.position(), copy->doc_->characterCount() - 1));
+    return copy;
+}
+
+void Document::clear()
+{
+    doc_->clear();
+    pictures_.clear();
+    QTextCursor c(doc_.get());
+    c.setBlockFormat(blockFormat(0));
+    c.setBlockCharFormat(charFormat(0));
+    caret_ = QTextCursor(doc_.get());
+}
+
+bool Document::isEmpty() const
+{
+    return doc_->isEmpty() && doc_->blockCount() == 1 &&
+           doc_->firstBlock().blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_Auto;
+}
+
+// --- styles
+
+QTextCharFormat Document::charFormat(int textStyle) const
+{
+    const TextStyle &s = styles_.textStyle(textStyle);
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{s.fontName});
+    f.setFontPointSize(s.size > 0 ? s.size : 10);
+    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.italic);
+    f.setFontUnderline(s.underline);
+    f.setFontStrikeOut(s.strikeOut);
+    f.setFontOverline(s.overline);
+    f.setForeground(s.color.isValid() ? s.color : QColor(Qt::black));
+    if (s.background.isValid())
+        f.setBackground(s.background);
+    if (s.hypertext)
+        f.setAnchor(true);
+    f.setProperty(kStyleNo, styles_.validText(textStyle));
+    return f;
+}
+
+QTextBlockFormat Document::blockFormat(int paraStyle) const
+{
+    const ParaStyle &s = styles_.paraStyle(paraStyle);
+    QTextBlockFormat f;
+    f.setAlignment(toQtAlign(s.align));
+    f.setLeftMargin(ptToPx(s.leftIndent));
+    f.setRightMargin(ptToPx(s.rightIndent));
+    f.setTextIndent(ptToPx(s.firstIndent));
+    f.setTopMargin(ptToPx(s.spaceBefore));
+    f.setBottomMargin(ptToPx(s.spaceAfter));
+    f.setProperty(kParaStyleNo, styles_.validPara(paraStyle));
+    return f;
+}
+
+int Document::styleOf(const QTextFormat &format)
+{
+    return format.hasProperty(kStyleNo) ? format.intProperty(kStyleNo) : -1;
+}
+
+void Document::restyle(const std::function<bool(int)> &which)
+{
+    struct Change
+    {
+        int pos, len;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    std::vector<QTextBlock> emptyBlocks;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        int blockStyle = styleOf(b.charFormat());
+        if (blockStyle >= 0 && which(blockStyle))
+            emptyBlocks.push_back(b);
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            QTextFragment frag = it.fragment();
+            QTextCharFormat old = frag.charFormat();
+            int no = styleOf(old);
+            if (old.isImageFormat() || no < 0 || !which(no))
+                continue;
+            QTextCharFormat f = charFormat(no);
+            keepOwnProperties(old, f);
+            changes.push_back({frag.position(), frag.length(), f});
+        }
+    }
+    QTextCursor c(doc_.get());
+    for (const Change &ch : changes) {
+        c.setPosition(ch.pos);
+        c.setPosition(ch.pos + ch.len, QTextCursor::KeepAnchor);
+        c.setCharFormat(ch.format);
+    }
+    for (const QTextBlock &b : emptyBlocks) {
+        QTextCursor bc(b);
+        setBlockTextStyle(bc, styleOf(b.charFormat()));
+    }
+}
+
+void Document::setTextStyle(int no, const TextStyle &style)
+{
+    if (no < 0)
+        return;
+    if (no >= int(styles_.text.size()))
+        styles_.text.resize(no + 1);
+    styles_.text[no] = style;
+    restyle([no](int s) { return s == no; });
+}
+
+void Document::setParaStyle(int no, const ParaStyle &style)
+{
+    if (no < 0)
+        return;
+    if (no >= int(styles_.para.size()))
+        styles_.para.resize(no + 1);
+    styles_.para[no] = style;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat old = b.blockFormat();
+        if (old.intProperty(kParaStyleNo) != no)
+            continue;
+        QTextBlockFormat f = blockFormat(no);
+        f.setPageBreakPolicy(old.pageBreakPolicy());
+        QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+int Document::findOrAddTextStyle(const TextStyle &style)
+{
+    return styles_.findOrAddTextStyle(style);
+}
+
+int Document::findOrAddParaStyle(const ParaStyle &style)
+{
+    return styles_.findOrAddParaStyle(style);
+}
+
+void Document::setStyleSheet(const StyleSheet &sheet)
+{
+    styles_ = sheet;
+    restyle([](int) { return true; });
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat old = b.blockFormat();
+        QTextBlockFormat f = blockFormat(old.intProperty(kParaStyleNo));
+        f.setPageBreakPolicy(old.pageBreakPolicy());
+        QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+// --- paragraphs
+
+static QStringList splitLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    return text.split(breaks);
+}
+
+void Document::insertText(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)
+{
+    const QStringList lines = splitLines(text);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(cursor.blockFormat(), format);
+        if (!lines[i].isEmpty())
+            cursor.insertText(lines[i], format);
+        else if (cursor.block().length() == 1)
+            setBlockTextStyle(cursor, styleOf(format));
+    }
+}
+
+void Document::insertText(QTextCursor &cursor, const QString &text, int textStyle)
+{
+    insertText(cursor, text, charFormat(textStyle));
+}
+
+// The empty paragraph Qt keeps after a table at the end of the document: our next paragraph goes
+// there instead of after it.
+static bool lastBlockIsTableTail(QTextDocument *doc)
+{
+    QTextBlock last = doc->lastBlock();
+    if (last.length() != 1 || !last.previous().isValid())
+        return false;
+    return QTextCursor(last.previous()).currentTable() != nullptr;
+}
+
+void Document::addParagraph(const QString &text, int textStyle, int paraStyle, bool pageBreakBefore)
+{
+    QTextCursor c(doc_.get());
+    c.movePosition(QTextCursor::End);
+    QTextBlockFormat bf = blockFormat(paraStyle);
+    if (pageBreakBefore)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (isEmpty() || lastBlockIsTableTail(doc_.get())) {
+        c.setBlockFormat(bf);
+        c.setBlockCharFormat(charFormat(textStyle));
+    } else {
+        c.insertBlock(bf, charFormat(textStyle));
+    }
+    // Further lines are plain paragraphs of the same style, without a page break.
+    QTextBlockFormat rest = blockFormat(paraStyle);
+    const QStringList lines = splitLines(text);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            c.insertBlock(rest, charFormat(textStyle));
+        if (!lines[i].isEmpty())
+            c.insertText(lines[i], charFormat(textStyle));
+    }
+}
+
+void Document::addText(const QString &text, int textStyle)
+{
+    if (isEmpty() || lastBlockIsTableTail(doc_.get())) {
+        addParagraph(text, textStyle, 0);
+        return;
+    }
+    QTextCursor c(doc_.get());
+    c.movePosition(QTextCursor::End);
+    insertText(c, text, textStyle);
+}
+
+void Document::setPageBreakBeforeLast(bool on)
+{
+    QTextCursor c(doc_->lastBlock());
+    QTextBlockFormat f = c.blockFormat();
+    f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+    c.setBlockFormat(f);
+}
+
+static bool isFirstBlockOfCell(const QTextCursor &c)
+{
+    QTextTable *t = c.currentTable();
+    if (!t)
+        return false;
+    return t->cellAt(c).firstCursorPosition().block() == c.block();
+}
+
+void Document::setBlockTextStyle(QTextCursor &cursor, int textStyle)
+{
+    if (isFirstBlockOfCell(cursor)) {
+        QTextCharFormat f;
+        f.setProperty(kStyleNo, styles_.validText(textStyle));
+        cursor.mergeBlockCharFormat(f);
+    } else {
+        cursor.setBlockCharFormat(charFormat(textStyle));
+    }
+}
+
+void Document::setParagraphStyle(QTextCursor &cursor, int paraStyle)
+{
+    QTextBlockFormat f = blockFormat(paraStyle);
+    f.setPageBreakPolicy(cursor.blockFormat().pageBreakPolicy());
+    cursor.setBlockFormat(f);
+}
+
+bool Document::endsWithTableTail() const
+{
+    return lastBlockIsTableTail(doc_.get());
+}
+
+// --- tables
+
+Table Document::insertTable(QTextCursor &cursor, int rows, int cols)
+{
+    if (rows < 1 || cols < 1)
+        throw std::out_of_range("Invalid row or column index");
+    QTextTableFormat tf;
+    tf.setBorderCollapse(true);
+    QTextTable *t = cursor.insertTable(rows, cols, tf);
+    const QTextBlockFormat bf = blockFormat(0);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+            QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
+            cc.setBlockFormat(bf);
+            setBlockTextStyle(cc, 0);
+        }
+    Table table(this, t);
+    table.initClassic(1, 0x808080, 0, 0x808080);
+    return table;
+}
+
+Table Document::addTable(int rows, int cols)
+{
+    QTextCursor c(doc_.get());
+    c.movePosition(QTextCursor::End);
+    if (lastBlockIsTableTail(doc_.get())) {
+        // Two tables in a row still need a paragraph between them in Qt; keep it plain.
+        c.insertBlock(blockFormat(0), charFormat(0));
+    }
+    return insertTable(c, rows, cols);
+}
+
+std::optional<Table> Document::tableAtCaret() const
+{
+    QTextTable *t = caret_.currentTable();
+    if (!t)
+        return std::nullopt;
+    return Table(const_cast<Document *>(this), t);
+}
+
+// --- pictures
+
+QString Document::registerPicture(const Picture &picture)
+{
+    const QString name = picture.resourceName();
+    if (!pictures_.contains(name)) {
+        pictures_.insert(name, picture);
+        doc_->addResource(QTextDocument::ImageResource, QUrl(name), decodePicture(picture));
+    }
+    return name;
+}
+
+void Document::insertPicture(QTextCursor &cursor, const Picture &picture, QSizeF sizePx)
+{
+    const QString name = registerPicture(picture);
+    QTextImageFormat f;
+    f.merge(cursor.charFormat());
+    f.setName(name);
+    if (sizePx.isEmpty()) {
+        QImage img = doc_->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        sizePx = img.size();
+    }
+    f.setWidth(sizePx.width());
+    f.setHeight(sizePx.height());
+    cursor.insertImage(f);
+}
+
+void Document::addPicture(const Picture &picture, QSizeF sizePx)
+{
+    QTextCursor c(doc_.get());
+    c.movePosition(QTextCursor::End);
+    insertPicture(c, picture, sizePx);
+}
+
+void Document::moveCaretToStart()
+{
+    caret_ = QTextCursor(doc_.get());
+}
+
+// --- measurement
+
+void Document::applyPageWidth() const
+{
+    const double width = page_.textRectPx().width();
+    if (doc_->pageSize() != QSizeF(width, -1))
+        doc_->setPageSize(QSizeF(width, -1));
+}
+
+double Document::layoutHeight() const
+{
+    applyPageWidth();
+    return doc_->documentLayout()->documentSize().height();
+}
+
+double Document::xWidth(int textStyle) const
+{
+    QFont font = charFormat(textStyle).font();
+    return QFontMetricsF(font).horizontalAdvance(QLatin1Char('X'));
+}
+
+} // namespace richtext

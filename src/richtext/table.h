@@ -1,0 +1,123 @@
+// A handle on one table of a Document. Rows and columns count from 0. Widths, spacings and line
+// widths are in layout units (pixels at 96 dpi).
+//
+// Operations with a row or column outside the table throw std::out_of_range("Invalid row or
+// column index"): a report program that does this is stopped with that error.
+#pragma once
+
+#include "richtext/document.h"
+
+#include <QColor>
+#include <QTextTable>
+
+namespace richtext {
+
+enum class VAlign
+{
+    Top = 0,
+    Middle = 1,
+    Bottom = 2
+};
+
+// Width of one column: automatic (from the content) or fixed.
+struct ColumnWidth
+{
+    enum Kind
+    {
+        Auto,
+        Fixed
+    } kind = Auto;
+    double px = 0;
+    static ColumnWidth fixed(double px) { return {Fixed, px}; }
+    // A column as wide as `chars` letters "X" of a text style.
+    static ColumnWidth fromCaption(const Document &doc, int chars, int textStyle)
+    {
+        return {Fixed, chars * doc.xWidth(textStyle)};
+    }
+};
+
+struct CellLineColors
+{
+    QColor left, top, right, bottom;
+};
+
+class Table
+{
+public:
+    Table(Document *doc, QTextTable *table) : doc_(doc), table_(table) {}
+
+    QTextTable *qtTable() const { return table_; }
+    Document *document() const { return doc_; }
+    bool operator==(const Table &o) const { return table_ == o.table_; }
+
+    int rows() const { return table_->rows(); }
+    int columns() const { return table_->columns(); }
+
+    // --- rows
+    void appendRows(int count);
+    // Inserts `count` rows before row `pos` (pos == rows() appends), copying the look of row
+    // pos - 1 (nothing when pos is 0): cell fills, lines, alignment, styles and column merges.
+    void insertRows(int pos, int count);
+    void insertRows(int pos, int count, int patternRow);
+
+    // --- merging
+    // Cells can be merged when the rectangle lies inside the table, covers more than one cell,
+    // does not span rows and columns at once and cuts no merged cell in part.
+    bool canMerge(int top, int left, int colSpan, int rowSpan) const;
+    bool merge(int top, int left, int colSpan, int rowSpan);
+    int rowSpan(int row, int col) const;
+    int columnSpan(int row, int col) const;
+
+    // --- cell content
+    void setCellText(int row, int col, const QString &text, int textStyle = 0, int paraStyle = 0);
+    // The first line continues the cell's last paragraph, further lines start paragraphs of
+    // `paraStyle`.
+    void appendCellText(int row, int col, const QString &text, int textStyle = 0,
+                        int paraStyle = 0);
+    QString cellText(int row, int col) const;       // paragraphs joined by "\n"
+    QTextCursor cellCursor(int row, int col) const; // at the end of the cell
+    // A table inside the cell, after its content.
+    Table insertNestedTable(int row, int col, int rows, int cols);
+
+    // --- cell look
+    void setCellParaStyle(int row, int col, int paraStyle);
+    void setCellVAlign(int row, int col, VAlign align);
+    VAlign cellVAlign(int row, int col) const;
+    void setCellFill(int row, int col, const QColor &color);
+    QColor cellFill(int row, int col) const;
+    void setCellLineColors(int row, int col, const CellLineColors &colors);
+    void setCellLineColor(int row, int col, const QColor &color); // all four sides
+    CellLineColors cellLineColors(int row, int col) const;
+    void setCellRotation(int row, int col, int degrees);
+    int cellRotation(int row, int col) const;
+    void setCellBestHeight(int row, int col, double px);
+
+    // --- table look
+    void setFrame(double width, BorderStyle style, const QColor &color);
+    void setFrameColor(const QColor &color);
+    void setFrameLightColor(const QColor &color);
+    // Width, style and colour of every cell's lines (per-cell colours are reset).
+    void setCellLines(double width, BorderStyle style, const QColor &color);
+    void setCellLinesColor(const QColor &color); // colour only, all cells
+    void setFill(const QColor &color);
+    void setPadding(double px);
+    void setCellSpacing(double h, double v);
+    void setBorderSpacing(double h, double v);
+    void setBestWidth(double px); // 0: as wide as the content
+    void setColumnWidth(int col, ColumnWidth width);
+    ColumnWidth columnWidth(int col) const;
+    // The classic look of tables without a definition: raised frame, lowered cell lines, white
+    // fill, no spacing; a frame colour other than 0 also sets the cell-line colour.
+    void initClassic(double lineWidth, quint32 frameWinColor, quint32 fillWinColor,
+                     quint32 cellLineWinColor);
+
+private:
+    void check(int row, int col) const;
+    QTextTableCell cell(int row, int col) const;
+    void setCellFormat(int row, int col, const std::function<void(QTextTableCellFormat &)> &edit);
+
+    Document *doc_;
+    QTextTable *table_;
+};
+
+} // namespace richtext
