@@ -95,6 +95,8 @@ public:
 private:
     friend Expr compileExpr(std::string_view, const RecordSource &, const AliasResolver *,
                             const CompileOptions &);
+    int lengthOnBlankRecord(const RecordSource &layout) const;
+
     std::shared_ptr<const ExprNode> node_;
     std::string text_;
     const AliasResolver *aliases_ = nullptr;

@@ -1,0 +1,294 @@
+#include "xbase/expr.h"
+
+#include "xbase/error.h"
+#include "xbase/expr_node.h"
+#include "xbase/expr_parser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace xbase {
+namespace {
+
+std::atomic<bool> g_exact{false};
+
+// The longest character key an index tag holds.
+constexpr int kMaxKeyLength = 240;
+
+// The evaluation buffer of this thread, lent to one evaluation at a time: a nested
+// evaluation gets a fresh one, so nothing is shared by accident.
+class Scratch
+{
+public:
+    Scratch()
+    {
+        buf.swap(pool());
+        buf.clear();
+    }
+    ~Scratch() { buf.swap(pool()); }
+    std::string buf;
+
+private:
+    static std::string &pool()
+    {
+        thread_local std::string s;
+        return s;
+    }
+};
+
+// A record of the layout with every field blank: C blanks, N 0, D empty, L false, M empty.
+class BlankRecord : public RecordSource
+{
+public:
+    explicit BlankRecord(const RecordSource &layout) : layout_(layout)
+    {
+        size_t len = 1;
+        for (const FieldInfo &f : layout.fields())
+            len = std::max(len, size_t(f.offset + f.length));
+        bytes_.assign(len, ' ');
+    }
+    const std::vector<FieldInfo> &fields() const override { return layout_.fields(); }
+    std::string_view record() const override { return bytes_; }
+    std::string memo(int) const override { return {}; }
+    uint32_t recno() const override { return 0; }
+    bool deleted() const override { return false; }
+    CodePage codePage() const override { return layout_.codePage(); }
+
+private:
+    const RecordSource &layout_;
+    std::string bytes_;
+};
+
+// Blank records of the aliased tables, for evaluating on a blank record.
+class BlankAliases : public AliasResolver
+{
+public:
+    explicit BlankAliases(const AliasResolver *real) : real_(real) {}
+    const RecordSource *resolve(std::string_view alias) const override
+    {
+        const RecordSource *src = real_ ? real_->resolve(alias) : nullptr;
+        if (!src)
+            return nullptr;
+        auto &slot = blanks_[std::string(alias)];
+        if (!slot)
+            slot = std::make_unique<BlankRecord>(*src);
+        return slot.get();
+    }
+
+private:
+    const AliasResolver *real_;
+    mutable std::map<std::string, std::unique_ptr<BlankRecord>> blanks_;
+};
+
+[[noreturn]] void notCompiled()
+{
+    throw Error(ErrorCode::BadExpression, "Выражение не задано");
+}
+
+[[noreturn]] void wrongType(const std::string &text, const char *wanted)
+{
+    throw Error(ErrorCode::TypeMismatch,
+                "Выражение «" + text + "» должно иметь " + wanted + " тип");
+}
+
+} // namespace
+
+Value Value::ofChar(std::string s)
+{
+    Value v;
+    v.type = ExprType::Char;
+    v.str = std::move(s);
+    return v;
+}
+
+Value Value::ofNumber(double n)
+{
+    Value v;
+    v.type = ExprType::Numeric;
+    v.num = n;
+    return v;
+}
+
+Value Value::ofDate(int32_t jdn)
+{
+    Value v;
+    v.type = ExprType::Date;
+    v.date = jdn;
+    return v;
+}
+
+Value Value::ofLogical(bool b)
+{
+    Value v;
+    v.type = ExprType::Logical;
+    v.log = b;
+    return v;
+}
+
+void setExactComparison(bool on)
+{
+    g_exact.store(on, std::memory_order_relaxed);
+}
+bool exactComparison()
+{
+    return g_exact.load(std::memory_order_relaxed);
+}
+
+Value Expr::eval(const RecordSource &rec) const
+{
+    return eval(rec, {exactComparison()});
+}
+
+Value Expr::eval(const RecordSource &rec, const EvalOptions &opt) const
+{
+    if (!node_)
+        notCompiled();
+    Scratch scratch;
+    EvalCtx ctx{&rec, aliases_, &scratch.buf, opt.exact, &text_, codePage_};
+    switch (node_->type) {
+    case ExprType::Char:
+        node_->str(ctx);
+        return Value::ofChar(scratch.buf);
+    case ExprType::Numeric:
+        return Value::ofNumber(node_->num(ctx));
+    case ExprType::Date:
+        return Value::ofDate(node_->date(ctx));
+    case ExprType::Logical:
+        return Value::ofLogical(node_->log(ctx));
+    default:
+        notCompiled();
+    }
+}
+
+bool Expr::evalBool(const RecordSource &rec) const
+{
+    return evalBool(rec, {exactComparison()});
+}
+
+bool Expr::evalBool(const RecordSource &rec, const EvalOptions &opt) const
+{
+    if (!node_)
+        notCompiled();
+    if (node_->type != ExprType::Logical)
+        wrongType(text_, "логический");
+    Scratch scratch;
+    EvalCtx ctx{&rec, aliases_, &scratch.buf, opt.exact, &text_, codePage_};
+    return node_->log(ctx);
+}
+
+void Expr::evalChar(const RecordSource &rec, std::string &out) const
+{
+    if (!node_)
+        notCompiled();
+    if (node_->type != ExprType::Char)
+        wrongType(text_, "символьный");
+    out.clear();
+    EvalCtx ctx{&rec, aliases_, &out, exactComparison(), &text_, codePage_};
+    node_->str(ctx);
+}
+
+void Expr::evalKey(const RecordSource &rec, std::string &out) const
+{
+    evalChar(rec, out);
+    if (resultLength_ >= 0)
+        out.resize(size_t(resultLength_), ' ');
+}
+
+ExprType Expr::type() const
+{
+    return node_ ? node_->type : ExprType::Error;
+}
+int Expr::resultLength() const
+{
+    return resultLength_;
+}
+const std::string &Expr::text() const
+{
+    return text_;
+}
+
+int Expr::lengthOnBlankRecord(const RecordSource &layout) const
+{
+    switch (type()) {
+    case ExprType::Numeric:
+    case ExprType::Date:
+        return 8;
+    case ExprType::Logical:
+        return 1;
+    case ExprType::Char:
+        break;
+    default:
+        return -1;
+    }
+    BlankRecord blank(layout);
+    BlankAliases blankAliases(aliases_);
+    Expr onBlank = *this;
+    onBlank.aliases_ = &blankAliases;
+    try {
+        std::string out;
+        onBlank.evalChar(blank, out);
+        return int(out.size());
+    } catch (const Error &) {
+        return -1;
+    }
+}
+
+Expr compileExpr(std::string_view text, const RecordSource &layout, const AliasResolver *aliases,
+                 const CompileOptions &opt)
+{
+    std::string t(text);
+    try {
+        expr_detail::BuildCtx bc{t, layout.codePage(), opt.indexKey};
+        Expr e;
+        e.node_ = expr_detail::parseExpression(bc, layout, aliases);
+        e.text_ = t;
+        e.aliases_ = aliases;
+        e.codePage_ = layout.codePage();
+        e.resultLength_ = e.lengthOnBlankRecord(layout);
+        if (opt.indexKey && (e.resultLength_ < 1 || e.resultLength_ > kMaxKeyLength))
+            throw Error(ErrorCode::BadExpression, "key length");
+        return e;
+    } catch (const Error &err) {
+        if (opt.indexKey)
+            throw Error(ErrorCode::BadExpression, "Invalid index expression [" + t + "]");
+        throw;
+    }
+}
+
+ExprType typeOfExpr(std::string_view text, const RecordSource &layout,
+                    const AliasResolver *aliases) noexcept
+{
+    try {
+        return compileExpr(text, layout, aliases).type();
+    } catch (...) {
+        return ExprType::Error;
+    }
+}
+
+std::string quoteLiteral(std::string_view text)
+{
+    if (text.find('"') == std::string_view::npos)
+        return "\"" + std::string(text) + "\"";
+    if (text.find('\'') == std::string_view::npos)
+        return "'" + std::string(text) + "'";
+    if (text.find(']') == std::string_view::npos)
+        return "[" + std::string(text) + "]";
+    // Every delimiter occurs: the pieces between double quotes, joined with CHR(34).
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        size_t q = text.find('"', start);
+        std::string_view piece = text.substr(start, q == std::string_view::npos ? q : q - start);
+        if (!piece.empty())
+            out += (out.empty() ? "" : "+") + quoteLiteral(piece);
+        if (q == std::string_view::npos)
+            break;
+        out += out.empty() ? "CHR(34)" : "+CHR(34)";
+        start = q + 1;
+    }
+    return out;
+}
+
+} // namespace xbase
