@@ -72,6 +72,9 @@ public:
     // Adds a tag built from every record (bulk build by sorting).
     virtual void addTag(const std::string &name, const std::string &expression, bool descending,
                         const RecordVisitor &allRecords, const TagProgress &progress) = 0;
+    // How many records the next rebuild or addTag will visit, so that progress can be given in
+    // percent while the keys are read.
+    virtual void setRecordCountHint(uint32_t records) {}
 };
 
 } // namespace xbase

@@ -1,0 +1,153 @@
+#include "xbase/cdx_cursor.h"
+
+namespace xbase {
+
+using namespace cdx;
+
+bool CdxCursor::place(Pos p, Edge ifInvalid)
+{
+    pos_ = p;
+    if (p.valid()) {
+        key_.assign(tree_.keyAt(p));
+        recno_ = tree_.recnoAt(p);
+        bof_ = eof_ = false;
+        generation_ = file_.generation();
+        return true;
+    }
+    key_.clear();
+    recno_ = 0;
+    bof_ = ifInvalid == Edge::Bof;
+    eof_ = ifInvalid == Edge::Eof;
+    return false;
+}
+
+Pos CdxCursor::refind(bool *exact)
+{
+    if (generation_ == file_.generation()) {
+        *exact = true;
+        return pos_;
+    }
+    Pos p = tree_.lowerBound(key_, recno_);
+    *exact = p.valid() && tree_.recnoAt(p) == recno_ && tree_.keyAt(p) == key_;
+    return p;
+}
+
+bool CdxCursor::stepForward()
+{
+    bool exact;
+    Pos p = refind(&exact);
+    if (exact)
+        p = tree_.next(p);
+    return place(p, descending_ ? Edge::Bof : Edge::Eof);
+}
+
+bool CdxCursor::stepBackward()
+{
+    bool exact;
+    Pos p = refind(&exact);
+    p = p.valid() ? tree_.prev(p) : tree_.last();
+    return place(p, descending_ ? Edge::Eof : Edge::Bof);
+}
+
+bool CdxCursor::first()
+{
+    Batch batch(file_, false);
+    bool ok = place(descending_ ? tree_.last() : tree_.first(), Edge::Eof);
+    if (!ok)
+        bof_ = true; // an empty tag is at both ends
+    return ok;
+}
+
+bool CdxCursor::last()
+{
+    Batch batch(file_, false);
+    bool ok = place(descending_ ? tree_.first() : tree_.last(), Edge::Eof);
+    if (!ok)
+        bof_ = true;
+    return ok;
+}
+
+bool CdxCursor::next()
+{
+    if (!pos_.valid()) {
+        if (bof_ && !eof_)
+            return first();
+        return false;
+    }
+    Batch batch(file_, false);
+    return descending_ ? stepBackward() : stepForward();
+}
+
+bool CdxCursor::prev()
+{
+    if (!pos_.valid()) {
+        if (eof_ && !bof_)
+            return last();
+        return false;
+    }
+    Batch batch(file_, false);
+    return descending_ ? stepForward() : stepBackward();
+}
+
+std::string CdxCursor::searchKey(std::string_view key, bool exact) const
+{
+    std::string k(key.substr(0, std::min<size_t>(key.size(), tree_.keyLength())));
+    if (exact)
+        k.resize(tree_.keyLength(), tree_.trail());
+    return k;
+}
+
+bool CdxCursor::matches(std::string_view prefix) const
+{
+    return pos_.valid() && key_.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool CdxCursor::seek(std::string_view key, bool exact, bool *found)
+{
+    Batch batch(file_, false);
+    std::string k = searchKey(key, exact);
+    Pos p;
+    if (descending_) {
+        // The first match walking downwards is the highest entry with this prefix; without
+        // a match that same place is the next smaller key.
+        p = tree_.seekPrefix(k, true);
+        p = p.valid() ? tree_.prev(p) : tree_.last();
+    } else {
+        p = tree_.seekPrefix(k, false);
+    }
+    place(p, Edge::Eof);
+    bool hit = matches(k);
+    if (found)
+        *found = hit;
+    return hit;
+}
+
+bool CdxCursor::seekLast(std::string_view key, bool exact)
+{
+    Batch batch(file_, false);
+    std::string k = searchKey(key, exact);
+    Pos p;
+    if (descending_) {
+        p = tree_.seekPrefix(k, false);
+    } else {
+        p = tree_.seekPrefix(k, true);
+        p = p.valid() ? tree_.prev(p) : tree_.last();
+    }
+    place(p, Edge::Eof);
+    if (matches(k))
+        return true;
+    bool found;
+    seek(key, exact, &found);
+    return false;
+}
+
+bool CdxCursor::goTo(std::string_view key, uint32_t recno)
+{
+    Batch batch(file_, false);
+    std::string k = searchKey(key, true);
+    Pos p = tree_.lowerBound(k, recno);
+    place(p, descending_ ? Edge::Bof : Edge::Eof);
+    return p.valid() && recno_ == recno && key_ == k;
+}
+
+} // namespace xbase

@@ -1,0 +1,362 @@
+#include "xbase/cdx_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace xbase::cdx {
+
+void formatError(std::string what)
+{
+    throw FormatError{std::move(what)};
+}
+
+namespace {
+
+void put16(std::string &b, size_t at, uint16_t v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+void put32(std::string &b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+void put32be(std::string &b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * (3 - i))) & 0xFF);
+}
+uint16_t get16(std::string_view b, size_t at)
+{
+    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+}
+uint32_t get32(std::string_view b, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+uint32_t get32be(std::string_view b, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+
+int bitLength(unsigned v)
+{
+    return v == 0 ? 0 : 32 - std::countl_zero(v);
+}
+uint64_t maskOf(int bits)
+{
+    return bits >= 64 ? ~0ull : (1ull << bits) - 1;
+}
+
+int trailingCount(std::string_view key, char trail)
+{
+    int n = 0;
+    for (size_t i = key.size(); i > 0 && key[i - 1] == trail; --i)
+        ++n;
+    return n;
+}
+
+int commonPrefix(std::string_view a, std::string_view b, int limit)
+{
+    int n = 0;
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// ---- key encodings ----
+
+std::string encodeNumberKey(double value)
+{
+    if (value == 0)
+        value = 0; // -0.0 and 0.0 are the same key
+    uint64_t bits = std::bit_cast<uint64_t>(value);
+    bits = (bits >> 63) ? ~bits : bits ^ (1ull << 63);
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        out[i] = char((bits >> (8 * (7 - i))) & 0xFF);
+    return out;
+}
+
+double decodeNumberKey(std::string_view key)
+{
+    if (key.size() != 8)
+        formatError("numeric key of " + std::to_string(key.size()) + " bytes");
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = (bits << 8) | uint8_t(key[i]);
+    bits = (bits >> 63) ? bits ^ (1ull << 63) : ~bits;
+    return std::bit_cast<double>(bits);
+}
+
+std::string encodeDateKey(int32_t julianDay)
+{
+    return encodeNumberKey(double(julianDay));
+}
+
+std::string encodeLogicalKey(bool value)
+{
+    return value ? "T" : "F";
+}
+
+std::string padCharKey(std::string_view bytes, int length)
+{
+    std::string out(bytes.substr(0, std::min<size_t>(bytes.size(), length)));
+    out.resize(length, ' ');
+    return out;
+}
+
+// ---- tag header ----
+
+std::string encodeTagHeader(const TagHeader &h)
+{
+    if (h.keyExpression.size() + h.forExpression.size() + 2 > kPageSize)
+        formatError("key expression too long");
+    std::string b(kHeaderSize, '\0');
+    put32(b, 0, h.root);
+    put32(b, 4, h.freeList);
+    put32be(b, 8, h.counter);
+    put16(b, 12, h.keyLength);
+    b[14] = char(h.options);
+    b[15] = 1;                 // signature
+    put16(b, 16, kHeaderSize); // header and page sizes, as other writers record them
+    put16(b, 18, kPageSize);
+    put16(b, 502, h.descending ? 1 : 0);
+    uint16_t keyLen = uint16_t(h.keyExpression.size() + 1);
+    put16(b, 504, keyLen);                               // FOR expression follows the key's NUL
+    put16(b, 506, uint16_t(h.forExpression.size() + 1)); // 1 when there is none
+    put16(b, 508, 0);
+    put16(b, 510, keyLen);
+    std::memcpy(&b[512], h.keyExpression.data(), h.keyExpression.size());
+    std::memcpy(&b[512 + keyLen], h.forExpression.data(), h.forExpression.size());
+    return b;
+}
+
+namespace {
+std::string poolText(std::string_view b, uint16_t offset, uint16_t length)
+{
+    if (length == 0 || offset >= kPageSize)
+        return {};
+    std::string_view pool = b.substr(512 + offset, std::min<size_t>(length, kPageSize - offset));
+    return std::string(pool.substr(0, pool.find('\0')));
+}
+} // namespace
+
+TagHeader decodeTagHeader(std::string_view b)
+{
+    if (b.size() < kHeaderSize)
+        formatError("tag header cut short");
+    TagHeader h;
+    h.root = get32(b, 0);
+    h.freeList = get32(b, 4);
+    if (h.freeList == kNone)
+        h.freeList = 0;
+    h.counter = get32be(b, 8);
+    h.keyLength = get16(b, 12);
+    h.options = uint8_t(b[14]);
+    h.descending = get16(b, 502) != 0;
+    h.forExpression = poolText(b, get16(b, 504), get16(b, 506));
+    h.keyExpression = poolText(b, get16(b, 508), get16(b, 510));
+    if (h.keyLength < 1 || h.keyLength > kMaxKeyLength)
+        formatError("key length " + std::to_string(h.keyLength));
+    return h;
+}
+
+// ---- leaf layout ----
+
+LeafLayout leafLayoutFor(int keyLength, uint32_t maxRecno)
+{
+    LeafLayout l;
+    l.dupBits = l.trailBits = bitLength(unsigned(keyLength));
+    l.reqByte = 3;
+    l.recBits = 8 * l.reqByte - 2 * l.dupBits;
+    while (l.recBits < 32 && maxRecno > maskOf(l.recBits)) {
+        ++l.reqByte;
+        l.recBits += 8;
+    }
+    l.recBits = std::min(l.recBits, 32);
+    return l;
+}
+
+namespace {
+
+// Dup and trail counts of entry i, exactly as the encoder writes them.
+struct Compression
+{
+    int dup = 0, trail = 0;
+};
+Compression compressionOf(const Node &n, int keyLength, char trail, size_t i, size_t first)
+{
+    std::string_view key = n.key(i, keyLength);
+    Compression c;
+    c.trail = trailingCount(key, trail);
+    if (i > first) {
+        std::string_view prev = n.key(i - 1, keyLength);
+        int limit = keyLength - std::max(c.trail, trailingCount(prev, trail));
+        c.dup = commonPrefix(key, prev, limit);
+    }
+    return c;
+}
+
+} // namespace
+
+int leafBytesNeeded(const Node &n, int keyLength, char trail, size_t from, size_t to)
+{
+    uint32_t maxRec = 0;
+    int stored = 0;
+    for (size_t i = from; i < to; ++i) {
+        maxRec = std::max(maxRec, n.recnos[i]);
+        Compression c = compressionOf(n, keyLength, trail, i, from);
+        stored += keyLength - c.dup - c.trail;
+    }
+    return stored + int(to - from) * leafLayoutFor(keyLength, maxRec).reqByte;
+}
+
+int interiorCapacity(int keyLength)
+{
+    return (kPageSize - kInteriorHeaderSize) / (keyLength + 8);
+}
+
+// ---- nodes ----
+
+namespace {
+
+std::string encodeLeaf(const Node &n, int keyLength, char trail)
+{
+    std::string b(kPageSize, '\0');
+    uint32_t maxRec = n.recnos.empty() ? 0 : *std::max_element(n.recnos.begin(), n.recnos.end());
+    LeafLayout l = leafLayoutFor(keyLength, maxRec);
+    size_t pos = kPageSize;
+    size_t entries = kLeafHeaderSize;
+    for (size_t i = 0; i < n.size(); ++i) {
+        Compression c = compressionOf(n, keyLength, trail, i, 0);
+        size_t stored = keyLength - c.dup - c.trail;
+        if (pos < entries + l.reqByte + stored)
+            formatError("leaf overflow");
+        pos -= stored;
+        std::memcpy(&b[pos], n.keys.data() + i * keyLength + c.dup, stored);
+        uint64_t v = uint64_t(n.recnos[i]) | (uint64_t(c.dup) << l.recBits) |
+                     (uint64_t(c.trail) << (l.recBits + l.dupBits));
+        for (int k = 0; k < l.reqByte; ++k)
+            b[entries + k] = char((v >> (8 * k)) & 0xFF);
+        entries += l.reqByte;
+    }
+    put16(b, 12, uint16_t(pos - entries));
+    put32(b, 14, uint32_t(maskOf(l.recBits)));
+    b[18] = char(maskOf(l.dupBits));
+    b[19] = char(maskOf(l.trailBits));
+    b[20] = char(l.recBits);
+    b[21] = char(l.dupBits);
+    b[22] = char(l.trailBits);
+    b[23] = char(l.reqByte);
+    return b;
+}
+
+std::string encodeInterior(const Node &n, int keyLength)
+{
+    if (int(n.size()) > interiorCapacity(keyLength))
+        formatError("interior node overflow");
+    std::string b(kPageSize, '\0');
+    size_t at = kInteriorHeaderSize;
+    for (size_t i = 0; i < n.size(); ++i) {
+        std::memcpy(&b[at], n.keys.data() + i * keyLength, keyLength);
+        put32be(b, at + keyLength, n.recnos[i]);
+        put32be(b, at + keyLength + 4, n.children[i]);
+        at += keyLength + 8;
+    }
+    return b;
+}
+
+void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t count)
+{
+    int recBits = uint8_t(b[20]), dupBits = uint8_t(b[21]), trailBits = uint8_t(b[22]);
+    int reqByte = uint8_t(b[23]);
+    uint64_t recMask = get32(b, 14);
+    unsigned dupMask = uint8_t(b[18]), trailMask = uint8_t(b[19]);
+    if (reqByte < 1 || reqByte > 8 || recBits + dupBits + trailBits > 8 * reqByte ||
+        recMask != maskOf(recBits) || dupMask != maskOf(dupBits) || trailMask != maskOf(trailBits))
+        formatError("leaf field widths inconsistent");
+    if (count * reqByte > size_t(kLeafSpace))
+        formatError("leaf holds " + std::to_string(count) + " keys, more than fit");
+    n.keys.resize(count * keyLength);
+    n.recnos.resize(count);
+    size_t pos = kPageSize;
+    size_t entriesEnd = kLeafHeaderSize + count * reqByte;
+    int shift = 8 * reqByte - trailBits - dupBits;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t v = 0;
+        for (int k = reqByte - 1; k >= 0; --k)
+            v = (v << 8) | uint8_t(b[kLeafHeaderSize + i * reqByte + k]);
+        uint64_t top = v >> shift;
+        int dup = i == 0 ? 0 : int(top & dupMask);
+        int trl = int((top >> dupBits) & trailMask);
+        int stored = keyLength - dup - trl;
+        if (stored < 0 || pos < entriesEnd + stored)
+            formatError("leaf keys overlap the entries");
+        pos -= stored;
+        char *key = n.keys.data() + i * keyLength;
+        if (dup > 0)
+            std::memcpy(key, key - keyLength, dup);
+        std::memcpy(key + dup, b.data() + pos, stored);
+        std::memset(key + keyLength - trl, trail, trl);
+        n.recnos[i] = uint32_t(v & recMask);
+    }
+}
+
+void decodeInterior(std::string_view b, int keyLength, Node &n, size_t count)
+{
+    if (int(count) > interiorCapacity(keyLength))
+        formatError("interior node holds " + std::to_string(count) + " keys, more than fit");
+    n.keys.resize(count * keyLength);
+    n.recnos.resize(count);
+    n.children.resize(count);
+    size_t at = kInteriorHeaderSize;
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(n.keys.data() + i * keyLength, b.data() + at, keyLength);
+        n.recnos[i] = get32be(b, at + keyLength);
+        n.children[i] = get32be(b, at + keyLength + 4);
+        at += keyLength + 8;
+    }
+}
+
+} // namespace
+
+std::string encodeNode(const Node &n, int keyLength, char trail)
+{
+    std::string b = n.leaf() ? encodeLeaf(n, keyLength, trail) : encodeInterior(n, keyLength);
+    put16(b, 0, n.attr);
+    put16(b, 2, uint16_t(n.size()));
+    put32(b, 4, n.left);
+    put32(b, 8, n.right);
+    return b;
+}
+
+Node decodeNode(std::string_view b, int keyLength, char trail)
+{
+    if (b.size() < kPageSize)
+        formatError("index page cut short");
+    Node n;
+    n.attr = get16(b, 0);
+    if (n.attr > (kAttrRoot | kAttrLeaf))
+        formatError("page attribute " + std::to_string(n.attr));
+    size_t count = get16(b, 2);
+    n.left = get32(b, 4);
+    n.right = get32(b, 8);
+    if (n.leaf())
+        decodeLeaf(b, keyLength, trail, n, count);
+    else
+        decodeInterior(b, keyLength, n, count);
+    return n;
+}
+
+} // namespace xbase::cdx

@@ -1,0 +1,124 @@
+// The on-disk shapes of a compound index (.cdx): 512-byte pages addressed by byte offsets, a
+// 1024-byte header per tag (the file's own header describes the tag directory), interior nodes
+// with full keys and leaf nodes with prefix/trail-compressed keys. This file only converts
+// between bytes and plain structures; the tree rules live in cdx_tree.
+//
+// All integers are little-endian except the update counter and the record/child fields of
+// interior entries, which are big-endian.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase::cdx {
+
+constexpr uint32_t kPageSize = 512;
+constexpr uint32_t kHeaderSize = 1024; // tag header: 512 bytes of fields + the expression pool
+constexpr uint32_t kNone = 0xFFFFFFFF; // "no page" in sibling links and the free list
+constexpr int kMaxKeyLength = 240;
+constexpr int kMaxExpressionLength = 255;
+constexpr int kTagNameLength = 10; // keys of the tag directory
+constexpr int kLeafHeaderSize = 24;
+constexpr int kLeafSpace = kPageSize - kLeafHeaderSize; // 488 bytes for entries and keys
+constexpr int kInteriorHeaderSize = 12;
+constexpr uint32_t kLockOffset = 0x7FFFFFFE; // CDX read/write lock byte
+
+// Node attributes (sums allowed: a root that is a leaf is 3).
+constexpr uint16_t kAttrRoot = 1;
+constexpr uint16_t kAttrLeaf = 2;
+
+// Tag header option bits.
+constexpr uint8_t kOptUnique = 0x01;
+constexpr uint8_t kOptFor = 0x08;
+constexpr uint8_t kOptCompact = 0x20;
+constexpr uint8_t kOptCompound = 0x40;
+constexpr uint8_t kOptStructure = 0x80;
+
+// Thrown by the codecs and the tree on bytes that cannot be a valid index; the index layer turns
+// it into the engine's index-damage error.
+struct FormatError
+{
+    std::string what;
+};
+[[noreturn]] void formatError(std::string what);
+
+// ---- key encodings: byte order equals value order ----
+
+// A number as an 8-byte key: IEEE-754 big-endian, sign bit flipped for values >= 0, every bit
+// inverted for negative values. -0.0 encodes like 0.0.
+std::string encodeNumberKey(double value);
+double decodeNumberKey(std::string_view key);
+// A date key is its Julian day number encoded as a number; an empty date is 0.
+std::string encodeDateKey(int32_t julianDay);
+std::string encodeLogicalKey(bool value);
+// A character key padded with blanks or truncated to `length`.
+std::string padCharKey(std::string_view bytes, int length);
+// The byte that fills the end of short keys: blank for character keys, 0 otherwise.
+inline char trailByte(char keyType)
+{
+    return keyType == 'C' ? ' ' : '\0';
+}
+
+// ---- tag header ----
+
+struct TagHeader
+{
+    uint32_t root = kNone;
+    uint32_t freeList = 0; // head of the free-page chain, 0 when empty
+    uint32_t counter = 0;  // update counter (meaningful in the file header)
+    uint16_t keyLength = 0;
+    uint8_t options = kOptCompact | kOptCompound;
+    bool descending = false;
+    std::string keyExpression;
+    std::string forExpression;
+};
+std::string encodeTagHeader(const TagHeader &h); // 1024 bytes
+TagHeader decodeTagHeader(std::string_view bytes);
+
+// ---- nodes ----
+
+// A decoded node of either kind. Keys are stored back to back, each exactly keyLength bytes.
+struct Node
+{
+    uint16_t attr = kAttrLeaf;
+    uint32_t left = kNone;
+    uint32_t right = kNone;
+    std::string keys;
+    std::vector<uint32_t> recnos;
+    std::vector<uint32_t> children; // interior nodes only, one per entry
+
+    bool leaf() const { return attr & kAttrLeaf; }
+    bool root() const { return attr & kAttrRoot; }
+    size_t size() const { return recnos.size(); }
+    std::string_view key(size_t i, int keyLength) const
+    {
+        return std::string_view(keys).substr(i * keyLength, keyLength);
+    }
+};
+
+// Leaf field widths chosen by the writer for a key length and the highest record number of the
+// node; nodes written by others may use other widths, so readers take them from each page.
+struct LeafLayout
+{
+    int reqByte = 3;
+    int recBits = 0, dupBits = 0, trailBits = 0;
+};
+LeafLayout leafLayoutFor(int keyLength, uint32_t maxRecno);
+
+// Bytes a leaf needs for these entries (entries plus stored key bytes), to compare with
+// kLeafSpace. `from`/`to` select a slice [from, to) of the node's entries.
+int leafBytesNeeded(const Node &n, int keyLength, char trail, size_t from, size_t to);
+int interiorCapacity(int keyLength);
+
+std::string encodeNode(const Node &n, int keyLength, char trail); // 512 bytes
+Node decodeNode(std::string_view page, int keyLength, char trail);
+
+// Offset of a page must be a page multiple inside the file.
+inline bool validPageOffset(uint64_t offset, uint64_t fileSize)
+{
+    return offset % kPageSize == 0 && offset + kPageSize <= fileSize;
+}
+
+} // namespace xbase::cdx

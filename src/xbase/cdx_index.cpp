@@ -1,0 +1,399 @@
+#include "xbase/cdx_index.h"
+
+#include "xbase/cdx_cursor.h"
+#include "xbase/error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <unistd.h>
+
+namespace xbase {
+
+using namespace cdx;
+
+struct CdxIndex::Tag
+{
+    TagInfo info;
+    uint32_t header = 0;
+    std::unique_ptr<Tree> tree;
+    mutable std::unique_ptr<CdxKeyExpr> key; // compiled on first use
+};
+
+struct CdxIndex::State
+{
+    std::string path;
+    CdxOptions options;
+    std::unique_ptr<PageFile> file;
+    std::unique_ptr<Tree> directory;
+    std::vector<std::unique_ptr<Tag>> tags; // creation order
+};
+
+namespace {
+
+[[noreturn]] void damaged(const std::string &path, const std::string &what)
+{
+    throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: " + what, path);
+}
+
+std::string upperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+std::string trimRight(std::string_view s)
+{
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0'))
+        --n;
+    return std::string(s.substr(0, n));
+}
+
+int openFile(const std::string &path, int flags)
+{
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        return fd;
+    int err = errno;
+    if (err == ENOENT)
+        throw Error(ErrorCode::IndexMissing, "Не найден индексный файл " + path, path, err);
+    if (err == EACCES || err == EPERM || err == EROFS)
+        throw Error(ErrorCode::AccessDenied, "Нет доступа к индексному файлу " + path, path, err);
+    throw Error(ErrorCode::Io,
+                "Не удалось открыть индексный файл " + path + ": " + std::strerror(err), path, err);
+}
+
+} // namespace
+
+CdxIndex::CdxIndex(std::unique_ptr<State> state) : s_(std::move(state)) {}
+CdxIndex::~CdxIndex() = default;
+
+const std::string &CdxIndex::path() const
+{
+    return s_->path;
+}
+PageFile &CdxIndex::pages()
+{
+    return *s_->file;
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::open(const std::string &path, const CdxOptions &options)
+{
+    auto st = std::make_unique<State>();
+    st->path = path;
+    st->options = options;
+    int fd = openFile(path, O_RDWR);
+    st->file = std::make_unique<PageFile>(fd, path, options.lock);
+    st->directory = std::make_unique<Tree>(*st->file, 0, kTagNameLength, ' ');
+    std::unique_ptr<CdxIndex> index(new CdxIndex(std::move(st)));
+    index->loadDirectory();
+    return index;
+}
+
+std::unique_ptr<CdxIndex> CdxIndex::create(const std::string &path, const CdxOptions &options)
+{
+    auto st = std::make_unique<State>();
+    st->path = path;
+    st->options = options;
+    int fd = openFile(path, O_RDWR | O_CREAT | O_TRUNC);
+    st->file = std::make_unique<PageFile>(fd, path, options.lock);
+    st->directory = std::make_unique<Tree>(*st->file, 0, kTagNameLength, ' ');
+    std::unique_ptr<CdxIndex> index(new CdxIndex(std::move(st)));
+    {
+        Batch batch(*index->s_->file, true);
+        index->writeFileHeader();
+    }
+    return index;
+}
+
+// A fresh file header and an empty directory; the file must be empty.
+void CdxIndex::writeFileHeader()
+{
+    PageFile &f = *s_->file;
+    TagHeader h;
+    h.keyLength = kTagNameLength;
+    h.options = kOptCompact | kOptCompound | kOptStructure;
+    f.appendRaw(encodeTagHeader(h));
+    s_->directory->makeEmpty();
+}
+
+// Reads the tag list: names and header offsets from the directory, then each tag's header.
+void CdxIndex::loadDirectory()
+{
+    PageFile &f = *s_->file;
+    Batch batch(f, false);
+    if (f.fileSize() < kHeaderSize + kPageSize)
+        damaged(s_->path, "файл слишком короткий");
+    TagHeader fileHeader;
+    try {
+        fileHeader = decodeTagHeader(f.readRaw(0, kHeaderSize));
+    } catch (const FormatError &e) {
+        damaged(s_->path, "заголовок: " + e.what);
+    }
+    if (fileHeader.keyLength != kTagNameLength)
+        damaged(s_->path, "нет списка тегов");
+    std::map<uint32_t, std::string> byOffset;
+    for (const std::string &p : s_->directory->check([&](std::string_view key, uint32_t offset) {
+             std::string name = trimRight(key);
+             if (name.empty() || offset % kPageSize || offset < kHeaderSize ||
+                 offset + kHeaderSize > f.fileSize())
+                 damaged(s_->path, "неверная запись тега " + name);
+             for (auto &[o, n] : byOffset)
+                 if (n == name)
+                     damaged(s_->path, "два тега с именем " + name);
+             byOffset[offset] = name;
+         }))
+        damaged(s_->path, "список тегов: " + p);
+    s_->tags.clear();
+    for (auto &[offset, name] : byOffset) {
+        TagHeader h;
+        try {
+            h = decodeTagHeader(f.readRaw(offset, kHeaderSize));
+        } catch (const FormatError &e) {
+            damaged(s_->path, "тег " + name + ": " + e.what);
+        }
+        auto t = std::make_unique<Tag>();
+        t->info.name = name;
+        t->info.expression = h.keyExpression;
+        t->info.keyLength = h.keyLength;
+        t->info.descending = h.descending;
+        t->header = offset;
+        if (s_->options.layout && s_->options.compiler)
+            t->info.keyType = keyExpr(*t).type;
+        else
+            t->info.keyType = 'C';
+        if (t->info.keyType != 'C' && h.keyLength != (t->info.keyType == 'L' ? 1 : 8))
+            damaged(s_->path, "тег " + name + ": длина ключа не соответствует выражению");
+        t->tree = std::make_unique<Tree>(f, offset, h.keyLength, trailByte(t->info.keyType));
+        s_->tags.push_back(std::move(t));
+    }
+}
+
+std::vector<TagInfo> CdxIndex::tags() const
+{
+    std::vector<TagInfo> out;
+    for (const auto &t : s_->tags)
+        out.push_back(t->info);
+    return out;
+}
+
+int CdxIndex::tagNumber(std::string_view name) const
+{
+    std::string want = upperAscii(trimRight(name));
+    for (size_t i = 0; i < s_->tags.size(); ++i)
+        if (s_->tags[i]->info.name == want)
+            return int(i);
+    return -1;
+}
+
+CdxIndex::Tag &CdxIndex::tag(int number) const
+{
+    if (number < 0 || size_t(number) >= s_->tags.size())
+        throw Error(ErrorCode::IndexMissing, "Нет тега с номером " + std::to_string(number),
+                    s_->path);
+    return *s_->tags[number];
+}
+
+const CdxKeyExpr &CdxIndex::keyExpr(Tag &t) const
+{
+    if (t.key)
+        return *t.key;
+    if (!s_->options.layout || !s_->options.compiler)
+        throw Error(ErrorCode::Unsupported, "Ключи тега " + t.info.name + " нельзя вычислить",
+                    s_->path);
+    CdxKeyExpr k = s_->options.compiler(t.info.expression, *s_->options.layout);
+    if (k.length < 1 || k.length > kMaxKeyLength || !k.eval)
+        throw Error(ErrorCode::BadExpression,
+                    "Invalid index expression [" + t.info.expression + "]", s_->path);
+    if (t.tree && k.length != t.info.keyLength)
+        damaged(s_->path, "тег " + t.info.name + ": длина ключа не соответствует выражению");
+    t.key = std::make_unique<CdxKeyExpr>(std::move(k));
+    return *t.key;
+}
+
+std::string CdxIndex::keyOf(int number, const RecordSource &record) const
+{
+    std::string out;
+    keyExpr(tag(number)).eval(record, out);
+    return out;
+}
+
+std::unique_ptr<TagCursor> CdxIndex::cursor(int number)
+{
+    Tag &t = tag(number);
+    return std::make_unique<CdxCursor>(*s_->file, *t.tree, t.info.descending);
+}
+
+void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const RecordSource &after)
+{
+    Batch batch(*s_->file, true);
+    std::string oldKey, newKey;
+    for (auto &t : s_->tags) {
+        const CdxKeyExpr &k = keyExpr(*t);
+        k.eval(after, newKey);
+        if (before) {
+            k.eval(*before, oldKey);
+            if (oldKey == newKey)
+                continue;
+            if (!t->tree->remove(oldKey, recno))
+                damaged(s_->path,
+                        "в теге " + t->info.name + " нет ключа записи " + std::to_string(recno));
+        }
+        t->tree->insert(newKey, recno);
+    }
+}
+
+void CdxIndex::collectKeys(Tag &t, const RecordVisitor &allRecords, KeySet &keys,
+                           const std::function<void(int)> &percent)
+{
+    const CdxKeyExpr &k = keyExpr(t);
+    keys.keyLength = k.length;
+    if (recordHint_) {
+        keys.keys.reserve(size_t(recordHint_) * k.length);
+        keys.recnos.reserve(recordHint_);
+    }
+    std::string key;
+    size_t step = std::max<size_t>(recordHint_ / 50, 1000);
+    allRecords([&](const RecordSource &rec) {
+        k.eval(rec, key);
+        if (int(key.size()) != k.length)
+            key.resize(k.length, trailByte(k.type));
+        keys.add(key, rec.recno());
+        if (percent && recordHint_ && keys.size() % step == 0)
+            percent(int(std::min<size_t>(keys.size() * 60 / recordHint_, 60)));
+    });
+    keys.sort();
+    if (percent)
+        percent(75);
+}
+
+void CdxIndex::writeTag(Tag &t, const KeySet &keys, const std::function<void(int)> &percent)
+{
+    PageFile &f = *s_->file;
+    TagHeader h;
+    h.keyLength = uint16_t(t.info.keyLength);
+    h.descending = t.info.descending;
+    h.keyExpression = t.info.expression;
+    t.header = f.appendRaw(encodeTagHeader(h));
+    t.tree = std::make_unique<Tree>(f, t.header, t.info.keyLength, trailByte(t.info.keyType));
+    t.tree->build(keys, [&](int p) {
+        if (percent)
+            percent(75 + p / 4);
+    });
+}
+
+void CdxIndex::addTag(const std::string &name, const std::string &expression, bool descending,
+                      const RecordVisitor &allRecords, const TagProgress &progress)
+{
+    std::string tagName = upperAscii(trimRight(name));
+    if (tagName.empty() || tagName.size() > size_t(kTagNameLength) ||
+        tagName.find(' ') != std::string::npos)
+        throw Error(ErrorCode::BadValue, "Недопустимое имя тега: " + name, s_->path);
+    if (expression.size() > size_t(kMaxExpressionLength))
+        throw Error(ErrorCode::BadExpression, "Invalid index expression [" + expression + "]",
+                    s_->path);
+    auto t = std::make_unique<Tag>();
+    t->info.name = tagName;
+    t->info.expression = expression;
+    t->info.descending = descending;
+    const CdxKeyExpr &k = keyExpr(*t);
+    t->info.keyType = k.type;
+    t->info.keyLength = k.length;
+    auto percent = [&](int p) {
+        if (progress)
+            progress(tagName, p);
+    };
+    percent(0);
+    KeySet keys;
+    collectKeys(*t, allRecords, keys, percent);
+
+    Batch batch(*s_->file, true);
+    int existing = tagNumber(tagName);
+    if (existing >= 0) {
+        // The old tag's pages stay unused until the next reindex compacts the file.
+        Tag &old = *s_->tags[existing];
+        s_->directory->remove(padCharKey(old.info.name, kTagNameLength), old.header);
+        s_->tags.erase(s_->tags.begin() + existing);
+    }
+    writeTag(*t, keys, percent);
+    s_->directory->insert(padCharKey(tagName, kTagNameLength), t->header);
+    s_->tags.push_back(std::move(t));
+}
+
+// Writes the whole file anew: header, directory, then every tag in its creation order, each
+// built by sorting its keys.
+void CdxIndex::rebuild(const RecordVisitor &allRecords, const TagProgress &progress)
+{
+    PageFile &f = *s_->file;
+    Batch batch(f, true);
+    f.truncate(0);
+    writeFileHeader();
+    for (auto &t : s_->tags) {
+        auto percent = [&](int p) {
+            if (progress)
+                progress(t->info.name, p);
+        };
+        percent(0);
+        KeySet keys;
+        collectKeys(*t, allRecords, keys, percent);
+        writeTag(*t, keys, percent);
+        s_->directory->insert(padCharKey(t->info.name, kTagNameLength), t->header);
+    }
+}
+
+size_t CdxIndex::countKeys(int number)
+{
+    Tree &tree = *tag(number).tree;
+    Batch batch(*s_->file, false);
+    size_t n = 0;
+    for (Pos p = tree.first(); p.valid(); p = tree.next(p))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> CdxIndex::check(const RecordVisitor *allRecords)
+{
+    std::vector<std::string> problems;
+    Batch batch(*s_->file, false);
+    for (const std::string &p : s_->directory->check())
+        problems.push_back("список тегов: " + p);
+    for (auto &t : s_->tags) {
+        std::vector<std::pair<std::string, uint32_t>> walked;
+        for (const std::string &p : t->tree->check([&](std::string_view key, uint32_t recno) {
+                 if (allRecords)
+                     walked.emplace_back(key, recno);
+             }))
+            problems.push_back(t->info.name + ": " + p);
+        if (!allRecords)
+            continue;
+        KeySet expected;
+        try {
+            collectKeys(*t, *allRecords, expected, {});
+        } catch (const Error &e) {
+            problems.push_back(t->info.name + ": " + e.what());
+            continue;
+        }
+        size_t mismatches = 0;
+        if (walked.size() != expected.size())
+            problems.push_back(t->info.name + ": ключей " + std::to_string(walked.size()) +
+                               ", записей " + std::to_string(expected.size()));
+        for (size_t i = 0; i < std::min(walked.size(), expected.size()); ++i) {
+            uint32_t j = expected.order[i];
+            if (walked[i].first != expected.key(j) || walked[i].second != expected.recnos[j]) {
+                if (++mismatches == 1)
+                    problems.push_back(t->info.name + ": ключ записи " +
+                                       std::to_string(expected.recnos[j]) +
+                                       " не совпадает с индексом");
+            }
+        }
+    }
+    return problems;
+}
+
+} // namespace xbase

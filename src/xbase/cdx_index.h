@@ -1,0 +1,89 @@
+// The structural compound index of a table: one .cdx file holding every tag of the table, as
+// the table cursor uses it through TableIndex. The file's own header describes the tag
+// directory, a small tree whose keys are the tag names and whose "record numbers" are the byte
+// offsets of the tags' headers; tags are listed in the order of those offsets, which is the
+// order they were created in.
+//
+// Damage (a page that does not decode, a pointer outside the file, a missing directory) is
+// reported as Error CorruptIndex, a missing file as IndexMissing: the caller may rebuild.
+#pragma once
+
+#include "xbase/cdx_tree.h"
+#include "xbase/table_index.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+// A key expression made ready to build keys: the key bytes of a record, exactly `length` of
+// them, already in the tag's byte order (numbers and dates encoded, text padded).
+struct CdxKeyExpr
+{
+    char type = 'C';
+    int length = 0;
+    std::function<void(const RecordSource &, std::string &out)> eval;
+};
+// Turns a key expression into a CdxKeyExpr for the table whose layout (fields, code page and a
+// blank record) `layout` describes. Throws Error BadExpression for an unusable expression.
+using CdxKeyCompiler =
+    std::function<CdxKeyExpr(const std::string &expression, const RecordSource &layout)>;
+
+struct CdxOptions
+{
+    cdx::LockPolicy lock = cdx::LockPolicy::Exclusive;
+    // The table's layout; must outlive the index. Without it (tools that only read) keys can
+    // be walked and sought but not built.
+    const RecordSource *layout = nullptr;
+    CdxKeyCompiler compiler;
+};
+
+class CdxIndex : public TableIndex
+{
+public:
+    static std::unique_ptr<CdxIndex> open(const std::string &path, const CdxOptions &options);
+    // Creates an empty index file (no tags), replacing any file of that name.
+    static std::unique_ptr<CdxIndex> create(const std::string &path, const CdxOptions &options);
+    ~CdxIndex() override;
+
+    const std::string &path() const;
+
+    // TableIndex
+    std::vector<TagInfo> tags() const override;
+    int tagNumber(std::string_view name) const override;
+    std::string keyOf(int tag, const RecordSource &record) const override;
+    std::unique_ptr<TagCursor> cursor(int tag) override;
+    void recordChanged(uint32_t recno, const RecordSource *before,
+                       const RecordSource &after) override;
+    void rebuild(const RecordVisitor &allRecords, const TagProgress &progress) override;
+    void addTag(const std::string &name, const std::string &expression, bool descending,
+                const RecordVisitor &allRecords, const TagProgress &progress) override;
+    void setRecordCountHint(uint32_t records) override { recordHint_ = records; }
+
+    // What is wrong with the file (empty when sound): the tree rules of every tag and the
+    // directory, and, given the table's records, that each tag holds exactly the key of every
+    // record once. Lines name the tag.
+    std::vector<std::string> check(const RecordVisitor *allRecords = nullptr);
+
+    // Number of entries of a tag (walks its leaves).
+    size_t countKeys(int tag);
+    cdx::PageFile &pages();
+
+private:
+    struct Tag;
+    struct State;
+    explicit CdxIndex(std::unique_ptr<State> state);
+    void loadDirectory();
+    Tag &tag(int number) const;
+    const CdxKeyExpr &keyExpr(Tag &t) const;
+    void collectKeys(Tag &t, const RecordVisitor &allRecords, cdx::KeySet &keys,
+                     const std::function<void(int)> &percent);
+    void writeTag(Tag &t, const cdx::KeySet &keys, const std::function<void(int)> &percent);
+    void writeFileHeader();
+
+    std::unique_ptr<State> s_;
+    uint32_t recordHint_ = 0;
+};
+
+} // namespace xbase

@@ -1,0 +1,402 @@
+#include "xbase/cdx_pagefile.h"
+
+#include "xbase/error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace xbase::cdx {
+
+namespace {
+
+uint32_t le32(const char *p)
+{
+    return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+           uint32_t(uint8_t(p[3])) << 24;
+}
+uint32_t be32(const char *p)
+{
+    return uint32_t(uint8_t(p[3])) | uint32_t(uint8_t(p[2])) << 8 | uint32_t(uint8_t(p[1])) << 16 |
+           uint32_t(uint8_t(p[0])) << 24;
+}
+void putLe32(char *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char(v >> (8 * i));
+}
+void putBe32(char *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char(v >> (8 * (3 - i)));
+}
+
+// One-byte lock at the CDX lock offset. Open-file-description locks belong to this descriptor,
+// so another descriptor of the same file closing elsewhere in the process never drops them;
+// where the file system lacks them the classic per-process lock is the fallback.
+int setLock(int fd, short type)
+{
+    struct flock fl
+    {
+    };
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockOffset;
+    fl.l_len = 1;
+    for (;;) {
+        if (fcntl(fd, F_OFD_SETLKW, &fl) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EINVAL)
+            return errno;
+        if (fcntl(fd, F_SETLKW, &fl) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+} // namespace
+
+PageFile::PageFile(int fd, std::string path, LockPolicy policy)
+    : fd_(fd), path_(std::move(path)), policy_(policy)
+{
+}
+
+PageFile::~PageFile()
+{
+    if (locked_)
+        unlockFile();
+    ::close(fd_);
+}
+
+void PageFile::ioError(const char *what, int err)
+{
+    throw Error(ErrorCode::Io,
+                std::string("Ошибка ") + what + " индексного файла: " + std::strerror(err), path_,
+                err);
+}
+
+void PageFile::lockFile(bool write)
+{
+    if (policy_ == LockPolicy::Exclusive)
+        return;
+    if (int err = setLock(fd_, write ? F_WRLCK : F_RDLCK))
+        throw Error(ErrorCode::LockConflict,
+                    std::string("Не удалось заблокировать индексный файл: ") + std::strerror(err),
+                    path_, err);
+    locked_ = true;
+    lockedForWrite_ = write;
+}
+
+void PageFile::unlockFile()
+{
+    setLock(fd_, F_UNLCK);
+    locked_ = lockedForWrite_ = false;
+}
+
+// Reads the free-list head and the update counter; when another process changed either since
+// our pages were read, none of them can be trusted.
+void PageFile::validateCache()
+{
+    if (policy_ == LockPolicy::Exclusive && known_) {
+        if (cache_.size() > cacheLimit_)
+            dropCache();
+        return;
+    }
+    char b[8];
+    ssize_t n = ::pread(fd_, b, 8, 4);
+    if (n < 0)
+        ioError("чтения", errno);
+    if (n < 8)
+        std::memset(b, 0, sizeof b); // a file being created; opening checks the header itself
+    uint32_t freeHead = le32(b), counter = be32(b + 4);
+    if (freeHead == kNone)
+        freeHead = 0;
+    if (!known_ || freeHead != freeHead_ || counter != counter_ || cache_.size() > cacheLimit_) {
+        cache_.clear();
+        roots_.clear();
+        ++generation_;
+    }
+    freeHead_ = freeHead;
+    counter_ = counter;
+    fileEnd_ = (fileSize() + kPageSize - 1) / kPageSize * kPageSize;
+    known_ = true;
+}
+
+void PageFile::beginRead()
+{
+    stack_.push_back(false);
+    if (stack_.size() == 1) {
+        try {
+            lockFile(false);
+            validateCache();
+        } catch (...) {
+            abort();
+            throw;
+        }
+    }
+}
+
+void PageFile::beginWrite()
+{
+    stack_.push_back(true);
+    ++writeDepth_;
+    try {
+        if (stack_.size() == 1) {
+            lockFile(true);
+            validateCache();
+        } else if (policy_ == LockPolicy::Shared && !lockedForWrite_) {
+            // Upgrading is not atomic: another writer may get in between, so look again.
+            lockFile(true);
+            validateCache();
+        }
+    } catch (...) {
+        abort();
+        throw;
+    }
+    wroteInBatch_ = true;
+}
+
+void PageFile::end()
+{
+    if (stack_.size() == 1 && wroteInBatch_) {
+        try {
+            flush();
+        } catch (...) {
+            abort();
+            throw;
+        }
+    }
+    pop();
+    if (stack_.empty()) {
+        wroteInBatch_ = false;
+        if (locked_)
+            unlockFile();
+    }
+}
+
+void PageFile::pop()
+{
+    if (stack_.empty())
+        return;
+    if (stack_.back())
+        --writeDepth_;
+    stack_.pop_back();
+}
+
+void PageFile::abort() noexcept
+{
+    pop();
+    if (!stack_.empty())
+        return;
+    writeDepth_ = 0;
+    wroteInBatch_ = false;
+    cache_.clear();
+    roots_.clear();
+    dirtyRoots_.clear();
+    headerDirty_ = false;
+    known_ = false;
+    ++generation_;
+    if (locked_)
+        unlockFile();
+}
+
+void PageFile::flush()
+{
+    bool wrote = false;
+    for (auto &[offset, c] : cache_) {
+        if (!c.dirty)
+            continue;
+        std::string page = encodeNode(c.node, c.keyLength, c.trail);
+        writeRaw(offset, page);
+        c.dirty = false;
+        wrote = true;
+    }
+    for (uint32_t header : dirtyRoots_) {
+        char b[4];
+        putLe32(b, roots_[header]);
+        writeRaw(header, std::string_view(b, 4));
+        wrote = true;
+    }
+    dirtyRoots_.clear();
+    if (!wrote && !headerDirty_)
+        return;
+    char b[8];
+    putLe32(b, freeHead_);
+    putBe32(b + 4, ++counter_);
+    writeRaw(4, std::string_view(b, 8));
+    headerDirty_ = false;
+    ++generation_;
+}
+
+PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
+{
+    auto it = cache_.find(offset);
+    if (it != cache_.end()) {
+        if (it->second.keyLength != keyLength)
+            throw Error(ErrorCode::CorruptIndex,
+                        "Индексный файл повреждён: страница принадлежит двум тегам", path_);
+        return it->second;
+    }
+    if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > fileEnd_)
+        throw Error(ErrorCode::CorruptIndex,
+                    "Индексный файл повреждён: ссылка на страницу " + std::to_string(offset) +
+                        " за пределами файла",
+                    path_);
+    std::string raw = readRaw(offset, kPageSize);
+    Cached c{Node{}, keyLength, trail};
+    try {
+        c.node = decodeNode(raw, keyLength, trail);
+    } catch (const FormatError &e) {
+        throw Error(ErrorCode::CorruptIndex,
+                    "Индексный файл повреждён: страница " + std::to_string(offset) + ": " + e.what,
+                    path_);
+    }
+    return cache_.emplace(offset, std::move(c)).first->second;
+}
+
+const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
+{
+    return load(offset, keyLength, trail).node;
+}
+
+Node &PageFile::change(uint32_t offset, int keyLength, char trail)
+{
+    Cached &c = load(offset, keyLength, trail);
+    c.dirty = true;
+    ++generation_;
+    return c.node;
+}
+
+Node &PageFile::create(uint32_t *offset, int keyLength, char trail)
+{
+    if (freeHead_ != 0 && freeHead_ % kPageSize == 0 && freeHead_ + kPageSize <= fileEnd_ &&
+        freeHead_ >= kHeaderSize) {
+        *offset = freeHead_;
+        std::string link = readRaw(freeHead_, 4);
+        freeHead_ = le32(link.data());
+        if (freeHead_ == kNone)
+            freeHead_ = 0;
+    } else {
+        *offset = uint32_t(fileEnd_);
+        fileEnd_ += kPageSize;
+        freeHead_ = 0; // a damaged chain is abandoned rather than followed
+    }
+    headerDirty_ = true;
+    cache_.erase(*offset);
+    Cached &c = cache_.emplace(*offset, Cached{Node{}, keyLength, trail}).first->second;
+    c.dirty = true;
+    ++generation_;
+    return c.node;
+}
+
+void PageFile::release(uint32_t offset)
+{
+    cache_.erase(offset);
+    std::string page(kPageSize, '\0');
+    putLe32(page.data(), freeHead_);
+    writeRaw(offset, page);
+    freeHead_ = offset;
+    headerDirty_ = true;
+    ++generation_;
+}
+
+uint32_t PageFile::root(uint32_t headerOffset)
+{
+    auto it = roots_.find(headerOffset);
+    if (it != roots_.end())
+        return it->second;
+    std::string b = readRaw(headerOffset, 4);
+    return roots_[headerOffset] = le32(b.data());
+}
+
+void PageFile::setRoot(uint32_t headerOffset, uint32_t root)
+{
+    roots_[headerOffset] = root;
+    dirtyRoots_.push_back(headerOffset);
+    ++generation_;
+}
+
+std::string PageFile::readRaw(uint64_t offset, size_t size)
+{
+    std::string out(size, '\0');
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd_, out.data() + done, size - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ioError("чтения", errno);
+        }
+        if (n == 0)
+            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: файл обрезан", path_);
+        done += size_t(n);
+    }
+    return out;
+}
+
+void PageFile::writeRaw(uint64_t offset, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ioError("записи", errno);
+        }
+        done += size_t(n);
+    }
+    if (offset + bytes.size() > fileEnd_)
+        fileEnd_ = offset + bytes.size();
+}
+
+uint32_t PageFile::appendRaw(std::string_view bytes)
+{
+    uint64_t at = fileEnd_;
+    if (at + bytes.size() > 0xFFFFFE00ull)
+        throw Error(ErrorCode::Io, "Индексный файл превысил 4 ГБ", path_);
+    writeRaw(at, bytes);
+    headerDirty_ = true;
+    return uint32_t(at);
+}
+
+uint64_t PageFile::fileSize()
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd_, &st) != 0)
+        ioError("чтения", errno);
+    return uint64_t(st.st_size);
+}
+
+void PageFile::truncate(uint64_t size)
+{
+    if (::ftruncate(fd_, off_t(size)) != 0)
+        ioError("записи", errno);
+    fileEnd_ = size;
+    freeHead_ = 0;
+    headerDirty_ = true;
+    dropCache();
+}
+
+void PageFile::sync()
+{
+    if (::fsync(fd_) != 0)
+        ioError("записи", errno);
+}
+
+void PageFile::dropCache()
+{
+    cache_.clear();
+    roots_.clear();
+    dirtyRoots_.clear();
+    ++generation_;
+}
+
+} // namespace xbase::cdx

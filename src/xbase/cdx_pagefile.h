@@ -1,0 +1,143 @@
+// The pages of one .cdx file as the trees see them: decoded nodes kept in a cache, the CDX lock,
+// page allocation and the update counter.
+//
+// I3. Index pages are read and written only under the CDX lock (byte 0x7FFFFFFE of the .cdx,
+//     shared for reads, exclusive for writes; no lock when the table is open exclusively). Every
+//     write batch increments the big-endian update counter at offset 8 before the lock is
+//     released. Cached pages are trusted only while the counter and the free-list head at
+//     offset 4 are what they were when the pages were read; otherwise every cached page is
+//     dropped at the start of the next batch.
+#pragma once
+
+#include "xbase/cdx_format.h"
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace xbase::cdx {
+
+enum class LockPolicy
+{
+    Exclusive, // the table is open exclusively: no CDX lock, the cache is always valid
+    Shared,    // other processes may change the file: lock and validate every batch
+};
+
+class PageFile
+{
+public:
+    // Takes ownership of `fd`.
+    PageFile(int fd, std::string path, LockPolicy policy);
+    ~PageFile();
+    PageFile(const PageFile &) = delete;
+    PageFile &operator=(const PageFile &) = delete;
+
+    const std::string &path() const { return path_; }
+    LockPolicy policy() const { return policy_; }
+
+    // Batches nest; the outermost one takes and releases the lock. A write batch inside a read
+    // batch upgrades the lock. end() of the outermost write batch writes dirty pages and bumps
+    // the counter.
+    void beginRead();
+    void beginWrite();
+    void end();
+    // Leaves the outermost batch after a failure: changes not yet written are forgotten, so the
+    // file keeps its state from before the batch.
+    void abort() noexcept;
+    bool writing() const { return writeDepth_ > 0; }
+
+    // Changes whenever cached nodes may have changed (a write here, or a drop after another
+    // process wrote): positions remembered by cursors are stale once it moved.
+    uint64_t generation() const { return generation_; }
+
+    // The decoded node at `offset` (validated as a page offset of the file).
+    const Node &node(uint32_t offset, int keyLength, char trail);
+    // The same node for changing; it is written at the end of the batch.
+    Node &change(uint32_t offset, int keyLength, char trail);
+    // A new node at a fresh page (from the free list or the end of the file).
+    Node &create(uint32_t *offset, int keyLength, char trail);
+    // Returns a page to the free list (its node must not be referenced any more).
+    void release(uint32_t offset);
+
+    // Root pointer of the tag whose header is at `headerOffset`.
+    uint32_t root(uint32_t headerOffset);
+    void setRoot(uint32_t headerOffset, uint32_t root);
+
+    // Raw access for headers and bulk writes (inside a batch).
+    std::string readRaw(uint64_t offset, size_t size);
+    void writeRaw(uint64_t offset, std::string_view bytes);
+    // Appends bytes at the end of the file (a multiple of the page size); returns their offset.
+    uint32_t appendRaw(std::string_view bytes);
+    // Where the next appended page goes (pages made in this batch included).
+    uint32_t endOffset() const { return uint32_t(fileEnd_); }
+    uint64_t fileSize();
+    void truncate(uint64_t size);
+    void sync();
+
+    // Forgets every cached page (after a rebuild that wrote the file directly).
+    void dropCache();
+    // Largest number of cached nodes before the clean ones are dropped.
+    void setCacheLimit(size_t pages) { cacheLimit_ = pages; }
+
+private:
+    struct Cached
+    {
+        Node node;
+        int keyLength;
+        char trail;
+        bool dirty = false;
+    };
+    void lockFile(bool write);
+    void unlockFile();
+    void validateCache();
+    void flush();
+    void ioError(const char *what, int err);
+    Cached &load(uint32_t offset, int keyLength, char trail);
+    void pop();
+
+    int fd_;
+    std::string path_;
+    LockPolicy policy_;
+    std::vector<bool> stack_; // open batches, true for a write batch
+    int writeDepth_ = 0;
+    bool wroteInBatch_ = false;
+    bool locked_ = false;
+    bool lockedForWrite_ = false;
+    bool known_ = false; // freeHead_/counter_ hold the file's values
+    uint32_t freeHead_ = 0;
+    uint32_t counter_ = 0;
+    uint64_t fileEnd_ = 0;
+    bool headerDirty_ = false;
+    uint64_t generation_ = 1;
+    size_t cacheLimit_ = 200000;
+    std::unordered_map<uint32_t, Cached> cache_;
+    std::unordered_map<uint32_t, uint32_t> roots_;
+    std::vector<uint32_t> dirtyRoots_;
+};
+
+// Scoped batch.
+class Batch
+{
+public:
+    Batch(PageFile &f, bool write) : f_(f), exceptions_(std::uncaught_exceptions())
+    {
+        write ? f_.beginWrite() : f_.beginRead();
+    }
+    ~Batch() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > exceptions_)
+            f_.abort();
+        else
+            f_.end();
+    }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+private:
+    PageFile &f_;
+    int exceptions_;
+};
+
+} // namespace xbase::cdx

@@ -1,0 +1,638 @@
+#include "xbase/cdx_tree.h"
+
+#include "xbase/error.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <unordered_set>
+
+namespace xbase::cdx {
+
+namespace {
+
+uint64_t bigEndianPrefix(const char *p, int len)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | (i < len ? uint8_t(p[i]) : 0);
+    return v;
+}
+
+} // namespace
+
+// ---- KeySet ----
+
+void KeySet::add(std::string_view key, uint32_t recno)
+{
+    keys.append(key.data(), key.size());
+    recnos.push_back(recno);
+}
+
+// Sorts by (key, recno). The first eight key bytes are compared as one integer, which settles
+// most comparisons without touching the key buffer.
+void KeySet::sort()
+{
+    struct Item
+    {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Item> items(size());
+    for (size_t i = 0; i < size(); ++i)
+        items[i] = {bigEndianPrefix(keys.data() + i * keyLength, keyLength), uint32_t(i)};
+    const char *base = keys.data();
+    const int len = keyLength;
+    const std::vector<uint32_t> &rec = recnos;
+    std::sort(items.begin(), items.end(), [base, len, &rec](const Item &a, const Item &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (len > 8) {
+            int c = std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8,
+                                len - 8);
+            if (c != 0)
+                return c < 0;
+        }
+        return rec[a.index] < rec[b.index];
+    });
+    order.resize(size());
+    for (size_t i = 0; i < size(); ++i)
+        order[i] = items[i].index;
+}
+
+// ---- search ----
+
+int Tree::compareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) const
+{
+    int c = std::memcmp(n.keys.data() + i * keyLength_, key.data(), keyLength_);
+    if (c != 0)
+        return c;
+    return n.recnos[i] < recno ? -1 : n.recnos[i] > recno ? 1 : 0;
+}
+
+size_t Tree::lowerIndex(const Node &n, std::string_view key, uint32_t recno) const
+{
+    size_t lo = 0, hi = n.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (compareEntry(n, mid, key, recno) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Walks from the root towards (key, recno), recording the interior steps. With `clampLast` a
+// key beyond every entry follows the last child (where an insert must go).
+Pos Tree::descendTo(std::vector<Step> *path, std::string_view key, uint32_t recno, bool clampLast)
+{
+    uint32_t off = file_.root(header_);
+    for (int depth = 0;; ++depth) {
+        if (depth > 64)
+            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в дереве",
+                        file_.path());
+        const Node &n = node(off);
+        size_t i = lowerIndex(n, key, recno);
+        if (n.leaf())
+            return {off, int(i)};
+        if (n.size() == 0)
+            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: пустой узел",
+                        file_.path());
+        if (i == n.size()) {
+            if (!clampLast)
+                return {};
+            i = n.size() - 1;
+        }
+        if (path)
+            path->push_back({off, int(i)});
+        off = n.children[i];
+    }
+}
+
+// Moves a position that points just past a leaf's last entry onto the next leaf.
+Pos Tree::normalise(Pos p)
+{
+    for (int guard = 0; p.valid(); ++guard) {
+        const Node &n = node(p.leaf);
+        if (p.index < int(n.size()))
+            return p;
+        if (guard > 1000000 || n.right == p.leaf)
+            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в цепочке листьев",
+                        file_.path());
+        p = {n.right, 0};
+    }
+    return {};
+}
+
+Pos Tree::lowerBound(std::string_view key, uint32_t recno)
+{
+    return normalise(descendTo(nullptr, key, recno, false));
+}
+
+Pos Tree::seekPrefix(std::string_view prefix, bool after)
+{
+    size_t len = std::min<size_t>(prefix.size(), keyLength_);
+    auto before = [&](const Node &n, size_t i) {
+        int c = std::memcmp(n.keys.data() + i * keyLength_, prefix.data(), len);
+        return after ? c <= 0 : c < 0;
+    };
+    uint32_t off = file_.root(header_);
+    for (int depth = 0; depth <= 64; ++depth) {
+        const Node &n = node(off);
+        size_t lo = 0, hi = n.size();
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (before(n, mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (n.leaf())
+            return normalise({off, int(lo)});
+        if (lo == n.size())
+            return {};
+        off = n.children[lo];
+    }
+    throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в дереве", file_.path());
+}
+
+Pos Tree::first()
+{
+    uint32_t off = file_.root(header_);
+    for (int depth = 0; depth <= 64; ++depth) {
+        const Node &n = node(off);
+        if (n.leaf())
+            return normalise({off, 0});
+        if (n.size() == 0)
+            return {};
+        off = n.children.front();
+    }
+    throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в дереве", file_.path());
+}
+
+Pos Tree::last()
+{
+    uint32_t off = file_.root(header_);
+    for (int depth = 0; depth <= 64; ++depth) {
+        const Node &n = node(off);
+        if (n.leaf())
+            return n.size() ? Pos{off, int(n.size()) - 1} : prev({off, 0});
+        if (n.size() == 0)
+            return {};
+        off = n.children.back();
+    }
+    throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в дереве", file_.path());
+}
+
+Pos Tree::next(Pos p)
+{
+    if (!p.valid())
+        return p;
+    return normalise({p.leaf, p.index + 1});
+}
+
+Pos Tree::prev(Pos p)
+{
+    for (int guard = 0; p.valid(); ++guard) {
+        if (p.index > 0)
+            return {p.leaf, p.index - 1};
+        if (guard > 1000000)
+            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в цепочке листьев",
+                        file_.path());
+        uint32_t left = node(p.leaf).left;
+        if (left == p.leaf)
+            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в цепочке листьев",
+                        file_.path());
+        if (left == kNone)
+            return {};
+        p = {left, int(node(left).size())};
+    }
+    return {};
+}
+
+std::string_view Tree::keyAt(Pos p)
+{
+    return node(p.leaf).key(p.index, keyLength_);
+}
+
+uint32_t Tree::recnoAt(Pos p)
+{
+    return node(p.leaf).recnos[p.index];
+}
+
+// ---- maintenance ----
+
+bool Tree::leafFits(const Node &n, size_t from, size_t to) const
+{
+    return leafBytesNeeded(n, keyLength_, trail_, from, to) <= kLeafSpace;
+}
+
+void Tree::setEntryFromLast(Node &parent, int index, const Node &child)
+{
+    size_t last = child.size() - 1;
+    std::memcpy(parent.keys.data() + size_t(index) * keyLength_,
+                child.keys.data() + last * keyLength_, keyLength_);
+    parent.recnos[index] = child.recnos[last];
+}
+
+// After the last entry of the node at `childOffset` changed, brings the interior entries that
+// stand for it up to date, as far up as it is the last child.
+void Tree::propagateLast(const std::vector<Step> &path, int level, uint32_t childOffset)
+{
+    for (int k = level; k >= 0; --k) {
+        const Node &child = node(childOffset);
+        if (child.size() == 0)
+            return;
+        Node &parent = change(path[k].offset);
+        setEntryFromLast(parent, path[k].index, child);
+        if (path[k].index != int(parent.size()) - 1)
+            return;
+        childOffset = path[k].offset;
+    }
+}
+
+bool Tree::insert(std::string_view key, uint32_t recno)
+{
+    std::vector<Step> path;
+    Pos p = descendTo(&path, key, recno, true);
+    {
+        const Node &leaf = node(p.leaf);
+        if (p.index < int(leaf.size()) && compareEntry(leaf, p.index, key, recno) == 0)
+            return false;
+    }
+    Node &leaf = change(p.leaf);
+    leaf.keys.insert(size_t(p.index) * keyLength_, key.data(), keyLength_);
+    leaf.recnos.insert(leaf.recnos.begin() + p.index, recno);
+    bool newLast = p.index == int(leaf.size()) - 1;
+    if (!leafFits(leaf, 0, leaf.size()))
+        splitLeaf(path, p.leaf);
+    else if (newLast && !path.empty())
+        propagateLast(path, int(path.size()) - 1, p.leaf);
+    return true;
+}
+
+// Splits the over-full leaf at `off`: the upper half moves to a new page on its right.
+void Tree::splitLeaf(std::vector<Step> &path, uint32_t off)
+{
+    uint32_t rightOff;
+    Node &right = file_.create(&rightOff, keyLength_, trail_);
+    Node &left = change(off);
+    size_t n = left.size();
+    size_t s = n / 2;
+    while (s > 1 && !leafFits(left, 0, s))
+        --s;
+    while (s + 1 < n && !leafFits(left, s, n))
+        ++s;
+    right.attr = kAttrLeaf;
+    right.keys.assign(left.keys, s * keyLength_, std::string::npos);
+    right.recnos.assign(left.recnos.begin() + s, left.recnos.end());
+    left.keys.resize(s * keyLength_);
+    left.recnos.resize(s);
+    left.attr &= ~kAttrRoot;
+    right.left = off;
+    right.right = left.right;
+    if (left.right != kNone)
+        change(left.right).left = rightOff;
+    left.right = rightOff;
+    addToParent(path, int(path.size()) - 1, off, rightOff);
+}
+
+// The node at `leftOff` (whose parent entry is path[level]) was split and `rightOff` holds its
+// upper part: fix the parent's entry and add one for the new node, splitting upwards as needed.
+void Tree::addToParent(std::vector<Step> &path, int level, uint32_t leftOff, uint32_t rightOff)
+{
+    if (level < 0) {
+        uint32_t rootOff;
+        Node &root = file_.create(&rootOff, keyLength_, trail_);
+        root.attr = kAttrRoot;
+        root.keys.assign(size_t(2) * keyLength_, '\0');
+        root.recnos.assign(2, 0);
+        root.children = {leftOff, rightOff};
+        setEntryFromLast(root, 0, node(leftOff));
+        setEntryFromLast(root, 1, node(rightOff));
+        file_.setRoot(header_, rootOff);
+        return;
+    }
+    uint32_t parentOff = path[level].offset;
+    int i = path[level].index;
+    Node &parent = change(parentOff);
+    parent.keys.insert(size_t(i + 1) * keyLength_, keyLength_, '\0');
+    parent.recnos.insert(parent.recnos.begin() + i + 1, 0);
+    parent.children.insert(parent.children.begin() + i + 1, rightOff);
+    setEntryFromLast(parent, i, node(leftOff));
+    setEntryFromLast(parent, i + 1, node(rightOff));
+    bool newLast = i + 1 == int(parent.size()) - 1;
+    if (int(parent.size()) <= interiorCapacity(keyLength_)) {
+        if (newLast && level > 0)
+            propagateLast(path, level - 1, parentOff);
+        return;
+    }
+    uint32_t newOff;
+    Node &upper = file_.create(&newOff, keyLength_, trail_);
+    Node &lower = change(parentOff);
+    size_t s = lower.size() / 2;
+    upper.attr = 0;
+    upper.keys.assign(lower.keys, s * keyLength_, std::string::npos);
+    upper.recnos.assign(lower.recnos.begin() + s, lower.recnos.end());
+    upper.children.assign(lower.children.begin() + s, lower.children.end());
+    lower.keys.resize(s * keyLength_);
+    lower.recnos.resize(s);
+    lower.children.resize(s);
+    lower.attr &= ~kAttrRoot;
+    upper.left = parentOff;
+    upper.right = lower.right;
+    if (lower.right != kNone)
+        change(lower.right).left = newOff;
+    lower.right = newOff;
+    addToParent(path, level - 1, parentOff, newOff);
+}
+
+bool Tree::remove(std::string_view key, uint32_t recno)
+{
+    std::vector<Step> path;
+    Pos p = descendTo(&path, key, recno, false);
+    if (!p.valid())
+        return false;
+    {
+        const Node &leaf = node(p.leaf);
+        if (p.index >= int(leaf.size()) || compareEntry(leaf, p.index, key, recno) != 0)
+            return false;
+    }
+    Node &leaf = change(p.leaf);
+    leaf.keys.erase(size_t(p.index) * keyLength_, keyLength_);
+    leaf.recnos.erase(leaf.recnos.begin() + p.index);
+    if (path.empty())
+        return true; // a root leaf may be empty
+    if (leaf.size() == 0) {
+        unlinkAndFree(p.leaf);
+        removeFromParent(path, int(path.size()) - 1);
+        collapseRoot();
+    } else if (p.index == int(leaf.size())) {
+        propagateLast(path, int(path.size()) - 1, p.leaf);
+    }
+    return true;
+}
+
+// Drops the parent entry path[level] whose child was freed; an interior node left empty goes
+// the same way, and an emptied root becomes an empty root leaf.
+void Tree::removeFromParent(std::vector<Step> &path, int level)
+{
+    uint32_t off = path[level].offset;
+    int i = path[level].index;
+    Node &n = change(off);
+    n.keys.erase(size_t(i) * keyLength_, keyLength_);
+    n.recnos.erase(n.recnos.begin() + i);
+    n.children.erase(n.children.begin() + i);
+    if (n.size() > 0) {
+        if (i == int(n.size()) && level > 0)
+            propagateLast(path, level - 1, off);
+        return;
+    }
+    if (level == 0) {
+        n.attr = kAttrRoot | kAttrLeaf;
+        n.left = n.right = kNone;
+        return;
+    }
+    unlinkAndFree(off);
+    removeFromParent(path, level - 1);
+}
+
+void Tree::unlinkAndFree(uint32_t off)
+{
+    uint32_t left = node(off).left, right = node(off).right;
+    if (left != kNone)
+        change(left).right = right;
+    if (right != kNone)
+        change(right).left = left;
+    file_.release(off);
+}
+
+// A root with a single child hands the root over to it, keeping the tree no deeper than needed.
+void Tree::collapseRoot()
+{
+    for (;;) {
+        uint32_t rootOff = file_.root(header_);
+        const Node &root = node(rootOff);
+        if (root.leaf() || root.size() != 1)
+            return;
+        uint32_t childOff = root.children[0];
+        Node &child = change(childOff);
+        child.attr |= kAttrRoot;
+        child.left = child.right = kNone;
+        file_.setRoot(header_, childOff);
+        file_.release(rootOff);
+    }
+}
+
+void Tree::makeEmpty()
+{
+    uint32_t off;
+    Node &root = file_.create(&off, keyLength_, trail_);
+    root.attr = kAttrRoot | kAttrLeaf;
+    file_.setRoot(header_, off);
+}
+
+// ---- bulk build ----
+
+namespace {
+
+// Splits sorted entries into leaves filled as far as they go.
+std::vector<size_t> leafBoundaries(const KeySet &ks, char trail)
+{
+    const int len = ks.keyLength;
+    std::vector<size_t> starts;
+    size_t count = 0;
+    int stored = 0, prevTrail = 0;
+    uint32_t maxRec = 0;
+    const char *prev = nullptr;
+    for (size_t j = 0; j < ks.size(); ++j) {
+        const char *key = ks.keys.data() + size_t(ks.order[j]) * len;
+        uint32_t rec = ks.recnos[ks.order[j]];
+        int trl = 0;
+        while (trl < len && key[len - 1 - trl] == trail)
+            ++trl;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int dup = 0;
+            if (count > 0) {
+                int limit = len - std::max(trl, prevTrail);
+                while (dup < limit && key[dup] == prev[dup])
+                    ++dup;
+            }
+            int s = len - dup - trl;
+            uint32_t m = std::max(maxRec, rec);
+            int need = stored + s + int(count + 1) * leafLayoutFor(len, m).reqByte;
+            if (count == 0 || need <= kLeafSpace) {
+                if (count == 0)
+                    starts.push_back(j);
+                ++count;
+                stored += s;
+                maxRec = m;
+                break;
+            }
+            count = 0; // start a new leaf with this entry
+            stored = 0;
+            maxRec = 0;
+        }
+        prev = key;
+        prevTrail = trl;
+    }
+    return starts;
+}
+
+} // namespace
+
+void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
+{
+    if (ks.size() == 0) {
+        makeEmpty();
+        if (progress)
+            progress(100);
+        return;
+    }
+    const int len = keyLength_;
+    std::vector<size_t> starts = leafBoundaries(ks, trail_);
+    uint32_t base = file_.endOffset();
+
+    size_t nLeaves = starts.size();
+    std::string pages;
+    pages.reserve(std::min<size_t>(nLeaves, 4096) * kPageSize);
+    uint32_t nextOff = base;
+    std::vector<std::string> lastKeys;
+    std::vector<uint32_t> lastRecs, offsets;
+    for (size_t k = 0; k < nLeaves; ++k) {
+        size_t from = starts[k], to = k + 1 < nLeaves ? starts[k + 1] : ks.size();
+        Node n;
+        n.attr = kAttrLeaf | (nLeaves == 1 ? kAttrRoot : 0);
+        n.left = k ? nextOff - kPageSize : kNone;
+        n.right = k + 1 < nLeaves ? nextOff + kPageSize : kNone;
+        n.keys.reserve((to - from) * len);
+        for (size_t j = from; j < to; ++j) {
+            n.keys.append(ks.keys.data() + size_t(ks.order[j]) * len, len);
+            n.recnos.push_back(ks.recnos[ks.order[j]]);
+        }
+        pages += encodeNode(n, len, trail_);
+        lastKeys.emplace_back(n.key(n.size() - 1, len));
+        lastRecs.push_back(n.recnos.back());
+        offsets.push_back(nextOff);
+        nextOff += kPageSize;
+        if (pages.size() >= 4096 * kPageSize) {
+            file_.appendRaw(pages);
+            pages.clear();
+            if (progress)
+                progress(int(90 * (k + 1) / nLeaves));
+        }
+    }
+    // Interior levels, bottom-up, until one node holds them all.
+    const size_t cap = size_t(interiorCapacity(len));
+    while (offsets.size() > 1) {
+        size_t nNodes = (offsets.size() + cap - 1) / cap;
+        std::vector<std::string> upKeys;
+        std::vector<uint32_t> upRecs, upOffsets;
+        for (size_t k = 0; k < nNodes; ++k) {
+            size_t from = k * cap, to = std::min(offsets.size(), from + cap);
+            Node n;
+            n.attr = nNodes == 1 ? kAttrRoot : 0;
+            n.left = k ? nextOff - kPageSize : kNone;
+            n.right = k + 1 < nNodes ? nextOff + kPageSize : kNone;
+            for (size_t j = from; j < to; ++j) {
+                n.keys += lastKeys[j];
+                n.recnos.push_back(lastRecs[j]);
+                n.children.push_back(offsets[j]);
+            }
+            pages += encodeNode(n, len, trail_);
+            upKeys.push_back(lastKeys[to - 1]);
+            upRecs.push_back(lastRecs[to - 1]);
+            upOffsets.push_back(nextOff);
+            nextOff += kPageSize;
+        }
+        lastKeys.swap(upKeys);
+        lastRecs.swap(upRecs);
+        offsets.swap(upOffsets);
+    }
+    if (!pages.empty())
+        file_.appendRaw(pages);
+    file_.setRoot(header_, offsets.front());
+    if (progress)
+        progress(100);
+}
+
+// ---- check ----
+
+std::vector<std::string> Tree::check(const std::function<void(std::string_view, uint32_t)> &visit)
+{
+    std::vector<std::string> problems;
+    auto problem = [&](uint32_t off, const std::string &what) {
+        if (problems.size() < 50)
+            problems.push_back("страница " + std::to_string(off) + ": " + what);
+    };
+    try {
+        std::unordered_set<uint32_t> seen;
+        std::vector<uint32_t> levelNodes{file_.root(header_)};
+        bool haveLast = false;
+        std::string lastKey;
+        uint32_t lastRec = 0;
+        for (int depth = 0; !levelNodes.empty(); ++depth) {
+            std::vector<uint32_t> children;
+            bool leafLevel = false;
+            for (size_t k = 0; k < levelNodes.size(); ++k) {
+                uint32_t off = levelNodes[k];
+                if (!seen.insert(off).second) {
+                    problem(off, "страница встречается в дереве дважды");
+                    return problems;
+                }
+                const Node &n = node(off);
+                if (k == 0)
+                    leafLevel = n.leaf();
+                if (n.leaf() != leafLevel)
+                    problem(off, "листья на разной глубине");
+                if (bool(n.root()) != (depth == 0))
+                    problem(off, "неверный признак корня");
+                if (n.size() == 0 && depth > 0)
+                    problem(off, "пустой узел");
+                uint32_t wantLeft = k ? levelNodes[k - 1] : kNone;
+                uint32_t wantRight = k + 1 < levelNodes.size() ? levelNodes[k + 1] : kNone;
+                if (n.left != wantLeft || n.right != wantRight)
+                    problem(off, "неверные ссылки на соседей");
+                for (size_t i = 1; i < n.size(); ++i)
+                    if (compareEntry(n, i - 1, n.key(i, keyLength_), n.recnos[i]) >= 0)
+                        problem(off, "ключи не по порядку");
+                if (n.leaf()) {
+                    for (size_t i = 0; i < n.size(); ++i) {
+                        std::string_view key = n.key(i, keyLength_);
+                        if (haveLast && std::make_pair(std::string_view(lastKey), lastRec) >=
+                                            std::make_pair(key, n.recnos[i]))
+                            problem(off, "цепочка листьев не по порядку");
+                        lastKey.assign(key);
+                        lastRec = n.recnos[i];
+                        haveLast = true;
+                        if (visit)
+                            visit(key, n.recnos[i]);
+                    }
+                    continue;
+                }
+                for (size_t i = 0; i < n.size(); ++i) {
+                    uint32_t c = n.children[i];
+                    children.push_back(c);
+                    std::string key(n.key(i, keyLength_));
+                    uint32_t rec = n.recnos[i];
+                    const Node &child = node(c);
+                    if (child.size() == 0 || compareEntry(child, child.size() - 1, key, rec) != 0)
+                        problem(off, "элемент узла не равен последнему ключу потомка");
+                }
+            }
+            levelNodes.swap(children);
+            if (depth > 64) {
+                problem(0, "слишком глубокое дерево");
+                break;
+            }
+        }
+    } catch (const Error &e) {
+        problems.push_back(e.what());
+    } catch (const FormatError &e) {
+        problems.push_back("повреждённая страница: " + e.what);
+    }
+    return problems;
+}
+
+} // namespace xbase::cdx

@@ -1,0 +1,111 @@
+// One tag of a compound index as a B+-tree of (key, record number) entries over the pages of
+// a PageFile. Keys have the tag's fixed length; entries are ordered by key bytes, then by
+// record number (a descending tag is stored in the same order and walked backwards).
+//
+// I4. Every tag holds exactly one (key, recno) entry per record of the table, deleted records
+//     included; the leaf chain is in ascending entry order; each interior entry equals the last
+//     entry of its child; sibling links are symmetric at every level and end in "none" at both
+//     ends; every leaf is at the same depth; only a root may be empty.
+#pragma once
+
+#include "xbase/cdx_pagefile.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase::cdx {
+
+// A place in the leaf chain; leaf == kNone is past either end.
+struct Pos
+{
+    uint32_t leaf = kNone;
+    int index = 0;
+    bool valid() const { return leaf != kNone; }
+};
+
+// Keys and record numbers to bulk-load, with the order that sorts them.
+struct KeySet
+{
+    int keyLength = 0;
+    std::string keys; // back to back
+    std::vector<uint32_t> recnos;
+    std::vector<uint32_t> order; // indexes in entry order after sort()
+
+    size_t size() const { return recnos.size(); }
+    std::string_view key(size_t i) const
+    {
+        return std::string_view(keys).substr(i * keyLength, keyLength);
+    }
+    void add(std::string_view key, uint32_t recno);
+    void sort();
+};
+
+class Tree
+{
+public:
+    Tree(PageFile &file, uint32_t headerOffset, int keyLength, char trail)
+        : file_(file), header_(headerOffset), keyLength_(keyLength), trail_(trail)
+    {
+    }
+    int keyLength() const { return keyLength_; }
+    char trail() const { return trail_; }
+    uint32_t headerOffset() const { return header_; }
+
+    // Navigation (inside a batch of the page file).
+    Pos first();
+    Pos last();
+    Pos next(Pos p);
+    Pos prev(Pos p);
+    // First entry >= (key, recno); `key` has the full key length.
+    Pos lowerBound(std::string_view key, uint32_t recno);
+    // First entry whose key starts with something >= `prefix` (> when `after`).
+    Pos seekPrefix(std::string_view prefix, bool after);
+    std::string_view keyAt(Pos p);
+    uint32_t recnoAt(Pos p);
+
+    // Maintenance (inside a write batch). insert returns false when the entry is there already,
+    // remove when it is not.
+    bool insert(std::string_view key, uint32_t recno);
+    bool remove(std::string_view key, uint32_t recno);
+
+    // Writes a new tree for the sorted keys at the end of the file and points the header's root
+    // at it. `progress` gets 0..100 as pages are written.
+    void build(const KeySet &keys, const std::function<void(int)> &progress = {});
+    // A root leaf with no keys.
+    void makeEmpty();
+
+    // Verifies I4 except the entry-per-record part; returns what is wrong (empty when sound).
+    // `visit` receives every entry in order.
+    std::vector<std::string>
+    check(const std::function<void(std::string_view, uint32_t)> &visit = {});
+
+private:
+    struct Step
+    {
+        uint32_t offset;
+        int index;
+    };
+    const Node &node(uint32_t off) { return file_.node(off, keyLength_, trail_); }
+    Node &change(uint32_t off) { return file_.change(off, keyLength_, trail_); }
+    int compareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) const;
+    size_t lowerIndex(const Node &n, std::string_view key, uint32_t recno) const;
+    Pos descendTo(std::vector<Step> *path, std::string_view key, uint32_t recno, bool clampLast);
+    Pos normalise(Pos p);
+    void setEntryFromLast(Node &parent, int index, const Node &child);
+    void propagateLast(const std::vector<Step> &path, int level, uint32_t childOffset);
+    void splitLeaf(std::vector<Step> &path, uint32_t off);
+    void addToParent(std::vector<Step> &path, int level, uint32_t leftOff, uint32_t rightOff);
+    void removeFromParent(std::vector<Step> &path, int level);
+    void unlinkAndFree(uint32_t off);
+    void collapseRoot();
+    bool leafFits(const Node &n, size_t from, size_t to) const;
+
+    PageFile &file_;
+    uint32_t header_;
+    int keyLength_;
+    char trail_;
+};
+
+} // namespace xbase::cdx

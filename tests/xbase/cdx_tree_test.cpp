@@ -1,0 +1,412 @@
+// Tag trees under random maintenance against an in-memory model, bulk build against
+// incremental maintenance, cursors that continue in order after changes, the shared-mode
+// update counter and damaged files.
+#include "cdx_testkit.h"
+
+#include <fcntl.h>
+#include <set>
+#include <unistd.h>
+
+using namespace cdxtest;
+using namespace xbase::cdx;
+
+namespace {
+
+using Model = std::set<std::pair<std::string, uint32_t>>;
+
+std::vector<std::pair<std::string, uint32_t>> treeWalk(Tree &t, bool backwards = false)
+{
+    std::vector<std::pair<std::string, uint32_t>> out;
+    for (Pos p = backwards ? t.last() : t.first(); p.valid(); p = backwards ? t.prev(p) : t.next(p))
+        out.emplace_back(t.keyAt(p), t.recnoAt(p));
+    if (backwards)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::unique_ptr<CdxIndex> zarvxIndex(const std::string &path, MemTable &t, bool build,
+                                     LockPolicy lock = LockPolicy::Exclusive)
+{
+    CdxOptions opt;
+    opt.lock = lock;
+    opt.layout = &t;
+    opt.compiler = [](const std::string &e, const RecordSource &l) {
+        return testKeyCompiler(e, l);
+    };
+    auto index = CdxIndex::create(path, opt);
+    for (auto &[name, expr] : zarvxTags())
+        index->addTag(name, expr, false, build ? t.visitor() : MemTable(t.fields()).visitor(), {});
+    return index;
+}
+
+} // namespace
+
+// Random inserts and removals, with many duplicates and key lengths that give shallow and deep
+// trees, must leave exactly the model's entries in order, with every tree rule kept.
+TEST(CdxTree, RandomMaintenanceMatchesAModel)
+{
+    for (int keyLength : {6, 50, 240}) {
+        unsigned seed = 1000 + keyLength;
+        SCOPED_TRACE("key length " + std::to_string(keyLength) + ", seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        TempDir dir;
+        int fd = ::open(dir.file("t.cdx").c_str(), O_RDWR | O_CREAT, 0644);
+        PageFile file(fd, dir.file("t.cdx"), LockPolicy::Exclusive);
+        Tree tree(file, 0, keyLength, ' ');
+        {
+            Batch b(file, true);
+            TagHeader h;
+            h.keyLength = uint16_t(keyLength);
+            file.appendRaw(encodeTagHeader(h));
+            tree.makeEmpty();
+        }
+        Model model;
+        auto randomKey = [&] {
+            std::string k(keyLength, ' ');
+            int used = 1 + int(rng() % std::min(keyLength, 8));
+            for (int i = 0; i < used; ++i)
+                k[i] = char('A' + rng() % 4);
+            return k;
+        };
+        for (int step = 0; step < 6000; ++step) {
+            Batch b(file, true);
+            bool grow = step < 3500 ? rng() % 4 != 0 : rng() % 4 == 0;
+            if (grow || model.empty()) {
+                std::string k = randomKey();
+                uint32_t r = 1 + rng() % 300000;
+                EXPECT_EQ(tree.insert(k, r), model.emplace(k, r).second);
+            } else {
+                auto it = model.begin();
+                std::advance(it, rng() % model.size());
+                EXPECT_TRUE(tree.remove(it->first, it->second));
+                EXPECT_FALSE(tree.remove(it->first, it->second + 1000000));
+                model.erase(it);
+            }
+            if (step % 500 == 0)
+                ASSERT_EQ(tree.check(), std::vector<std::string>()) << "step " << step;
+        }
+        Batch b(file, false);
+        std::vector<std::pair<std::string, uint32_t>> want(model.begin(), model.end());
+        EXPECT_EQ(treeWalk(tree), want);
+        EXPECT_EQ(treeWalk(tree, true), want);
+        EXPECT_EQ(tree.check(), std::vector<std::string>());
+    }
+}
+
+TEST(CdxTree, RemovingEverythingLeavesAnEmptyRootLeaf)
+{
+    TempDir dir;
+    int fd = ::open(dir.file("t.cdx").c_str(), O_RDWR | O_CREAT, 0644);
+    PageFile file(fd, dir.file("t.cdx"), LockPolicy::Exclusive);
+    Tree tree(file, 0, 24, ' ');
+    Batch b(file, true);
+    file.appendRaw(encodeTagHeader(TagHeader{.keyLength = 24}));
+    tree.makeEmpty();
+    for (uint32_t r = 1; r <= 3000; ++r)
+        tree.insert(padCharKey(std::to_string(r * 7919 % 3001), 24), r);
+    for (uint32_t r = 1; r <= 3000; ++r)
+        ASSERT_TRUE(tree.remove(padCharKey(std::to_string(r * 7919 % 3001), 24), r));
+    EXPECT_FALSE(tree.first().valid());
+    EXPECT_EQ(tree.check(), std::vector<std::string>());
+    const Node &root = file.node(file.root(0), 24, ' ');
+    EXPECT_EQ(root.attr, kAttrRoot | kAttrLeaf);
+}
+
+// The table-level property test: appends, key edits, deletes and recalls, pack and reindex on
+// a ZARVX-shaped table with its six tags; after each round every tag holds exactly each
+// record's key.
+TEST(CdxIndexProperty, RandomTableOperationsKeepEveryTagExact)
+{
+    const unsigned seed = 20260;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    TempDir dir;
+    MemTable table(zarvxFields());
+    auto index = zarvxIndex(dir.file("z.cdx"), table, false);
+    MemTable before(table.fields());
+    auto visit = table.visitor();
+    for (int round = 0; round < 12; ++round) {
+        for (int op = 0; op < 400; ++op) {
+            int kind = int(rng() % 10);
+            if (kind < 5 || table.rows.empty()) {
+                uint32_t r = table.append(zarvxRow(table, rng, uint32_t(table.rows.size())));
+                index->recordChanged(r, nullptr, table.at(r));
+                continue;
+            }
+            uint32_t r = 1 + rng() % table.rows.size();
+            std::string old = table.rows[r - 1];
+            std::string rec = old;
+            if (kind < 8) {
+                std::string other = zarvxRow(table, rng, uint32_t(rng() % 4000));
+                for (const char *f : {"TN", "FIO", "VOP", "NP", "NUMDOC", "NC"})
+                    if (rng() % 2) {
+                        const FieldInfo &fi = table.fields()[table.field(f)];
+                        rec.replace(fi.offset, fi.length, other.substr(fi.offset, fi.length));
+                    }
+            } else {
+                rec[0] = rec[0] == '*' ? ' ' : '*'; // delete or recall: keys stay
+            }
+            table.rows[r - 1] = rec;
+            index->recordChanged(r, &before.image(old, r), table.at(r));
+        }
+        if (round % 4 == 3) { // pack: deleted rows go, the rest are renumbered
+            std::erase_if(table.rows, [](const std::string &r) { return r[0] == '*'; });
+            index->rebuild(visit, {});
+        } else if (round % 4 == 1) {
+            index->rebuild(visit, {});
+        }
+        ASSERT_EQ(index->check(&visit), std::vector<std::string>()) << "round " << round;
+    }
+}
+
+TEST(CdxIndexProperty, BulkBuiltAndIncrementallyMaintainedTagsWalkIdentically)
+{
+    std::mt19937 rng(5);
+    TempDir dir;
+    MemTable table(zarvxFields());
+    for (uint32_t i = 0; i < 8000; ++i)
+        table.append(zarvxRow(table, rng, i));
+    auto bulk = zarvxIndex(dir.file("bulk.cdx"), table, true);
+    auto incremental = zarvxIndex(dir.file("inc.cdx"), table, false);
+    for (uint32_t r = 1; r <= table.rows.size(); ++r)
+        incremental->recordChanged(r, nullptr, table.at(r));
+    auto visit = table.visitor();
+    EXPECT_EQ(bulk->check(&visit), std::vector<std::string>());
+    EXPECT_EQ(incremental->check(&visit), std::vector<std::string>());
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_EQ(walk(*bulk, t), walk(*incremental, t)) << zarvxTags()[t].first;
+        EXPECT_EQ(bulk->countKeys(t), table.rows.size());
+    }
+    // Reopened from disk, the tag list and the walks are the same.
+    CdxOptions opt;
+    auto reopened = CdxIndex::open(dir.file("inc.cdx"), opt);
+    ASSERT_EQ(reopened->tags().size(), 6u);
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_EQ(reopened->tags()[t].name, zarvxTags()[t].first);
+        EXPECT_EQ(reopened->tags()[t].expression, zarvxTags()[t].second);
+        EXPECT_EQ(walk(*reopened, t), walk(*bulk, t));
+    }
+}
+
+// A walk whose current entry changes key under it goes on from where that entry was: every
+// other row is visited once, in order.
+TEST(CdxCursor, WalkContinuesInOrderWhenTheCurrentKeyChanges)
+{
+    std::mt19937 rng(9);
+    TempDir dir;
+    MemTable table(zarvxFields());
+    for (uint32_t i = 0; i < 3000; ++i)
+        table.append(zarvxRow(table, rng, i));
+    auto index = zarvxIndex(dir.file("z.cdx"), table, true);
+    MemTable before(table.fields());
+    auto c = index->cursor(0);
+    std::set<uint32_t> visited;
+    std::string lastKey;
+    uint32_t moved = 0;
+    int steps = 0;
+    for (bool ok = c->first(); ok; ok = c->next(), ++steps) {
+        std::string key = c->key();
+        uint32_t r = c->recno();
+        ASSERT_GE(key, lastKey);
+        lastKey = key;
+        if (r != moved)
+            ASSERT_TRUE(visited.insert(r).second) << "row " << r << " twice";
+        if (steps % 100 == 50) { // move this row's key to the start of the tag
+            std::string old = table.rows[r - 1];
+            table.set(table.rows[r - 1], "TN", "0");
+            index->recordChanged(r, &before.image(old, r), table.at(r));
+            moved = r;
+        }
+    }
+    EXPECT_TRUE(c->eof());
+    EXPECT_EQ(visited.size(), table.rows.size());
+}
+
+TEST(CdxCursor, DescendingTagSeekAndEnds)
+{
+    TempDir dir;
+    MemTable table({{"NAME", 'C', 0, 6, 0}});
+    for (const char *name : {"BB", "AA", "CC", "BB", "DD"}) {
+        std::string rec = table.blank();
+        table.set(rec, "NAME", name);
+        table.append(rec);
+    }
+    CdxOptions opt;
+    opt.layout = &table;
+    opt.compiler = [](const std::string &e, const RecordSource &l) {
+        return testKeyCompiler(e, l);
+    };
+    auto index = CdxIndex::create(dir.file("d.cdx"), opt);
+    index->addTag("dsc", "NAME", true, table.visitor(), {});
+    auto c = index->cursor(index->tagNumber("DSC"));
+    std::vector<uint32_t> order;
+    for (bool ok = c->first(); ok; ok = c->next())
+        order.push_back(c->recno());
+    EXPECT_EQ(order, (std::vector<uint32_t>{5, 3, 4, 1, 2}));
+    EXPECT_TRUE(c->eof());
+    EXPECT_TRUE(c->prev());
+    EXPECT_EQ(c->recno(), 2u);
+
+    struct Case
+    {
+        const char *key;
+        bool exact, last;
+        uint32_t recno; // 0: past the end
+        bool found;
+    } cases[] = {
+        {"BB", false, false, 4, true}, {"BB", false, true, 1, true},
+        {"B", false, false, 4, true},  {"BC", false, false, 4, false}, // soft: the next key down
+        {"A", false, false, 2, true},  {"0", false, false, 0, false},
+        {"E", false, false, 5, false}, {"B", true, false, 2, false},
+    };
+    for (const Case &k : cases) {
+        bool found = false;
+        if (k.last)
+            found = c->seekLast(k.key, k.exact);
+        else
+            c->seek(k.key, k.exact, &found);
+        EXPECT_EQ(found, k.found) << k.key;
+        EXPECT_EQ(c->recno(), k.recno) << k.key;
+        EXPECT_EQ(c->eof(), k.recno == 0) << k.key;
+    }
+}
+
+TEST(CdxCursor, EmptyTagIsAtBothEnds)
+{
+    TempDir dir;
+    MemTable table(zarvxFields());
+    auto index = zarvxIndex(dir.file("z.cdx"), table, true);
+    auto c = index->cursor(1);
+    EXPECT_FALSE(c->first());
+    EXPECT_TRUE(c->bof());
+    EXPECT_TRUE(c->eof());
+    bool found = true;
+    c->seek("A", false, &found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(c->eof());
+    EXPECT_EQ(c->recno(), 0u);
+}
+
+// Two index objects on one file, each with its own descriptor, behave like two workstations:
+// the reader's cached pages are dropped when the writer bumped the update counter.
+TEST(CdxShared, ReaderSeesAnotherWritersChangesThroughTheCounter)
+{
+    std::mt19937 rng(4);
+    TempDir dir;
+    MemTable table(zarvxFields());
+    for (uint32_t i = 0; i < 2000; ++i)
+        table.append(zarvxRow(table, rng, i));
+    zarvxIndex(dir.file("z.cdx"), table, true);
+    CdxOptions opt;
+    opt.lock = LockPolicy::Shared;
+    opt.layout = &table;
+    opt.compiler = [](const std::string &e, const RecordSource &l) {
+        return testKeyCompiler(e, l);
+    };
+    auto writer = CdxIndex::open(dir.file("z.cdx"), opt);
+    auto reader = CdxIndex::open(dir.file("z.cdx"), opt);
+    auto c = reader->cursor(0);
+    ASSERT_TRUE(c->last());
+    uint32_t lastBefore = c->recno();
+    for (int i = 0; i < 500; ++i) {
+        std::string rec = zarvxRow(table, rng, 0);
+        table.set(rec, "TN", "999999");
+        uint32_t r = table.append(rec);
+        writer->recordChanged(r, nullptr, table.at(r));
+    }
+    EXPECT_TRUE(c->next()) << "the new keys past the old last one are seen";
+    EXPECT_NE(c->recno(), lastBefore);
+    EXPECT_EQ(reader->countKeys(0), table.rows.size());
+    auto visit = table.visitor();
+    EXPECT_EQ(reader->check(&visit), std::vector<std::string>());
+}
+
+TEST(CdxDamage, MalformedFilesGiveIndexErrorsNotCrashes)
+{
+    std::mt19937 rng(8);
+    MemTable table(zarvxFields());
+    for (uint32_t i = 0; i < 3000; ++i)
+        table.append(zarvxRow(table, rng, i));
+    TempDir dir;
+    std::string good = dir.file("good.cdx");
+    zarvxIndex(good, table, true);
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto put32 = [](std::string &b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char(v >> (8 * i));
+    };
+    // The first tag's header lies right after the directory's root page.
+    const size_t tag1 = 1536;
+    const uint32_t root1 = uint8_t(bytes[tag1]) | uint8_t(bytes[tag1 + 1]) << 8 |
+                           uint8_t(bytes[tag1 + 2]) << 16 |
+                           uint32_t(uint8_t(bytes[tag1 + 3])) << 24;
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::string &)> spoil;
+    } cases[] = {
+        {"empty file", [](std::string &b) { b.clear(); }},
+        {"cut in the header", [](std::string &b) { b.resize(700); }},
+        {"directory key length 0", [](std::string &b) { b[12] = 0; }},
+        {"root beyond the end", [&](std::string &b) { put32(b, tag1, 0x7FFFFE00); }},
+        {"root not a page multiple", [&](std::string &b) { put32(b, tag1, root1 + 3); }},
+        {"key length 300",
+         [&](std::string &b) {
+             b[tag1 + 12] = char(0x2C);
+             b[tag1 + 13] = 1;
+         }},
+        {"node holds more keys than fit", [&](std::string &b) { b[root1 + 2] = char(0xFF); }},
+        {"sibling points to itself",
+         [&](std::string &b) {
+             uint32_t child = uint8_t(b[root1 + 12 + 24 + 7]) |
+                              uint8_t(b[root1 + 12 + 24 + 6]) << 8 |
+                              uint8_t(b[root1 + 12 + 24 + 5]) << 16;
+             put32(b, child + 8, child);
+         }},
+        {"interior child points into another tag",
+         [&](std::string &b) {
+             b[root1 + 12 + 24 + 4] = 0;
+             b[root1 + 12 + 24 + 5] = 0;
+             b[root1 + 12 + 24 + 6] = 0x04; // the directory's root page
+             b[root1 + 12 + 24 + 7] = 0;
+         }},
+        {"two tags of one name",
+         [](std::string &b) {
+             size_t p = 1024 + 512 - 10; // stored names at the end of the directory leaf
+             for (size_t i = 1024 + 24; i < 1024 + 512; ++i)
+                 if (b.compare(i, 5, "ZAR_2") == 0)
+                     p = i;
+             b[p + 4] = '1';
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string spoilt = bytes;
+        c.spoil(spoilt);
+        std::string path = dir.file("bad.cdx");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << spoilt;
+        }
+        try {
+            auto index = CdxIndex::open(path, {});
+            std::vector<std::string> problems = index->check();
+            EXPECT_FALSE(problems.empty()) << "damage went unnoticed";
+            if (problems.empty())
+                for (size_t t = 0; t < index->tags().size(); ++t)
+                    walk(*index, int(t));
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.isIndexDamage()) << e.what();
+        }
+    }
+    try {
+        CdxIndex::open(dir.file("none.cdx"), {});
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code, ErrorCode::IndexMissing);
+    }
+}
