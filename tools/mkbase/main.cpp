@@ -1,0 +1,52 @@
+// mkbase OUT_DIR          writes the empty base from the source in base/
+// mkbase --demo OUT_DIR   the demonstration base (not there yet)
+// mkbase --source DIR ... reads the source from DIR instead of the repository's base/
+#include "base_source.h"
+
+#include <cstdio>
+#include <string>
+
+#ifndef MKBASE_DEFAULT_SOURCE
+#define MKBASE_DEFAULT_SOURCE "base"
+#endif
+
+namespace {
+
+int usage()
+{
+    std::fputs("использование: mkbase [--source ПАПКА] [--demo] ПАПКА_БАЗЫ\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string source = MKBASE_DEFAULT_SOURCE, out;
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--demo")
+            demo = true;
+        else if (a == "--source" && i + 1 < argc)
+            source = argv[++i];
+        else if (!a.empty() && a[0] != '-' && out.empty())
+            out = a;
+        else
+            return usage();
+    }
+    if (out.empty())
+        return usage();
+    if (demo) {
+        std::fputs("mkbase: демонстрационной базы пока нет\n", stderr);
+        return 1;
+    }
+    try {
+        mkbase::BaseSource base = mkbase::loadBaseSource(source);
+        std::printf("%zu tables\n", base.tables.size());
+    } catch (const mkbase::SourceError &e) {
+        std::fprintf(stderr, "mkbase: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
