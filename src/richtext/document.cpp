@@ -71,6 +71,15 @@ std::unique_ptr<Document> Document::clone() const
     return copy;
 }
 
+void Document::swap(Document &other) noexcept
+{
+    std::swap(doc_, other.doc_);
+    std::swap(styles_, other.styles_);
+    std::swap(page_, other.page_);
+    std::swap(pictures_, other.pictures_);
+    std::swap(caret_, other.caret_);
+}
+
 void Document::clear()
 {
     doc_->clear();
@@ -339,6 +348,13 @@ Table Document::insertTable(QTextCursor &cursor, int rows, int cols)
             cc.setBlockFormat(bf);
             setBlockTextStyle(cc, 0);
         }
+    // The paragraph Qt puts after the table is one of ours too.
+    QTextCursor tail = t->lastCursorPosition();
+    tail.movePosition(QTextCursor::NextBlock);
+    if (!tail.block().blockFormat().hasProperty(kParaStyleNo))
+        tail.setBlockFormat(blockFormat(0));
+    if (styleOf(tail.block().charFormat()) < 0)
+        setBlockTextStyle(tail, 0);
     Table table(this, t);
     table.initClassic(1, 0x808080, 0, 0x808080);
     return table;

@@ -65,6 +65,9 @@ public:
     Document &operator=(const Document &) = delete;
 
     std::unique_ptr<Document> clone() const;
+    // Exchanges the whole content (text, styles, page setup, pictures, caret) with another
+    // document: readers build into a scratch document and swap only on success.
+    void swap(Document &other) noexcept;
 
     QTextDocument *textDocument() const { return doc_.get(); }
     const StyleSheet &styles() const { return styles_; }

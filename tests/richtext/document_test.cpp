@@ -404,5 +404,5 @@ TEST(Clone, KeepsTheStructure)
     t.insertNestedTable(1, 0, 1, 2);
     doc.addParagraph(QStringLiteral("последний"), 2, 2, true);
     std::unique_ptr<Document> copy = doc.clone();
-    EXPECT_EQ(dumpStructure(*copy).toStdString(), dumpStructure(doc).toStdString());
+    EXPECT_EQ(dumpDifference(dumpStructure(doc), dumpStructure(*copy)), "");
 }

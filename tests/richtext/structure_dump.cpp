@@ -150,3 +150,17 @@ QString dumpStructure(const Document &doc)
     dumpFrameItems(out, doc.textDocument()->rootFrame()->begin(), 0);
     return out;
 }
+
+std::string dumpDifference(const QString &expected, const QString &actual)
+{
+    const QStringList a = expected.split('\n'), b = actual.split('\n');
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = a.value(i, "<end>"), y = b.value(i, "<end>");
+        if (x != y)
+            return QStringLiteral("line %1 (after \"%2\"):\n  expected: %3\n  actual:   %4")
+                .arg(i + 1)
+                .arg(a.value(i - 1), x, y)
+                .toStdString();
+    }
+    return {};
+}

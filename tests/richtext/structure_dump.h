@@ -7,3 +7,7 @@
 #include <QString>
 
 QString dumpStructure(const richtext::Document &doc);
+
+// The first line where two dumps differ, with its neighbours; empty when equal. Keeps test
+// failures short.
+std::string dumpDifference(const QString &expected, const QString &actual);

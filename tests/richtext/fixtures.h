@@ -1,0 +1,16 @@
+// Documents shared by the file-format tests.
+#pragma once
+
+#include "richtext/document.h"
+
+#include <memory>
+
+// A document with every feature the layer makes: redefined and added styles, paragraph styles
+// with indents, page breaks, a hyperlink, pictures (PNG, JPEG and an opaque metafile), a table
+// with merges both ways, fills, per-cell lines, alignment, rotation, spacing, fixed and
+// automatic column widths and a nested table, and a landscape page.
+std::unique_ptr<richtext::Document> makeFullDocument();
+
+// Small pictures of each kind.
+QByteArray pngBytes(int w = 4, int h = 3);
+QByteArray jpegBytes(int w = 8, int h = 8);

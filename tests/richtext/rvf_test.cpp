@@ -1,0 +1,141 @@
+// The .rvf format: lossless round trip, blobs and damaged files.
+#include "fixtures.h"
+#include "richtext/rvf_format.h"
+#include "richtext/table.h"
+#include "structure_dump.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+TEST(Rvf, RoundTripOfEveryFeatureKeepsTheStructure)
+{
+    std::unique_ptr<Document> doc = makeFullDocument();
+    const QByteArray bytes = writeRvf(*doc);
+    ASSERT_TRUE(bytes.startsWith("MARDIAN-RVF 1\n"));
+
+    Document back;
+    QString error;
+    ASSERT_TRUE(readRvf(bytes, back, &error)) << error.toStdString();
+    EXPECT_EQ(dumpDifference(dumpStructure(*doc), dumpStructure(back)), "");
+    EXPECT_EQ(back.pictures(), doc->pictures()) << "picture bytes kept as they were";
+    EXPECT_EQ(writeRvf(back), bytes) << "writing again gives the same file";
+}
+
+TEST(Rvf, AnEmptyDocumentAndADocumentStartingWithATableRoundTrip)
+{
+    Document empty;
+    Document back;
+    ASSERT_TRUE(readRvf(writeRvf(empty), back, nullptr));
+    EXPECT_TRUE(back.isEmpty());
+
+    Document tableFirst;
+    tableFirst.addTable(2, 2).setCellText(1, 1, QStringLiteral("x"));
+    tableFirst.addTable(1, 1);
+    ASSERT_TRUE(readRvf(writeRvf(tableFirst), back, nullptr));
+    EXPECT_EQ(dumpDifference(dumpStructure(tableFirst), dumpStructure(back)), "");
+}
+
+TEST(Rvf, AReadDocumentIsFullyUsable)
+{
+    Document back;
+    ASSERT_TRUE(readRvf(writeRvf(*makeFullDocument()), back, nullptr));
+    // Redefining a style after loading still reaches the loaded text.
+    TextStyle s = back.styles().text[11];
+    s.size = 20;
+    back.setTextStyle(11, s);
+    bool found = false;
+    for (QTextBlock b = back.textDocument()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text() == QStringLiteral("Иванов И.И.")) {
+                EXPECT_EQ(it.fragment().charFormat().fontPointSize(), 20);
+                found = true;
+            }
+    EXPECT_TRUE(found);
+    EXPECT_GT(back.layoutHeight(), 0);
+}
+
+namespace {
+
+QByteArray withBody(const QByteArray &body)
+{
+    return "MARDIAN-RVF 1\n" + QByteArray::number(body.size()) + "\n" + body;
+}
+
+QByteArray nestedTables(int depth)
+{
+    QJsonArray body{QJsonObject{{"p", 0}}};
+    for (int i = 0; i < depth; ++i) {
+        QJsonObject cell{{"r", 0}, {"c", 0}, {"body", body}};
+        QJsonObject table{{"rows", 1}, {"cols", 1}, {"cells", QJsonArray{cell}}};
+        body =
+            QJsonArray{QJsonObject{{"p", 0}}, QJsonObject{{"table", table}}, QJsonObject{{"p", 0}}};
+    }
+    QJsonObject root{{"textStyles", QJsonArray{QJsonObject{{"name", "a"}}}}, {"body", body}};
+    return withBody(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+QByteArray oneTable(const QJsonObject &table)
+{
+    QJsonObject root{{"textStyles", QJsonArray{QJsonObject{{"name", "a"}}}},
+                     {"body", QJsonArray{QJsonObject{{"p", 0}}, QJsonObject{{"table", table}}}}};
+    return withBody(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TEST(Rvf, DamagedFilesGiveAnErrorAndLeaveTheDocumentAlone)
+{
+    const QByteArray good = writeRvf(*makeFullDocument());
+    QByteArray wrongLength = good;
+    wrongLength.replace(wrongLength.indexOf('\n') + 1, 1, "9");
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"another format", QByteArray("{\\rtf1 hello}")},
+        {"newer version", QByteArray("MARDIAN-RVF 9\n2\n{}")},
+        {"truncated", good.left(good.size() - 10)},
+        {"cut in the header", good.left(12)},
+        {"extra bytes", good + "xx"},
+        {"wrong length line", wrongLength},
+        {"not json", withBody("{not json")},
+        {"no styles", withBody("{\"body\":[]}")},
+        {"deep nesting", nestedTables(40)},
+        {"huge table", oneTable({{"rows", 100000000}, {"cols", 1000}})},
+        {"negative size", oneTable({{"rows", -1}, {"cols", 2}})},
+        {"merge outside",
+         oneTable({{"rows", 2},
+                   {"cols", 2},
+                   {"cells", QJsonArray{QJsonObject{{"r", 1}, {"c", 1}, {"cs", 5}}}}})},
+        {"overlapping merges",
+         oneTable({{"rows", 3},
+                   {"cols", 3},
+                   {"cells", QJsonArray{QJsonObject{{"r", 0}, {"c", 0}, {"cs", 2}},
+                                        QJsonObject{{"r", 0}, {"c", 1}, {"rs", 2}}}}})},
+    };
+    for (const Case &c : cases) {
+        Document doc;
+        doc.addParagraph(QStringLiteral("сохранить"));
+        const QString before = dumpStructure(doc);
+        QString error;
+        EXPECT_FALSE(readRvf(c.data, doc, &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_EQ(dumpStructure(doc), before) << c.name;
+    }
+}
+
+TEST(Rvf, NestingWithinTheLimitIsRead)
+{
+    Document doc;
+    QString error;
+    EXPECT_TRUE(readRvf(nestedTables(10), doc, &error)) << error.toStdString();
+}
