@@ -1,0 +1,33 @@
+// Paths stored in tables and definitions use '\' and were written on a file system that ignores
+// case. The resolver turns such a relative path into a real one under a folder, matching each
+// component without regard to case: the exact name first, then a scan of the folder.
+#pragma once
+
+#include <QString>
+
+namespace common {
+
+struct ResolvedPath
+{
+    bool ok = false;
+    QString path;    // the real path (when ok)
+    QString missing; // the component that was not found (when not ok)
+    QString error;   // Russian text for the user (when not ok)
+};
+
+enum class PathMode
+{
+    MustExist,    // every component must exist
+    MayCreateLeaf // the last component may be missing (a file about to be written)
+};
+
+// Resolves `stored` ("DBF\ZSETUP.DBF", '/' also accepted) under `base`. Empty components and
+// "." are skipped; ".." goes to the parent. A path with a drive letter cannot be resolved.
+ResolvedPath ResolveStoredPath(const QString &base, const QString &stored,
+                               PathMode mode = PathMode::MustExist);
+
+// Where the base list and the default base live: $MARDIAN_HOME when set, else
+// ~/.local/share/mardian.
+QString DataRoot();
+
+} // namespace common
