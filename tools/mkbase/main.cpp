@@ -2,6 +2,7 @@
 // mkbase --demo OUT_DIR   the demonstration base (not there yet)
 // mkbase --source DIR ... reads the source from DIR instead of the repository's base/
 #include "base_source.h"
+#include "base_writer.h"
 
 #include <cstdio>
 #include <string>
@@ -43,8 +44,12 @@ int main(int argc, char **argv)
     }
     try {
         mkbase::BaseSource base = mkbase::loadBaseSource(source);
-        std::printf("%zu tables\n", base.tables.size());
-    } catch (const mkbase::SourceError &e) {
+        mkbase::writeBase(base, out);
+        size_t rows = 0;
+        for (const auto &t : base.tables)
+            rows += t.rows.size();
+        std::printf("mkbase: %zu таблиц, %zu строк -> %s\n", base.tables.size(), rows, out.c_str());
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "mkbase: %s\n", e.what());
         return 1;
     }

@@ -1,0 +1,128 @@
+#include "base_writer.h"
+
+#include "xbase/environment.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+#include <fstream>
+#include <random>
+
+namespace mkbase {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<xbase::FieldInfo> engineFields(const TableSpec &spec)
+{
+    std::vector<xbase::FieldInfo> fields;
+    for (const FieldSpec &f : spec.fields) {
+        xbase::FieldInfo info;
+        info.name = f.name;
+        info.type = f.type;
+        info.length = f.width;
+        info.decimals = f.decimals;
+        fields.push_back(info);
+    }
+    return fields;
+}
+
+void appendRow(xbase::Table &table, const RowSpec &row)
+{
+    table.append();
+    try {
+        for (const auto &[name, value] : row.values)
+            table.setText(table.fieldIndex(name), value);
+        table.post();
+    } catch (...) {
+        if (table.state() != xbase::Table::State::Browse)
+            table.cancel();
+        throw;
+    }
+}
+
+fs::path writeTable(xbase::Environment &env, const TableSpec &spec, const fs::path &root,
+                    const WriteOptions &options)
+{
+    fs::create_directories(root / spec.folder);
+    std::string path = (root / spec.folder / spec.name).string();
+    env.createTable(path, engineFields(spec), spec.codePage);
+    xbase::OpenOptions open;
+    open.path = path;
+    open.exclusive = true;
+    open.codePage = spec.codePage;
+    open.openIndex = false;
+    auto table = env.open(open);
+    for (const RowSpec &row : spec.rows) {
+        try {
+            appendRow(*table, row);
+        } catch (const xbase::Error &e) {
+            throw WriteError(row.origin + ": " + e.what());
+        }
+    }
+    if (options.buildIndex)
+        options.buildIndex(*table, spec);
+    fs::path written = table->path();
+    table->close();
+    return written;
+}
+
+// A name beside `target` that no other run is using.
+fs::path temporaryBeside(const fs::path &target)
+{
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path p = target;
+        p += ".tmp-" + std::to_string(rd() % 1000000);
+        std::error_code ec;
+        if (fs::create_directory(p, ec))
+            return p;
+    }
+    throw WriteError("не могу создать временную папку рядом с " + target.string());
+}
+
+void checkTarget(const fs::path &outDir)
+{
+    std::error_code ec;
+    if (fs::exists(outDir, ec) && !(fs::is_directory(outDir) && fs::is_empty(outDir)))
+        throw WriteError("папка " + outDir.string() +
+                         " не пуста: базу пишу только в новую или пустую папку");
+}
+
+} // namespace
+
+void stampHeaderDate(const fs::path &dbf, const Date &date)
+{
+    std::fstream f(dbf, std::ios::in | std::ios::out | std::ios::binary);
+    char bytes[3] = {char(date.year - 1900), char(date.month), char(date.day)};
+    if (!f || !f.seekp(1) || !f.write(bytes, 3) || !f.flush())
+        throw WriteError("не могу записать дату в заголовок " + dbf.string());
+}
+
+void writeBase(const BaseSource &base, const fs::path &outDir, const WriteOptions &options)
+{
+    checkTarget(outDir);
+    fs::path absolute = fs::absolute(outDir);
+    fs::create_directories(absolute.parent_path());
+    fs::path temp = temporaryBeside(absolute);
+    try {
+        xbase::Environment env;
+        for (const TableSpec &spec : base.tables) {
+            fs::path written;
+            try {
+                written = writeTable(env, spec, temp, options);
+            } catch (const xbase::Error &e) {
+                throw WriteError(spec.folder + "/" + spec.name + ": " + e.what());
+            }
+            stampHeaderDate(written, base.headerDate);
+        }
+        if (fs::exists(absolute))
+            fs::remove(absolute); // empty, checked above
+        fs::rename(temp, absolute);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove_all(temp, ec);
+        throw;
+    }
+}
+
+} // namespace mkbase

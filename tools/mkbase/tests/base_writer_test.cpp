@@ -1,0 +1,225 @@
+// Generating the base: the same bytes every time, every table readable through the engine with
+// its rows and Cyrillic text, and nothing left behind when generation fails.
+#include "base_writer.h"
+
+#include "xbase/dbf_format.h"
+#include "xbase/environment.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const mkbase::BaseSource &source()
+{
+    static const mkbase::BaseSource s = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+    return s;
+}
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        path_ = fs::temp_directory_path() /
+                ("mkbase_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path &path() const { return path_; }
+
+private:
+    static inline int counter_ = 0;
+    fs::path path_;
+};
+
+std::map<std::string, std::string> filesUnder(const fs::path &root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file())
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        files[fs::relative(e.path(), root).string()] = s.str();
+    }
+    return files;
+}
+
+std::string rtrim(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::unique_ptr<xbase::Table> openTable(xbase::Environment &env, const fs::path &base,
+                                        const mkbase::TableSpec &spec)
+{
+    xbase::OpenOptions o;
+    o.path = (base / spec.folder / spec.name).string();
+    o.readOnly = true;
+    o.codePage = spec.codePage;
+    o.openIndex = false;
+    return env.open(o);
+}
+
+// The value read back in the canonical form of the source.
+std::string readBack(xbase::Table &t, int i, char type)
+{
+    switch (type) {
+    case 'N': {
+        std::ostringstream s;
+        s << t.number(i);
+        return s.str();
+    }
+    case 'D':
+        return t.date(i) ? xbase::formatDbfDate(t.date(i)) : "";
+    case 'L':
+        return t.logical(i) ? "T" : "F";
+    case 'M':
+        return t.memoText(i);
+    default:
+        return rtrim(t.text(i));
+    }
+}
+
+std::string canonicalNumber(const std::string &v)
+{
+    std::ostringstream s;
+    s << std::stod(v);
+    return s.str();
+}
+
+} // namespace
+
+TEST(BaseWriter, TwoRunsGiveTheSameBytes)
+{
+    TempDir dir;
+    mkbase::writeBase(source(), dir.path() / "a");
+    mkbase::writeBase(source(), dir.path() / "b");
+    auto a = filesUnder(dir.path() / "a");
+    auto b = filesUnder(dir.path() / "b");
+    EXPECT_GE(a.size(), source().tables.size());
+    EXPECT_TRUE(a == b);
+    // The header date is the source's, not the day of the run.
+    const std::string &h = a.at("DBF/ZSETUP.dbf");
+    EXPECT_EQ(int(uint8_t(h[1])) + 1900, source().headerDate.year);
+    EXPECT_EQ(int(uint8_t(h[2])), source().headerDate.month);
+    EXPECT_EQ(int(uint8_t(h[3])), source().headerDate.day);
+    // Code-page marks: the base list in the Windows code page, everything else in DOS.
+    EXPECT_EQ(uint8_t(a.at("COMMONDB/SETUP.dbf")[29]), 0xC9);
+    EXPECT_EQ(uint8_t(a.at("KLADR/REGIONS.dbf")[29]), 0x26);
+    // Memo files only where a memo field is.
+    EXPECT_TRUE(a.count("DBF/MASSOT.fpt"));
+    EXPECT_FALSE(a.count("DBF/ZSETUP.fpt"));
+}
+
+TEST(BaseWriter, EveryTableReadsBackWithItsRows)
+{
+    TempDir dir;
+    fs::path out = dir.path() / "base";
+    mkbase::writeBase(source(), out);
+    xbase::Environment env;
+    for (const mkbase::TableSpec &spec : source().tables) {
+        SCOPED_TRACE(spec.folder + "/" + spec.name);
+        auto t = openTable(env, out, spec);
+        ASSERT_EQ(t->fields().size(), spec.fields.size());
+        for (size_t i = 0; i < spec.fields.size(); ++i) {
+            EXPECT_EQ(t->fields()[i].name, spec.fields[i].name);
+            EXPECT_EQ(t->fields()[i].type, spec.fields[i].type);
+            EXPECT_EQ(t->fields()[i].length, spec.fields[i].width);
+            EXPECT_EQ(t->fields()[i].decimals, spec.fields[i].decimals);
+        }
+        ASSERT_EQ(t->recCount(), spec.rows.size());
+        t->goTop();
+        for (const mkbase::RowSpec &row : spec.rows) {
+            ASSERT_FALSE(t->eof()) << row.origin;
+            for (const auto &[name, value] : row.values) {
+                const mkbase::FieldSpec &f = spec.fields[spec.fieldIndex(name)];
+                std::string want = f.type == 'N' ? canonicalNumber(value) : value;
+                EXPECT_EQ(readBack(*t, spec.fieldIndex(name), f.type), want)
+                    << row.origin << " " << name;
+            }
+            t->skip();
+        }
+    }
+}
+
+TEST(BaseWriter, CyrillicIsStoredInTheTablesCodePage)
+{
+    TempDir dir;
+    fs::path out = dir.path() / "base";
+    mkbase::writeBase(source(), out);
+    xbase::Environment env;
+    auto zsetup = openTable(env, out, *source().find("DBF", "ZSETUP"));
+    zsetup->goTop();
+    int name = zsetup->fieldIndex("NAME_OR");
+    EXPECT_EQ(rtrim(zsetup->text(name)), "ООО \"Рога и копыта\"");
+    // "Р" is 0x90 in CP866 (0xD0 in CP1251).
+    EXPECT_EQ(zsetup->rawField(name).substr(0, 6), "\x8E\x8E\x8E \"\x90");
+    auto massot = openTable(env, out, *source().find("DBF", "MASSOT"));
+    massot->goTop();
+    EXPECT_EQ(massot->memoText(massot->fieldIndex("FORMULA")).rfind("* Основной расчет", 0), 0u);
+}
+
+TEST(BaseWriter, NonEmptyTargetIsNeverWrittenOver)
+{
+    TempDir dir;
+    fs::path out = dir.path() / "base";
+    fs::create_directories(out / "DBF");
+    std::ofstream(out / "DBF" / "SPRRAB.dbf") << "someone's employees";
+    EXPECT_THROW(mkbase::writeBase(source(), out), mkbase::WriteError);
+    EXPECT_EQ(filesUnder(out).size(), 1u);
+    EXPECT_EQ(filesUnder(out).at("DBF/SPRRAB.dbf"), "someone's employees");
+}
+
+TEST(BaseWriter, IndexHookRunsOnEachOpenTableAndAFailureLeavesNothing)
+{
+    TempDir dir;
+    fs::path out = dir.path() / "base";
+    std::vector<std::string> seen;
+    mkbase::WriteOptions options;
+    options.buildIndex = [&](xbase::Table &t, const mkbase::TableSpec &spec) {
+        EXPECT_TRUE(t.exclusive());
+        EXPECT_EQ(t.recCount(), spec.rows.size());
+        seen.push_back(spec.name);
+        if (spec.name == "SPRONE")
+            throw xbase::Error(xbase::ErrorCode::BadExpression, "Invalid index expression [X]");
+    };
+    try {
+        mkbase::writeBase(source(), out, options);
+        FAIL() << "no error";
+    } catch (const mkbase::WriteError &e) {
+        EXPECT_NE(std::string(e.what()).find("DBF/SPRONE"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(seen.back(), "SPRONE");
+    EXPECT_FALSE(fs::exists(out));
+    // No temporary folder is left beside it either.
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(BaseWriter, CommandLine)
+{
+    TempDir dir;
+    std::string tool = MARDIAN_BINARY_DIR "/bin/mkbase";
+    auto run = [&](const std::string &args) {
+        int rc = std::system((tool + " " + args + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    EXPECT_EQ(run((dir.path() / "b").string()), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "b" / "DBF" / "ZSETUP.dbf"));
+    EXPECT_EQ(run((dir.path() / "b").string()), 1); // not empty any more
+    EXPECT_EQ(run("--demo " + (dir.path() / "d").string()), 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "d"));
+    EXPECT_EQ(run(""), 2);
+}
