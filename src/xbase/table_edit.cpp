@@ -416,8 +416,15 @@ void Table::checkWritable() const
 
 void Table::writeRecord(uint32_t recno, std::string_view bytes)
 {
-    share_->dbf.writeAt(share_->recordOffset(recno), bytes.data(), bytes.size());
-    ++share_->generation;
+    TableShare &s = *share_;
+    if (recno == s.recordCount && s.exclusive) { // the last record carries the end-of-file mark
+        std::string withEnd(bytes);
+        withEnd += kEndOfFile;
+        s.dbf.writeAt(s.recordOffset(recno), withEnd.data(), withEnd.size());
+    } else {
+        s.dbf.writeAt(s.recordOffset(recno), bytes.data(), bytes.size());
+    }
+    ++s.generation;
 }
 
 void Table::indexChanged(uint32_t recno, const RecordSource *before, const RecordSource &after)
@@ -461,6 +468,13 @@ uint32_t Table::appendBlank()
     if (count >= kMaxRecords)
         throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
     uint32_t recno = count + 1;
+    if (s.exclusive) {
+        // Nobody else can see the file: the record is written once, at post (or as a deleted
+        // blank at cancel), and the header count when the table is flushed or closed.
+        s.recordCount = recno;
+        s.headerCountStale = true;
+        return recno;
+    }
     acquireRecordLock(recno);
     std::string bytes = blank_;
     bytes += kEndOfFile;
@@ -664,8 +678,10 @@ void Table::flush()
     if (!share_)
         return;
     post();
-    if (!readOnly_ && share_->writable && share_->exclusive)
+    if (share_->headerCountStale) {
         writeHeaderCount(share_->dbf, share_->recordCount);
+        share_->headerCountStale = false;
+    }
 }
 
 void Table::close()
@@ -674,7 +690,7 @@ void Table::close()
         return;
     std::exception_ptr failure;
     try {
-        post();
+        flush();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -45,10 +45,11 @@ struct TableShare
     bool exclusive = false;
     bool writable = false;
 
-    uint32_t recordCount = 0; // from the file size; refreshed in shared use
-    uint64_t generation = 0;  // bumped by every write, so cursors drop read-ahead windows
-    bool busy = false;        // an index build runs; re-entrant calls are refused
-    bool broken = false;      // a write failed half way; only close() is allowed
+    uint32_t recordCount = 0;      // from the file size; refreshed in shared use
+    uint64_t generation = 0;       // bumped by every write, so cursors drop read-ahead windows
+    bool busy = false;             // an index build runs; re-entrant calls are refused
+    bool broken = false;           // a write failed half way; only close() is allowed
+    bool headerCountStale = false; // exclusive appends not yet counted in the header
     std::map<uint32_t, const void *> recordLocks; // record -> owning cursor
     const void *headerLockOwner = nullptr;
     const void *fileLockOwner = nullptr;

@@ -1,0 +1,5 @@
+# Table engine: DBF/FPT files, the cursor, sharing and locks.
+mardian_add_test(xbase_table_tests
+  table_codec_test.cpp
+  table_records_test.cpp
+  LIBS xbase)
