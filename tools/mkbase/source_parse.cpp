@@ -14,6 +14,7 @@ struct Line
 {
     int number;
     std::string text;
+    bool afterBlank; // a blank line came before it: a table above has ended
 };
 
 std::string trim(std::string_view s)
@@ -50,14 +51,18 @@ std::vector<Line> meaningfulLines(const std::string &text)
     std::istringstream in(text);
     std::string raw;
     int number = 0;
+    bool blank = false;
     while (std::getline(in, raw)) {
         ++number;
         if (number == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0)
             raw.erase(0, 3);
         std::string t = trim(raw);
+        if (t.empty())
+            blank = true;
         if (t.empty() || t[0] == '#')
             continue;
-        lines.push_back({number, t});
+        lines.push_back({number, t, blank});
+        blank = false;
     }
     return lines;
 }
@@ -233,6 +238,9 @@ std::vector<RowSpec> parseRowsText(const std::string &text, const std::string &f
         }
         if (line.text[0] == '|') {
             std::vector<std::string> cells = splitCells(line.text, origin);
+            // A table starts after a blank line or after record blocks, with its own header.
+            if (inRecord || line.afterBlank)
+                header.clear();
             inRecord = false;
             if (isSeparatorRow(cells))
                 continue;

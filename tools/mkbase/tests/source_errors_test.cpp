@@ -68,6 +68,18 @@ TEST(SourceValues, RecordBlocksAndMemoFiles)
     fs::remove_all(dir);
 }
 
+TEST(SourceValues, EachTableHasItsOwnHeader)
+{
+    // Comment lines do not break a table; a blank line or a record block ends it.
+    auto t = tableWithRows("| NAME | SUM |\n|---|---|\n| a | 1 |\n# more\n| b | 2 |\n\n"
+                           "| OK | NAME |\n| T | c |\n@record\nNAME = d\n| SUM |\n| 3 |\n");
+    ASSERT_EQ(t.rows.size(), 5u);
+    EXPECT_EQ(t.rows[1].values[1].second, "2");
+    EXPECT_EQ(t.rows[2].values[0], (std::pair<std::string, std::string>{"OK", "T"}));
+    EXPECT_EQ(t.rows[3].values[0].second, "d");
+    EXPECT_EQ(t.rows[4].values[0], (std::pair<std::string, std::string>{"SUM", "3"}));
+}
+
 TEST(SourceValues, EscapedBarInCell)
 {
     auto t = tableWithRows("| NAME |\n| a\\|b |\n");
