@@ -328,7 +328,6 @@ private:
             QString text = r["t"].toString();
             // Paragraph and frame marks inside a run would change the structure.
             text.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
-            text.replace(QChar(0x2028), QLatin1Char(' '));
             text.remove(QChar(0xFDD0)).remove(QChar(0xFDD1));
             text.replace(QLatin1Char('\n'), QLatin1Char(' '))
                 .replace(QLatin1Char('\r'), QLatin1Char(' '));
