@@ -5,4 +5,5 @@ target_sources(xbase PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cdx_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cdx_cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cdx_index.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cdx_opener.cpp
 )

@@ -88,7 +88,7 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string &path, const CdxOptio
     auto st = std::make_unique<State>();
     st->path = path;
     st->options = options;
-    int fd = openFile(path, O_RDWR);
+    int fd = openFile(path, options.readOnly ? O_RDONLY : O_RDWR);
     st->file = std::make_unique<PageFile>(fd, path, options.lock);
     st->directory = std::make_unique<Tree>(*st->file, 0, kTagNameLength, ' ');
     std::unique_ptr<CdxIndex> index(new CdxIndex(std::move(st)));

@@ -36,7 +36,9 @@ struct CdxOptions
     // The table's layout; must outlive the index. Without it (tools that only read) keys can
     // be walked and sought but not built.
     const RecordSource *layout = nullptr;
+    std::shared_ptr<const RecordSource> ownedLayout; // keeps `layout` alive when set
     CdxKeyCompiler compiler;
+    bool readOnly = false;
 };
 
 class CdxIndex : public TableIndex

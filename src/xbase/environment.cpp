@@ -1,5 +1,6 @@
 #include "xbase/environment.h"
 
+#include "xbase/cdx_opener.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 #include "xbase/table_share.h"
@@ -48,7 +49,7 @@ uint32_t TableShare::refreshCount()
     return recordCount;
 }
 
-Environment::Environment() = default;
+Environment::Environment() : indexOpener_(cdxIndexOpener()) {}
 
 Environment::~Environment() = default;
 

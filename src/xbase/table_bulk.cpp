@@ -64,6 +64,7 @@ void Table::rebuildIndex(const TagProgress &progress)
     TableShare &s = *share_;
     if (!s.index)
         return;
+    s.index->setRecordCountHint(s.recordCount);
     s.busy = true;
     try {
         s.index->rebuild([this](const auto &visit) { forEachRecord(visit); }, progress);
@@ -93,6 +94,7 @@ void Table::createTag(const std::string &name, const std::string &expression, bo
         char flags = char(s.header.tableFlags);
         s.dbf.writeAt(28, &flags, 1);
     }
+    s.index->setRecordCountHint(s.recordCount);
     s.busy = true;
     try {
         s.index->addTag(

@@ -32,17 +32,21 @@ std::string indexPathOf(const std::string &dbfPath)
     return resolvePath(base + ".cdx");
 }
 
+// Opened without its extension, so that the structural index opens with it.
 std::unique_ptr<Table> openExclusive(Environment &env, const std::string &dbfPath, CodePage cp)
 {
     OpenOptions o;
-    o.path = dbfPath;
+    size_t dot = dbfPath.find_last_of('.'), slash = dbfPath.find_last_of('/');
+    bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    o.path = hasExt ? dbfPath.substr(0, dot) : dbfPath;
     o.exclusive = true;
     o.codePage = cp;
     return env.open(o);
 }
 
 // The table's structural index opened for reading, with its keys compiled against the table.
-struct OpenIndex {
+struct OpenIndex
+{
     std::unique_ptr<CdxIndex> index;
     int tag = -1;
 };
@@ -78,8 +82,7 @@ std::string shownKey(std::string_view key, CodePage cp)
 
 void printProgress(const std::string &tag, int percent)
 {
-    std::cerr << "\r" << tag << " " << percent << "%" << (percent == 100 ? "\n" : "")
-              << std::flush;
+    std::cerr << "\r" << tag << " " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
 }
 
 } // namespace
