@@ -1,6 +1,7 @@
-// Program entry: the application object and the main window.
+// Program entry: the application object and the main window with its window panel.
+#include "app/main_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -9,9 +10,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Мардиан"));
     QApplication::setOrganizationName(QStringLiteral("Talvec"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Мардиан"));
+    app::MainWindow window;
+    // The look of a base's settings as they are before anyone changed them; the start-up road
+    // applies the chosen base's own once it has read them.
+    window.applyPanelSettings(app::PanelSettings{});
     window.resize(1024, 700);
     window.show();
+    window.relayoutWindowPanel();
     return app.exec();
 }

@@ -1,0 +1,74 @@
+#include "app/callout_messenger.h"
+
+#include "platform/sound_player.h"
+
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+CalloutMessenger::SoundOutput platformSounds()
+{
+    return {
+        [](const QString &file) { return platform::SoundPlayer::instance().PlaySoundFile(file); },
+        [] { platform::SoundPlayer::instance().MessageBeep(); }};
+}
+
+common::DialogResult runModally(CalloutDialog &dialog)
+{
+    return common::DialogResult(dialog.exec());
+}
+
+} // namespace
+
+CalloutMessenger::CalloutMessenger() : CalloutMessenger(platformSounds(), runModally) {}
+
+CalloutMessenger::CalloutMessenger(SoundOutput sounds, DialogRunner runner)
+    : sounds_(std::move(sounds)), runner_(std::move(runner))
+{
+}
+
+CalloutType CalloutMessenger::typeFor(common::MessageKind kind)
+{
+    switch (kind) {
+    case common::MessageKind::Error:
+        return CalloutType::Error;
+    case common::MessageKind::Warning:
+        return CalloutType::Warning;
+    case common::MessageKind::Info:
+        return CalloutType::Information;
+    case common::MessageKind::Confirm:
+    case common::MessageKind::ConfirmCancel:
+        break;
+    }
+    return CalloutType::Confirmation;
+}
+
+std::vector<CalloutButton> CalloutMessenger::buttonsFor(common::MessageKind kind)
+{
+    switch (kind) {
+    case common::MessageKind::Confirm:
+        return {CalloutButton::Yes, CalloutButton::No};
+    case common::MessageKind::ConfirmCancel:
+        return {CalloutButton::Yes, CalloutButton::No, CalloutButton::Cancel};
+    default:
+        return {CalloutButton::OK};
+    }
+}
+
+common::DialogResult CalloutMessenger::show(const common::MessageRequest &message)
+{
+    // A missing or unplayable sound is skipped: the message matters, the sound does not.
+    const MessageSound sound = SoundForMessage(message, soundSettings_);
+    if (sound.kind == MessageSound::Kind::File && sounds_.playFile)
+        sounds_.playFile(sound.file);
+    else if (sound.kind == MessageSound::Kind::Beep && sounds_.beep)
+        sounds_.beep();
+
+    CalloutDialog dialog(message.text, typeFor(message.kind), buttonsFor(message.kind),
+                         qobject_cast<QWidget *>(message.control), message.dx, message.dy);
+    return runner_(dialog);
+}
+
+} // namespace app

@@ -1,0 +1,368 @@
+#include "app/main_window.h"
+
+#include "app/child_window.h"
+#include "app/window_panel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolTip>
+
+namespace app {
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), mdiArea_(new QMdiArea), panel_(new WindowPanel), strip_(new QWidget)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Мардиан"));
+    mdiArea_->setObjectName(QStringLiteral("ClientArea"));
+    strip_->setObjectName(QStringLiteral("Panel2"));
+    strip_->setAutoFillBackground(true);
+    strip_->setFixedHeight(4);
+    setCentralWidget(new QWidget);
+
+    buildWindowMenu();
+    buildPanelMenu();
+    setWindowColor(0);
+    layout_ = app::LayoutWindowPanel(layout_, 0, 0, 35, 0, 35);
+    placePanel();
+    SizeWindowTabs();
+
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
+    connect(panel_, &WindowPanel::tabPicked, this, &MainWindow::onTabPicked);
+    connect(panel_, &WindowPanel::tabCloseRequested, this, [this](int handle) {
+        if (ChildWindow *child = childByHandle(handle))
+            child->subWindow()->close();
+    });
+    connect(panel_, &WindowPanel::contextMenuWanted, this, [this](const QPoint &pos) {
+        updatePanelMenu();
+        panelMenu_->popup(pos);
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    // The children go with the window area; they must not report to a half-destroyed window.
+    for (ChildWindow *child : childWindows())
+        child->detachFromMainWindow();
+}
+
+QList<ChildWindow *> MainWindow::childWindows() const
+{
+    QList<ChildWindow *> out;
+    for (QMdiSubWindow *sub : mdiArea_->subWindowList(QMdiArea::CreationOrder))
+        if (auto *child = qobject_cast<ChildWindow *>(sub->widget()))
+            out.append(child);
+    return out;
+}
+
+void MainWindow::buildWindowMenu()
+{
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("Окна"));
+    menu->setObjectName(QStringLiteral("Window1"));
+    menu->addAction(QStringLiteral("&Каскад"), mdiArea_, &QMdiArea::cascadeSubWindows);
+    menu->addAction(QStringLiteral("&Свернуть все"), this, [this] {
+        for (QMdiSubWindow *sub : mdiArea_->subWindowList())
+            sub->showMinimized();
+    });
+    closeAllAction_ =
+        menu->addAction(QStringLiteral("&Закрыть все"), this, &MainWindow::ActionCloseAllExecute);
+    connect(menu, &QMenu::aboutToShow, this,
+            [this] { closeAllAction_->setEnabled(!mdiArea_->subWindowList().isEmpty()); });
+}
+
+void MainWindow::buildPanelMenu()
+{
+    panelMenu_ = new QMenu(this);
+    panelMenu_->setObjectName(QStringLiteral("PopupMenuPanel"));
+    restoreAction_ = panelMenu_->addAction(QStringLiteral("Восстановить"), this, [this] {
+        if (ChildWindow *c = activeChild())
+            c->subWindow()->showNormal();
+    });
+    minimizeAction_ = panelMenu_->addAction(QStringLiteral("Свернуть"), this, [this] {
+        if (ChildWindow *c = activeChild())
+            c->subWindow()->showMinimized();
+    });
+    maximizeAction_ = panelMenu_->addAction(QStringLiteral("Развернуть"), this, [this] {
+        if (ChildWindow *c = activeChild())
+            c->subWindow()->showMaximized();
+    });
+    panelMenu_->addSeparator();
+    closeAction_ = panelMenu_->addAction(QStringLiteral("Закрыть"), this, [this] {
+        if (ChildWindow *c = activeChild())
+            c->subWindow()->close();
+    });
+    closeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    closeAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeAction_);
+}
+
+void MainWindow::updatePanelMenu()
+{
+    ChildWindow *child = activeChild();
+    QMdiSubWindow *sub = child ? child->subWindow() : nullptr;
+    const bool any = sub != nullptr;
+    const bool minimized = any && sub->isMinimized();
+    const bool maximized = any && sub->isMaximized();
+    restoreAction_->setEnabled(any && (minimized || maximized));
+    minimizeAction_->setEnabled(any && !minimized);
+    maximizeAction_->setEnabled(any && !maximized);
+    closeAction_->setEnabled(any);
+}
+
+ChildWindow *MainWindow::childByHandle(int handle) const
+{
+    if (handle <= 0)
+        return nullptr;
+    for (ChildWindow *child : childWindows())
+        if (child->handle() == handle)
+            return child;
+    return nullptr;
+}
+
+ChildWindow *MainWindow::activeChild() const
+{
+    QMdiSubWindow *sub = mdiArea_->activeSubWindow();
+    return sub ? qobject_cast<ChildWindow *>(sub->widget()) : nullptr;
+}
+
+QString MainWindow::instanceName(const QString &formId) const
+{
+    QStringList taken;
+    for (ChildWindow *child : childWindows())
+        if (child->formId().compare(formId, Qt::CaseInsensitive) == 0)
+            taken.append(child->objectName().toUpper());
+    if (!taken.contains(formId.toUpper()))
+        return formId;
+    for (int n = 1;; ++n) {
+        const QString name = formId + QLatin1Char('_') + QString::number(n);
+        if (!taken.contains(name.toUpper()))
+            return name;
+    }
+}
+
+void MainWindow::AddWindowTabs()
+{
+    ChildWindow *active = activeChild();
+    for (ChildWindow *child : childWindows()) {
+        if (child->tag() == 0) {
+            const QString caption = child->windowTitle();
+            panel_->addTab(child->handle(), caption);
+            child->setTag(child->handle());
+            if (child == active)
+                panel_->setCurrentHandle(child->handle());
+        }
+        SizeWindowTabs();
+    }
+}
+
+void MainWindow::ActivateWindowTab(int handle)
+{
+    panel_->setCurrentHandle(handle);
+    SizeWindowTabs();
+}
+
+void MainWindow::RemoveWindowTab(int handle)
+{
+    if (panel_->indexOf(handle) < 0)
+        return;
+    panel_->removeTab(handle);
+    SizeWindowTabs();
+}
+
+void MainWindow::SizeWindowTabs()
+{
+    if (panel_->count() == 0) {
+        panel_->setPanelColor(palette().color(QPalette::Button));
+        return;
+    }
+    panel_->setPanelColor(windowColor_);
+    if (layout_.panelSide == PanelSide::Left || layout_.panelSide == PanelSide::Right)
+        return;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    panel_->tabs()->setTabWidth(TabWidthFor(s ? s->geometry().width() : 1024, panel_->count()));
+}
+
+void MainWindow::bringForward(ChildWindow *child)
+{
+    QMdiSubWindow *sub = child->subWindow();
+    if (!sub)
+        return;
+    if (sub->isMinimized())
+        sub->showNormal();
+    mdiArea_->setActiveSubWindow(sub);
+}
+
+bool MainWindow::ShowOpenChild(const QString &formId, const QString &key)
+{
+    // The form identifier is compared whole: a window of "FormStartDohod" is not a window of
+    // "FormStart". The instance suffix lives only in the object name, so it never matters here.
+    bool found = false;
+    for (ChildWindow *child : childWindows()) {
+        if (child->formId().compare(formId, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!key.isEmpty() && key != child->windowKey())
+            continue;
+        bringForward(child);
+        found = true;
+    }
+    return found;
+}
+
+bool MainWindow::ShowOpenDoc(const QString &kind, const QString &key)
+{
+    bool found = false;
+    for (ChildWindow *child : childWindows()) {
+        if (child->listKind().isEmpty() || child->listKind() != kind || child->windowKey() != key)
+            continue;
+        bringForward(child);
+        found = true;
+    }
+    return found;
+}
+
+void MainWindow::ActionCloseAllExecute()
+{
+    const QList<QMdiSubWindow *> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        (*it)->close();
+}
+
+void MainWindow::onTabPicked(int handle)
+{
+    // The process works in the base folder; a child may have wandered off to pick a file.
+    if (!baseFolder_.isEmpty())
+        QDir::setCurrent(baseFolder_);
+    if (ChildWindow *child = childByHandle(handle))
+        bringForward(child);
+}
+
+void MainWindow::onSubWindowActivated()
+{
+    ChildWindow *child = activeChild();
+    if (!child)
+        return;
+    ActivateWindowTab(child->handle());
+    if (!child->helpTopic().isEmpty())
+        helpTopic_ = child->helpTopic();
+}
+
+void MainWindow::placePanel()
+{
+    // Rebuild the frame around the window area: the colour strip on its side first (it spans
+    // the whole width or height), then the panel on its side of what remains.
+    QWidget *central = centralWidget();
+    delete central->layout();
+    auto isHorizontal = [](PanelSide s) { return s == PanelSide::Top || s == PanelSide::Bottom; };
+    auto *outer = new QBoxLayout(isHorizontal(layout_.stripSide) ? QBoxLayout::TopToBottom
+                                                                 : QBoxLayout::LeftToRight);
+    auto *inner = new QBoxLayout(isHorizontal(layout_.panelSide) ? QBoxLayout::TopToBottom
+                                                                 : QBoxLayout::LeftToRight);
+    for (QBoxLayout *l : {outer, inner}) {
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+    }
+    const bool panelFirst =
+        layout_.panelSide == PanelSide::Top || layout_.panelSide == PanelSide::Left;
+    if (panelFirst)
+        inner->addWidget(panel_);
+    inner->addWidget(mdiArea_, 1);
+    if (!panelFirst)
+        inner->addWidget(panel_);
+
+    if (isHorizontal(layout_.stripSide)) {
+        strip_->setFixedHeight(4);
+        strip_->setMinimumWidth(0);
+        strip_->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        strip_->setFixedWidth(4);
+        strip_->setMinimumHeight(0);
+        strip_->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    const bool stripFirst =
+        layout_.stripSide == PanelSide::Top || layout_.stripSide == PanelSide::Left;
+    if (stripFirst)
+        outer->addWidget(strip_);
+    outer->addLayout(inner, 1);
+    if (!stripFirst)
+        outer->addWidget(strip_);
+    central->setLayout(outer);
+    panel_->applyLayout(layout_);
+}
+
+void MainWindow::LayoutWindowPanel(int position, int orientation, int height, int width)
+{
+    layout_ = app::LayoutWindowPanel(layout_, position, orientation, height, width, keptHeight_);
+    TabStyle style = tabStyle_;
+    if (layout_.slantsBecomeCutCorners && style != TabStyle::RoundCorners)
+        style = TabStyle::CutCorners;
+    panel_->tabs()->setTabStyle(style);
+    placePanel();
+    SizeWindowTabs();
+}
+
+void MainWindow::SetPanelStyle(int panelView)
+{
+    if (const auto style = TabStyleFor(panelView)) {
+        tabStyle_ = *style;
+        panel_->tabs()->setTabStyle(*style);
+    }
+    panel_->tabs()->setTabColor(windowColor_);
+    QPalette pal = strip_->palette();
+    pal.setColor(QPalette::Window, windowColor_);
+    strip_->setPalette(pal);
+}
+
+void MainWindow::SetHintStyle(int mode, int corner, quint32 color)
+{
+    hintMode_ = mode == 1 ? 1 : 0;
+    if (corner >= 0 && corner <= 4)
+        hintCorner_ = corner;
+    QPalette pal = QToolTip::palette();
+    pal.setColor(QPalette::ToolTipBase, color == 0
+                                            ? QApplication::palette().color(QPalette::ToolTipBase)
+                                            : ColorFromBgr(color));
+    QToolTip::setPalette(pal);
+}
+
+void MainWindow::setWindowColor(quint32 colorWin)
+{
+    windowColor_ = PanelColor(colorWin);
+    panel_->tabs()->setTabColor(windowColor_);
+    QPalette pal = strip_->palette();
+    pal.setColor(QPalette::Window, windowColor_);
+    strip_->setPalette(pal);
+    SizeWindowTabs();
+}
+
+void MainWindow::applyPanelSettings(const PanelSettings &s)
+{
+    SetPanelStyle(s.PANELVIEW);
+    LayoutWindowPanel(s.PANELOR, s.PANELHV, 0, s.PANELLEN);
+    PanelTabBar *tabs = panel_->tabs();
+    tabs->setSoftCorners(s.CORNERS);
+    tabs->setColoredTabs(s.COLORBUT);
+    tabs->setBoldCurrent(s.MSGBOLD);
+    tabs->setMovable(s.TABDRAG);
+    keptPosition_ = s.PANELOR;
+    keptOrientation_ = s.PANELHV;
+    keptWidth_ = s.PANELLEN;
+    keptHeight_ = s.PANELH;
+    setWindowColor(s.COLORWIN);
+    SetPanelStyle(-1); // the new colour on the tabs and the strip, the style kept
+    SetHintStyle(s.HINT, s.CORNER, s.COLORHINT);
+}
+
+void MainWindow::relayoutWindowPanel()
+{
+    keptHeight_ = ClampPanelHeight(keptHeight_);
+    LayoutWindowPanel(keptPosition_, keptOrientation_, keptHeight_, keptWidth_);
+}
+
+} // namespace app

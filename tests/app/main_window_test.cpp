@@ -1,0 +1,291 @@
+#include "app/child_window.h"
+#include "app/main_window.h"
+#include "app/window_panel.h"
+#include "test_app.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace app;
+
+namespace {
+
+// A child window with two edits and a text area, keyed or not, list or not.
+class TestChild : public ChildWindow
+{
+public:
+    TestChild(const QString &formId, const QString &caption, const QString &key = {},
+              const QString &listKind = {})
+        : ChildWindow(formId), kind_(listKind)
+    {
+        setWindowTitle(caption);
+        setWindowKey(key);
+        auto *box = new QVBoxLayout(this);
+        first = new QLineEdit(this);
+        second = new QLineEdit(this);
+        notes = new QPlainTextEdit(this);
+        box->addWidget(first);
+        box->addWidget(second);
+        box->addWidget(notes);
+    }
+    QString listKind() const override { return kind_; }
+
+    QLineEdit *first;
+    QLineEdit *second;
+    QPlainTextEdit *notes;
+
+private:
+    QString kind_;
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testApp();
+        main = std::make_unique<MainWindow>();
+        main->resize(1000, 700);
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+
+    TestChild *open(const QString &formId, const QString &caption, const QString &key = {},
+                    const QString &listKind = {})
+    {
+        auto *child = new TestChild(formId, caption, key, listKind);
+        child->showInMainWindow(*main);
+        return child;
+    }
+
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    ChildWindow *active() const
+    {
+        QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
+        return sub ? qobject_cast<ChildWindow *>(sub->widget()) : nullptr;
+    }
+
+    QStringList tabTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < main->windowPanel()->count(); ++i)
+            out << main->windowPanel()->tabs()->tabText(i);
+        return out;
+    }
+
+    int screenWidth() const { return main->screen()->geometry().width(); }
+
+    std::unique_ptr<MainWindow> main;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryChildHasOneTabWhileItLives)
+{
+    EXPECT_EQ(main->windowPanel()->panelColor(), main->palette().color(QPalette::Button));
+    TestChild *a = open("FormDoc", "Сотрудники");
+    TestChild *b = open("FormZarVx", "Начисления: 12", "12");
+    EXPECT_EQ(tabTexts(), (QStringList{"Сотрудники", "Начисления: 12"}));
+    EXPECT_NE(a->tag(), 0);
+    EXPECT_EQ(a->tag(), a->handle());
+    EXPECT_EQ(main->windowPanel()->currentHandle(), b->handle());
+    EXPECT_EQ(main->windowPanel()->panelColor(), main->windowColor());
+
+    // Activating a child selects its tab; picking a tab brings its child forward.
+    main->mdiArea()->setActiveSubWindow(a->subWindow());
+    EXPECT_EQ(main->windowPanel()->currentHandle(), a->handle());
+    emit main->windowPanel()->tabPicked(b->handle());
+    EXPECT_EQ(active(), b);
+
+    b->subWindow()->close();
+    flushDeletes();
+    EXPECT_EQ(tabTexts(), QStringList{"Сотрудники"});
+    a->subWindow()->close();
+    flushDeletes();
+    EXPECT_EQ(main->windowPanel()->count(), 0);
+    // No tab left: the panel turns to the button-face colour.
+    EXPECT_EQ(main->windowPanel()->panelColor(), main->palette().color(QPalette::Button));
+}
+
+TEST_F(MainWindowTest, TabWidthFollowsTheNumberOfTabs)
+{
+    for (int n = 1; n <= 9; ++n) {
+        open("FormDoc", QStringLiteral("Окно %1").arg(n));
+        EXPECT_EQ(main->windowPanel()->tabs()->tabRect(0).width(), TabWidthFor(screenWidth(), n))
+            << n << " tabs";
+    }
+    // On a side panel the tabs keep their width whatever their number.
+    main->LayoutWindowPanel(2, 0, 0, 120);
+    EXPECT_EQ(main->windowPanel()->tabs()->tabRect(0).width(), 120);
+    open("FormDoc", "Ещё одно");
+    EXPECT_EQ(main->windowPanel()->tabs()->tabRect(0).width(), 120);
+}
+
+TEST_F(MainWindowTest, ShowOpenChildBringsTheSameFormAndKeyForward)
+{
+    TestChild *first = open("FormZarVx", "Начисления: 1", "1");
+    TestChild *other = open("FormZarVx", "Начисления: 2", "2");
+    TestChild *start = open("FormStartDohod", "С начала года: 1", "1");
+    TestChild *guide = open("FormStart", "Быстрый старт");
+    // A second window of a form carries the instance suffix in its object name only.
+    EXPECT_EQ(first->objectName(), "FormZarVx");
+    EXPECT_EQ(other->objectName(), "FormZarVx_1");
+    EXPECT_EQ(other->formId(), "FormZarVx");
+
+    first->subWindow()->showMinimized();
+    EXPECT_TRUE(main->ShowOpenChild("FORMZARVX", "1"));
+    EXPECT_EQ(active(), first);
+    EXPECT_FALSE(first->subWindow()->isMinimized());
+
+    // The suffixed instance is found by its form and key.
+    EXPECT_TRUE(main->ShowOpenChild("FORMZARVX", "2"));
+    EXPECT_EQ(active(), other);
+
+    // Another key: nothing is brought forward; the caller opens a new window.
+    EXPECT_FALSE(main->ShowOpenChild("FORMZARVX", "3"));
+    EXPECT_EQ(active(), other);
+
+    // The form identifier is compared whole: the guide does not bring the start-of-year window.
+    EXPECT_TRUE(main->ShowOpenChild("FORMSTART", QString()));
+    EXPECT_EQ(active(), guide);
+    EXPECT_TRUE(main->ShowOpenChild("FORMSTARTDOHOD", "1"));
+    EXPECT_EQ(active(), start);
+    EXPECT_FALSE(main->ShowOpenChild("FORMZAR", QString()));
+    EXPECT_FALSE(main->ShowOpenChild("FORMSTARTDOHODX", QString()));
+    // A window that keeps no key is not found by a key.
+    EXPECT_FALSE(main->ShowOpenChild("FORMSTART", "1"));
+}
+
+TEST_F(MainWindowTest, ShowOpenDocFindsListsByKindAndKey)
+{
+    TestChild *employees = open("FormDoc", "Сотрудники", {}, "SR");
+    TestChild *orders = open("FormDoc", "Приказы: 12", "    12", "KADRS");
+    TestChild *notList = open("FormZarVx", "Начисления: 12", "    12");
+    EXPECT_TRUE(main->ShowOpenDoc("SR", QString()));
+    EXPECT_EQ(active(), employees);
+    EXPECT_TRUE(main->ShowOpenDoc("KADRS", "    12"));
+    EXPECT_EQ(active(), orders);
+    EXPECT_FALSE(main->ShowOpenDoc("KADRS", "12")); // keys compare exactly
+    EXPECT_FALSE(main->ShowOpenDoc("SR", "    12"));
+    EXPECT_FALSE(main->ShowOpenDoc(QString(), "    12"));
+    (void)notList;
+}
+
+TEST_F(MainWindowTest, EscClosesTheChildAndEnterMovesOn)
+{
+    TestChild *child = open("FormDoc", "Сотрудники");
+    child->first->setFocus();
+    QTest::keyClick(child->first, Qt::Key_Return);
+    EXPECT_TRUE(child->second->hasFocus());
+    // A multi-line editor keeps Enter for its new lines.
+    child->notes->setFocus();
+    QTest::keyClick(child->notes, Qt::Key_A);
+    QTest::keyClick(child->notes, Qt::Key_Return);
+    QTest::keyClick(child->notes, Qt::Key_B);
+    EXPECT_EQ(child->notes->toPlainText(), "a\nb");
+    EXPECT_TRUE(child->notes->hasFocus());
+    // Enter on the last control wraps to the first one of the same window.
+    TestChild *other = open("FormDoc", "Другое");
+    other->second->setFocus();
+    QTest::keyClick(other->second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(other->notes->hasFocus());
+
+    QPointer<TestChild> watched(child);
+    child->first->setFocus();
+    QTest::keyClick(child->first, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(tabTexts(), QStringList{"Другое"});
+}
+
+TEST_F(MainWindowTest, HelpTopicFollowsTheActiveChild)
+{
+    EXPECT_EQ(main->HelpTopic(), "zarmain.htm");
+    TestChild *a = open("FormSet", "Настройки");
+    a->setHelpTopic("zarsetup.htm");
+    TestChild *b = open("FormStart", "Быстрый старт");
+    b->setHelpTopic("zarstart.htm");
+    main->mdiArea()->setActiveSubWindow(a->subWindow());
+    EXPECT_EQ(main->HelpTopic(), "zarsetup.htm");
+    main->mdiArea()->setActiveSubWindow(b->subWindow());
+    EXPECT_EQ(main->HelpTopic(), "zarstart.htm");
+}
+
+TEST_F(MainWindowTest, PanelMenuAndCloseAll)
+{
+    main->updatePanelMenu();
+    for (QAction *a : main->panelMenu()->actions())
+        EXPECT_FALSE(a->isEnabled() && !a->isSeparator()) << a->text().toStdString();
+
+    open("FormDoc", "Первое");
+    TestChild *second = open("FormDoc", "Второе");
+    auto action = [this](const QString &text) {
+        for (QAction *a : main->panelMenu()->actions())
+            if (a->text() == text)
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    second->subWindow()->showNormal();
+    main->updatePanelMenu();
+    EXPECT_FALSE(action("Восстановить")->isEnabled());
+    EXPECT_TRUE(action("Свернуть")->isEnabled());
+    EXPECT_TRUE(action("Развернуть")->isEnabled());
+    action("Развернуть")->trigger();
+    main->updatePanelMenu();
+    EXPECT_TRUE(action("Восстановить")->isEnabled());
+    EXPECT_FALSE(action("Развернуть")->isEnabled());
+
+    main->ActionCloseAllExecute();
+    flushDeletes();
+    EXPECT_TRUE(main->childWindows().isEmpty());
+    EXPECT_EQ(main->windowPanel()->count(), 0);
+}
+
+TEST_F(MainWindowTest, PanelSettingsShapeThePanel)
+{
+    PanelSettings s;
+    s.PANELOR = 0;
+    s.PANELH = 100;
+    main->applyPanelSettings(s);
+    // The first pass at start-up knows no kept height yet: the smallest panel.
+    EXPECT_EQ(main->windowPanel()->height(), 27);
+    main->relayoutWindowPanel();
+    EXPECT_TRUE(main->windowPanel()->isVisible());
+    EXPECT_EQ(main->windowPanel()->height(), 55);
+    EXPECT_EQ(main->windowColor(), QColor(0xFF, 0xD7, 0xAE));
+
+    s.PANELOR = 9;
+    main->applyPanelSettings(s);
+    main->relayoutWindowPanel();
+    EXPECT_FALSE(main->windowPanel()->isVisible());
+    // Without a panel the children still register and unregister their tabs.
+    TestChild *child = open("FormDoc", "Сотрудники");
+    EXPECT_EQ(main->windowPanel()->count(), 1);
+    child->subWindow()->close();
+    flushDeletes();
+    EXPECT_EQ(main->windowPanel()->count(), 0);
+
+    s.PANELOR = 2;
+    s.PANELHV = 1;
+    s.COLORWIN = 0x00FF00;
+    main->applyPanelSettings(s);
+    main->relayoutWindowPanel();
+    EXPECT_TRUE(main->windowPanel()->isVisible());
+    EXPECT_EQ(main->windowPanel()->width(), 35);
+    EXPECT_EQ(main->windowPanel()->tabs()->shape(), QTabBar::RoundedWest);
+    EXPECT_EQ(main->windowColor(), QColor(0, 0xFF, 0));
+}
