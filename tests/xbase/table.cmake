@@ -5,3 +5,11 @@ mardian_add_test(xbase_table_tests
   table_malformed_test.cpp
   table_records_test.cpp
   LIBS xbase)
+
+# The second workstation of the sharing and crash tests.
+add_executable(xbase_table_helper table_helper.cpp)
+target_link_libraries(xbase_table_helper PRIVATE xbase)
+mardian_add_test(xbase_table_sharing_tests
+  table_sharing_test.cpp
+  LIBS xbase)
+add_dependencies(xbase_table_sharing_tests xbase_table_helper)
