@@ -281,7 +281,10 @@ void CdxIndex::writeTag(Tag &t, const KeySet &keys, const std::function<void(int
     h.descending = t.info.descending;
     h.keyExpression = t.info.expression;
     t.header = f.appendRaw(encodeTagHeader(h));
-    t.tree = std::make_unique<Tree>(f, t.header, t.info.keyLength, trailByte(t.info.keyType));
+    if (t.tree)
+        t.tree->relocate(t.header, t.info.keyLength, trailByte(t.info.keyType));
+    else
+        t.tree = std::make_unique<Tree>(f, t.header, t.info.keyLength, trailByte(t.info.keyType));
     t.tree->build(keys, [&](int p) {
         if (percent)
             percent(75 + p / 4);
@@ -319,6 +322,7 @@ void CdxIndex::addTag(const std::string &name, const std::string &expression, bo
         // The old tag's pages stay unused until the next reindex compacts the file.
         Tag &old = *s_->tags[existing];
         s_->directory->remove(padCharKey(old.info.name, kTagNameLength), old.header);
+        t->tree = std::move(old.tree); // cursors on the old tag follow the new one
         s_->tags.erase(s_->tags.begin() + existing);
     }
     writeTag(*t, keys, percent);

@@ -49,6 +49,13 @@ public:
         : file_(file), header_(headerOffset), keyLength_(keyLength), trail_(trail)
     {
     }
+    // Points this tree object at a tag rebuilt elsewhere in the file (cursors keep the object).
+    void relocate(uint32_t headerOffset, int keyLength, char trail)
+    {
+        header_ = headerOffset;
+        keyLength_ = keyLength;
+        trail_ = trail;
+    }
     int keyLength() const { return keyLength_; }
     char trail() const { return trail_; }
     uint32_t headerOffset() const { return header_; }

@@ -1,0 +1,322 @@
+// The index as the table cursor uses it: navigation in tag order with hidden deleted rows,
+// seeks, scopes, filters and counts on a 15-row table; the key forms the base's tags rely on.
+#include "cdx_testkit.h"
+
+#include "xbase/table.h"
+
+#include <cstdlib>
+
+using namespace cdxtest;
+
+namespace {
+
+// 15 rows with duplicates; the first and the last are deleted.
+//   tag N (NAME):            AAA 2,7  BBB 4,11  CCC 3,5,9  DDD 1*  EEE 6  FFF 8  GGG 10  HHH 12
+//                            III 13  JJJ 14  KKK 15*
+//   tag D (NAME descending): the same backwards
+struct NavTable
+{
+    TempDir dir;
+    Environment env;
+    std::unique_ptr<Table> t;
+
+    NavTable()
+    {
+        std::string path = dir.file("NAV");
+        env.createTable(path + ".dbf", {{"NAME", 'C', 0, 10, 0}, {"NUM", 'N', 0, 10, 0}});
+        OpenOptions o;
+        o.path = path;
+        o.exclusive = true;
+        t = env.open(o);
+        const char *names[] = {"DDD", "AAA", "CCC", "BBB", "CCC", "EEE", "AAA", "FFF",
+                               "CCC", "GGG", "BBB", "HHH", "III", "JJJ", "KKK"};
+        for (int i = 0; i < 15; ++i) {
+            t->append();
+            t->setText(0, names[i]);
+            t->setNumber(1, names[i][0] - 'A' + 1);
+            t->post();
+        }
+        t->createTag("N", "NAME");
+        t->createTag("D", "NAME", true);
+        t->createTag("V", "str(NUM,10)");
+        for (uint32_t r : {1u, 15u}) {
+            t->goTo(r);
+            t->remove();
+        }
+    }
+};
+
+struct NavCase
+{
+    const char *name;
+    const char *tag;
+    bool hideDeleted;
+    std::function<void(Table &)> act;
+    uint32_t recno; // 16 = the phantom record at EOF
+    bool bof, eof, found;
+};
+
+} // namespace
+
+TEST(CdxTableNavigation, FifteenRowTable)
+{
+    const NavCase cases[] = {
+        {"top", "N", true, [](Table &t) { t.goTop(); }, 2, false, false, false},
+        {"bottom hides the deleted last key", "N", true, [](Table &t) { t.goBottom(); }, 14, false,
+         false, false},
+        {"bottom with deleted rows shown", "N", false, [](Table &t) { t.goBottom(); }, 15, false,
+         false, false},
+        {"skip -1 at the top stays with BOF", "N", true,
+         [](Table &t) {
+             t.goTop();
+             t.skip(-1);
+         },
+         2, true, false, false},
+        {"skip 1 at the bottom reaches EOF", "N", true,
+         [](Table &t) {
+             t.goBottom();
+             t.skip(1);
+         },
+         16, false, true, false},
+        {"skip -1 from EOF is the last row", "N", true,
+         [](Table &t) {
+             t.goBottom();
+             t.skip(1);
+             t.skip(-1);
+         },
+         14, false, false, false},
+        {"skip 0 stays", "N", true,
+         [](Table &t) {
+             t.goTop();
+             t.skip(1);
+             t.skip(0);
+         },
+         7, false, false, false},
+        {"seek hit is the first duplicate", "N", true, [](Table &t) { t.seek("CCC"); }, 3, false,
+         false, true},
+        {"seek partial key", "N", true, [](Table &t) { t.seek("C"); }, 3, false, false, true},
+        {"seek miss without soft seek", "N", true, [](Table &t) { t.seek("CCD"); }, 16, false, true,
+         false},
+        {"soft seek skips the hidden deleted key", "N", true,
+         [](Table &t) { t.seek("CCD", {.soft = true}); }, 6, false, false, false},
+        {"soft seek past every key", "N", true, [](Table &t) { t.seek("ZZZ", {.soft = true}); }, 16,
+         false, true, false},
+        {"exact comparison refuses a partial key", "N", true,
+         [](Table &t) { t.seek("CC", {.exact = true}); }, 16, false, true, false},
+        {"exact comparison with the whole key", "N", true,
+         [](Table &t) { t.seek("CCC", {.exact = true}); }, 3, false, false, true},
+        {"last of the duplicates", "N", true, [](Table &t) { t.seek("CCC", {.last = true}); }, 9,
+         false, false, true},
+        {"deleted row found only when shown", "N", true,
+         [](Table &t) { t.seek("DDD", {.showDeleted = true}); }, 1, false, false, true},
+        {"deleted row hidden", "N", true, [](Table &t) { t.seek("DDD"); }, 16, false, true, false},
+        {"descending top", "D", true, [](Table &t) { t.goTop(); }, 14, false, false, false},
+        {"descending seek is the highest record of the key", "D", true,
+         [](Table &t) { t.seek("CCC"); }, 9, false, false, true},
+        {"descending soft seek goes down", "D", true,
+         [](Table &t) { t.seek("BBA", {.soft = true}); }, 7, false, false, false},
+        {"scope top", "N", true,
+         [](Table &t) {
+             t.setScope("B", "C");
+             t.goTop();
+         },
+         4, false, false, false},
+        {"scope bottom", "N", true,
+         [](Table &t) {
+             t.setScope("B", "C");
+             t.goBottom();
+         },
+         9, false, false, false},
+        {"seek outside the scope", "N", true,
+         [](Table &t) {
+             t.setScope("B", "C");
+             t.seek("EEE");
+         },
+         16, false, true, false},
+        {"set order keeps the record", "N", true,
+         [](Table &t) {
+             t.setOrder("");
+             t.goTo(5);
+             t.setOrder("n");
+         },
+         5, false, false, false},
+        {"and the walk goes on in the new order", "N", true,
+         [](Table &t) {
+             t.setOrder("");
+             t.goTo(5);
+             t.setOrder("n");
+             t.skip(1);
+         },
+         9, false, false, false},
+        {"numeric-text tag", "V", true, [](Table &t) { t.seek("         3"); }, 3, false, false,
+         true},
+    };
+    NavTable nav;
+    Table &t = *nav.t;
+    for (const NavCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        t.clearScope();
+        t.clearFilter();
+        nav.env.settings().hideDeleted = c.hideDeleted;
+        nav.env.settings().softSeek = false;
+        nav.env.settings().exact = false;
+        ASSERT_TRUE(t.setOrder(c.tag));
+        c.act(t);
+        EXPECT_EQ(t.recno(), c.recno);
+        EXPECT_EQ(t.bof(), c.bof);
+        EXPECT_EQ(t.eof(), c.eof);
+        EXPECT_EQ(t.found(), c.found);
+    }
+}
+
+TEST(CdxTableNavigation, CountsFiltersAndUnknownTags)
+{
+    NavTable nav;
+    Table &t = *nav.t;
+    nav.env.settings().hideDeleted = true;
+    ASSERT_TRUE(t.setOrder("N"));
+    EXPECT_EQ(t.countRows(), 13u);
+    t.setScope("B", "C");
+    EXPECT_EQ(t.countRows(), 5u);
+    t.setScope("D", "E");
+    EXPECT_EQ(t.countRows(), 1u);
+    nav.env.settings().hideDeleted = false;
+    EXPECT_EQ(t.countRows(), 2u);
+    nav.env.settings().hideDeleted = true;
+    t.setScope("A", "C");
+    t.setFilter("NUM > 1");
+    EXPECT_EQ(t.countRows(), 5u);
+    t.goTop();
+    EXPECT_EQ(t.recno(), 4u);
+    EXPECT_EQ(t.locate("NUM = 3"), 3u); // in index order, the first CCC
+    t.clearFilter();
+    t.clearScope();
+    t.goTo(8);
+    EXPECT_FALSE(t.setOrder("nope"));
+    EXPECT_EQ(t.order(), "");
+    EXPECT_EQ(t.recno(), 8u);
+    EXPECT_EQ(t.tagNames(), (std::vector<std::string>{"N", "D", "V"}));
+}
+
+// Maintenance through the table: every edit of a key field, delete, recall, pack and zap
+// leaves each tag holding exactly each record's key.
+TEST(CdxTableMaintenance, EditsPackAndZapKeepTagsExact)
+{
+    NavTable nav;
+    Table &t = *nav.t;
+    auto checkTags = [&] {
+        auto index = CdxIndex::open(nav.dir.file("NAV.cdx"), {});
+        EXPECT_EQ(index->check(), std::vector<std::string>());
+        std::vector<std::pair<std::string, uint32_t>> keys = walk(*index, 0);
+        EXPECT_EQ(keys.size(), t.recCount());
+        return keys;
+    };
+    t.setOrder("N");
+    t.goTo(3);
+    t.edit();
+    t.setText(0, "ZZZ");
+    t.post();
+    t.goTo(4);
+    t.recall();
+    t.goTo(15);
+    t.recall();
+    auto keys = checkTags();
+    EXPECT_EQ(keys.back(), (std::pair<std::string, uint32_t>{"ZZZ       ", 3}));
+    t.goTo(2);
+    t.remove();
+    t.pack();
+    keys = checkTags();
+    EXPECT_EQ(t.recCount(), 13u);
+    EXPECT_EQ(keys.front(), (std::pair<std::string, uint32_t>{"AAA       ", 5}));
+    t.zap();
+    EXPECT_TRUE(checkTags().empty());
+    t.append();
+    t.setText(0, "NEW");
+    t.post();
+    EXPECT_EQ(checkTags().size(), 1u);
+}
+
+// The key forms the base's tags rely on, on tables built as the program builds them.
+TEST(CdxTableKeys, KeyFormsOfTheBaseTags)
+{
+    TempDir dir;
+    Environment env;
+    env.settings().hideDeleted = false;
+    std::string path = dir.file("SPRONE");
+    env.createTable(path + ".dbf", {{"ID", 'C', 0, 15, 0},
+                                    {"NPP", 'N', 0, 10, 0},
+                                    {"CODC", 'C', 0, 10, 0},
+                                    {"NAME", 'C', 0, 60, 0}});
+    OpenOptions o;
+    o.path = path;
+    o.exclusive = true;
+    auto t = env.open(o);
+    for (int i = 1; i <= 9; ++i) {
+        t->append();
+        t->setText(0, i % 2 ? "NC" : "NCX");
+        t->setNumber(1, i);
+        t->post();
+    }
+    t->createTag("ONE_1", "ID+str(NPP,10)");
+    ASSERT_TRUE(t->setOrder("one_1"));
+    // The book "NC" row 5: the id padded to 15 characters, then the number in ten.
+    EXPECT_TRUE(t->seek(std::string("NC") + std::string(13, ' ') + "         5"));
+    EXPECT_EQ(t->recno(), 5u);
+    EXPECT_FALSE(t->seek(std::string("NC") + std::string(13, ' ') + "         4"));
+}
+
+TEST(CdxTableKeys, PartialPersonnelNumberAndGroupOrderOnFixtureData)
+{
+    const std::string fixtures = "/work/shared/fixtures/engine";
+    if (!std::filesystem::exists(fixtures + "/sprrab.dbf"))
+        GTEST_SKIP() << "no fixture files";
+    TempDir dir;
+    for (const char *f : {"sprrab.dbf", "sprrab.cdx", "zarvx.dbf", "zarvx.cdx", "kadrs.dbf",
+                          "kadrs.cdx", "kadrs.fpt"}) {
+        std::filesystem::copy_file(fixtures + "/" + f, dir.file(f));
+        std::filesystem::permissions(dir.file(f), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+    Environment env;
+    env.settings().hideDeleted = false;
+    // Rebuilt by our engine, SR_4 (groups of a parent before its items) and KD5 (one year's
+    // numbers zero-padded) walk as the program that wrote the files walks them.
+    for (auto [table, tag] : {std::pair{"sprrab", "SR_4"}, {"kadrs", "KD5"}, {"kadrs", "KD1"}}) {
+        OpenOptions o;
+        o.path = dir.file(table);
+        o.exclusive = true;
+        auto t = env.open(o);
+        t->reindex();
+        t.reset();
+        auto index = CdxIndex::open(dir.file(std::string(table) + ".cdx"), {});
+        std::ifstream in(fixtures + "/" + table + "." + tag + ".walk.txt");
+        std::string line;
+        auto c = index->cursor(index->tagNumber(tag));
+        bool ok = c->first();
+        for (; std::getline(in, line); ok = c->next()) {
+            ASSERT_TRUE(ok);
+            std::string key = c->key();
+            key.erase(key.find_last_not_of(' ') + 1);
+            ASSERT_EQ(toUtf8(key, CodePage::Cp866) + "\t" + std::to_string(c->recno()), line)
+                << table << "." << tag;
+        }
+        EXPECT_FALSE(ok);
+    }
+    // A six-character str(TN,6) is a partial key of ZAR_1.
+    OpenOptions o;
+    o.path = dir.file("zarvx");
+    auto z = env.open(o);
+    ASSERT_TRUE(z->setOrder("zar_1"));
+    int tn = z->fieldIndex("TN");
+    for (const char *key : {"   959", "463463", "981617", "     0"}) {
+        ASSERT_TRUE(z->seek(key)) << key;
+        uint32_t first = z->recno();
+        EXPECT_EQ(z->text(tn), std::to_string(std::atoi(key)));
+        z->skip(-1);
+        if (!z->bof()) // the row before holds a smaller personnel number
+            EXPECT_LT(z->number(tn), std::atoi(key));
+        z->seek(key, {.last = true});
+        EXPECT_EQ(z->number(tn), std::atoi(key));
+        EXPECT_NE(z->recno(), first);
+    }
+}
