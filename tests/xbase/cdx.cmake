@@ -6,3 +6,6 @@ mardian_add_test(xbase_cdx_tests
 mardian_add_test(xbase_cdx_table_tests
   ${CMAKE_CURRENT_LIST_DIR}/cdx_table_test.cpp
   LIBS xbase)
+mardian_add_test(xbase_cdx_perl_tests
+  ${CMAKE_CURRENT_LIST_DIR}/cdx_perl_test.cpp
+  LIBS xbase)
