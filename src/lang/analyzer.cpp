@@ -1,0 +1,90 @@
+#include "lang/analyzer.h"
+
+#include "lang/lang_error.h"
+#include "lang/lexer.h"
+#include "lang/parser.h"
+#include "lang/run_state.h"
+#include "lang/text_format.h"
+#include "lang/vars.h"
+#include "lang/work_areas.h"
+
+namespace lang {
+
+TLexicalAnalyzer::TLexicalAnalyzer() : workAreas_(DefaultWorkAreas())
+{
+    languageState().currentWorkArea = "SR";
+    if (workAreas_)
+        workAreas_->closeProgramResources();
+}
+
+TLexicalAnalyzer::~TLexicalAnalyzer() = default;
+
+void TLexicalAnalyzer::RaiseSyntaxError(const QString &message, int line, const QString &tag)
+{
+    lastError_ = tag + QStringLiteral(" ") + prefix_ + QStringLiteral(" .Строка ") +
+                 QString::number(line) + QStringLiteral(", ") + message;
+    throw ESyntaxError(lastError_);
+}
+
+int TLexicalAnalyzer::CompileText(const QString &source)
+{
+    bool ok = true;
+    int bad = 0;
+    std::string bytes = toCp1251(source, &ok, &bad);
+    if (!ok) {
+        // A character the Windows Cyrillic code page cannot hold: report its line.
+        int line = 1;
+        for (int i = 0; i < bad; ++i) {
+            if (source[i] == u'\n' ||
+                (source[i] == u'\r' && (i + 1 >= source.size() || source[i + 1] != u'\n')))
+                ++line;
+        }
+        RaiseSyntaxError(QStringLiteral("Ошибка в выражении"), line, QStringLiteral("Lex"));
+    }
+    return CompileTextBytes(bytes);
+}
+
+int TLexicalAnalyzer::CompileTextBytes(std::string_view cp1251Source)
+{
+    lexemes_.clear();
+    code_.clear();
+    codeLines_.clear();
+    compiled_ = false;
+    if (!CurrentVars)
+        RaiseSyntaxError(QStringLiteral("Не задан набор переменных программы"), 0, QString());
+    compileVars_ = CurrentVars;
+    Lexer lexer(*this, cp1251Source, *compileVars_);
+    lexer.run();
+    lexer.checkBlocksClosed();
+    Parser parser(*this, *compileVars_);
+    parser.toPostfix();
+    parser.generate();
+    parser.checkOpenJumps();
+    compiled_ = true;
+    return int(code_.size());
+}
+
+int TLexicalAnalyzer::CopyProgram(Program &program) const
+{
+    program.ops = code_;
+    program.reset();
+    return int(code_.size());
+}
+
+QString TLexicalAnalyzer::TokenDump() const
+{
+    QString out;
+    for (const TLexeme &t : lexemes_) {
+        if (!out.isEmpty())
+            out += ' ';
+        if (t.kind == Tok::String)
+            out += '"' + fromCp1251(t.text) + '"';
+        else if (t.kind == Tok::Date)
+            out += '{' + fromCp1251(t.text) + '}';
+        else
+            out += fromCp1251(t.text);
+    }
+    return out;
+}
+
+} // namespace lang

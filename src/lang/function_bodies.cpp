@@ -1,0 +1,11 @@
+// The list of files that bind function bodies to table rows: one line per file.
+#include "lang/function_bodies.h"
+
+namespace lang {
+
+void registerAllBodies(BodyTable &t)
+{
+    registerStdCoreFunctions(t);
+}
+
+} // namespace lang

@@ -1,0 +1,298 @@
+#include "lang/text_format.h"
+
+#include "xbase/codepage.h"
+
+#include <QDate>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace lang {
+
+std::string toCp1251(const QString &s, bool *ok, int *badIndex)
+{
+    std::string out;
+    out.reserve(size_t(s.size()));
+    bool good = true;
+    const auto ucs = s.toUcs4();
+    int index = 0;
+    for (char32_t ch : ucs) {
+        int b = xbase::fromUnicode(ch, xbase::CodePage::Cp1251);
+        if (b >= 0) {
+            out.push_back(char(b));
+        } else if (ch == U'«' || ch == U'»' || ch == U'„' || ch == U'“' || ch == U'”') {
+            out.push_back('"');
+        } else if (ch == U'—' || ch == U'–') {
+            out.push_back('-');
+        } else {
+            if (good && badIndex)
+                *badIndex = index;
+            good = false;
+            out.push_back('?');
+        }
+        ++index;
+    }
+    if (ok)
+        *ok = good;
+    return out;
+}
+
+QString fromCp1251(std::string_view bytes)
+{
+    QString out;
+    out.reserve(qsizetype(bytes.size()));
+    for (unsigned char b : bytes)
+        out.append(QChar(char16_t(xbase::toUnicode(b, xbase::CodePage::Cp1251))));
+    return out;
+}
+
+std::string upperCp1251(std::string_view bytes)
+{
+    return xbase::upper(bytes, xbase::CodePage::Cp1251);
+}
+
+std::string lowerCp1251(std::string_view bytes)
+{
+    return xbase::lower(bytes, xbase::CodePage::Cp1251);
+}
+
+namespace {
+
+// Decimal digits of |value| rounded to `precision` significant digits, and the power of ten of
+// the first digit: value = 0.d1d2d3... * 10^(exp10 + 1).
+struct Digits
+{
+    std::string digits;
+    int exp10 = 0;
+    bool negative = false;
+};
+
+Digits decimalDigits(double value, int precision)
+{
+    Digits d;
+    d.negative = std::signbit(value) && value != 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
+    // "d.ddddde+XX"
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digits.push_back(*p);
+    d.exp10 = *p ? std::atoi(p + 1) : 0;
+    return d;
+}
+
+void stripTrailingZeros(std::string &digits)
+{
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+}
+
+std::string exponentForm(const Digits &d)
+{
+    std::string m = d.digits;
+    stripTrailingZeros(m);
+    std::string out = d.negative ? "-" : "";
+    out += m[0];
+    if (m.size() > 1) {
+        out += '.';
+        out.append(m, 1);
+    }
+    out += 'E';
+    out += std::to_string(d.exp10);
+    return out;
+}
+
+// Places the decimal point into the digits.
+std::string fixedForm(bool negative, std::string digits, int exp10, int decimals)
+{
+    // digits represent 0.digits * 10^(exp10+1); make integer and fraction parts.
+    int intLen = exp10 + 1;
+    std::string intPart, frac;
+    if (intLen <= 0) {
+        intPart = "0";
+        frac = std::string(size_t(-intLen), '0') + digits;
+    } else if (size_t(intLen) >= digits.size()) {
+        intPart = digits + std::string(size_t(intLen) - digits.size(), '0');
+    } else {
+        intPart = digits.substr(0, size_t(intLen));
+        frac = digits.substr(size_t(intLen));
+    }
+    if (decimals >= 0) {
+        frac.resize(size_t(decimals), '0');
+    }
+    bool zero = intPart.find_first_not_of('0') == std::string::npos &&
+                frac.find_first_not_of('0') == std::string::npos;
+    std::string out = negative && !zero ? "-" : "";
+    out += intPart;
+    if (!frac.empty()) {
+        out += '.';
+        out += frac;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string formatGeneral15(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? "0" : (std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF"));
+    Digits d = decimalDigits(value, 15);
+    if (d.exp10 >= 15 || d.exp10 < -5)
+        return exponentForm(d);
+    std::string digits = d.digits;
+    stripTrailingZeros(digits);
+    int fracDigits = int(digits.size()) - (d.exp10 + 1);
+    return fixedForm(d.negative, digits, d.exp10, fracDigits > 0 ? fracDigits : 0);
+}
+
+std::string formatFixed(double value, int precision, int decimals)
+{
+    if (precision < 1)
+        precision = 1;
+    if (precision > 17)
+        precision = 17;
+    if (decimals < 0)
+        decimals = 0;
+    if (value == 0)
+        return fixedForm(false, "0", 0, decimals);
+    Digits d = decimalDigits(value, precision);
+    if (d.exp10 + 1 > precision)
+        return formatGeneral15(value);
+    // Keep the digits up to `decimals` places; round half away from zero on the first dropped.
+    int keep = d.exp10 + 1 + decimals;
+    std::string digits = d.digits;
+    if (keep < int(digits.size())) {
+        bool up = keep >= 0 && digits[size_t(keep)] >= '5';
+        digits.resize(size_t(keep < 0 ? 0 : keep));
+        if (up) {
+            int i = int(digits.size()) - 1;
+            for (; i >= 0 && digits[size_t(i)] == '9'; --i)
+                digits[size_t(i)] = '0';
+            if (i >= 0) {
+                ++digits[size_t(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++d.exp10;
+            }
+        }
+        if (digits.empty()) {
+            digits = "0";
+            d.exp10 = 0;
+        }
+    }
+    return fixedForm(d.negative, digits, d.exp10, decimals);
+}
+
+bool parseNumber(std::string_view text, double &out)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    std::string_view t = text.substr(b, e - b);
+    if (t.empty())
+        return false;
+    if (t[0] == '+')
+        t.remove_prefix(1);
+    if (t.empty() || t[0] == '+')
+        return false;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), out, std::chars_format::general);
+    return res.ec == std::errc() && res.ptr == t.data() + t.size() && std::isfinite(out);
+}
+
+namespace {
+
+long long daysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long long)doe - 719468;
+}
+
+const long long kEpochShift = daysFromCivil(1899, 12, 30);
+
+} // namespace
+
+double dayNumber(int year, int month, int day)
+{
+    return double(daysFromCivil(year, unsigned(month), unsigned(day)) - kEpochShift);
+}
+
+void civilFromDayNumber(double dn, int &year, int &month, int &day)
+{
+    long long z = (long long)std::floor(dn) + kEpochShift + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long y = (long long)yoe + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(y + (month <= 2));
+}
+
+bool isValidDate(int year, int month, int day)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::string formatDate(double dn)
+{
+    int y, m, d;
+    civilFromDayNumber(dn, y, m, d);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
+    return buf;
+}
+
+bool parseDate(std::string_view text, double &out)
+{
+    int parts[3] = {0, 0, 0};
+    int lengths[3] = {0, 0, 0};
+    int part = 0;
+    for (char c : text) {
+        if (c == ' ')
+            continue;
+        if (c == '.') {
+            if (++part > 2)
+                return false;
+        } else if (isDigit((unsigned char)c)) {
+            if (++lengths[part] > 4)
+                return false;
+            parts[part] = parts[part] * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    if (part != 2 || lengths[0] == 0 || lengths[1] == 0 || lengths[2] == 0 || lengths[0] > 2 ||
+        lengths[1] > 2)
+        return false;
+    int year = parts[2];
+    if (lengths[2] <= 2) {
+        int thisYear = QDate::currentDate().year();
+        year += thisYear / 100 * 100;
+        if (year > thisYear + 50)
+            year -= 100;
+        else if (year <= thisYear - 50)
+            year += 100;
+    }
+    if (!isValidDate(year, parts[1], parts[0]))
+        return false;
+    out = dayNumber(year, parts[1], parts[0]);
+    return true;
+}
+
+} // namespace lang
