@@ -1,0 +1,132 @@
+#include "richtext/document_io.h"
+
+#include "richtext/rtf.h"
+#include "richtext/rvf_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+namespace richtext {
+
+namespace {
+
+// Documents larger than this are not loaded at all.
+constexpr qint64 kMaxFileBytes = 512LL << 20;
+
+bool setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return setError(error, QStringLiteral("Не удаётся записать файл \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return true;
+}
+
+bool loadDocumentFile(const QString &path, Document &doc, QString *error)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext != QLatin1String("rvf") && ext != QLatin1String("rtf"))
+        return setError(error, QStringLiteral("Файл \"%1\" должен быть формата *.rtf или *.rvf")
+                                   .arg(QDir::toNativeSeparators(path)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return setError(error, QStringLiteral("Не удаётся открыть файл \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return setError(
+            error, QStringLiteral("Файл \"%1\" слишком велик").arg(QDir::toNativeSeparators(path)));
+    const QByteArray data = file.readAll();
+    return ext == QLatin1String("rvf") ? readRvf(data, doc, error) : readRtf(data, doc, error);
+}
+
+bool saveDocumentFile(const Document &doc, const QString &path, QString *error)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("rvf"))
+        return writeFileAtomically(path, writeRvf(doc), error);
+    if (ext == QLatin1String("rtf"))
+        return writeFileAtomically(path, writeRtf(doc), error);
+    if (ext == QLatin1String("txt"))
+        return saveTextFile(doc, path, TextEncoding::Cp1251, error);
+    return setError(
+        error,
+        QStringLiteral("Неизвестный формат файла \"%1\"").arg(QDir::toNativeSeparators(path)));
+}
+
+bool saveTextFile(const Document &doc, const QString &path, TextEncoding encoding, QString *error)
+{
+    return writeFileAtomically(path, writePlainText(doc, encoding), error);
+}
+
+bool exportPdf(const Document &doc, const QString &path, const PageCaption &caption, QString *error)
+{
+    PageLayout pages(doc, caption);
+    QPdfWriter pdf(path);
+    const PageSetup &setup = doc.pageSetup();
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(setup.paperSizeMm(), QPageSize::Millimeter));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return setError(
+            error,
+            QStringLiteral("Не удаётся записать файл \"%1\"").arg(QDir::toNativeSeparators(path)));
+    const double scale = pdf.resolution() / kLayoutDpi;
+    for (int p = 1; p <= pages.pageCount(); ++p) {
+        if (p > 1)
+            pdf.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        pages.paintPage(painter, p);
+        painter.restore();
+    }
+    painter.end();
+    return true;
+}
+
+bool exportOdt(const Document &doc, const QString &path, QString *error)
+{
+    QTextDocumentWriter writer(path, "odf");
+    if (!writer.write(doc.textDocument()))
+        return setError(
+            error,
+            QStringLiteral("Не удаётся записать файл \"%1\"").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+bool exportHtml(const Document &doc, const QString &path, const QString &title,
+                const QString &imagePrefix, QString *error)
+{
+    std::unique_ptr<Document> copy = doc.clone();
+    copy->textDocument()->setMetaInformation(QTextDocument::DocumentTitle, title);
+    QString html = copy->textDocument()->toHtml();
+    // Pictures go beside the page under plain file names.
+    const QDir dir = QFileInfo(path).absoluteDir();
+    int n = 0;
+    for (auto it = doc.pictures().begin(); it != doc.pictures().end(); ++it) {
+        const QString file = QStringLiteral("%1%2.%3").arg(imagePrefix).arg(++n).arg(it->format);
+        if (!writeFileAtomically(dir.filePath(file), it->data, error))
+            return false;
+        html.replace(QStringLiteral("src=\"%1\"").arg(it.key()),
+                     QStringLiteral("src=\"%1\"").arg(file));
+    }
+    return writeFileAtomically(path, html.toUtf8(), error);
+}
+
+} // namespace richtext

@@ -1,0 +1,28 @@
+// Documents in files: our .rvf and RTF chosen by the extension, plain text, and export to PDF,
+// ODT and HTML. Files are written to a temporary name and renamed over the old one, so a failed
+// write never leaves half a file.
+#pragma once
+
+#include "richtext/document.h"
+#include "richtext/pagination.h"
+#include "richtext/plain_text.h"
+
+namespace richtext {
+
+// ".rvf" or ".rtf" (any case); anything else is refused with a message.
+bool loadDocumentFile(const QString &path, Document &doc, QString *error);
+// ".rvf", ".rtf" or ".txt" (code page 1251, wrapped at 80).
+bool saveDocumentFile(const Document &doc, const QString &path, QString *error);
+
+bool saveTextFile(const Document &doc, const QString &path, TextEncoding encoding, QString *error);
+bool exportPdf(const Document &doc, const QString &path, const PageCaption &caption,
+               QString *error);
+bool exportOdt(const Document &doc, const QString &path, QString *error);
+// HTML with the given title; pictures are written beside it as <imagePrefix><n>.<ext>.
+bool exportHtml(const Document &doc, const QString &path, const QString &title,
+                const QString &imagePrefix, QString *error);
+
+// Writes bytes through a temporary file renamed over `path`.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
+
+} // namespace richtext

@@ -1,0 +1,128 @@
+#include "richtext/pagination.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextFrame>
+
+namespace richtext {
+
+PageLayout::PageLayout(const Document &doc, PageCaption caption)
+    : copy_(doc.clone()), caption_(std::move(caption)), empty_(doc.isEmpty())
+{
+    QTextDocument *qd = copy_->textDocument();
+    const PageSetup &page = copy_->pageSetup();
+    // Qt repeats the root frame's margins on every page, which gives each page its margins.
+    QTextFrameFormat root = qd->rootFrame()->frameFormat();
+    root.setLeftMargin(mmToPx(page.leftMm));
+    root.setRightMargin(mmToPx(page.rightMm));
+    root.setTopMargin(mmToPx(page.topMm));
+    root.setBottomMargin(mmToPx(page.bottomMm));
+    qd->rootFrame()->setFrameFormat(root);
+    qd->setPageSize(page.paperSizePx());
+}
+
+PageLayout::~PageLayout() = default;
+
+int PageLayout::pageCount() const
+{
+    return empty_ ? 0 : copy_->textDocument()->pageCount();
+}
+
+QSizeF PageLayout::pageSizePx() const
+{
+    return copy_->pageSetup().paperSizePx();
+}
+
+QRectF PageLayout::textRectPx() const
+{
+    return copy_->pageSetup().textRectPx();
+}
+
+QString PageLayout::captionText(int page) const
+{
+    QString text = QStringLiteral("Лист %1 из %2 ").arg(page).arg(pageCount());
+    if (!caption_.title.isEmpty())
+        text = caption_.title + QLatin1Char(' ') + text;
+    return text;
+}
+
+void PageLayout::paintPage(QPainter &painter, int page) const
+{
+    if (page < 1 || page > pageCount())
+        return;
+    const QSizeF size = pageSizePx();
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
+    painter.translate(0, -(page - 1) * size.height());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(0, (page - 1) * size.height(), size.width(), size.height());
+    copy_->textDocument()->documentLayout()->draw(&painter, ctx);
+    painter.restore();
+
+    if (!caption_.enabled)
+        return;
+    // Centred over the text area, its bottom 10 units above the text's top.
+    painter.save();
+    const QFont font = copy_->charFormat(caption_.textStyle).font();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRectF text = textRectPx();
+    const double height = QFontMetricsF(font).height();
+    painter.drawText(QRectF(text.left(), text.top() - height - 10, text.width(), height),
+                     Qt::AlignHCenter | Qt::AlignTop, captionText(page));
+    painter.restore();
+}
+
+bool printDocument(const Document &doc, QPrinter &printer, const PrintOptions &options,
+                   QString *error)
+{
+    PageLayout pages(doc, options.caption);
+    const int count = pages.pageCount();
+    if (count == 0)
+        return true;
+    const int from = options.fromPage > 0 ? std::min(options.fromPage, count) : 1;
+    const int to = options.toPage > 0 ? std::clamp(options.toPage, from, count) : count;
+    const PageSetup &setup = doc.pageSetup();
+    printer.setDocName(options.jobTitle);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QSizeF(setup.widthMm, setup.heightMm), QPageSize::Millimeter));
+    printer.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("Не удаётся начать печать на принтере \"%1\"")
+                         .arg(printer.printerName());
+        return false;
+    }
+    const double scale = printer.resolution() / kLayoutDpi;
+    std::vector<int> sequence;
+    const int copies = std::max(1, options.copies);
+    if (options.collate) {
+        for (int c = 0; c < copies; ++c)
+            for (int p = from; p <= to; ++p)
+                sequence.push_back(p);
+    } else {
+        for (int p = from; p <= to; ++p)
+            for (int c = 0; c < copies; ++c)
+                sequence.push_back(p);
+    }
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        pages.paintPage(painter, sequence[i]);
+        painter.restore();
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace richtext

@@ -1,0 +1,61 @@
+// Pages of a document as they are printed: a private copy laid out on the page size with the
+// margins, an optional caption above every page ("Лист n из m"), and drawing of one page.
+// Printing, PDF export and the preview all draw through this class.
+#pragma once
+
+#include "richtext/document.h"
+
+#include <QString>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+
+namespace richtext {
+
+struct PageCaption
+{
+    bool enabled = false;
+    QString title;      // put before "Лист n из m" with a blank
+    int textStyle = 10; // the caption's font
+};
+
+class PageLayout
+{
+public:
+    explicit PageLayout(const Document &doc, PageCaption caption = {});
+    ~PageLayout();
+
+    int pageCount() const;
+    QSizeF pageSizePx() const; // the sheet, in layout units
+    QRectF textRectPx() const; // inside the margins
+    bool isEmpty() const { return empty_; }
+    // "Лист 2 из 5 ", after the title and a blank when there is one; `page` counts from 1.
+    QString captionText(int page) const;
+    // Draws page `page` (from 1) with its top-left corner at the painter's origin, in layout
+    // units; the caller scales the painter to its device.
+    void paintPage(QPainter &painter, int page) const;
+
+private:
+    std::unique_ptr<Document> copy_;
+    PageCaption caption_;
+    bool empty_ = false;
+};
+
+struct PrintOptions
+{
+    int fromPage = 0; // from 1; 0 with toPage 0: every page
+    int toPage = 0;
+    int copies = 1;
+    bool collate = true;
+    PageCaption caption;
+    QString jobTitle = QStringLiteral("Документ");
+};
+
+// Prints through a QPrinter set up by the caller (printer name or output file). The printer
+// takes the document's sheet size and orientation. An empty document prints nothing and counts
+// as done. Returns false with a message when the printer cannot start.
+bool printDocument(const Document &doc, QPrinter &printer, const PrintOptions &options,
+                   QString *error);
+
+} // namespace richtext
