@@ -165,7 +165,8 @@ CalloutDialog::CalloutDialog(const QString &text, CalloutType type,
         tip = control->mapToGlobal(QPoint(0, 0)) + QPoint(dx, -dy);
     QWidget *centre = centreOn ? centreOn : mainWindowOf(control);
     const QRect centreRect = centre && centre->isVisible() ? centre->frameGeometry() : screenRect;
-    placement_ = PlaceCallout(body.client, tip, screenRect, centreRect);
+    placement_ =
+        PlaceCallout(body.client, tip, screenRect, centreRect, control ? control->height() : 0);
 
     const int bodyTop = placement_.tail == TailSide::Top ? kCalloutTailLength : 0;
     iconRect_ = body.icon.translated(0, bodyTop);

@@ -57,7 +57,7 @@ CalloutBody LayoutCalloutBody(QSize textSize, bool hasIcon, int buttonCount, int
 }
 
 CalloutPlacement PlaceCallout(QSize body, std::optional<QPoint> tip, const QRect &screen,
-                              const QRect &centreOn)
+                              const QRect &centreOn, int controlHeight)
 {
     CalloutPlacement p;
     if (!tip) {
@@ -74,7 +74,7 @@ CalloutPlacement PlaceCallout(QSize body, std::optional<QPoint> tip, const QRect
     p.tail = TailSide::Bottom;
     if (top < screen.top()) {
         p.tail = TailSide::Top;
-        top = tip->y();
+        top = tip->y() + std::max(controlHeight, 0);
     }
     top = std::min(top, screen.bottom() - height + 1);
     top = std::max(top, screen.top());

@@ -64,11 +64,11 @@ struct CalloutPlacement
 
 // With a tip: the body stands above the tip with its tail hanging down to it, the tail 40 pixels
 // from the body's left edge. A callout that would leave the screen is kept on it: too high, it
-// turns to stand below the tip with the tail pointing up; too far left or right, it slides
-// along and its tail moves so that the tip stays on the anchor. Without a tip: no tail, centred
-// on centreOn.
+// turns to stand below the control (its tail pointing up at tip moved down by controlHeight, so
+// the body does not cover the control); too far left or right, it slides along and its tail
+// moves so that the tip stays on the anchor. Without a tip: no tail, centred on centreOn.
 CalloutPlacement PlaceCallout(QSize body, std::optional<QPoint> tip, const QRect &screen,
-                              const QRect &centreOn);
+                              const QRect &centreOn, int controlHeight = 0);
 
 // The window's outline in window coordinates: the rounded body and its tail.
 QPainterPath CalloutOutline(QSize window, TailSide tail, int tailX);

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QStyleOptionTab>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -208,8 +210,27 @@ QPainterPath PanelTabBar::tabOutline(const QRectF &r, bool current) const
     return orient(path, r, layout_.panelSide);
 }
 
+void PanelTabBar::placeSideCloseButton()
+{
+    // Qt puts the close button of a side tab where rotated text would leave room, across the
+    // horizontal text; it goes at the end the text does not start from.
+    if (!sidePanel() || layout_.verticalText || currentIndex() < 0)
+        return;
+    QWidget *button = tabButton(currentIndex(), QTabBar::RightSide);
+    if (!button)
+        return;
+    const QRect tab = tabRect(currentIndex());
+    const QSize size = button->sizeHint();
+    const bool rightAligned = layout_.textAlignment & Qt::AlignRight;
+    const int x = rightAligned ? tab.left() + 6 : tab.right() - 6 - size.width() + 1;
+    const QRect wanted(QPoint(x, tab.center().y() - size.height() / 2), size);
+    if (button->geometry() != wanted)
+        button->setGeometry(wanted);
+}
+
 void PanelTabBar::paintEvent(QPaintEvent *)
 {
+    placeSideCloseButton();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor base = tabColor_.isValid() ? tabColor_ : palette().color(QPalette::Button);
@@ -227,14 +248,21 @@ void PanelTabBar::paintEvent(QPaintEvent *)
         f.setBold(current && boldCurrent_);
         p.setFont(f);
         p.setPen(palette().color(QPalette::ButtonText));
-        QRectF textRect = r.adjusted(8, 2, -8, -2);
-        if (current && tabButton(i, QTabBar::RightSide)) {
-            // Keep the text clear of the close button.
-            const int b = tabButton(i, QTabBar::RightSide)->width() + 4;
-            if (layout_.verticalText)
-                textRect.adjust(0, 0, 0, -b);
-            else
-                textRect.adjust(0, 0, -b, 0);
+        QRectF textRect =
+            layout_.verticalText ? r.adjusted(2, 8, -2, -8) : r.adjusted(8, 2, -8, -2);
+        if (QWidget *button = tabButton(i, QTabBar::RightSide); button && button->isVisible()) {
+            // Keep the text clear of the close button, on whichever end it stands.
+            const QRectF b = QRectF(button->geometry()).adjusted(-3, -3, 3, 3);
+            if (layout_.verticalText) {
+                if (b.center().y() < textRect.center().y())
+                    textRect.setTop(std::max(textRect.top(), b.bottom()));
+                else
+                    textRect.setBottom(std::min(textRect.bottom(), b.top()));
+            } else if (b.center().x() > textRect.center().x()) {
+                textRect.setRight(std::min(textRect.right(), b.left()));
+            } else {
+                textRect.setLeft(std::max(textRect.left(), b.right()));
+            }
         }
         if (layout_.verticalText) {
             p.save();
@@ -274,7 +302,9 @@ WindowPanel::WindowPanel(QWidget *parent) : QWidget(parent), tabs_(new PanelTabB
 
 int WindowPanel::addTab(int handle, const QString &caption)
 {
-    const int index = tabs_->addTab(caption);
+    // In reversed order the newest tab comes first.
+    const int index =
+        tabs_->panelLayout().reversedOrder ? tabs_->insertTab(0, caption) : tabs_->addTab(caption);
     tabs_->setTabData(index, handle);
     tabs_->setTabToolTip(index, caption);
     return index;
@@ -310,6 +340,12 @@ int WindowPanel::indexOf(int handle) const
 
 void WindowPanel::applyLayout(const PanelLayout &layout)
 {
+    if (layout.reversedOrder != tabs_->panelLayout().reversedOrder) {
+        for (int i = 0; i < tabs_->count() / 2; ++i) {
+            tabs_->moveTab(i, tabs_->count() - 1 - i);
+            tabs_->moveTab(tabs_->count() - 2 - i, i);
+        }
+    }
     tabs_->setPanelLayout(layout);
     auto *box = static_cast<QBoxLayout *>(this->layout());
     const bool side = layout.panelSide == PanelSide::Left || layout.panelSide == PanelSide::Right;

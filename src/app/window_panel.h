@@ -40,6 +40,7 @@ private:
     bool sidePanel() const;
     QPainterPath tabOutline(const QRectF &rect, bool current) const;
     void showCloseButtonOnCurrentOnly();
+    void placeSideCloseButton();
 
     PanelLayout layout_;
     TabStyle style_ = TabStyle::RoundCorners;

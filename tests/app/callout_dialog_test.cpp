@@ -188,6 +188,19 @@ TEST(CalloutDialog, TailTipTouchesTheControl)
     }
     CalloutDialog first("x", CalloutType::Error, {CalloutButton::OK}, &control, 0, 0);
     EXPECT_EQ(first.placement().window.left(), corner.x() - 40);
+
+    // At the top of the screen there is no room above: the callout stands below the control
+    // with its tail pointing up at the control's lower edge, and never leaves the screen.
+    QWidget high;
+    high.setGeometry(300, 2, 120, 24);
+    high.show();
+    const QPoint highCorner = high.mapToGlobal(QPoint(0, 0));
+    CalloutDialog below("x", CalloutType::Error, {CalloutButton::OK}, &high, 0, 0);
+    EXPECT_EQ(below.placement().tail, TailSide::Top);
+    EXPECT_EQ(below.placement().window.top(), highCorner.y() + 24);
+    EXPECT_EQ(below.placement().window.left() + below.placement().tailX, highCorner.x());
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->availableGeometry().contains(below.placement().window));
 }
 
 TEST(CalloutDialog, LongTextWrapsAtHalfTheScreen)

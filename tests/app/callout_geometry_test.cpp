@@ -66,10 +66,10 @@ TEST(CalloutGeometry, TipTouchesTheAnchor)
 TEST(CalloutGeometry, KeptOnScreenWithTheTipOnTheAnchor)
 {
     const QSize body(240, 110);
-    // Near the top: it turns to stand below the anchor, tail up.
-    const CalloutPlacement high = PlaceCallout(body, QPoint(300, 50), kScreen, kScreen);
+    // Near the top: it turns to stand below the control, its tail pointing up at it.
+    const CalloutPlacement high = PlaceCallout(body, QPoint(300, 50), kScreen, kScreen, 24);
     EXPECT_EQ(high.tail, TailSide::Top);
-    EXPECT_EQ(high.window.top(), 50);
+    EXPECT_EQ(high.window.top(), 74);
     EXPECT_GE(high.window.top(), kScreen.top());
     EXPECT_EQ(high.window.left() + high.tailX, 300);
 

@@ -135,6 +135,19 @@ TEST_F(MainWindowTest, TabWidthFollowsTheNumberOfTabs)
     EXPECT_EQ(main->windowPanel()->tabs()->tabRect(0).width(), 120);
 }
 
+TEST_F(MainWindowTest, LeftPanelWithTextKeepsTabsInReversedOrder)
+{
+    open("FormDoc", "1");
+    open("FormDoc", "2");
+    open("FormDoc", "3");
+    main->LayoutWindowPanel(2, 0, 0, 0);
+    EXPECT_EQ(tabTexts(), (QStringList{"3", "2", "1"}));
+    open("FormDoc", "4");
+    EXPECT_EQ(tabTexts(), (QStringList{"4", "3", "2", "1"}));
+    main->LayoutWindowPanel(3, 0, 0, 0);
+    EXPECT_EQ(tabTexts(), (QStringList{"1", "2", "3", "4"}));
+}
+
 TEST_F(MainWindowTest, ShowOpenChildBringsTheSameFormAndKeyForward)
 {
     TestChild *first = open("FormZarVx", "Начисления: 1", "1");

@@ -1,6 +1,6 @@
 // Draws the main window with a few child windows in its panel, then an error callout pointing
 // at a control, and saves both as pictures: a look at the real thing under an X server.
-//   app_screenshots <folder>
+//   app_screenshots <folder> [<PANELOR> <PANELHV>]
 #include "app/callout_messenger.h"
 #include "app/child_window.h"
 #include "app/main_window.h"
@@ -45,7 +45,12 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
 
     app::MainWindow window;
-    window.applyPanelSettings(app::PanelSettings{});
+    app::PanelSettings settings;
+    if (argc > 3) {
+        settings.PANELOR = QString::fromLocal8Bit(argv[2]).toInt();
+        settings.PANELHV = QString::fromLocal8Bit(argv[3]).toInt();
+    }
+    window.applyPanelSettings(settings);
     window.setWindowTitle(QStringLiteral("Мардиан"));
     window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window.show();
@@ -59,6 +64,8 @@ int main(int argc, char *argv[])
         employees->showInMainWindow(window);
     }
     window.mdiArea()->cascadeSubWindows();
+    // Low enough for the callout to stand above the control, as it does away from the top.
+    employees->subWindow()->move(260, 260);
 
     app::CalloutMessenger messenger({}, [&](app::CalloutDialog &dialog) {
         QTimer::singleShot(300, [&] {
