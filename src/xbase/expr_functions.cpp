@@ -70,6 +70,15 @@ template <class F> NodePtr logFn(Args a, F f)
 
 // ---- helpers --------------------------------------------------------------------------------
 
+// A number as an integer, cut toward zero; NaN gives 0 and huge values are held at
+// +-10^15, so that no conversion overflows.
+long long toInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return (long long)std::trunc(std::fmax(std::fmin(v, 1e15), -1e15));
+}
+
 // A count argument as an integer, cut toward zero.
 [[noreturn]] void tooLong(const EvalCtx &c)
 {
@@ -79,10 +88,10 @@ template <class F> NodePtr logFn(Args a, F f)
 
 long long count(EvalCtx &c, const NodePtr &n)
 {
-    double v = std::trunc(n->num(c));
-    if (!(v < kMaxText))
+    long long v = toInt(n->num(c));
+    if (double(v) >= kMaxText)
         tooLong(c);
-    return v < 0 ? 0 : (long long)v;
+    return v < 0 ? 0 : v;
 }
 
 // An argument of any type as text: numbers with their decimals and no padding, dates as
@@ -151,7 +160,7 @@ NodePtr atFn(Args a, bool fromRight)
 {
     return numFn(0, std::move(a), [fromRight](EvalCtx &c, const Args &a) {
         std::string &b = *c.buf;
-        long long k = a.size() > 2 ? (long long)std::trunc(a[2]->num(c)) : 1;
+        long long k = a.size() > 2 ? toInt(a[2]->num(c)) : 1;
         size_t s = appendStr(c, *a[0]);
         size_t t = appendStr(c, *a[1]);
         double r = findNth(std::string_view(b.data() + s, t - s),
@@ -205,14 +214,14 @@ NodePtr substrFn(Args a)
 {
     return strFn(std::move(a), [](EvalCtx &c, const Args &a) {
         std::string &b = *c.buf;
-        double start = std::trunc(a[1]->num(c));
-        long long n = a.size() > 2 ? (long long)std::fmax(std::trunc(a[2]->num(c)), -1) : -1;
+        long long start = toInt(a[1]->num(c));
+        long long n = a.size() > 2 ? toInt(a[2]->num(c)) : -1;
         bool all = a.size() <= 2;
         size_t at = appendStr(c, *a[0]);
         long long len = (long long)(b.size() - at);
         // 0 counts as 1; a negative start counts from the right end.
-        long long from = start > 0   ? (long long)std::fmin(start, double(len) + 1) - 1
-                         : start < 0 ? std::max(0LL, len + (long long)std::fmax(start, -1e15))
+        long long from = start > 0   ? std::min(start, len + 1) - 1
+                         : start < 0 ? std::max(0LL, len + start)
                                      : 0;
         long long take = all ? len - from : std::max(0LL, std::min(n, len - from));
         b.erase(at, size_t(from));
@@ -224,10 +233,10 @@ NodePtr leftRightFn(Args a, bool left)
 {
     return strFn(std::move(a), [left](EvalCtx &c, const Args &a) {
         std::string &b = *c.buf;
-        double n = std::trunc(a[1]->num(c));
+        long long n = toInt(a[1]->num(c));
         size_t at = appendStr(c, *a[0]);
         size_t len = b.size() - at;
-        size_t keep = n <= 0 ? 0 : n >= double(len) ? len : size_t(n);
+        size_t keep = n <= 0 ? 0 : size_t(n) >= len ? len : size_t(n);
         if (left)
             b.resize(at + keep);
         else
@@ -513,7 +522,7 @@ const Function kFunctions[] = {
     {"CHR", 1, 1, "N",
      [](const BuildCtx &, Args a) {
          return strFn(std::move(a), [](EvalCtx &c, const Args &a) {
-             long long v = (long long)std::trunc(std::fmod(a[0]->num(c), 256.0));
+             long long v = toInt(a[0]->num(c)) % 256;
              *c.buf += char((v + 256) % 256);
          });
      }},

@@ -164,7 +164,9 @@ public:
         if (b.size() < 4)
             return 0;
         auto u = [&](int i) { return uint32_t(static_cast<unsigned char>(b[size_t(i)])); };
-        return int32_t(u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24);
+        auto day = int32_t(u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24);
+        // A day outside the years 1..9999 is a damaged value: read it as the empty date.
+        return day >= jdn::fromYmd(1, 1, 1) && day <= jdn::fromYmd(9999, 12, 31) ? day : 0;
     }
 };
 
@@ -325,8 +327,8 @@ public:
         if (d <= 0)
             return 0;
         double r = minus_ ? d - std::trunc(n) : d + std::trunc(n);
-        // Days outside the years 1..9999 have no date.
-        if (r < jdn::fromYmd(1, 1, 1) || r > jdn::fromYmd(9999, 12, 31))
+        // Days outside the years 1..9999 (or no number at all) have no date.
+        if (!(r >= jdn::fromYmd(1, 1, 1) && r <= jdn::fromYmd(9999, 12, 31)))
             return 0;
         return int32_t(r);
     }

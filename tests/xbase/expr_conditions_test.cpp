@@ -365,3 +365,131 @@ TEST(ExprConditions, EmptyExpressionObjectReportsErrors)
 }
 
 } // namespace
+
+namespace {
+
+// Random texts from the language's own pieces: each either compiles and evaluates or gives
+// an xbase::Error; nothing else may happen (run under the sanitizers in CI).
+TEST(ExprConditions, RandomTextsGiveErrorsNeverCrashes)
+{
+    static const char *const pieces[] = {
+        "FIO",
+        "TN",
+        "DAT",
+        "PPK",
+        "NOTE",
+        "PARM->",
+        "PARM.",
+        "X->",
+        "(",
+        ")",
+        ",",
+        "+",
+        "-",
+        "*",
+        "/",
+        "%",
+        "**",
+        "^",
+        "=",
+        "==",
+        "<>",
+        "#",
+        "!=",
+        "<",
+        ">",
+        "<=",
+        ">=",
+        "$",
+        "!",
+        " and ",
+        " or ",
+        " not ",
+        ".and.",
+        ".or.",
+        ".not.",
+        ".T.",
+        ".F.",
+        "\"ab\"",
+        "'",
+        "\"",
+        "[x]",
+        "[",
+        "{}",
+        "{15.03.2024}",
+        "{^2024-01-01}",
+        "{",
+        "0",
+        "1",
+        "-1",
+        "2.5",
+        ".5",
+        "300",
+        "str(",
+        "upper(",
+        "alltrim(",
+        "padl(",
+        "substr(",
+        "iif(",
+        "at(",
+        "rat(",
+        "dtos(",
+        "dtoc(",
+        "ctod(",
+        "val(",
+        "transform(",
+        "left(",
+        "right(",
+        "len(",
+        "empty(",
+        "min(",
+        "max(",
+        "between(",
+        "inlist(",
+        "replicate(",
+        "space(",
+        "chr(",
+        "round(",
+        "mod(",
+        "int(",
+        "strzero(",
+        "deleted()",
+        "recno()",
+        "\"@!\"",
+        "\"999.99\"",
+        " ",
+        ".",
+        "ё",
+        "\xff",
+        "\xd0",
+    };
+    TestRecord rec(
+        {{"FIO", 'C', 20}, {"TN", 'N', 6}, {"DAT", 'D', 8}, {"PPK", 'L', 1}, {"NOTE", 'M', 10}});
+    rec.set("FIO", "Ёжиков").set("TN", "42").set("DAT", "20240315").set("NOTE", "memo");
+    TestAliases aliases;
+    aliases.add("PARM", rec);
+    uint32_t seed = 12345;
+    auto rnd = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int compiled = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (uint32_t k = 1 + rnd(12); k > 0; --k)
+            text += pieces[rnd(sizeof pieces / sizeof pieces[0])];
+        try {
+            Expr e = compileExpr(text, rec, &aliases);
+            ++compiled;
+            e.eval(rec, EvalOptions{rnd(2) == 1});
+            EXPECT_EQ(typeOfExpr(text, rec, &aliases), e.type());
+        } catch (const Error &) {
+            EXPECT_EQ(typeOfExpr(text, rec, &aliases) == ExprType::Error ||
+                          compileExpr(text, rec, &aliases).valid(),
+                      true);
+        }
+    }
+    EXPECT_GT(compiled, 100) << "the generator should also produce valid expressions";
+}
+
+} // namespace

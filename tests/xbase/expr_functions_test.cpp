@@ -288,6 +288,31 @@ TEST(ExprFunctions, NamesInAnyCaseAndByUniquePrefix)
         EXPECT_EQ(typeOfExpr(text, rec), ExprType::Error) << text;
 }
 
+TEST(ExprFunctions, NumbersOutOfEveryRangeStayHarmless)
+{
+    // (-8)**0.5 has no value (NaN); 10**300 fits no count.
+    check({
+        {"left(\"abc\",(-8)**0.5)", "C:"},
+        {"right(\"abc\",10**300)", "C:abc"},
+        {"substr(\"abcdef\",10**300)", "C:"},
+        {"substr(\"abcdef\",-(10**300))", "C:abcdef"},
+        {"substr(\"abcdef\",(-8)**0.5,2)", "C:ab"},
+        {"at(\"b\",\"abc\",10**300)", "N:0"},
+        {"padl(\"a\",(-8)**0.5)", "C:"},
+        {"{01.01.2024}+(-8)**0.5", "D:"},
+        {"{01.01.2024}+10**300", "D:"},
+        {"{01.01.2024}-10**7", "D:"},
+        {"str((-8)**0.5,5)", "C:*****"},
+        {"str(10**300,5,2)", "C:*****"},
+        {"round(2.5,(-8)**0.5)", "N:2.5"},
+    });
+    TestRecord rec({{"T", 'T', 8}});
+    EXPECT_EQ(compileExpr("chr((-8)**0.5)", rec).eval(rec).str, std::string(1, '\0'));
+    rec.setRaw("T", std::string("\xff\xff\xff\x7f\0\0\0\0", 8)); // a damaged day number
+    EXPECT_EQ(show(compileExpr("T", rec).eval(rec)), "D:");
+    EXPECT_EQ(show(compileExpr("dtoc(T+1)", rec).eval(rec)), "C:  .  .    ");
+}
+
 TEST(ExprFunctions, RunTimeFaultsAreErrors)
 {
     TestRecord rec = makeRecord();
