@@ -242,8 +242,10 @@ private:
         while (pos_ < s_.size() && isDigit(s_[pos_]))
             ++pos_;
         int dec = 0;
-        // A point belongs to the number only before a digit: "300.and." is 300 .AND.
-        if (pos_ + 1 < s_.size() && s_[pos_] == '.' && isDigit(s_[pos_ + 1])) {
+        // A point belongs to the number unless it starts a dotted word or a name:
+        // "300.and." is 300 .AND., while "12." is 12.
+        if (pos_ < s_.size() && s_[pos_] == '.' && dottedWord(pos_).empty() &&
+            !(pos_ + 1 < s_.size() && isIdentStart(s_[pos_ + 1]))) {
             ++pos_;
             while (pos_ < s_.size() && isDigit(s_[pos_])) {
                 ++pos_;

@@ -241,6 +241,7 @@ TEST(ExprFunctions, NumbersLogicAndRecord)
         {"-2**2", "N:-4"},
         {"2+3*4", "N:14"},
         {"(2+3)*4", "N:20"},
+        {"12. + .5", "N:12.5"},
         {"-TN", "N:-42"},
         {"+TN", "N:42"},
         {"between(5,1,10)", "L:T"},
