@@ -2,6 +2,7 @@
 mardian_add_test(xbase_table_tests
   table_codec_test.cpp
   table_crosscheck_test.cpp
+  table_files_test.cpp
   table_malformed_test.cpp
   table_order_test.cpp
   table_records_test.cpp

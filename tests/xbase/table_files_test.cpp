@@ -1,0 +1,76 @@
+// Stored paths resolved without regard to case, and file replacement that a failure cannot
+// leave half done.
+#include "table_testkit.h"
+
+#include "xbase/error.h"
+#include "xbase/file_io.h"
+
+#include <gtest/gtest.h>
+
+using namespace xbase;
+using tabletest::ScratchDir;
+
+TEST(Files, StoredPathsResolveWithoutRegardToCase)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path() / "DBF");
+    std::filesystem::create_directories(dir.path() / "Работа");
+    tabletest::writeAll(dir.file("DBF/ZarVx.DBF"), "x");
+    tabletest::writeAll(dir.file("Работа/Отчёт.dbf"), "x");
+    std::string base = dir.path().string();
+    struct Case
+    {
+        std::string stored, expected;
+    } cases[] = {
+        {base + "\\dbf\\zarvx.dbf", base + "/DBF/ZarVx.DBF"},
+        {base + "/Dbf/ZARVX.dbf", base + "/DBF/ZarVx.DBF"},
+        {base + "/РАБОТА/ОТЧЁТ.DBF", base + "/Работа/Отчёт.dbf"},
+        {base + "/dbf/missing.dbf", base + "/dbf/missing.dbf"}, // unchanged when absent
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resolvePath(c.stored), c.expected) << c.stored;
+    // The environment finds the table however the name is written, ".dbf" added.
+    EXPECT_EQ(Environment::tablePath(base + "\\DBF\\ZARVX"), base + "/DBF/ZarVx.DBF");
+}
+
+TEST(Files, MissingTableIsFileNotFoundWithTheMessage)
+{
+    ScratchDir dir;
+    Environment env;
+    try {
+        tabletest::openTable(env, dir.file("NOPE"));
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code, ErrorCode::FileNotFound);
+        EXPECT_NE(std::string(e.what()).find("Не нахожу файл"), std::string::npos);
+    }
+    EXPECT_FALSE(env.canOpenExclusive(dir.file("NOPE")));
+}
+
+TEST(Files, ReplaceFilesSwapsAllOrRollsBack)
+{
+    ScratchDir dir;
+    std::string dbf = dir.file("T.DBF"), fpt = dir.file("T.FPT");
+    tabletest::writeAll(dbf, "old dbf");
+    tabletest::writeAll(fpt, "old fpt");
+    tabletest::writeAll(dbf + ".new", "new dbf");
+    tabletest::writeAll(fpt + ".new", "new fpt");
+    replaceFiles({{dbf + ".new", dbf}, {fpt + ".new", fpt}});
+    EXPECT_EQ(tabletest::readAll(dbf), "new dbf");
+    EXPECT_EQ(tabletest::readAll(fpt), "new fpt");
+    EXPECT_FALSE(std::filesystem::exists(dbf + ".bak")); // backups go once all is done
+    EXPECT_FALSE(std::filesystem::exists(dbf + ".new"));
+
+    // The second rename fails (its folder is gone): the first swap is undone.
+    tabletest::writeAll(dbf + ".new", "newer dbf");
+    tabletest::writeAll(fpt + ".new", "newer fpt");
+    try {
+        replaceFiles({{dbf + ".new", dbf}, {fpt + ".new", dir.file("gone/T.FPT")}});
+        FAIL() << "a missing new file was not reported";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code, ErrorCode::FileNotFound);
+    }
+    EXPECT_EQ(tabletest::readAll(dbf), "new dbf");
+    EXPECT_EQ(tabletest::readAll(fpt), "new fpt");
+    EXPECT_FALSE(std::filesystem::exists(dbf + ".bak"));
+}
