@@ -1,0 +1,59 @@
+// The index tags of the base's tables: one list of tags per table, in the order they are
+// created, and the builder that creates them in a table's structural index.
+//
+// Every caller selects these tags by name and seeks keys built to exactly these forms, so every
+// copy of a table carries the same tags with the same expressions in the same order. All tags
+// are ascending, not unique, without a condition.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace xbase {
+class Table;
+}
+
+namespace data {
+
+class IndexProgress;
+
+struct TagDef
+{
+    const char *name;
+    const char *expression;
+};
+
+struct TableTags
+{
+    QString table;            // the table name the list belongs to (upper case)
+    std::vector<TagDef> tags; // empty for the tables read without an index (ZSETUP, ...)
+};
+
+// The tag list of a table, found by its name without regard to case; a folder and an extension
+// in the name are ignored ("KLADR\Street.dbf" finds STREET). Journals JUR<n> share one list.
+// nullptr for a table the program has no list for: its index must never be deleted.
+const TableTags *FindTableTags(const QString &tableName);
+
+// The bare upper-case table name of "folder\name.ext".
+QString BareTableName(const QString &name);
+
+// The title of a table in the rebuild window's caption ("начисления расчетного месяца" for
+// ZARVX); empty for tables without one.
+QString IndexTitle(const QString &tableName);
+// "Восстановление " followed by the title.
+QString IndexCaption(const QString &tableName);
+
+// Creates the tags of `tags` in the table's structural index, which must be open exclusively,
+// moving the gauge of `progress` (may be null). Throws xbase::Error: a key expression naming a
+// field the table lacks stops the build at that tag.
+void BuildTags(xbase::Table &table, const TableTags &tags, IndexProgress *progress);
+
+// Whether the open index has its tags in the order the table needs: the first five tags of
+// ZARVX, the first two of REGIONS and the first three of STREET are checked by name; every
+// other table passes. An index with fewer tags than the check reads fails.
+bool TagOrderOk(const std::vector<std::string> &tagNames, const QString &tableName);
+
+} // namespace data

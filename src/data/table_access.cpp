@@ -1,0 +1,270 @@
+// Opening tables, recovering their indexes and the exclusive-use probes.
+#include "data/data_module.h"
+#include "data/index_tags.h"
+
+#include "common/paths.h"
+#include "xbase/dbf_format.h"
+#include "xbase/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace data {
+
+namespace {
+
+QString withSlashes(const QString &path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+bool isProgramFolder(const QString &folder)
+{
+    return folder.isEmpty() ||
+           folder.compare(QLatin1String("COMMONDB\\"), Qt::CaseInsensitive) == 0;
+}
+
+QString indexPathOf(const QString &dbfPath)
+{
+    QFileInfo info(dbfPath);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".cdx");
+}
+
+// The index file next to a table, whatever the case of its name.
+QString existingIndexOf(const QString &dbfPath)
+{
+    QFileInfo info(dbfPath);
+    const QString wanted = info.completeBaseName() + QStringLiteral(".cdx");
+    const common::ResolvedPath r = common::ResolveStoredPath(info.path(), wanted);
+    return r.ok ? r.path : QString();
+}
+
+bool isBusy(const xbase::Error &e)
+{
+    return e.code == xbase::ErrorCode::SharingViolation || e.code == xbase::ErrorCode::LockConflict;
+}
+
+// The code-page mark of the table header (byte 29) that matches the text the caller reads.
+QString stampCodePage(const QString &dbfPath, xbase::CodePage codePage)
+{
+    const char mark = char(codePage == xbase::CodePage::Cp866 ? xbase::kCodePageMark866
+                                                              : xbase::kCodePageMark1251);
+    QFile f(dbfPath);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(29) || f.write(&mark, 1) != 1 || !f.flush())
+        return QStringLiteral("Не могу записать в файл ") + QDir::toNativeSeparators(dbfPath);
+    return {};
+}
+
+} // namespace
+
+TDMform::Located TDMform::locate(const QString &folder, const QString &name) const
+{
+    Located where;
+    const QString stored = withSlashes(folder + name);
+    where.withExtension = !QFileInfo(withSlashes(name)).suffix().isEmpty();
+    const QString file = where.withExtension ? stored : stored + QStringLiteral(".dbf");
+    QString base;
+    QString relative = file;
+    if (QDir::isAbsolutePath(file)) {
+        base = QStringLiteral("/");
+        relative = file.mid(1);
+    } else {
+        base = isProgramFolder(folder) ? programFolder_ : GetCurrentFolder();
+    }
+    const common::ResolvedPath r = common::ResolveStoredPath(base, relative);
+    where.exists = r.ok && QFileInfo(r.path).isFile();
+    where.path = r.ok ? r.path : QDir(base).filePath(relative);
+    return where;
+}
+
+xbase::OpenOptions TDMform::engineOptions(const OpenRequest &request, const Located &where) const
+{
+    xbase::OpenOptions o;
+    // Without an extension in the name the engine adds ".dbf" itself and then opens the
+    // structural index beside the table.
+    QString path = where.path;
+    if (!where.withExtension && path.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+        path.chop(4);
+    o.path = path.toStdString();
+    o.exclusive = request.exclusive || exclusiveMode_;
+    o.readOnly = request.readOnly;
+    o.codePage = request.oem ? xbase::CodePage::Cp866 : xbase::CodePage::Cp1251;
+    // The structural index is always opened when it is there, so that every change keeps it
+    // current; with a tag asked for it must be there.
+    o.openIndex = true;
+    o.requireIndex = !request.tag.isEmpty() && !where.withExtension;
+    return o;
+}
+
+OpenResult TDMform::fail(OpenStatus status, const QString &message)
+{
+    messenger_.ErrorBox(nullptr, message);
+    OpenResult r;
+    r.status = status;
+    r.message = message;
+    return r;
+}
+
+OpenResult TDMform::OpenApDBF(TableObject &table, const OpenRequest &request)
+{
+    if (table.isOpen()) {
+        OpenResult r;
+        r.status = OpenStatus::AlreadyOpen;
+        if (!request.tag.isEmpty())
+            r.tagFound = SetOrder(table, request.tag);
+        return r;
+    }
+    const Located where = locate(request.folder, request.name);
+    if (!where.exists)
+        return fail(OpenStatus::Missing, QStringLiteral("Не нахожу файл ") + request.name);
+
+    std::unique_ptr<xbase::Table> t;
+    OpenResult r;
+    try {
+        t = env_.open(engineOptions(request, where));
+        if (!request.tag.isEmpty()) {
+            r.tagFound = t->setOrder(request.tag.toStdString());
+            if (!TagOrderOk(t->tagNames(), request.name)) {
+                t.reset();
+                return ErrorDo(table, request);
+            }
+        }
+    } catch (const xbase::Error &e) {
+        t.reset();
+        if (e.isIndexDamage())
+            return ErrorDo(table, request);
+        return fail(OpenStatus::Failed, QString::fromStdString(e.what()));
+    }
+    table.bind(std::move(t), request.name, where.path);
+    r.status = OpenStatus::Opened;
+    return r;
+}
+
+OpenResult TDMform::ErrorDo(TableObject &table, const OpenRequest &request)
+{
+    table.close();
+    const Located where = locate(request.folder, request.name);
+    if (!where.exists)
+        return fail(OpenStatus::Missing, QStringLiteral("Не нахожу файл ") + request.name);
+    const QString bare = BareTableName(request.name);
+    if (!FindTableTags(request.name))
+        return fail(OpenStatus::Failed,
+                    QStringLiteral("Индексный файл таблицы %1 поврежден, а перестроить его "
+                                   "программа не умеет. Файл оставлен как есть.")
+                        .arg(bare));
+    const xbase::CodePage codePage = request.oem ? xbase::CodePage::Cp866 : xbase::CodePage::Cp1251;
+    const QString error = rebuildIndexFile(where.path, request.name, codePage);
+    if (!error.isEmpty())
+        return fail(OpenStatus::Failed, error);
+
+    OpenResult r;
+    try {
+        std::unique_ptr<xbase::Table> t = env_.open(engineOptions(request, where));
+        if (!request.tag.isEmpty())
+            r.tagFound = t->setOrder(request.tag.toStdString());
+        table.bind(std::move(t), request.name, where.path);
+    } catch (const xbase::Error &e) {
+        return fail(OpenStatus::Failed, QString::fromStdString(e.what()));
+    }
+    r.status = OpenStatus::Opened;
+    r.recovered = true;
+    return r;
+}
+
+QString TDMform::rebuildIndexFile(const QString &path, const QString &name,
+                                  xbase::CodePage codePage)
+{
+    const TableTags *tags = FindTableTags(name);
+    if (!tags)
+        return QStringLiteral("Нет списка индексов таблицы ") + BareTableName(name);
+    // Exclusive use first: while another workstation has the table open its index file is in
+    // use, and nothing may be deleted.
+    xbase::OpenOptions o;
+    o.path = path.toStdString();
+    o.exclusive = true;
+    o.codePage = codePage;
+    o.openIndex = false;
+    std::unique_ptr<xbase::Table> t;
+    try {
+        t = env_.open(o);
+    } catch (const xbase::Error &e) {
+        if (isBusy(e))
+            return QStringLiteral("Индексный файл таблицы %1 поврежден.\nЧтобы его восстановить, "
+                                  "все остальные пользователи должны выйти из базы.")
+                .arg(BareTableName(name));
+        return QString::fromStdString(e.what());
+    }
+    const QString oldIndex = existingIndexOf(path);
+    if (!oldIndex.isEmpty() && !QFile::remove(oldIndex))
+        return QStringLiteral("Не могу удалить индексный файл ") +
+               QDir::toNativeSeparators(oldIndex);
+    if (QString e = stampCodePage(path, codePage); !e.isEmpty())
+        return e;
+    if (progress_)
+        progress_->begin(name, IndexCaption(name));
+    QString error;
+    try {
+        BuildTags(*t, *tags, progress_);
+        t->close();
+    } catch (const xbase::Error &e) {
+        error = QString::fromStdString(e.what());
+        t.reset();
+        // A half-built index would pass for a sound one; without it the next open tries again.
+        QFile::remove(indexPathOf(path));
+    }
+    if (progress_)
+        progress_->end();
+    return error;
+}
+
+bool TDMform::OkCdx(TableObject &table, const QString &name) const
+{
+    return TagOrderOk(table.isOpen() ? table->tagNames() : std::vector<std::string>{}, name);
+}
+
+bool TDMform::SetOrder(TableObject &table, const QString &tag)
+{
+    if (!table.isOpen())
+        return false;
+    try {
+        return table->setOrder(tag.toStdString());
+    } catch (const xbase::Error &e) {
+        messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+bool TDMform::YesEx()
+{
+    CloseTable(TableSet);
+    const Located where = locate(QStringLiteral("DBF\\"), QStringLiteral("ZSETUP"));
+    const bool alone = where.exists && env_.canOpenExclusive(where.path.toStdString());
+    OpenRequest request;
+    request.folder = QStringLiteral("DBF\\");
+    request.name = QStringLiteral("ZSETUP");
+    OpenApDBF(TableSet, request);
+    return alone;
+}
+
+bool TDMform::YesExclusive(const QString &name, TableObject &table, const QString &folder)
+{
+    CloseTable(table);
+    const Located where = locate(folder, name);
+    return where.exists && env_.canOpenExclusive(where.path.toStdString());
+}
+
+bool TDMform::CloseTable(TableObject &table)
+{
+    try {
+        table.close();
+        return true;
+    } catch (const xbase::Error &e) {
+        lastError_ = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+} // namespace data
