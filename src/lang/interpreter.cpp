@@ -81,9 +81,46 @@ public:
         linkForHeads();
         p_.results.assign(size_t(count), Value());
         p_.passCounts.assign(size_t(count), 0);
+        pointConstants();
+    }
+
+    // Variables are bound to the store of a run (bindStore); constants and results for good.
+    static void bindStore(CompactProgram &p, TVars &vars)
+    {
+        if (p.boundStore == vars.serial())
+            return;
+        auto bind = [&](Slot &s) {
+            if (s.kind == SlotKind::Var)
+                s.ptr = &vars.slot(int(s.index));
+        };
+        for (Instr &in : p.code) {
+            bind(in.a);
+            bind(in.b);
+            if (in.op == Tok::For)
+                in.loopVar = &vars.slot(in.aux);
+        }
+        for (Slot &s : p.args)
+            bind(s);
+        p.boundStore = vars.serial();
     }
 
 private:
+    void pointConstants()
+    {
+        auto point = [&](Slot &s) {
+            if (s.kind == SlotKind::Const)
+                s.ptr = &p_.consts[s.index];
+            else if (s.kind == SlotKind::Temp)
+                s.ptr = &p_.results[s.index];
+        };
+        for (Instr &in : p_.code) {
+            point(in.a);
+            point(in.b);
+        }
+        for (Slot &s : p_.args)
+            point(s);
+    }
+
     void lowerOne(const TOperInfo &op, int i)
     {
         Instr &in = p_.code[size_t(i)];
@@ -173,16 +210,8 @@ public:
 private:
     const Value &fetch(const Slot &s, Value &scratch)
     {
-        switch (s.kind) {
-        case SlotKind::Const:
-            return p_.consts[s.index];
-        case SlotKind::Temp:
-            return p_.results[s.index];
-        case SlotKind::Var:
-            return vars_.slot(int(s.index));
-        case SlotKind::Field:
-            break;
-        }
+        if (s.ptr)
+            return *s.ptr;
         scratch = readField(s.index);
         return scratch;
     }
@@ -289,11 +318,34 @@ Value Interpreter::call(const Instr &in)
 // One pass of a FOR: step (from the second pass on), store, test. True to stay in the loop.
 bool Interpreter::forStep(int i, const Instr &in)
 {
+    // The usual loop: numbers everywhere.
+    if (in.a.kind != SlotKind::Field && in.b.kind != SlotKind::Field) {
+        Value unused;
+        const Value &limitValue = fetch(in.a, unused);
+        const Value &stepValue = fetch(in.b, unused);
+        Value &var = *in.loopVar;
+        if (limitValue.kind() == ValueKind::Number && stepValue.kind() == ValueKind::Number &&
+            var.kind() == ValueKind::Number) {
+            const double step = stepValue.rawNumber();
+            int32_t &passes = p_.passCounts[size_t(i)];
+            double v = var.rawNumber();
+            if (passes > 0) {
+                v += step;
+                var.setNumber(v);
+            }
+            ++passes;
+            if (step > 0 ? v > limitValue.rawNumber() : v < limitValue.rawNumber()) {
+                passes = 0;
+                return false;
+            }
+            return true;
+        }
+    }
     Value s1, s2;
     const double limit = fetch(in.a, s1).toNumber();
     const Value &stepValue = fetch(in.b, s2);
     const double step = stepValue.toNumber();
-    Value &var = vars_.slot(in.aux);
+    Value &var = *in.loopVar;
     int32_t &passes = p_.passCounts[size_t(i)];
     if (passes > 0) {
         if (var.kind() == ValueKind::Number)
@@ -317,22 +369,22 @@ inline bool fastNumeric(uint8_t op, double x, double y, Value &out)
 {
     switch (op) {
     case Tok::Equal:
-        out = Value::logical(x == y);
+        out.setLogical(x == y);
         return true;
     case Tok::Less:
-        out = Value::logical(x < y);
+        out.setLogical(x < y);
         return true;
     case Tok::Greater:
-        out = Value::logical(x > y);
+        out.setLogical(x > y);
         return true;
     case Tok::LessEqual:
-        out = Value::logical(x <= y);
+        out.setLogical(x <= y);
         return true;
     case Tok::GreaterEqual:
-        out = Value::logical(x >= y);
+        out.setLogical(x >= y);
         return true;
     case Tok::NotEqual:
-        out = Value::logical(x != y);
+        out.setLogical(x != y);
         return true;
     case Tok::Plus:
         x += y;
@@ -343,13 +395,39 @@ inline bool fastNumeric(uint8_t op, double x, double y, Value &out)
     case Tok::Times:
         x *= y;
         break;
+    case Tok::Divide:
+        if (y == 0)
+            return false; // the general path reports it
+        x /= y;
+        break;
     default:
         return false;
     }
     if (!std::isfinite(x))
-        return false; // the general path reports it
-    out = Value::number(x);
+        return false;
+    out.setNumber(x);
     return true;
+}
+
+inline bool fastLogical(uint8_t op, bool x, bool y, Value &out)
+{
+    switch (op) {
+    case Tok::And:
+        out.setLogical(x && y);
+        return true;
+    case Tok::Or:
+        out.setLogical(x || y);
+        return true;
+    case Tok::Xor:
+    case Tok::NotEqual:
+        out.setLogical(x != y);
+        return true;
+    case Tok::Equal:
+        out.setLogical(x == y);
+        return true;
+    default:
+        return false;
+    }
 }
 
 inline bool isTrue(const Value &v)
@@ -367,6 +445,7 @@ void Interpreter::run(Value &result)
     if (vars_.Count() < p_.minVars)
         throw ERunError(QStringLiteral("Программа откомпилирована для другого набора переменных"),
                         "EInvalidProgram");
+    Lowering::bindStore(p_, vars_);
     int last = -1; // instruction whose result is the last value; -2: lastAssigned
     Value lastAssigned;
     Value s1, s2;
@@ -379,8 +458,12 @@ void Interpreter::run(Value &result)
             const Value &x = fetch(in.a, s1);
             const Value &y = fetch(in.b, s2);
             Value &out = p_.results[size_t(i)];
-            if (!(x.kind() == ValueKind::Number && y.kind() == ValueKind::Number &&
-                  fastNumeric(op, x.rawNumber(), y.rawNumber(), out)))
+            bool done = false;
+            if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number)
+                done = fastNumeric(op, x.rawNumber(), y.rawNumber(), out);
+            else if (x.kind() == ValueKind::Logical && y.kind() == ValueKind::Logical)
+                done = fastLogical(op, x.rawLogical(), y.rawLogical(), out);
+            if (!done)
                 out = applyBinary(BinaryOp(op), x, y);
             last = i++;
             continue;
@@ -397,8 +480,14 @@ void Interpreter::run(Value &result)
             break;
         case Tok::Assign:
             if (in.aux == 1) {
-                lastAssigned = fetch(in.b, s1);
-                vars_.slot(int(in.a.index)) = lastAssigned;
+                const Value &v = fetch(in.b, s1);
+                if (v.kind() == ValueKind::Number) {
+                    lastAssigned.setNumber(v.rawNumber());
+                    in.a.ptr->setNumber(v.rawNumber());
+                } else {
+                    lastAssigned = v;
+                    *in.a.ptr = lastAssigned;
+                }
                 last = -2;
             }
             ++i;

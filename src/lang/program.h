@@ -52,6 +52,7 @@ struct Slot
 {
     SlotKind kind = SlotKind::Const;
     uint32_t index = 0;
+    Value *ptr = nullptr; // the value itself; variables are bound to the store of the run
 };
 
 struct Instr
@@ -62,6 +63,7 @@ struct Instr
     int32_t target = 0;
     int32_t aux = -1; // FOR: loop variable; FOR head: its FOR instruction; := : 1 or 0
     int32_t line = 0;
+    Value *loopVar = nullptr; // FOR: the loop variable in the bound store
     Slot a, b;
     uint32_t firstArg = 0; // into CompactProgram::args
     FunctionBody body = nullptr;
@@ -78,6 +80,7 @@ struct CompactProgram
 
     std::vector<Value> results;
     std::vector<int32_t> passCounts;
+    uint64_t boundStore = 0; // serial of the store the variables are bound to
 };
 
 } // namespace lang

@@ -47,7 +47,7 @@ double textToNumber(std::string_view text)
 
 } // namespace
 
-double Value::toNumber() const
+double Value::toNumberSlow() const
 {
     switch (kind_) {
     case ValueKind::Number:

@@ -116,7 +116,7 @@ public:
     // Conversions as the functions and operators need them. A text that is not a number throws
     // ERunError (conversion). A logical counts -1 for true and 0 for false; a date gives its day
     // number; empty gives 0.
-    double toNumber() const;
+    double toNumber() const { return kind_ == ValueKind::Number ? u_.num : toNumberSlow(); }
     // Rounded half to even, as the platform converts a floating value to a whole number;
     // out of the 32-bit range throws ERunError.
     int32_t toInteger() const;
@@ -131,10 +131,26 @@ public:
     // Day number of a date; other kinds as toNumber().
     double toDate() const { return toNumber(); }
 
+    // In-place stores for the interpreter's hot paths (no reference counting unless the old
+    // value was a text).
+    void setNumber(double v) noexcept
+    {
+        release();
+        kind_ = ValueKind::Number;
+        u_.num = v;
+    }
+    void setLogical(bool v) noexcept
+    {
+        release();
+        kind_ = ValueKind::Logical;
+        u_.b = v;
+    }
+
     // Kind letter: N, L, C, D or U.
     char kindLetter() const noexcept;
 
 private:
+    double toNumberSlow() const;
     struct TextRep
     {
         uint32_t refs;

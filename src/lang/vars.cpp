@@ -7,6 +7,12 @@ namespace lang {
 
 TVars *CurrentVars = nullptr;
 
+TVars::TVars()
+{
+    static uint64_t next = 0;
+    serial_ = ++next;
+}
+
 TVars::~TVars()
 {
     if (CurrentVars == this)

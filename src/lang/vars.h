@@ -15,8 +15,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace lang {
 
@@ -29,7 +30,7 @@ struct TVariables
 class TVars
 {
 public:
-    TVars() = default;
+    TVars();
     virtual ~TVars();
     TVars(const TVars &) = delete;
     TVars &operator=(const TVars &) = delete;
@@ -50,12 +51,16 @@ public:
     const std::string &GetNameBytes(int index) const;
     int Count() const { return int(items_.size()); }
 
-    // Unchecked access for the interpreter, which validates indexes once per run.
+    // Unchecked access for the interpreter, which validates indexes once per run. A record
+    // never moves while the store lives (adding does not move the others).
     Value &slot(int index) { return items_[size_t(index)].value; }
+    // Distinguishes stores over the life of the process, also one made where a freed one was.
+    uint64_t serial() const { return serial_; }
 
 private:
     void check(int index) const;
-    std::vector<TVariables> items_;
+    std::deque<TVariables> items_;
+    uint64_t serial_;
 };
 
 // A copy of every variable, in order, into an empty store (the compiled main calculation runs
