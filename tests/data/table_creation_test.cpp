@@ -171,3 +171,46 @@ TEST_F(TableCreationTest, CancelledFirstOpenRebuildWritesNoMarker)
 }
 
 } // namespace
+
+namespace {
+
+using namespace datatest;
+
+TEST(GeneratedBase, ComesWithEveryIndexAndOpensWithoutARebuild)
+{
+    TempFolder dir;
+    const fs::path out = dir.path() / "base";
+    const std::string command =
+        std::string(MARDIAN_BINARY_DIR "/bin/mkbase ") + out.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    xbase::Environment env;
+    common::RecordingMessenger messenger;
+    data::RecordingIndexProgress progress;
+    data::TDMform dm(env, messenger, QString::fromStdString(out.string()));
+    dm.SetBaseFolder(QString::fromStdString(out.string()));
+    dm.SetIndexProgress(&progress);
+    EXPECT_TRUE(dm.EnsureOwnIndexes());
+    ASSERT_TRUE(dm.OpenAll());
+    ASSERT_TRUE(dm.InitJournals());
+    for (const char *folder : {"DBF", "KLADR"}) {
+        for (const auto &entry : fs::directory_iterator(out / folder)) {
+            if (entry.path().extension() != ".dbf")
+                continue;
+            const QString name = QString::fromStdString(entry.path().stem().string());
+            const data::TableTags *tags = data::FindTableTags(name);
+            if (!tags || tags->tags.empty())
+                continue;
+            SCOPED_TRACE(name.toStdString());
+            data::TableObject t("TableTest");
+            const data::OpenResult r = dm.OpenApDBF(
+                t, request(QString::fromLatin1(folder) + "\\", name, tags->tags[0].name));
+            ASSERT_TRUE(r.ok());
+            EXPECT_FALSE(r.recovered);
+            EXPECT_EQ(t->tagNames().size(), tags->tags.size());
+        }
+    }
+    EXPECT_TRUE(progress.runs.empty());
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
+} // namespace

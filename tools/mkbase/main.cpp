@@ -4,6 +4,9 @@
 #include "base_source.h"
 #include "base_writer.h"
 
+#include "data/index_marker.h"
+#include "data/index_tags.h"
+
 #include <cstdio>
 #include <string>
 
@@ -44,7 +47,19 @@ int main(int argc, char **argv)
     }
     try {
         mkbase::BaseSource base = mkbase::loadBaseSource(source);
-        mkbase::writeBase(base, out);
+        // Every table gets the index tags the program selects, and the base the marker that
+        // says its index files are the program's own, so the first start rebuilds nothing.
+        mkbase::WriteOptions options;
+        options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
+            if (const data::TableTags *tags =
+                    data::FindTableTags(QString::fromStdString(spec.name)))
+                data::BuildTags(table, *tags, nullptr);
+        };
+        mkbase::writeBase(base, out, options);
+        if (!data::WriteOwnIndexMarker(QString::fromStdString(out))) {
+            std::fprintf(stderr, "mkbase: не могу записать отметку индексов в %s\n", out.c_str());
+            return 1;
+        }
         size_t rows = 0;
         for (const auto &t : base.tables)
             rows += t.rows.size();
