@@ -245,6 +245,18 @@ std::string formatNumber(double value, int width, int decimals)
     };
     if (!std::isfinite(value))
         throw overflow();
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) { // whole numbers: no rounding
+        char buf[40];
+        int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
+        std::string text(buf, size_t(n));
+        if (text == "-0")
+            text = "0";
+        if (decimals > 0)
+            text += "." + std::string(size_t(decimals), '0');
+        if (int(text.size()) > width)
+            throw overflow();
+        return std::string(size_t(width) - text.size(), ' ') + text;
+    }
     // Round on the 15 significant decimal digits of the value, half away from zero, so that
     // 1234.565 (binary 1234.56499...) rounds as the user wrote it.
     char sci[40];
