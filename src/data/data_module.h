@@ -157,6 +157,7 @@ public:
     // Index files made by another program may order keys differently. The first time this
     // program opens a base (no marker of ours in its DBF folder) every index is rebuilt under
     // the progress sink, then the marker is written. True when the marker is there afterwards.
+    // The module's tables are closed for it; the caller opens what it needs again.
     bool EnsureOwnIndexes();
 
     // ---- work areas ----
@@ -188,8 +189,8 @@ public:
     int CountExErr();
     // Creates a FoxPro table from a field list: every entry with a name and a length above 0,
     // in order. A name without a folder lands in the object's last folder, else the current
-    // folder. False after "Не могу создать файл " + file + "!!!" (or the engine's reason for a
-    // bad field list) was shown.
+    // folder (the base folder); a relative path is taken under the current folder. False after "Не
+    // могу создать файл " + file + "!!!" (or the engine's reason for a bad field list) was shown.
     bool CreateDBF(const QString &file, TableObject &table, const std::vector<StrucDbf> &fields,
                    bool oem = true);
     // Opens the table of a grouped directory kind ("SR", "TAB", "PSR", "VOP") on the object
@@ -264,6 +265,7 @@ private:
     xbase::OpenOptions engineOptions(const OpenRequest &request, const Located &where) const;
     OpenResult openLocated(TableObject &table, const OpenRequest &request, const Located &where);
     OpenResult fail(OpenStatus status, const QString &message);
+    QString creationPath(const QString &file, const TableObject &table) const;
     // Rebuilds the index file of the table at `path`, holding it exclusively. Returns the
     // error text, empty on success.
     QString rebuildIndexFile(const QString &path, const QString &name, xbase::CodePage codePage);

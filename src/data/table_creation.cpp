@@ -1,6 +1,7 @@
 // Creating a table from a field list, and opening the table of a grouped directory kind.
 #include "data/data_module.h"
 
+#include "common/paths.h"
 #include "xbase/error.h"
 
 #include <QDir>
@@ -31,18 +32,29 @@ std::vector<xbase::FieldInfo> fieldsToCreate(const std::vector<StrucDbf> &fields
 
 } // namespace
 
-bool TDMform::CreateDBF(const QString &file, TableObject &table,
-                        const std::vector<StrucDbf> &fields, bool oem)
+// Where a new table goes: a full path as it stands; a bare name beside the object's last table
+// (or in the current folder); a stored relative path ("work\test.dbf") under the current
+// folder, its folders matched without regard to case.
+QString TDMform::creationPath(const QString &file, const TableObject &table) const
 {
     QString path = file;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QFileInfo(path).isRelative() && !path.contains(QLatin1Char('/'))) {
+    if (!QFileInfo(path).isRelative())
+        return path;
+    if (!path.contains(QLatin1Char('/'))) {
         const QString folder =
-            table.filePath().isEmpty() ? QDir::currentPath() : QFileInfo(table.filePath()).path();
-        path = QDir(folder).filePath(path);
-    } else if (QFileInfo(path).isRelative()) {
-        path = QDir(GetCurrentFolder()).filePath(path);
+            table.filePath().isEmpty() ? GetCurrentFolder() : QFileInfo(table.filePath()).path();
+        return QDir(folder).filePath(path);
     }
+    const common::ResolvedPath r =
+        common::ResolveStoredPath(GetCurrentFolder(), path, common::PathMode::MayCreateLeaf);
+    return r.ok ? r.path : QDir(GetCurrentFolder()).filePath(path);
+}
+
+bool TDMform::CreateDBF(const QString &file, TableObject &table,
+                        const std::vector<StrucDbf> &fields, bool oem)
+{
+    const QString path = creationPath(file, table);
     try {
         env_.createTable(path.toStdString(), fieldsToCreate(fields),
                          oem ? xbase::CodePage::Cp866 : xbase::CodePage::Cp1251);

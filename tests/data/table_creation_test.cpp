@@ -64,6 +64,15 @@ TEST_F(TableCreationTest, NameWithoutFolderGoesBesideTheObjectsLastTable)
     EXPECT_TRUE(fs::exists(file("KLADR/Test.dbf")));
 }
 
+TEST_F(TableCreationTest, StoredRelativePathLandsUnderTheBaseFolder)
+{
+    fs::create_directories(file("WORK"));
+    ASSERT_TRUE(dm.CreateDBF("work\\Sp1_1.dbf", dm.TableWork, {{"A", "C", 5, 0, ""}}));
+    EXPECT_TRUE(fs::exists(file("WORK/Sp1_1.dbf"))) << "the folder matched without regard to case";
+    ASSERT_TRUE(dm.CreateDBF("Bare.dbf", dm.TableWork1, {{"A", "C", 5, 0, ""}}));
+    EXPECT_TRUE(fs::exists(file("Bare.dbf"))) << "a bare name with no last table: the base folder";
+}
+
 TEST_F(TableCreationTest, BaseListIsCreatedInTheWindowsCodePage)
 {
     ASSERT_TRUE(dm.CreateDBF(QString::fromStdString(file("COMMONDB/NEW.dbf").string()),
