@@ -84,10 +84,15 @@ TEST_F(TableAccessTest, CommonDbFolderIsTheProgramFolder)
     TempFolder base;
     fs::copy(folder.path() / "DBF", base.path() / "DBF", fs::copy_options::recursive);
     dm.SetBaseFolder(base.qpath());
+    makeIndex("COMMONDB/SETUP.dbf", {{"X", "str(ID,5)"}});
+    damage(file("COMMONDB/SETUP.cdx"));
     data::OpenRequest r = request("COMMONDB\\", "SETUP");
     r.oem = false;
-    ASSERT_TRUE(dm.OpenApDBF(dm.TableWork, r).ok());
+    const data::OpenResult opened = dm.OpenApDBF(dm.TableWork, r);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(opened.recovered) << "the recovery works on the file the opener found";
     EXPECT_EQ(dm.TableWork.filePath().toStdString(), file("COMMONDB/SETUP.dbf").string());
+    EXPECT_FALSE(fs::exists(file("COMMONDB/SETUP.cdx")));
     ASSERT_TRUE(dm.OpenApDBF(dm.TableWork1, request("DBF\\", "ZSETUP")).ok());
     EXPECT_EQ(dm.TableWork1.filePath().toStdString(), (base.path() / "DBF/ZSETUP.dbf").string());
 }
@@ -191,6 +196,23 @@ INSTANTIATE_TEST_SUITE_P(ThreeTables, RecoveryTest,
                          ::testing::Combine(::testing::Values(0, 1, 2),
                                             ::testing::Values(Fault::Deleted, Fault::Damaged,
                                                               Fault::WrongOrder)));
+
+TEST_F(TableAccessTest, JournalGetsTheJournalTagsAndKeepsTheCallersFlags)
+{
+    appendRow("DBF/JUR1.dbf", {{"TN", "7"}, {"FIO", "Сидоров"}});
+    makeIndex("DBF/JUR1.dbf", {{"JUR1", "str(TN,6)"}});
+    damage(file("DBF/JUR1.cdx"));
+    data::OpenRequest r = request("DBF\\", "JUR1", "JUR2");
+    r.readOnly = true;
+    const data::OpenResult opened = dm.OpenApDBF(dm.TableJur, r);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(opened.recovered);
+    EXPECT_EQ(dm.TableJur->tagNames(), (std::vector<std::string>{"JUR1", "JUR2"}));
+    EXPECT_EQ(dm.TableJur->order(), "JUR2");
+    EXPECT_TRUE(dm.TableJur->readOnly()) << "read-only as asked, also after a rebuild";
+    ASSERT_EQ(progress.runs.size(), 1u);
+    EXPECT_EQ(progress.runs[0].caption, "Восстановление ");
+}
 
 TEST_F(TableAccessTest, ZarvxWithFewerThanFiveTagsIsRebuilt)
 {
