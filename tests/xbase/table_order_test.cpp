@@ -189,3 +189,20 @@ TEST_F(OrderTest, PackAndReindexRebuildTheTags)
     t->reindex();
     EXPECT_TRUE(t->seek("KAPPA"));
 }
+
+TEST_F(OrderTest, CallsIntoATableWhileItsIndexIsBuiltAreRefused)
+{
+    table->close();
+    auto t = openTable(env, path, true);
+    std::optional<ErrorCode> during;
+    t->createTag("NUM2", "str(NUM,10)", false, [&](const std::string &, int) {
+        // A progress hook that lets the user interface run could reach the same table.
+        try {
+            t->goTop();
+        } catch (const Error &e) {
+            during = e.code;
+        }
+    });
+    EXPECT_EQ(during, ErrorCode::Busy);
+    EXPECT_NO_THROW(t->goTop());
+}

@@ -141,6 +141,23 @@ TEST_F(SharingTest, AppendWaitsForAFileLockAndWritesNothingOnConflict)
     t->post();
 }
 
+TEST_F(SharingTest, WithHeaderLockKeepsOtherAppendsOutUntilItEnds)
+{
+    HelperProcess a;
+    ASSERT_EQ(a.ask("open " + path + " shared"), "ok");
+    auto t = openTable(env, path);
+    uint32_t appended = 0;
+    t->withHeaderLock([&] {
+        // "highest number + 1" and its append cannot interleave with another workstation's.
+        EXPECT_TRUE(startsWith(a.ask("append 1 X"), err(ErrorCode::LockConflict)));
+        appended = t->append();
+        t->post();
+    });
+    EXPECT_EQ(appended, 11u);
+    EXPECT_EQ(a.ask("append 1 X"), "ok");
+    EXPECT_EQ(t->recCount(), 12u);
+}
+
 TEST_F(SharingTest, LocksOfAKilledWorkstationAreGoneAtOnce)
 {
     HelperProcess a;
