@@ -53,14 +53,14 @@ double asDayNumber(const Value &v)
 }
 
 // The month names as fixed lists of 8-character fields with the blanks cut off.
-const char *const kMonthNominative[12] = {"Январь", "Февраль", "Март",     "Апрель",
-                                          "Май",    "Июнь",    "Июль",     "Август",
+const char *const kMonthNominative[12] = {"Январь",   "Февраль", "Март",   "Апрель",
+                                          "Май",      "Июнь",    "Июль",   "Август",
                                           "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char *const kMonthGenitive[12] = {"Января", "Февраля", "Марта",    "Апреля",
-                                        "Мая",    "Июня",    "Июля",     "Августа",
+const char *const kMonthGenitive[12] = {"Января",   "Февраля", "Марта",  "Апреля",
+                                        "Мая",      "Июня",    "Июля",   "Августа",
                                         "Сентября", "Октября", "Ноября", "Декабря"};
-const char *const kMonthGenitiveLower[12] = {"января", "февраля", "марта",    "апреля",
-                                             "мая",    "июня",    "июля",     "августа",
+const char *const kMonthGenitiveLower[12] = {"января",   "февраля", "марта",  "апреля",
+                                             "мая",      "июня",    "июля",   "августа",
                                              "сентября", "октября", "ноября", "декабря"};
 const char *const kWeekdaysFromSunday[7] = {"Воскресенье", "Понедельник", "Вторник", "Среда",
                                             "Четверг",     "Пятница",     "Субота"};
@@ -210,9 +210,9 @@ QString periodHeading(int fromMonth, int toMonth, const QString &year)
         const char *suffix;
     };
     static const Period periods[] = {
-        {1, 3, "I квартал ", " года"},  {1, 6, "I полугодие ", " года"},
-        {1, 9, "9 месяцев ", " года"},  {1, 12, "", " год"},
-        {4, 6, "II квартал ", " года"}, {7, 9, "III квартал ", " года"},
+        {1, 3, "I квартал ", " года"},    {1, 6, "I полугодие ", " года"},
+        {1, 9, "9 месяцев ", " года"},    {1, 12, "", " год"},
+        {4, 6, "II квартал ", " года"},   {7, 9, "III квартал ", " года"},
         {10, 12, "IV квартал ", " года"},
     };
     for (const Period &p : periods)

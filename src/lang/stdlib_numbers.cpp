@@ -2,8 +2,8 @@
 // FACTOR, RAND, the number-to-text forms (STRZERO, STRNONE, TRANSFORM) and EMPTY, VAL, HEX,
 // BIN, OCT. Rounding and reading numbers go through the common procedures so that a number
 // rounds and reads the same in the language as in the rest of the program.
-#include "lang/stdlib_groups.h"
 #include "lang/stdlib_numbers.h"
+#include "lang/stdlib_groups.h"
 
 #include "common/numbers.h"
 

@@ -37,7 +37,8 @@ TableCursors &cursorsOf(const CallContext &c)
 
 [[noreturn]] void unknownTable(std::string_view name)
 {
-    throw ERunError(QStringLiteral("Неизвестная таблица или псевдоним \"%1\"").arg(fromCp1251(name)));
+    throw ERunError(
+        QStringLiteral("Неизвестная таблица или псевдоним \"%1\"").arg(fromCp1251(name)));
 }
 
 // The work-area name of a table name or alias; "SVP" is an old alias of the payment types.
@@ -72,8 +73,8 @@ TableCursor &currentCursor(const CallContext &c)
 TableCursor &cursorFor(const CallContext &c, int i, std::string *area = nullptr)
 {
     TableCursors &cursors = cursorsOf(c);
-    std::string name = c.argc > i ? resolveWorkArea(cursors, c.arg(i).toText())
-                                  : languageState().currentWorkArea;
+    std::string name =
+        c.argc > i ? resolveWorkArea(cursors, c.arg(i).toText()) : languageState().currentWorkArea;
     if (area)
         *area = name;
     return cursorOf(cursors, name);

@@ -218,8 +218,8 @@ Value atBody(CallContext &c)
 
 Value atcBody(CallContext &c)
 {
-    return Value::integer(nthFromLeft(upperCp1251(textArg(c, 0)), upperCp1251(textArg(c, 1)),
-                                      c.arg(2).toInteger()));
+    return Value::integer(
+        nthFromLeft(upperCp1251(textArg(c, 0)), upperCp1251(textArg(c, 1)), c.arg(2).toInteger()));
 }
 
 // The n-th match from the right (0 or 1: the last); the leftmost when there are fewer.
@@ -341,8 +341,8 @@ Value numsubBody(CallContext &c)
 
 Value repsubBody(CallContext &c)
 {
-    return stdlib::systemText(common::ReplaceToken(qArg(c, 0), qArg(c, 1), c.arg(2).toInteger(),
-                                                   separatorArg(c, 3)));
+    return stdlib::systemText(
+        common::ReplaceToken(qArg(c, 0), qArg(c, 1), c.arg(2).toInteger(), separatorArg(c, 3)));
 }
 
 // The fill, then every character followed by the fill again, except blanks, which stand alone.
