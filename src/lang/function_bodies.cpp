@@ -6,6 +6,7 @@ namespace lang {
 void registerAllBodies(BodyTable &t)
 {
     registerStdCoreFunctions(t);
+    registerStdLibraryFunctions(t);
 }
 
 } // namespace lang

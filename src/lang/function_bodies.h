@@ -28,6 +28,8 @@ void registerAllBodies(BodyTable &t);
 
 // One per file of bodies.
 void registerStdCoreFunctions(BodyTable &t);
+// The standard function library (stdlib_register.cpp).
+void registerStdLibraryFunctions(BodyTable &t);
 
 // Filled tables (rows only, no bodies); the data lives in std_function_table.cpp and
 // payroll_function_table.cpp.
