@@ -216,6 +216,33 @@ private:
         return scratch;
     }
 
+    // The most frequent operators with their number-number case inline; everything else goes
+    // through the general operator.
+    template <class F> void arithmetic(const Instr &in, Value &out, F f)
+    {
+        Value s1, s2;
+        const Value &x = fetch(in.a, s1);
+        const Value &y = fetch(in.b, s2);
+        if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number) {
+            const double r = f(x.rawNumber(), y.rawNumber());
+            if (std::isfinite(r)) {
+                out.setNumber(r);
+                return;
+            }
+        }
+        out = applyBinary(BinaryOp(in.op), x, y);
+    }
+    template <class F> void comparison(const Instr &in, Value &out, F f)
+    {
+        Value s1, s2;
+        const Value &x = fetch(in.a, s1);
+        const Value &y = fetch(in.b, s2);
+        if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number)
+            out.setLogical(f(x.rawNumber(), y.rawNumber()));
+        else
+            out = applyBinary(BinaryOp(in.op), x, y);
+    }
+
     Value readField(uint32_t index);
     void writeField(const Slot &s, const Value &v);
     Value call(const Instr &in);
@@ -451,13 +478,43 @@ void Interpreter::run(Value &result)
     Value s1, s2;
     int i = 0;
     const int count = p_.count;
+    const Instr *code = p_.code.data();
+    Value *results = p_.results.data();
     while (i < count) {
-        const Instr &in = p_.code[size_t(i)];
+        const Instr &in = code[i];
         const uint8_t op = in.op;
+        switch (op) {
+        case Tok::Plus:
+            arithmetic(in, results[i], [](double a, double b) { return a + b; });
+            last = i++;
+            continue;
+        case Tok::Minus:
+            arithmetic(in, results[i], [](double a, double b) { return a - b; });
+            last = i++;
+            continue;
+        case Tok::Times:
+            arithmetic(in, results[i], [](double a, double b) { return a * b; });
+            last = i++;
+            continue;
+        case Tok::Less:
+            comparison(in, results[i], [](double a, double b) { return a < b; });
+            last = i++;
+            continue;
+        case Tok::Greater:
+            comparison(in, results[i], [](double a, double b) { return a > b; });
+            last = i++;
+            continue;
+        case Tok::Equal:
+            comparison(in, results[i], [](double a, double b) { return a == b; });
+            last = i++;
+            continue;
+        default:
+            break;
+        }
         if (op <= Tok::Xor) {
             const Value &x = fetch(in.a, s1);
             const Value &y = fetch(in.b, s2);
-            Value &out = p_.results[size_t(i)];
+            Value &out = results[i];
             bool done = false;
             if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number)
                 done = fastNumeric(op, x.rawNumber(), y.rawNumber(), out);
@@ -471,11 +528,11 @@ void Interpreter::run(Value &result)
         switch (op) {
         case Tok::StdCall:
         case Tok::PayrollCall:
-            p_.results[size_t(i)] = call(in);
+            results[i] = call(in);
             last = i++;
             break;
         case Tok::Copy:
-            p_.results[size_t(i)] = fetch(in.a, s1);
+            results[i] = fetch(in.a, s1);
             last = i++;
             break;
         case Tok::Assign:
