@@ -339,7 +339,6 @@ Table Document::insertTable(QTextCursor &cursor, int rows, int cols)
     if (rows < 1 || cols < 1)
         throw std::out_of_range("Invalid row or column index");
     QTextTableFormat tf;
-    tf.setBorderCollapse(true);
     QTextTable *t = cursor.insertTable(rows, cols, tf);
     const QTextBlockFormat bf = blockFormat(0);
     for (int r = 0; r < rows; ++r)

@@ -967,7 +967,6 @@ private:
             placeRow(t.rows[r], r, edges, placed, owner);
 
         QTextTableFormat tf;
-        tf.setBorderCollapse(true);
         QList<QTextLength> widths;
         for (int c = 0; c < cols; ++c)
             widths.append(QTextLength(QTextLength::FixedLength,

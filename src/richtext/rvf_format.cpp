@@ -354,7 +354,6 @@ private:
         f.setCellPadding(std::clamp(look["padding"].toDouble(), 0.0, 1000.0));
         const double ch = look["cellH"].toDouble(), cv = look["cellV"].toDouble();
         f.setCellSpacing(ch);
-        f.setBorderCollapse(ch == 0 && cv == 0);
         f.setProperty(kCellHSpacing, ch);
         f.setProperty(kCellVSpacing, cv);
         f.setPadding(look["borderH"].toDouble());

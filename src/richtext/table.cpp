@@ -351,7 +351,6 @@ void Table::setCellSpacing(double h, double v)
 {
     QTextTableFormat f = table_->format();
     f.setCellSpacing(h); // Qt has one spacing for both directions
-    f.setBorderCollapse(h == 0 && v == 0);
     f.setProperty(kCellHSpacing, h);
     f.setProperty(kCellVSpacing, v);
     table_->setFormat(f);
