@@ -94,14 +94,48 @@ std::string ansiToOem(std::string_view cp1251)
 
 namespace {
 
+// Lines of a table drawn in DOS box characters stay readable: horizontal lines as '-',
+// vertical ones as '|', corners and crossings as '+'. 0 for any other character.
+char boxDrawingPlainForm(char32_t ch)
+{
+    if (ch < 0x2500 || ch > 0x257F)
+        return 0;
+    switch (ch) {
+    case 0x2500:
+    case 0x2501:
+    case 0x2504:
+    case 0x2505:
+    case 0x2508:
+    case 0x2509:
+    case 0x254C:
+    case 0x254D:
+    case 0x2550:
+        return '-';
+    case 0x2502:
+    case 0x2503:
+    case 0x2506:
+    case 0x2507:
+    case 0x250A:
+    case 0x250B:
+    case 0x254E:
+    case 0x254F:
+    case 0x2551:
+        return '|';
+    default:
+        return '+';
+    }
+}
+
 // One byte of the DOS page as the Windows page writes it: the same character, else its plain
-// form (box drawing as + - |), else '?'.
+// form, else '?'.
 char oemByteToAnsi(unsigned char byte)
 {
     const char32_t ch = xbase::toUnicode(byte, xbase::CodePage::Cp866);
     const int ansi = xbase::fromUnicode(ch, xbase::CodePage::Cp1251);
     if (ansi >= 0)
         return char(ansi);
+    if (const char box = boxDrawingPlainForm(ch))
+        return box;
     std::string utf8;
     xbase::appendUtf8(utf8, ch);
     const xbase::Encoded plain = xbase::fromUtf8(utf8, xbase::CodePage::Cp1251);

@@ -167,3 +167,17 @@ TEST(StdSystem, DefaultServicesAnswerWithoutAScreen)
     EXPECT_EQ(eval("MEMORY(1) <= MEMORY()"), ".T.");
     EXPECT_EQ(eval("DISKSPACE() > 0"), ".T.");
 }
+
+TEST(StdLibrary, EveryStandardRowHasABody)
+{
+    for (const lang::TFunction &f : lang::StdFunctions())
+        EXPECT_TRUE(f.implemented) << lang::fromCp1251(f.name).toStdString();
+}
+
+TEST(StdCodePages, DosBoxDrawingBecomesPlainLines)
+{
+    // ┌─┬─┐ │ ║ ═ ╬ and a shade, which has no plain form.
+    const std::string dos("\xDA\xC4\xC2\xC4\xBF \xB3 \xBA \xCD \xCE \xB0");
+    EXPECT_EQ(std::string(call("OEMTOANSI", {lang::Value::text(dos)}).rawText()),
+              "+-+-+ | | - + ?");
+}
