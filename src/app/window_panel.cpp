@@ -58,6 +58,8 @@ PanelTabBar::PanelTabBar(QWidget *parent) : QTabBar(parent)
     setElideMode(Qt::ElideRight);
     setTabsClosable(true);
     setShape(QTabBar::RoundedSouth);
+    // Picking a tab brings a child forward; the focus stays in the child's controls.
+    setFocusPolicy(Qt::NoFocus);
     connect(this, &QTabBar::currentChanged, this, [this] { showCloseButtonOnCurrentOnly(); });
 }
 
