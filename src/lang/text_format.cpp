@@ -1,5 +1,6 @@
 #include "lang/text_format.h"
 
+#include "common/numbers.h"
 #include "xbase/codepage.h"
 
 #include <QDate>
@@ -84,27 +85,6 @@ Digits decimalDigits(double value, int precision)
     return d;
 }
 
-void stripTrailingZeros(std::string &digits)
-{
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-}
-
-std::string exponentForm(const Digits &d)
-{
-    std::string m = d.digits;
-    stripTrailingZeros(m);
-    std::string out = d.negative ? "-" : "";
-    out += m[0];
-    if (m.size() > 1) {
-        out += '.';
-        out.append(m, 1);
-    }
-    out += 'E';
-    out += std::to_string(d.exp10);
-    return out;
-}
-
 // Places the decimal point into the digits.
 std::string fixedForm(bool negative, std::string digits, int exp10, int decimals)
 {
@@ -138,15 +118,9 @@ std::string fixedForm(bool negative, std::string digits, int exp10, int decimals
 
 std::string formatGeneral15(double value)
 {
-    if (value == 0 || !std::isfinite(value))
-        return value == 0 ? "0" : (std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF"));
-    Digits d = decimalDigits(value, 15);
-    if (d.exp10 >= 15 || d.exp10 < -5)
-        return exponentForm(d);
-    std::string digits = d.digits;
-    stripTrailingZeros(digits);
-    int fracDigits = int(digits.size()) - (d.exp10 + 1);
-    return fixedForm(d.negative, digits, d.exp10, fracDigits > 0 ? fracDigits : 0);
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    return common::FormatGeneral15(value).toStdString();
 }
 
 std::string formatFixed(double value, int precision, int decimals)
