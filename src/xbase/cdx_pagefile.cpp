@@ -196,6 +196,7 @@ void PageFile::abort() noexcept
     writeDepth_ = 0;
     wroteInBatch_ = false;
     cache_.clear();
+    dirty_.clear();
     roots_.clear();
     dirtyRoots_.clear();
     headerDirty_ = false;
@@ -208,14 +209,16 @@ void PageFile::abort() noexcept
 void PageFile::flush()
 {
     bool wrote = false;
-    for (auto &[offset, c] : cache_) {
-        if (!c.dirty)
-            continue;
-        std::string page = encodeNode(c.node, c.keyLength, c.trail);
-        writeRaw(offset, page);
+    for (uint32_t offset : dirty_) {
+        auto it = cache_.find(offset);
+        if (it == cache_.end() || !it->second.dirty)
+            continue; // released meanwhile, or listed twice
+        Cached &c = it->second;
+        writeRaw(offset, encodeNode(c.node, c.keyLength, c.trail));
         c.dirty = false;
         wrote = true;
     }
+    dirty_.clear();
     for (uint32_t header : dirtyRoots_) {
         char b[4];
         putLe32(b, roots_[header]);
@@ -267,6 +270,8 @@ const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
 Node &PageFile::change(uint32_t offset, int keyLength, char trail)
 {
     Cached &c = load(offset, keyLength, trail);
+    if (!c.dirty)
+        dirty_.push_back(offset);
     c.dirty = true;
     ++generation_;
     return c.node;
@@ -290,6 +295,7 @@ Node &PageFile::create(uint32_t *offset, int keyLength, char trail)
     cache_.erase(*offset);
     Cached &c = cache_.emplace(*offset, Cached{Node{}, keyLength, trail}).first->second;
     c.dirty = true;
+    dirty_.push_back(*offset);
     ++generation_;
     return c.node;
 }

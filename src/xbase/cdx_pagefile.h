@@ -113,6 +113,7 @@ private:
     uint64_t generation_ = 1;
     size_t cacheLimit_ = 200000;
     std::unordered_map<uint32_t, Cached> cache_;
+    std::vector<uint32_t> dirty_; // pages changed in this batch, in the order first changed
     std::unordered_map<uint32_t, uint32_t> roots_;
     std::vector<uint32_t> dirtyRoots_;
 };
