@@ -11,6 +11,7 @@
 // happened, and nothing is deleted unless it can be rebuilt.
 #pragma once
 
+#include "data/handover.h"
 #include "data/index_progress.h"
 #include "data/table_object.h"
 
@@ -86,7 +87,8 @@ struct StrucDbf
     QString Copy;
 };
 
-class TDMform : public xbase::AliasResolver
+// The hand-over fields (handover.h) are members of the module, as every window expects them.
+class TDMform : public xbase::AliasResolver, public HandOverFields
 {
 public:
     TDMform(xbase::Environment &env, common::Messenger &messenger, QString programFolder);
