@@ -106,6 +106,11 @@ void TDMform::CloseAll()
     for (const InfoFiles &f : infoFiles_)
         if (f.Table)
             CloseTable(*f.Table);
+    // Journals too when SYSFILE could not be read: a file about to be replaced stays open
+    // nowhere.
+    for (const auto &j : JournalTables)
+        if (j)
+            CloseTable(*j);
     CloseTable(TableZarRas);
     CloseTable(TableW1);
 }

@@ -124,6 +124,19 @@ TEST_F(WorkAreasTest, FileListHasTheFixedRowsAndTheJournalsThatExist)
     EXPECT_FALSE(dm.TableSys.isOpen());
 }
 
+TEST_F(WorkAreasTest, CloseAllClosesTheJournalsEvenWithoutSysfile)
+{
+    ASSERT_TRUE(dm.InitJournals());
+    ASSERT_TRUE(dm.OpenApDBF(*dm.JournalTable(1), request("DBF\\", "JUR1")).ok());
+    ASSERT_TRUE(dm.OpenApDBF(dm.TableZarRas, request("DBF\\", "ZARVX")).ok());
+    ASSERT_TRUE(dm.OpenApDBF(dm.TableSR, request("DBF\\", "SPRRAB")).ok());
+    fs::remove(file("DBF/SYSFILE.dbf"));
+    dm.CloseAll();
+    EXPECT_FALSE(dm.JournalTable(1)->isOpen());
+    EXPECT_FALSE(dm.TableZarRas.isOpen());
+    EXPECT_FALSE(dm.TableSR.isOpen());
+}
+
 TEST_F(WorkAreasTest, FileListWithoutSysfileFails)
 {
     fs::remove(file("DBF/SYSFILE.dbf"));
