@@ -266,6 +266,12 @@ void checkTable(TableSpec &table)
         checkRow(row, table);
 }
 
+void checkRows(TableSpec &table, size_t first)
+{
+    for (size_t i = first; i < table.rows.size(); ++i)
+        checkRow(table.rows[i], table);
+}
+
 void addDictionaryRows(BaseSource &base)
 {
     TableSpec *struc = nullptr;

@@ -78,6 +78,9 @@ std::vector<RowSpec> parseRowsText(const std::string &text, const std::string &f
                                    const std::filesystem::path &baseRoot);
 // Checks the structure, then each row against it, and brings values to canonical form.
 void checkTable(TableSpec &table);
+// Checks rows first..end against the table's fields and brings them to canonical form (rows
+// added to a table that was already checked).
+void checkRows(TableSpec &table, size_t first);
 // Appends the dictionary rows of every table with a kind to STRUC and checks them.
 void addDictionaryRows(BaseSource &base);
 

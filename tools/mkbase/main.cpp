@@ -1,8 +1,9 @@
 // mkbase OUT_DIR          writes the empty base from the source in base/
-// mkbase --demo OUT_DIR   the demonstration base (not there yet)
+// mkbase --demo OUT_DIR   the demonstration base: the empty base plus base/demo/
 // mkbase --source DIR ... reads the source from DIR instead of the repository's base/
 #include "base_source.h"
 #include "base_writer.h"
+#include "demo_source.h"
 
 #include "data/index_marker.h"
 #include "data/index_tags.h"
@@ -41,12 +42,10 @@ int main(int argc, char **argv)
     }
     if (out.empty())
         return usage();
-    if (demo) {
-        std::fputs("mkbase: демонстрационной базы пока нет\n", stderr);
-        return 1;
-    }
     try {
         mkbase::BaseSource base = mkbase::loadBaseSource(source);
+        if (demo)
+            mkbase::addDemoRows(base, std::filesystem::path(source) / "demo");
         // Every table gets the index tags the program selects, and the base the marker that
         // says its index files are the program's own, so the first start rebuilds nothing.
         mkbase::WriteOptions options;

@@ -159,6 +159,20 @@ FieldSpec fieldFromCells(const std::vector<std::string> &header,
     return f;
 }
 
+// Memo texts keep CR LF line ends, as the program's own editors write them: the algorithm
+// language ends a statement at CR, so a program stored with bare LF would not compile there.
+std::string withCrLf(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 // "@file memo/x.prg": the text of that file, looked up beside the rows file and kept inside the
 // source tree.
 std::string memoFromFile(const std::string &ref, const std::filesystem::path &memoRoot,
@@ -175,7 +189,7 @@ std::string memoFromFile(const std::string &ref, const std::filesystem::path &me
         fail(origin, "не нахожу файл памятки " + p.string());
     std::ostringstream s;
     s << in.rdbuf();
-    return s.str();
+    return withCrLf(s.str());
 }
 
 std::string resolveValue(const std::string &value, const std::filesystem::path &memoRoot,

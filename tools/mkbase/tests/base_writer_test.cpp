@@ -219,7 +219,7 @@ TEST(BaseWriter, CommandLine)
     EXPECT_EQ(run((dir.path() / "b").string()), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "b" / "DBF" / "ZSETUP.dbf"));
     EXPECT_EQ(run((dir.path() / "b").string()), 1); // not empty any more
-    EXPECT_EQ(run("--demo " + (dir.path() / "d").string()), 1);
-    EXPECT_FALSE(fs::exists(dir.path() / "d"));
+    EXPECT_EQ(run("--demo " + (dir.path() / "d").string()), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "d" / "DBF" / "ZARARC.dbf"));
     EXPECT_EQ(run(""), 2);
 }

@@ -59,11 +59,12 @@ TEST(SourceValues, RecordBlocksAndMemoFiles)
 {
     fs::path dir = fs::temp_directory_path() / "mkbase_memo_test";
     fs::create_directories(dir / "memo");
-    std::ofstream(dir / "memo" / "p.prg") << "* программа\nx = 1\n";
+    // Bare LF and CR LF line ends both come out as CR LF, the program's own form.
+    std::ofstream(dir / "memo" / "p.prg") << "* программа\nx = 1\r\ny = 2\n";
     auto t =
         tableWithRows("@record\nNAME = Один\nNOTE = @file memo/p.prg\n\n@record\nSUM = 1\n", dir);
     ASSERT_EQ(t.rows.size(), 2u);
-    EXPECT_EQ(t.rows[0].values[1].second, "* программа\nx = 1\n");
+    EXPECT_EQ(t.rows[0].values[1].second, "* программа\r\nx = 1\r\ny = 2\r\n");
     EXPECT_EQ(t.rows[1].values[0].second, "1");
     fs::remove_all(dir);
 }

@@ -1,0 +1,328 @@
+// Loading the demonstration rows and generating the closed months of the year.
+#include "demo_source.h"
+
+#include "demo_payroll.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+namespace mkbase {
+namespace fs = std::filesystem;
+
+namespace {
+
+using demo::Employee;
+using demo::PayRow;
+using demo::WorkCalendar;
+using demo::YearToDate;
+
+// Written into the generated rows: who wrote them and when, fixed so that every run gives the
+// same bytes.
+const char *const kAuthor = "supervisor";
+
+std::string readFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    if (!in)
+        throw SourceError("не могу прочитать " + p.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Drops a leading "@replace" line (keeping the line count for messages); true when it was there.
+bool takeReplaceMark(std::string &text)
+{
+    std::istringstream in(text);
+    std::string line;
+    size_t offset = 0;
+    while (std::getline(in, line)) {
+        std::string t = line;
+        t.erase(0, t.find_first_not_of(" \t\r"));
+        t.erase(t.find_last_not_of(" \t\r") + 1);
+        if (t.empty() || t[0] == '#') {
+            offset += line.size() + 1;
+            continue;
+        }
+        if (t != "@replace")
+            return false;
+        text.replace(offset, line.size(), "#");
+        return true;
+    }
+    return false;
+}
+
+std::string valueOf(const RowSpec &row, const std::string &field)
+{
+    for (const auto &[name, v] : row.values)
+        if (name == field)
+            return v;
+    return {};
+}
+
+double numberOf(const RowSpec &row, const std::string &field)
+{
+    std::string v = valueOf(row, field);
+    return v.empty() ? 0 : std::stod(v);
+}
+
+Date dateOf(const RowSpec &row, const std::string &field)
+{
+    std::string v = valueOf(row, field); // canonical "YYYYMMDD"
+    if (v.size() != 8)
+        return {1899, 12, 31};
+    return {std::stoi(v.substr(0, 4)), std::stoi(v.substr(4, 2)), std::stoi(v.substr(6, 2))};
+}
+
+std::string money(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+std::string isoDate(const Date &d)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+std::string monthKey(int year, int month)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d", year, month);
+    return buf;
+}
+
+// The stamp of a generated row: the evening of the month's last day.
+std::string stampOf(int year, int month)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d 18:00:00", demo::daysInMonth(year, month), month,
+                  year);
+    return buf;
+}
+
+TableSpec &tableOf(BaseSource &base, const std::string &name)
+{
+    for (TableSpec &t : base.tables)
+        if (t.folder == "DBF" && t.name == name)
+            return t;
+    throw SourceError("в исходниках базы нет таблицы " + name);
+}
+
+void loadRowsFiles(BaseSource &base, const fs::path &demoRoot)
+{
+    std::vector<fs::path> files;
+    for (const auto &dir : fs::directory_iterator(demoRoot))
+        if (dir.is_directory())
+            for (const auto &e : fs::directory_iterator(dir.path()))
+                if (e.path().extension() == ".rows")
+                    files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path &file : files) {
+        const std::string folder = file.parent_path().filename().string();
+        TableSpec *table = nullptr;
+        for (TableSpec &t : base.tables)
+            if (t.folder == folder && t.name == file.stem().string())
+                table = &t;
+        if (!table)
+            throw SourceError(file.string() + ": в базе нет таблицы " + folder + "/" +
+                              file.stem().string());
+        std::string text = readFile(file);
+        if (takeReplaceMark(text))
+            table->rows.clear();
+        const size_t first = table->rows.size();
+        for (RowSpec &row : parseRowsText(text, file.string(), file.parent_path(), demoRoot))
+            table->rows.push_back(std::move(row));
+        checkRows(*table, first);
+    }
+}
+
+// (TN, month key) -> days and hours worked, for the closed months that differ from the norm.
+using Timesheet = std::map<std::pair<int, std::string>, std::pair<int, double>>;
+
+Timesheet loadTimesheet(const fs::path &file)
+{
+    Timesheet sheet;
+    if (!fs::exists(file))
+        return sheet;
+    for (const RowSpec &row :
+         parseRowsText(readFile(file), file.string(), file.parent_path(), file.parent_path())) {
+        try {
+            sheet[{int(numberOf(row, "TN")), valueOf(row, "MES")}] = {int(numberOf(row, "DEN")),
+                                                                      numberOf(row, "CHAS")};
+        } catch (const std::exception &) {
+            throw SourceError(row.origin + ": TN, DEN и CHAS должны быть числами");
+        }
+    }
+    return sheet;
+}
+
+Employee employeeOf(const RowSpec &r)
+{
+    Employee e;
+    e.tn = int(numberOf(r, "TN"));
+    e.nc = int(numberOf(r, "NC"));
+    e.oklad = numberOf(r, "OKLAD");
+    e.hourly = numberOf(r, "TTAR") == 1;
+    e.bonusPercent = numberOf(r, "PREM");
+    e.regional = numberOf(r, "RKOEF");
+    e.children = int(numberOf(r, "CHILDS"));
+    e.nonResident = valueOf(r, "NEREZ") == "T";
+    e.unionMember = valueOf(r, "PROF") == "T";
+    e.alimonyPercent = numberOf(r, "ALIM");
+    e.calendar = int(numberOf(r, "NKAL"));
+    e.hired = dateOf(r, "DATP");
+    return e;
+}
+
+std::string fullName(const RowSpec &r)
+{
+    std::string name;
+    for (const char *f : {"FAM", "IMIA", "OTCH"}) {
+        std::string part = valueOf(r, f);
+        if (!part.empty())
+            name += (name.empty() ? "" : " ") + part;
+    }
+    return name;
+}
+
+// The closing's copy of the employee into ARCHIV: every archive field the employee has.
+RowSpec archiveRow(const RowSpec &employee, const TableSpec &archiv, const std::string &mes,
+                   int den, double chas)
+{
+    RowSpec row{{{"TN", valueOf(employee, "TN")}, {"MES", mes}}, employee.origin};
+    for (const FieldSpec &f : archiv.fields) {
+        if (f.name == "TN" || f.name == "MES")
+            continue;
+        if (f.name == "DEN")
+            row.values.emplace_back("DEN", std::to_string(den));
+        else if (f.name == "CHAS")
+            row.values.emplace_back("CHAS", money(chas));
+        else if (std::string v = valueOf(employee, f.name); !v.empty())
+            row.values.emplace_back(f.name, v);
+    }
+    return row;
+}
+
+RowSpec payRow(const std::string &mes, int tn, int np, int vop, double sm, int den, double chas,
+               const std::string &stamp, const std::string &origin)
+{
+    RowSpec row{{{"MES", mes},
+                 {"NP", std::to_string(np)},
+                 {"VOP", std::to_string(vop)},
+                 {"TN", std::to_string(tn)},
+                 {"SM", money(sm)},
+                 {"DATTIME", stamp},
+                 {"AUTHOR", kAuthor}},
+                origin};
+    if (den)
+        row.values.emplace_back("DEN", std::to_string(den));
+    if (chas)
+        row.values.emplace_back("CHAS", money(chas));
+    return row;
+}
+
+struct Generated
+{
+    std::vector<RowSpec> archiv, zararc, zarvx;
+};
+
+// One employee's closed months of the year and the advance of the pay month.
+void generateEmployee(const RowSpec &employee, const WorkCalendar &cal, const TableSpec &archiv,
+                      const Timesheet &sheet, int year, int payMonth, Generated &out)
+{
+    const Employee e = employeeOf(employee);
+    const int calendar = e.calendar == 0 ? 1 : e.calendar;
+    YearToDate ytd;
+    for (int month = 1; month < payMonth; ++month) {
+        const Date first{year, month, 1}, last{year, month, demo::daysInMonth(year, month)};
+        if (demo::dayNumber(e.hired) > demo::dayNumber(last))
+            continue; // not hired yet
+        const Date from = demo::dayNumber(e.hired) > demo::dayNumber(first) ? e.hired : first;
+        const std::string mes = monthKey(year, month);
+        int den = cal.workDays(calendar, from, last);
+        double chas = cal.workHours(calendar, from, last);
+        if (auto it = sheet.find({e.tn, mes}); it != sheet.end())
+            std::tie(den, chas) = it->second;
+
+        const double advance = demo::advanceFor(e, cal, year, month);
+        const std::vector<PayRow> rows = demo::mainCalculation(e, cal, year, month, den, chas, ytd);
+        const double payout = demo::amountToPay(rows, advance);
+        if (payout < 0)
+            throw SourceError(employee.origin + ": в месяце " + mes +
+                              " удержаний больше, чем начислено");
+        const std::string stamp = stampOf(year, month);
+        for (const PayRow &r : rows)
+            out.zararc.push_back(
+                payRow(mes, e.tn, 99999, r.vop, r.sm, r.den, r.chas, stamp, employee.origin));
+        if (advance > 0)
+            out.zararc.push_back(
+                payRow(mes, e.tn, 99998, demo::VopAdvance, advance, 0, 0, stamp, employee.origin));
+        if (payout > 0) {
+            // Paid in full by the bank statement of the month.
+            RowSpec row =
+                payRow(mes, e.tn, 1, demo::VopPayout, payout, 0, 0, stamp, employee.origin);
+            row.values.emplace_back("IDDOC", "Банк");
+            row.values.emplace_back("NUMDOC", std::to_string(month));
+            row.values.emplace_back("DATDOC", isoDate(last));
+            out.zararc.push_back(std::move(row));
+        }
+        out.archiv.push_back(archiveRow(employee, archiv, mes, den, chas));
+    }
+    // The advance of the pay month, paid in its middle, waits in the month's pay table.
+    const double advance = demo::advanceFor(e, cal, year, payMonth);
+    if (advance > 0) {
+        char stamp[48];
+        std::snprintf(stamp, sizeof stamp, "15.%02d.%04d 12:00:00", payMonth, year);
+        RowSpec row =
+            payRow("", e.tn, 99998, demo::VopAdvance, advance, 0, 0, stamp, employee.origin);
+        row.values.erase(row.values.begin()); // ZARVX has no MES
+        row.values.emplace_back("NC", std::to_string(e.nc));
+        row.values.emplace_back("FIO", fullName(employee));
+        out.zarvx.push_back(std::move(row));
+    }
+}
+
+void appendChecked(TableSpec &table, std::vector<RowSpec> &&rows)
+{
+    const size_t first = table.rows.size();
+    for (RowSpec &r : rows)
+        table.rows.push_back(std::move(r));
+    checkRows(table, first);
+}
+
+} // namespace
+
+void addDemoRows(BaseSource &base, const fs::path &demoRoot)
+{
+    if (!fs::is_directory(demoRoot))
+        throw SourceError("нет папки демонстрационных данных " + demoRoot.string());
+    loadRowsFiles(base, demoRoot);
+    const Timesheet sheet = loadTimesheet(demoRoot / "archive-timesheet.md");
+
+    const TableSpec &zsetup = tableOf(base, "ZSETUP");
+    const std::string payMonth = zsetup.rows.empty() ? "" : valueOf(zsetup.rows[0], "DT_C");
+    if (payMonth.size() != 6)
+        throw SourceError("в установках демонстрационной базы нет расчетного месяца DT_C");
+    const int year = std::stoi(payMonth.substr(0, 4)), month = std::stoi(payMonth.substr(4, 2));
+
+    const WorkCalendar cal(tableOf(base, "KALEN"));
+    TableSpec &archiv = tableOf(base, "ARCHIV");
+    Generated out;
+    for (const RowSpec &employee : tableOf(base, "SPRRAB").rows)
+        if (numberOf(employee, "TN") > 0 && numberOf(employee, "IS_FOLDER") == 0 &&
+            valueOf(employee, "YES_RAS") == "T")
+            generateEmployee(employee, cal, archiv, sheet, year, month, out);
+    appendChecked(archiv, std::move(out.archiv));
+    appendChecked(tableOf(base, "ZARARC"), std::move(out.zararc));
+    appendChecked(tableOf(base, "ZARVX"), std::move(out.zarvx));
+}
+
+} // namespace mkbase

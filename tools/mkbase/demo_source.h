@@ -1,0 +1,23 @@
+// The demonstration base: the empty base's source plus the rows of base/demo/ and the closed
+// months of the year, generated from them.
+//
+// base/demo/<FOLDER>/<NAME>.rows adds rows to the table of that folder and name; a file whose
+// first line is "@replace" takes the place of the table's own rows (the settings row, the
+// parameters). base/demo/archive-timesheet.md lists the days and hours of closed months that
+// differ from the calendar's norm. From the employees, the calendars and the pay month of the
+// settings, the months of the year before the pay month are computed by the base's own pay
+// rules (demo_payroll.h) and written as the month closing would have left them: ARCHIV and
+// ZARARC rows, each month paid out in full; the pay month gets its advance in ZARVX.
+#pragma once
+
+#include "base_source.h"
+
+#include <filesystem>
+
+namespace mkbase {
+
+// Adds the demonstration rows to a loaded and checked base source. Throws SourceError, naming
+// the file and line, for a rows file without its table or a value that does not fit.
+void addDemoRows(BaseSource &base, const std::filesystem::path &demoRoot);
+
+} // namespace mkbase
