@@ -69,8 +69,11 @@ int32_t ProgramFiles::create(const QString &name)
         Entry &e = *entries_[i];
         if (e.path != path)
             continue;
-        if (!e.file.isOpen() && !openEmpty(e.file))
-            return -1;
+        if (!e.file.isOpen()) {
+            e.file.setFileName(e.path); // the file may have been renamed since
+            if (!openEmpty(e.file))
+                return -1;
+        }
         return int32_t(i + 1);
     }
     common::DeleteFileIfExists(path);
@@ -130,9 +133,9 @@ void ProgramFiles::renamed(const QString &fromPath, const QString &toPath, const
     for (auto &e : entries_) {
         if (e->path != fromPath)
             continue;
+        // An open file follows the rename by itself; a closed one is reopened by its path.
         e->path = toPath;
         e->name = toName;
-        e->file.setFileName(toPath); // only when closed; an open file follows by itself
     }
 }
 

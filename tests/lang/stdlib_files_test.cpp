@@ -144,8 +144,16 @@ TEST_F(StdFiles, RenameReplacesTheTargetAndKeepsTheHandle)
     // The list entry followed the file: creating the new name gives the old handle.
     EXPECT_EQ(eval("FCREATE('target.txt')"), "1");
     EXPECT_EQ(eval("RENAME('missing.txt', 'x.txt')"), ".F.");
+    // A file renamed while open keeps being written under its new name.
+    EXPECT_EQ(eval("H = FCREATE('open.txt')\nFWRITE(H, 'ab')\nRENAME('open.txt', 'moved.txt')\n"
+                   "FWRITE(H, 'cd')\nRETURN FCLOSE(H)"),
+              ".T.");
+    EXPECT_EQ(listing(), (QStringList{"moved.txt", "target.txt"}));
+    EXPECT_EQ(bytesOf("moved.txt"), "abcd");
+    EXPECT_EQ(eval("FCREATE('moved.txt')"), "2");
+    EXPECT_EQ(bytesOf("moved.txt"), "") << "created again: reopened empty";
     EXPECT_EQ(eval("RENAME('target.txt', 'TARGET.TXT')"), ".T."); // the same file
-    EXPECT_EQ(listing(), (QStringList{"target.txt"}));
+    EXPECT_EQ(listing(), (QStringList{"moved.txt", "target.txt"}));
 }
 
 TEST_F(StdFiles, InsertPutsALineInFrontAndTouchesNoOtherFile)
