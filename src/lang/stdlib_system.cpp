@@ -3,6 +3,7 @@
 // the messenger, so tests and headless runs replace them.
 #include "lang/stdlib_system.h"
 
+#include "lang/stdlib_files.h"
 #include "lang/stdlib_groups.h"
 
 #include "common/amount_words.h"
@@ -189,10 +190,10 @@ Value showmessageBody(CallContext &c)
 // True when the file exists, whether or not the machine can play it.
 Value beepBody(CallContext &c)
 {
-    const QString name = fromCp1251(stdlib::textArg(c, 0));
-    if (name.isEmpty() || !QFileInfo(name).isFile())
+    const QString path = programFilePath(fromCp1251(stdlib::textArg(c, 0)), false);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return Value::logical(false);
-    systemServices().playSound(name);
+    systemServices().playSound(path);
     return Value::logical(true);
 }
 
