@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 namespace mkbase {
 namespace fs = std::filesystem;
@@ -108,12 +109,16 @@ std::string stampOf(int year, int month)
     return buf;
 }
 
+const TableSpec &tableOf(const BaseSource &base, const std::string &name)
+{
+    if (const TableSpec *t = base.find("DBF", name))
+        return *t;
+    throw SourceError("в исходниках базы нет таблицы " + name);
+}
+
 TableSpec &tableOf(BaseSource &base, const std::string &name)
 {
-    for (TableSpec &t : base.tables)
-        if (t.folder == "DBF" && t.name == name)
-            return t;
-    throw SourceError("в исходниках базы нет таблицы " + name);
+    return const_cast<TableSpec &>(tableOf(std::as_const(base), name));
 }
 
 void loadRowsFiles(BaseSource &base, const fs::path &demoRoot)
@@ -234,60 +239,98 @@ struct Generated
     std::vector<RowSpec> archiv, zararc, zarvx;
 };
 
-// One employee's closed months of the year and the advance of the pay month.
-void generateEmployee(const RowSpec &employee, const WorkCalendar &cal, const TableSpec &archiv,
-                      const Timesheet &sheet, int year, int payMonth, Generated &out)
+// The employee's months from January to the pay month; months before the hiring are left out.
+std::vector<DemoMonth> computeYear(const RowSpec &employee, const WorkCalendar &cal,
+                                   const Timesheet &sheet, int year, int payMonth)
 {
     const Employee e = employeeOf(employee);
     const int calendar = e.calendar == 0 ? 1 : e.calendar;
     YearToDate ytd;
-    for (int month = 1; month < payMonth; ++month) {
+    std::vector<DemoMonth> months;
+    for (int month = 1; month <= payMonth; ++month) {
         const Date first{year, month, 1}, last{year, month, demo::daysInMonth(year, month)};
         if (demo::dayNumber(e.hired) > demo::dayNumber(last))
             continue; // not hired yet
-        const Date from = demo::dayNumber(e.hired) > demo::dayNumber(first) ? e.hired : first;
-        const std::string mes = monthKey(year, month);
-        int den = cal.workDays(calendar, from, last);
-        double chas = cal.workHours(calendar, from, last);
-        if (auto it = sheet.find({e.tn, mes}); it != sheet.end())
-            std::tie(den, chas) = it->second;
+        DemoMonth m;
+        m.month = month;
+        if (month == payMonth) {
+            m.den = int(numberOf(employee, "DEN"));
+            m.chas = numberOf(employee, "CHAS");
+        } else {
+            const Date from = demo::dayNumber(e.hired) > demo::dayNumber(first) ? e.hired : first;
+            m.den = cal.workDays(calendar, from, last);
+            m.chas = cal.workHours(calendar, from, last);
+            if (auto it = sheet.find({e.tn, monthKey(year, month)}); it != sheet.end())
+                std::tie(m.den, m.chas) = it->second;
+        }
+        m.advance = demo::advanceFor(e, cal, year, month);
+        m.rows = demo::mainCalculation(e, cal, year, month, m.den, m.chas, ytd);
+        m.toPay = demo::amountToPay(m.rows, m.advance);
+        months.push_back(std::move(m));
+    }
+    return months;
+}
 
-        const double advance = demo::advanceFor(e, cal, year, month);
-        const std::vector<PayRow> rows = demo::mainCalculation(e, cal, year, month, den, chas, ytd);
-        const double payout = demo::amountToPay(rows, advance);
-        if (payout < 0)
+// One employee's closed months, as month closing leaves them in ARCHIV and ZARARC, and the
+// advance of the pay month in ZARVX.
+void generateEmployee(const RowSpec &employee, const WorkCalendar &cal, const TableSpec &archiv,
+                      const Timesheet &sheet, int year, int payMonth, Generated &out)
+{
+    const int tn = int(numberOf(employee, "TN"));
+    for (const DemoMonth &m : computeYear(employee, cal, sheet, year, payMonth)) {
+        const std::string stamp = stampOf(year, m.month);
+        if (m.month == payMonth) {
+            if (m.advance <= 0)
+                continue;
+            // The advance of the pay month, paid in its middle, waits in the month's pay table.
+            char paid[48];
+            std::snprintf(paid, sizeof paid, "15.%02d.%04d 12:00:00", payMonth, year);
+            RowSpec row =
+                payRow("", tn, 99998, demo::VopAdvance, m.advance, 0, 0, paid, employee.origin);
+            row.values.erase(row.values.begin()); // ZARVX has no MES
+            row.values.emplace_back("NC", valueOf(employee, "NC"));
+            row.values.emplace_back("FIO", fullName(employee));
+            out.zarvx.push_back(std::move(row));
+            continue;
+        }
+        const std::string mes = monthKey(year, m.month);
+        if (m.toPay < 0)
             throw SourceError(employee.origin + ": в месяце " + mes +
                               " удержаний больше, чем начислено");
-        const std::string stamp = stampOf(year, month);
-        for (const PayRow &r : rows)
+        for (const PayRow &r : m.rows)
             out.zararc.push_back(
-                payRow(mes, e.tn, 99999, r.vop, r.sm, r.den, r.chas, stamp, employee.origin));
-        if (advance > 0)
+                payRow(mes, tn, 99999, r.vop, r.sm, r.den, r.chas, stamp, employee.origin));
+        if (m.advance > 0)
             out.zararc.push_back(
-                payRow(mes, e.tn, 99998, demo::VopAdvance, advance, 0, 0, stamp, employee.origin));
-        if (payout > 0) {
-            // Paid in full by the bank statement of the month.
+                payRow(mes, tn, 99998, demo::VopAdvance, m.advance, 0, 0, stamp, employee.origin));
+        if (m.toPay > 0) {
+            // The rest is paid in full by the bank statement of the month, so nothing is
+            // carried into the next month.
             RowSpec row =
-                payRow(mes, e.tn, 1, demo::VopPayout, payout, 0, 0, stamp, employee.origin);
+                payRow(mes, tn, 1, demo::VopPayout, m.toPay, 0, 0, stamp, employee.origin);
             row.values.emplace_back("IDDOC", "Банк");
-            row.values.emplace_back("NUMDOC", std::to_string(month));
-            row.values.emplace_back("DATDOC", isoDate(last));
+            row.values.emplace_back("NUMDOC", std::to_string(m.month));
+            row.values.emplace_back("DATDOC",
+                                    isoDate({year, m.month, demo::daysInMonth(year, m.month)}));
             out.zararc.push_back(std::move(row));
         }
-        out.archiv.push_back(archiveRow(employee, archiv, mes, den, chas));
+        out.archiv.push_back(archiveRow(employee, archiv, mes, m.den, m.chas));
     }
-    // The advance of the pay month, paid in its middle, waits in the month's pay table.
-    const double advance = demo::advanceFor(e, cal, year, payMonth);
-    if (advance > 0) {
-        char stamp[48];
-        std::snprintf(stamp, sizeof stamp, "15.%02d.%04d 12:00:00", payMonth, year);
-        RowSpec row =
-            payRow("", e.tn, 99998, demo::VopAdvance, advance, 0, 0, stamp, employee.origin);
-        row.values.erase(row.values.begin()); // ZARVX has no MES
-        row.values.emplace_back("NC", std::to_string(e.nc));
-        row.values.emplace_back("FIO", fullName(employee));
-        out.zarvx.push_back(std::move(row));
-    }
+}
+
+bool takesPart(const RowSpec &employee)
+{
+    return numberOf(employee, "TN") > 0 && numberOf(employee, "IS_FOLDER") == 0 &&
+           valueOf(employee, "YES_RAS") == "T";
+}
+
+std::pair<int, int> payMonthOf(const BaseSource &base)
+{
+    const TableSpec &zsetup = tableOf(base, "ZSETUP");
+    const std::string payMonth = zsetup.rows.empty() ? "" : valueOf(zsetup.rows[0], "DT_C");
+    if (payMonth.size() != 6)
+        throw SourceError("в установках демонстрационной базы нет расчетного месяца DT_C");
+    return {std::stoi(payMonth.substr(0, 4)), std::stoi(payMonth.substr(4, 2))};
 }
 
 void appendChecked(TableSpec &table, std::vector<RowSpec> &&rows)
@@ -306,23 +349,27 @@ void addDemoRows(BaseSource &base, const fs::path &demoRoot)
         throw SourceError("нет папки демонстрационных данных " + demoRoot.string());
     loadRowsFiles(base, demoRoot);
     const Timesheet sheet = loadTimesheet(demoRoot / "archive-timesheet.md");
-
-    const TableSpec &zsetup = tableOf(base, "ZSETUP");
-    const std::string payMonth = zsetup.rows.empty() ? "" : valueOf(zsetup.rows[0], "DT_C");
-    if (payMonth.size() != 6)
-        throw SourceError("в установках демонстрационной базы нет расчетного месяца DT_C");
-    const int year = std::stoi(payMonth.substr(0, 4)), month = std::stoi(payMonth.substr(4, 2));
-
+    const auto [year, month] = payMonthOf(base);
     const WorkCalendar cal(tableOf(base, "KALEN"));
     TableSpec &archiv = tableOf(base, "ARCHIV");
     Generated out;
     for (const RowSpec &employee : tableOf(base, "SPRRAB").rows)
-        if (numberOf(employee, "TN") > 0 && numberOf(employee, "IS_FOLDER") == 0 &&
-            valueOf(employee, "YES_RAS") == "T")
+        if (takesPart(employee))
             generateEmployee(employee, cal, archiv, sheet, year, month, out);
     appendChecked(archiv, std::move(out.archiv));
     appendChecked(tableOf(base, "ZARARC"), std::move(out.zararc));
     appendChecked(tableOf(base, "ZARVX"), std::move(out.zarvx));
+}
+
+std::vector<DemoMonth> demoYear(const BaseSource &base, const fs::path &demoRoot, int tn)
+{
+    const auto [year, month] = payMonthOf(base);
+    const WorkCalendar cal(tableOf(base, "KALEN"));
+    for (const RowSpec &employee : tableOf(base, "SPRRAB").rows)
+        if (takesPart(employee) && numberOf(employee, "TN") == tn)
+            return computeYear(employee, cal, loadTimesheet(demoRoot / "archive-timesheet.md"),
+                               year, month);
+    return {};
 }
 
 } // namespace mkbase

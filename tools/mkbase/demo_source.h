@@ -11,13 +11,32 @@
 #pragma once
 
 #include "base_source.h"
+#include "demo_payroll.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace mkbase {
 
 // Adds the demonstration rows to a loaded and checked base source. Throws SourceError, naming
 // the file and line, for a rows file without its table or a value that does not fit.
 void addDemoRows(BaseSource &base, const std::filesystem::path &demoRoot);
+
+// One month of an employee's year as the base's rules compute it.
+struct DemoMonth
+{
+    int month = 0;
+    int den = 0;
+    double chas = 0;
+    double advance = 0;             // deducted in the month before the calculation
+    std::vector<demo::PayRow> rows; // the main calculation's rows
+    double toPay = 0;               // accruals minus deductions, the advance included
+};
+
+// The months from January to the pay month of the employee `tn` of a source that has the demo
+// rows: closed months with their timesheets, the pay month with the employee's own timesheet.
+// Empty when there is no such employee.
+std::vector<DemoMonth> demoYear(const BaseSource &base, const std::filesystem::path &demoRoot,
+                                int tn);
 
 } // namespace mkbase
