@@ -1,11 +1,13 @@
 #include "app/main_window.h"
 
 #include "app/child_window.h"
+#include "app/help_services.h"
 #include "app/window_panel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,6 +31,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     buildWindowMenu();
     buildPanelMenu();
+    help_ = new HelpServices(*this);
     setWindowColor(0);
     layout_ = app::LayoutWindowPanel(layout_, 0, 0, 35, 0, 35);
     placePanel();
@@ -60,6 +63,36 @@ QList<ChildWindow *> MainWindow::childWindows() const
         if (auto *child = qobject_cast<ChildWindow *>(sub->widget()))
             out.append(child);
     return out;
+}
+
+void MainWindow::setCommand(const QString &name, std::function<void()> run)
+{
+    commands_[name] = std::move(run);
+}
+
+bool MainWindow::hasCommand(const QString &name) const
+{
+    const auto it = commands_.find(name);
+    return it != commands_.end() && it->second;
+}
+
+bool MainWindow::runCommand(const QString &name)
+{
+    if (!hasCommand(name))
+        return false;
+    // A copy: the command may replace itself in the table while it runs.
+    const std::function<void()> run = commands_[name];
+    run();
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!help_->confirmExit()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::buildWindowMenu()

@@ -16,6 +16,9 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <functional>
+#include <map>
+
 class QMdiArea;
 class QMenu;
 class QAction;
@@ -23,6 +26,7 @@ class QAction;
 namespace app {
 
 class ChildWindow;
+class HelpServices;
 class WindowPanel;
 
 class MainWindow : public QMainWindow
@@ -40,6 +44,17 @@ public:
     // The current help topic: the active child's, or the main window's own.
     QString HelpTopic() const { return helpTopic_; }
     void setHelpTopic(const QString &topic) { helpTopic_ = topic; }
+    // Help, the quick-start guide, the update check, the about box, the calculator and the exit
+    // question.
+    HelpServices &helpServices() const { return *help_; }
+
+    // The window's commands by their handler names ("RasPerItemClick"). Windows that offer a
+    // command as a link (the quick-start guide) find it here; a command not registered is not
+    // available yet.
+    void setCommand(const QString &name, std::function<void()> run);
+    bool hasCommand(const QString &name) const;
+    // Runs the command; false when there is none of that name.
+    bool runCommand(const QString &name);
 
     // Panel operations.
     void AddWindowTabs();
@@ -77,6 +92,9 @@ public:
     int hintMode() const { return hintMode_; }
     int hintCorner() const { return hintCorner_; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildWindowMenu();
     void buildPanelMenu();
@@ -98,6 +116,8 @@ private:
     QAction *closeAllAction_ = nullptr;
 
     QString helpTopic_ = QStringLiteral("zarmain.htm");
+    HelpServices *help_ = nullptr;
+    std::map<QString, std::function<void()>> commands_;
     QString baseFolder_;
     PanelLayout layout_;
     TabStyle tabStyle_ = TabStyle::RoundCorners;
