@@ -210,9 +210,14 @@ void Table::goTop()
         share_->refreshCount();
     bool ok;
     if (order_ >= 0) {
+        // The top of a scope is the first key at or after its low bound, whether or not a key
+        // starts with the bound itself.
         bool f = false;
-        ok = scopeLow_ ? tag_->seek(*scopeLow_, false, &f) : tag_->first();
-        ok = ok && !tag_->eof() && moveOrdered(true, true);
+        if (scopeLow_)
+            tag_->seek(*scopeLow_, false, &f);
+        else
+            tag_->first();
+        ok = !tag_->eof() && moveOrdered(true, true);
     } else {
         recno_ = 1;
         ok = moveNatural(true, true);

@@ -1,0 +1,169 @@
+// A second workstation for the index tests: works on a ZARVX-shaped table with its six tags
+// through the table cursor. Reads one command per line on stdin and answers one line on stdout
+// ("ok ...", or "error <code> <message>").
+//   open PATH shared|exclusive     close
+//   append K SEED TN LABEL         appends K rows, 20 per TN from TN on, LABEL "<LABEL>-<i>"
+//   settn N TN                     sets TN of record N (the keys of four tags change)
+//   order TAG   top   bottom   skip   seek KEY      answer "ok RECNO"
+//   churn SEED                     appends, changes keys, deletes and recalls until killed
+//   exit
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+#include <iostream>
+#include <random>
+#include <sstream>
+
+using namespace xbase;
+
+namespace {
+
+std::unique_ptr<Table> table;
+Environment env;
+
+void reply(const std::string &line)
+{
+    std::cout << line << std::endl;
+}
+
+void fillRow(std::mt19937 &rng, uint32_t tn)
+{
+    static const char *names[] = {"Иванов Иван", "петров пётр", "СИДОРОВА АННА", "Ёлкин Фёдор",
+                                  "ёжикова ева", "Бондаренко",  "Smith John",    ""};
+    Table &t = *table;
+    t.setNumber(t.fieldIndex("TN"), tn);
+    t.setNumber(t.fieldIndex("VOP"), 1 + rng() % 400);
+    t.setNumber(t.fieldIndex("NP"), rng() % 100);
+    t.setNumber(t.fieldIndex("NC"), rng() % 50);
+    t.setText(t.fieldIndex("FIO"), names[(tn + rng() % 3) % 8]);
+    t.setText(t.fieldIndex("NUMDOC"), std::to_string(rng() % 100000));
+    t.setNumber(t.fieldIndex("SM"), double(rng() % 10000000) / 100);
+}
+
+void appendRows(int k, unsigned seed, uint32_t firstTn, const std::string &label)
+{
+    std::mt19937 rng(seed);
+    int labelField = table->fieldIndex("LABEL");
+    for (int i = 0; i < k; ++i) {
+        table->append();
+        fillRow(rng, firstTn + uint32_t(i / 20));
+        table->setText(labelField, label + "-" + std::to_string(i));
+        table->post();
+    }
+}
+
+[[noreturn]] void churn(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Table &t = *table;
+    int tn = t.fieldIndex("TN"), fio = t.fieldIndex("FIO");
+    for (uint64_t i = 0;; ++i) {
+        uint32_t n = t.recCount();
+        int kind = int(rng() % 8);
+        if (kind < 3 || n == 0) {
+            t.append();
+            fillRow(rng, uint32_t(rng() % 500));
+            t.post();
+        } else {
+            t.goTo(1 + rng() % n);
+            if (kind < 6) {
+                t.edit();
+                t.setNumber(tn, rng() % 500);
+                if (kind == 5)
+                    t.setText(fio, "Переименован " + std::to_string(i));
+                t.post();
+            } else if (t.isDeleted()) {
+                t.recall();
+            } else {
+                t.remove();
+            }
+        }
+        if (i == 0)
+            reply("ok churning");
+    }
+}
+
+std::string at()
+{
+    return "ok " + std::to_string(table->eof() ? 0 : table->recno());
+}
+
+void handle(const std::string &line)
+{
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    if (cmd == "open") {
+        std::string path, mode;
+        in >> path >> mode;
+        OpenOptions o;
+        o.path = path;
+        o.exclusive = mode == "exclusive";
+        table = env.open(o);
+        reply("ok");
+    } else if (cmd == "close") {
+        table.reset();
+        reply("ok");
+    } else if (cmd == "append") {
+        int k;
+        unsigned seed;
+        uint32_t firstTn;
+        std::string label;
+        in >> k >> seed >> firstTn >> label;
+        appendRows(k, seed, firstTn, label);
+        reply("ok");
+    } else if (cmd == "settn") {
+        uint32_t n;
+        double tn;
+        in >> n >> tn;
+        table->goTo(n);
+        table->edit();
+        table->setNumber(table->fieldIndex("TN"), tn);
+        table->post();
+        reply("ok");
+    } else if (cmd == "order") {
+        std::string tag;
+        in >> tag;
+        table->setOrder(tag);
+        reply("ok");
+    } else if (cmd == "top") {
+        table->goTop();
+        reply(at());
+    } else if (cmd == "bottom") {
+        table->goBottom();
+        reply(at());
+    } else if (cmd == "skip") {
+        table->skip(1);
+        reply(at());
+    } else if (cmd == "seek") {
+        std::string key;
+        std::getline(in >> std::ws, key);
+        table->seek(key);
+        reply(at());
+    } else if (cmd == "churn") {
+        unsigned seed;
+        in >> seed;
+        churn(seed);
+    } else if (cmd == "exit") {
+        table.reset();
+        std::exit(0);
+    } else {
+        reply("error unknown command");
+    }
+}
+
+} // namespace
+
+int main()
+{
+    env.settings().lockWaitMs = 5000;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        try {
+            handle(line);
+        } catch (const Error &e) {
+            reply("error " + std::to_string(int(e.code)) + " " + e.what());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,280 @@
+// The index with a second workstation (a helper process): writers killed at random moments,
+// two stations appending at once, and an open cursor that sees another station's new rows and
+// changed keys without reopening.
+#include "cdx_process.h"
+#include "cdx_testkit.h"
+
+#include "xbase/cdx_opener.h"
+#include "xbase/table.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+using namespace cdxtest;
+
+namespace {
+
+// A ZARVX-shaped table with its six tags in a scratch folder.
+struct ZarvxBase
+{
+    TempDir dir;
+    std::string path = dir.file("ZARVX"); // without extension: the structural index opens too
+
+    ZarvxBase()
+    {
+        Environment env;
+        env.createTable(path + ".dbf", zarvxFields());
+        auto t = open(env, true);
+        for (const auto &[name, expr] : zarvxTags())
+            t->createTag(name, expr);
+    }
+    std::unique_ptr<Table> open(Environment &env, bool exclusive, bool index = true) const
+    {
+        OpenOptions o;
+        o.path = path;
+        o.exclusive = exclusive;
+        o.openIndex = index;
+        return env.open(o);
+    }
+    std::string open(Station &s, const char *mode) const
+    {
+        return s.ask("open " + path + " " + mode);
+    }
+};
+
+TableIndex::RecordVisitor everyRecord(Table &t)
+{
+    return [&t](const std::function<void(const RecordSource &)> &fn) {
+        uint32_t n = t.recCount();
+        for (uint32_t r = 1; r <= n; ++r) {
+            t.goTo(r);
+            fn(t);
+        }
+    };
+}
+
+// What is wrong with the tags of `path` against the table's records (the index error itself
+// when the index does not even open).
+std::vector<std::string> tagProblems(const std::string &path)
+{
+    Environment env;
+    env.settings().hideDeleted = false;
+    OpenOptions o;
+    o.path = path;
+    o.openIndex = false;
+    auto t = env.open(o);
+    CdxOptions opt;
+    opt.lock = cdx::LockPolicy::Shared;
+    opt.readOnly = true;
+    opt.ownedLayout = blankLayout(t->fields(), t->codePage());
+    opt.layout = opt.ownedLayout.get();
+    opt.compiler = exprKeyCompiler();
+    try {
+        auto index = CdxIndex::open(path + ".cdx", opt);
+        auto all = everyRecord(*t);
+        return index->check(&all);
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.isIndexDamage()) << e.what();
+        return {e.what()};
+    }
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The .cdx a fresh build of the six tags gives for the records of `path`.
+std::string freshBuild(const ZarvxBase &base)
+{
+    std::string fresh = base.dir.file("FRESH");
+    std::filesystem::copy_file(base.path + ".dbf", fresh + ".dbf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(fresh + ".cdx");
+    {
+        Environment env;
+        OpenOptions o;
+        o.path = fresh;
+        o.exclusive = true;
+        auto t = env.open(o);
+        for (const auto &[name, expr] : zarvxTags())
+            t->createTag(name, expr);
+    }
+    return readFile(fresh + ".cdx");
+}
+
+// The update counter differs between two files with the same tags; nothing else may.
+void expectSameTrees(std::string a, std::string b)
+{
+    ASSERT_GE(a.size(), 12u);
+    ASSERT_GE(b.size(), 12u);
+    a.replace(8, 4, 4, '\0');
+    b.replace(8, 4, 4, '\0');
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "the rebuilt index differs from a fresh build";
+}
+
+} // namespace
+
+// A station appending, changing keys, deleting and recalling is killed at random moments.
+// Afterwards the table opens, every tag is either sound or reported as damaged, and a reindex
+// gives exactly the file a fresh build gives.
+TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
+{
+    const unsigned seed = 4711;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    ZarvxBase base;
+    {
+        Station a;
+        ASSERT_EQ(base.open(a, "exclusive"), "ok");
+        ASSERT_EQ(a.ask("append 2000 1 1 START"), "ok");
+    }
+    int reported = 0, sound = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            Station a;
+            ASSERT_EQ(base.open(a, round % 2 ? "exclusive" : "shared"), "ok");
+            ASSERT_EQ(a.ask("churn " + std::to_string(round)), "ok churning");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 120));
+            a.kill();
+        }
+        Environment env;
+        {
+            auto plain = base.open(env, false, false);
+            uint64_t size = std::filesystem::file_size(base.path + ".dbf");
+            uint32_t headerLength = 32 + 15 * 32 + 1, recordLength = 197;
+            EXPECT_EQ(plain->recCount(), (size - headerLength) / recordLength);
+        }
+        bool opens = true;
+        try {
+            base.open(env, false);
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.isIndexDamage()) << e.what();
+            opens = false;
+        }
+        std::vector<std::string> problems = tagProblems(base.path);
+        (opens && problems.empty() ? sound : reported)++;
+
+        if (opens) {
+            auto t = base.open(env, true);
+            t->reindex();
+        } else { // what the program's recovery does with an index that does not open
+            std::filesystem::remove(base.path + ".cdx");
+            auto t = base.open(env, true);
+            for (const auto &[name, expr] : zarvxTags())
+                t->createTag(name, expr);
+        }
+        EXPECT_EQ(tagProblems(base.path), std::vector<std::string>());
+        expectSameTrees(readFile(base.path + ".cdx"), freshBuild(base));
+    }
+    // Some kills must have hit a write, or the test did not exercise the damage path.
+    EXPECT_GT(reported, 0) << sound << " rounds left every tag sound";
+    std::printf("kill rounds: %d sound, %d reported damaged\n", sound, reported);
+}
+
+// Scenario: two stations append 10,000 rows each at the same time into the six-tag table.
+TEST(CdxStations, ConcurrentAppendsGiveEveryTagEveryRow)
+{
+    ZarvxBase base;
+    Station a, b;
+    ASSERT_EQ(base.open(a, "shared"), "ok");
+    ASSERT_EQ(base.open(b, "shared"), "ok");
+    std::string ra, rb;
+    std::thread ta([&] { ra = a.ask("append 10000 1 1 A"); });
+    std::thread tb([&] { rb = b.ask("append 10000 2 1 B"); });
+    ta.join();
+    tb.join();
+    ASSERT_EQ(ra, "ok");
+    ASSERT_EQ(rb, "ok");
+
+    EXPECT_EQ(tagProblems(base.path), std::vector<std::string>());
+    Environment env;
+    auto t = base.open(env, false);
+    ASSERT_EQ(t->recCount(), 20000u);
+    std::set<std::string> labels;
+    int label = t->fieldIndex("LABEL");
+    for (uint32_t r = 1; r <= 20000; ++r) {
+        t->goTo(r);
+        std::string l = t->text(label);
+        labels.insert(l.substr(0, l.find(' ')));
+    }
+    EXPECT_EQ(labels.size(), 20000u) << "a row was lost or written twice";
+    EXPECT_TRUE(labels.count("A-9999") && labels.count("B-0"));
+    for (const auto &[name, expr] : zarvxTags()) {
+        t->setOrder(name);
+        EXPECT_EQ(t->countRows(), 20000u) << name;
+    }
+}
+
+// Scenario: one station appends and changes keys while another stands open and positioned;
+// the second one's seeks and bottom see the changes without reopening.
+TEST(CdxStations, AnOpenCursorSeesNewRowsAndChangedKeysWithoutReopening)
+{
+    ZarvxBase base;
+    Station a;
+    ASSERT_EQ(base.open(a, "shared"), "ok");
+    ASSERT_EQ(a.ask("append 400 1 1 OLD"), "ok"); // TN 1..20
+
+    Environment env;
+    auto b = base.open(env, false);
+    ASSERT_TRUE(b->setOrder("zar_1"));
+    b->goTop();
+    ASSERT_FALSE(b->eof());
+    EXPECT_FALSE(b->seek("   500"));
+    b->goBottom();
+    uint32_t bottomBefore = b->recno();
+
+    ASSERT_EQ(a.ask("append 40 2 500 NEW"), "ok"); // TN 500 and 501
+    ASSERT_EQ(a.ask("settn 7 777"), "ok");
+
+    EXPECT_TRUE(b->seek("   500"));
+    EXPECT_GT(b->recno(), 400u);
+    EXPECT_EQ(b->text(b->fieldIndex("TN")), "500");
+    EXPECT_TRUE(b->seek("   777"));
+    EXPECT_EQ(b->recno(), 7u);
+    b->goBottom();
+    EXPECT_EQ(b->recno(), 7u) << "bottom was " << bottomBefore << " before the change";
+    b->setScope(std::string("   501"), std::string("   501"));
+    EXPECT_EQ(b->countRows(), 20u);
+    b->clearScope();
+    EXPECT_EQ(b->countRows(), 440u);
+    // The old key of record 7 is gone from the tag.
+    ASSERT_TRUE(b->seek("     1"));
+    for (; !b->eof() && b->text(b->fieldIndex("TN")) == "1"; b->skip())
+        EXPECT_NE(b->recno(), 7u);
+}
+
+// Scenario: another station changes the key of the row a walk stands on (moving it before the
+// walk's place); the walk's next skip continues in order and no row is visited twice or missed.
+TEST(CdxStations, AWalkGoesOnInOrderWhenAnotherStationMovesItsRow)
+{
+    ZarvxBase base;
+    Station a;
+    ASSERT_EQ(base.open(a, "shared"), "ok");
+    ASSERT_EQ(a.ask("append 400 3 1 ROW"), "ok"); // TN 1..20
+
+    Environment env;
+    auto b = base.open(env, false);
+    ASSERT_TRUE(b->setOrder("ZAR_1"));
+    const std::string key = "str(TN,6)+str(VOP,3)+str(NP,5)+NUMDOC";
+    std::vector<uint32_t> visited;
+    std::string previous;
+    int step = 0;
+    for (b->goTop(); !b->eof(); b->skip(), ++step) {
+        std::string k = b->evaluate(key).str;
+        EXPECT_LE(previous, k) << "out of order at record " << b->recno();
+        previous = k;
+        visited.push_back(b->recno());
+        if (step % 23 == 11) // TN 0 sorts before every row still to come
+            ASSERT_EQ(a.ask("settn " + std::to_string(b->recno()) + " 0"), "ok");
+    }
+    std::vector<uint32_t> sorted = visited;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << "a row was visited twice";
+    EXPECT_EQ(visited.size(), 400u) << "rows were skipped";
+}
