@@ -1,0 +1,47 @@
+// The field lists the program needs in the tables it rebuilds at start (ZSETUP, USERS, SYSFILE,
+// STRUC, MASSOT and the base list SETUP), and the rebuild that brings an older table up to its
+// list while keeping its rows.
+//
+// A rebuild replaces files other workstations may be reading, so it holds the table
+// exclusively from the final comparison to the end, writes the new table beside the old one
+// under a name of its own and swaps the files in one journaled step (table_swap.h): a crash
+// leaves the old table or the new one, never a mixture.
+#pragma once
+
+#include "data/data_module.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace data {
+
+const std::vector<StrucDbf> &SetupFields();    // ZSETUP, 71 fields
+const std::vector<StrucDbf> &UsersFields();    // USERS, 11 fields; PAROL holds a password hash
+const std::vector<StrucDbf> &SysFileFields();  // SYSFILE, 20 fields
+const std::vector<StrucDbf> &StrucFields();    // STRUC, 41 fields
+const std::vector<StrucDbf> &ReportsFields();  // MASSOT, 115 fields
+const std::vector<StrucDbf> &BaseListFields(); // COMMONDB\SETUP, 9 fields
+
+// How many fields of the list the table lacks, has with another type, or has narrower or with
+// other decimals. A wider field is accepted.
+int CountDifferingFields(const xbase::Table &table, const std::vector<StrucDbf> &fields);
+
+enum class UpgradeStatus
+{
+    UpToDate, // nothing differed; the table is open as it was
+    Rebuilt,  // the table was rebuilt and opened again
+    Refused,  // another workstation has the table: nothing was changed (message shown)
+    Failed,   // the rebuild failed (message shown); the old table is open and unchanged
+};
+
+// Brings the table open on `table` up to `fields`. Fields are matched by name: every row keeps
+// the values of the fields both layouts have (deleted rows stay deleted, memo texts move into
+// the new memo file), fields the list lacks are dropped, new ones start empty, and a field the
+// old table had wider keeps its width. The index tags of the table are built into the new
+// index. `reopen` is how the table is opened again afterwards (its folder, name, tag, code page).
+// The table is opened first when `table` is closed.
+UpgradeStatus CheckTableStructure(TDMform &dm, TableObject &table, const OpenRequest &reopen,
+                                  const std::vector<StrucDbf> &fields);
+
+} // namespace data
