@@ -70,6 +70,27 @@ TEST_F(FreshRootTest, FirstStartCopiesTheBaseAndListsItAsTheDefaultEntry)
     EXPECT_TRUE(messenger.messages.empty());
 }
 
+#ifdef MARDIAN_HAS_EMPTY_BASE
+// The base the build generates with the tool, found where the program looks for it.
+TEST_F(FreshRootTest, DistributedEmptyBaseStartsWithoutAMessageOrAnIndexRebuild)
+{
+    const QString distributed = data::DistributedBaseFolder(MARDIAN_BINARY_DIR "/bin");
+    ASSERT_TRUE(data::HasBase(distributed)) << distributed.toStdString();
+    ASSERT_TRUE(data::InstallEmptyBase(q(root()), distributed).ok);
+    const data::BaseListState state = data::PrepareBaseList(dm, distributed);
+    ASSERT_TRUE(state.ok);
+    dm.SetBaseFolder(state.firstPath);
+    dm.SetIndexProgress(&progress);
+    data::StartupChecks checks(dm);
+    const data::StartupResult result = checks.Execute([] { return true; });
+    EXPECT_TRUE(result.verdict);
+    for (const auto &m : messenger.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    EXPECT_TRUE(progress.runs.empty()) << progress.runs.front().name.toStdString();
+    EXPECT_TRUE(data::HasBase(distributed)); // the distributed base itself is untouched
+}
+#endif
+
 TEST_F(FreshRootTest, LaterStartsNeitherCopyNorOverwrite)
 {
     ASSERT_TRUE(data::InstallEmptyBase(q(root()), q(pristineBase())).ok);
