@@ -44,6 +44,7 @@ QImage ExitPicture()
     p.setRenderHint(QPainter::Antialiasing, false);
 
     QPainterPath plate;
+    plate.setFillRule(Qt::WindingFill); // the union of the plate and the tab, one outline
     plate.addRoundedRect(QRectF(6, 14, 396, 132), 28, 28);
     plate.addEllipse(QRectF(0, 0, 78, 78));
     QLinearGradient fill(0, 0, 0, 152);
