@@ -52,20 +52,26 @@ Document::Document(StyleSheet styles)
 
 Document::~Document() = default;
 
-std::unique_ptr<Document> Document::clone() const
+std::unique_ptr<Document>
+Document::clone(const std::function<void(QTextDocument &)> &beforeContent) const
 {
     auto copy = std::make_unique<Document>(styles_);
     copy->page_ = page_;
     for (const Picture &p : pictures_)
         copy->registerPicture(p);
+    if (beforeContent)
+        beforeContent(*copy->doc_);
     if (!isEmpty()) {
+        // One edit block: a layout attached to the copy sees one change, not one per step.
         QTextCursor c(copy->doc_.get());
+        c.beginEditBlock();
         c.insertFragment(QTextDocumentFragment(doc_.get()));
         // The fragment merges its first paragraph into the copy's first one, which keeps the
         // copy's paragraph format: give it the original's.
         QTextCursor first(copy->doc_->firstBlock());
         first.setBlockFormat(doc_->firstBlock().blockFormat());
         first.setBlockCharFormat(doc_->firstBlock().charFormat());
+        c.endEditBlock();
     }
     copy->caret_.setPosition(std::min(caret_.position(), copy->doc_->characterCount() - 1));
     return copy;
@@ -78,6 +84,8 @@ void Document::swap(Document &other) noexcept
     std::swap(page_, other.page_);
     std::swap(pictures_, other.pictures_);
     std::swap(caret_, other.caret_);
+    std::swap(charFormats_, other.charFormats_);
+    std::swap(blockFormats_, other.blockFormats_);
 }
 
 void Document::clear()
@@ -98,9 +106,20 @@ bool Document::isEmpty() const
 
 // --- styles
 
+void Document::stylesChanged()
+{
+    charFormats_.clear();
+    blockFormats_.clear();
+}
+
 QTextCharFormat Document::charFormat(int textStyle) const
 {
-    const TextStyle &s = styles_.textStyle(textStyle);
+    const int no = styles_.validText(textStyle);
+    if (charFormats_.size() != styles_.text.size())
+        charFormats_.assign(styles_.text.size(), QTextCharFormat());
+    if (no < int(charFormats_.size()) && charFormats_[no].hasProperty(kStyleNo))
+        return charFormats_[no];
+    const TextStyle &s = styles_.textStyle(no);
     QTextCharFormat f;
     f.setFontFamilies(QStringList{s.fontName});
     f.setFontPointSize(s.size > 0 ? s.size : 10);
@@ -114,13 +133,20 @@ QTextCharFormat Document::charFormat(int textStyle) const
         f.setBackground(s.background);
     if (s.hypertext)
         f.setAnchor(true);
-    f.setProperty(kStyleNo, styles_.validText(textStyle));
+    f.setProperty(kStyleNo, no);
+    if (no < int(charFormats_.size()))
+        charFormats_[no] = f;
     return f;
 }
 
 QTextBlockFormat Document::blockFormat(int paraStyle) const
 {
-    const ParaStyle &s = styles_.paraStyle(paraStyle);
+    const int no = styles_.validPara(paraStyle);
+    if (blockFormats_.size() != styles_.para.size())
+        blockFormats_.assign(styles_.para.size(), QTextBlockFormat());
+    if (no < int(blockFormats_.size()) && blockFormats_[no].hasProperty(kParaStyleNo))
+        return blockFormats_[no];
+    const ParaStyle &s = styles_.paraStyle(no);
     QTextBlockFormat f;
     f.setAlignment(toQtAlign(s.align));
     f.setLeftMargin(ptToPx(s.leftIndent));
@@ -128,7 +154,9 @@ QTextBlockFormat Document::blockFormat(int paraStyle) const
     f.setTextIndent(ptToPx(s.firstIndent));
     f.setTopMargin(ptToPx(s.spaceBefore));
     f.setBottomMargin(ptToPx(s.spaceAfter));
-    f.setProperty(kParaStyleNo, styles_.validPara(paraStyle));
+    f.setProperty(kParaStyleNo, no);
+    if (no < int(blockFormats_.size()))
+        blockFormats_[no] = f;
     return f;
 }
 
@@ -180,6 +208,7 @@ void Document::setTextStyle(int no, const TextStyle &style)
     if (no >= int(styles_.text.size()))
         styles_.text.resize(no + 1);
     styles_.text[no] = style;
+    stylesChanged();
     restyle([no](int s) { return s == no; });
 }
 
@@ -190,6 +219,7 @@ void Document::setParaStyle(int no, const ParaStyle &style)
     if (no >= int(styles_.para.size()))
         styles_.para.resize(no + 1);
     styles_.para[no] = style;
+    stylesChanged();
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat old = b.blockFormat();
         if (old.intProperty(kParaStyleNo) != no)
@@ -202,17 +232,22 @@ void Document::setParaStyle(int no, const ParaStyle &style)
 
 int Document::findOrAddTextStyle(const TextStyle &style)
 {
-    return styles_.findOrAddTextStyle(style);
+    const int no = styles_.findOrAddTextStyle(style);
+    stylesChanged();
+    return no;
 }
 
 int Document::findOrAddParaStyle(const ParaStyle &style)
 {
-    return styles_.findOrAddParaStyle(style);
+    const int no = styles_.findOrAddParaStyle(style);
+    stylesChanged();
+    return no;
 }
 
 void Document::setStyleSheet(const StyleSheet &sheet)
 {
     styles_ = sheet;
+    stylesChanged();
     restyle([](int) { return true; });
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat old = b.blockFormat();
@@ -301,30 +336,41 @@ void Document::setPageBreakBeforeLast(bool on)
     c.setBlockFormat(f);
 }
 
+// Every table cell starts with Qt's frame-start character (QTextBeginningOfFrame, declared only
+// in a private header), so a paragraph right after one is the first of its cell. Much cheaper
+// than asking the table for the cell at the cursor, which matters when filling big tables.
 static bool isFirstBlockOfCell(const QTextCursor &c)
 {
-    QTextTable *t = c.currentTable();
-    if (!t)
-        return false;
-    return t->cellAt(c).firstCursorPosition().block() == c.block();
+    constexpr char16_t kFrameStart = 0xfdd0;
+    const int start = c.block().position();
+    return start > 0 && c.document()->characterAt(start - 1) == QChar(kFrameStart);
 }
 
 void Document::setBlockTextStyle(QTextCursor &cursor, int textStyle)
 {
+    const QTextCharFormat wanted = charFormat(textStyle);
+    const QTextCharFormat current = cursor.blockCharFormat();
+    if (current == wanted)
+        return;
     if (isFirstBlockOfCell(cursor)) {
+        if (styleOf(current) == styleOf(wanted))
+            return;
         QTextCharFormat f;
-        f.setProperty(kStyleNo, styles_.validText(textStyle));
+        f.setProperty(kStyleNo, styleOf(wanted));
         cursor.mergeBlockCharFormat(f);
     } else {
-        cursor.setBlockCharFormat(charFormat(textStyle));
+        cursor.setBlockCharFormat(wanted);
     }
 }
 
 void Document::setParagraphStyle(QTextCursor &cursor, int paraStyle)
 {
+    const QTextBlockFormat current = cursor.blockFormat();
     QTextBlockFormat f = blockFormat(paraStyle);
-    f.setPageBreakPolicy(cursor.blockFormat().pageBreakPolicy());
-    cursor.setBlockFormat(f);
+    if (current.pageBreakPolicy() != QTextFormat::PageBreak_Auto)
+        f.setPageBreakPolicy(current.pageBreakPolicy());
+    if (current != f)
+        cursor.setBlockFormat(f);
 }
 
 bool Document::endsWithTableTail() const

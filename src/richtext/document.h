@@ -64,7 +64,12 @@ public:
     Document(const Document &) = delete;
     Document &operator=(const Document &) = delete;
 
-    std::unique_ptr<Document> clone() const;
+    // A copy with the same styles, page setup, pictures, content and caret. `beforeContent` runs
+    // on the still empty copy: a caller that attaches a layout there (PageLayout) gets the whole
+    // content laid out in one pass as it goes in, instead of lazily in steps that lay a long
+    // table out again from its start.
+    std::unique_ptr<Document>
+    clone(const std::function<void(QTextDocument &)> &beforeContent = {}) const;
     // Exchanges the whole content (text, styles, page setup, pictures, caret) with another
     // document: readers build into a scratch document and swap only on success.
     void swap(Document &other) noexcept;
@@ -139,6 +144,13 @@ public:
 private:
     void restyle(const std::function<bool(int)> &which);
     void applyPageWidth() const;
+    // Called whenever the style sheet changes: the cached formats no longer match it.
+    void stylesChanged();
+
+    // Formats of the styles, built once: documents made of many cells reuse the same format
+    // objects, which Qt then finds in its format table by pointer instead of hashing each one.
+    mutable std::vector<QTextCharFormat> charFormats_;
+    mutable std::vector<QTextBlockFormat> blockFormats_;
 
     std::unique_ptr<QTextDocument> doc_;
     StyleSheet styles_;

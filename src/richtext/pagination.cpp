@@ -11,19 +11,31 @@
 
 namespace richtext {
 
-PageLayout::PageLayout(const Document &doc, PageCaption caption)
-    : copy_(doc.clone()), caption_(std::move(caption)), empty_(doc.isEmpty())
+namespace {
+
+// Gives an empty document the page geometry and a layout. Content inserted afterwards is then
+// laid out in one pass: a layout created over a full document works lazily in steps, and every
+// step after the first starts again at the last checkpoint before a table, laying a long table
+// out twice.
+void preparePages(QTextDocument &qd, const PageSetup &page)
 {
-    QTextDocument *qd = copy_->textDocument();
-    const PageSetup &page = copy_->pageSetup();
     // Qt repeats the root frame's margins on every page, which gives each page its margins.
-    QTextFrameFormat root = qd->rootFrame()->frameFormat();
+    QTextFrameFormat root = qd.rootFrame()->frameFormat();
     root.setLeftMargin(mmToPx(page.leftMm));
     root.setRightMargin(mmToPx(page.rightMm));
     root.setTopMargin(mmToPx(page.topMm));
     root.setBottomMargin(mmToPx(page.bottomMm));
-    qd->rootFrame()->setFrameFormat(root);
-    qd->setPageSize(page.paperSizePx());
+    qd.rootFrame()->setFrameFormat(root);
+    qd.setPageSize(page.paperSizePx());
+    qd.documentLayout();
+}
+
+} // namespace
+
+PageLayout::PageLayout(const Document &doc, PageCaption caption)
+    : copy_(doc.clone([&doc](QTextDocument &qd) { preparePages(qd, doc.pageSetup()); })),
+      caption_(std::move(caption)), empty_(doc.isEmpty())
+{
 }
 
 PageLayout::~PageLayout() = default;

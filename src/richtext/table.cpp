@@ -74,29 +74,37 @@ void Table::insertRows(int pos, int count, int patternRow)
         throw std::out_of_range(kBadIndex);
     if (count <= 0)
         return;
+    // One edit block: Qt skips its per-step cursor and layout upkeep inside it.
+    QTextCursor tc(doc_->textDocument());
+    tc.beginEditBlock();
+    // Only rows inserted inside the table can lie under a cell merged across the insertion point.
+    const bool mayBeCovered = pos > 0 && pos < rows();
     table_->insertRows(pos, count);
-    if (patternRow < 0)
-        return;
     if (patternRow >= pos)
         patternRow += count; // the pattern moved down with the insertion
-    for (int col = 0; col < columns();) {
+    for (int col = 0; patternRow >= 0 && col < columns();) {
         QTextTableCell pattern = table_->cellAt(patternRow, col);
-        const QTextTableCellFormat cf = pattern.format().toTableCellFormat();
-        const QTextBlock pb = pattern.firstCursorPosition().block();
+        // The cell format is also the character format of the cell's first paragraph, so it
+        // carries that paragraph's text style number along.
+        QTextTableCellFormat cf = pattern.format().toTableCellFormat();
+        if (Document::styleOf(cf) < 0)
+            cf.setProperty(kStyleNo, 0);
+        tc.setPosition(pattern.firstPosition());
+        const QTextBlockFormat bf = tc.blockFormat();
         const int span = pattern.column() == col ? pattern.columnSpan() : 1;
         for (int r = pos; r < pos + count; ++r) {
             QTextTableCell target = table_->cellAt(r, col);
-            if (target.row() != r || target.column() != col)
+            if (mayBeCovered && (target.row() != r || target.column() != col))
                 continue; // covered by a cell merged over the insertion point
             target.setFormat(cf);
-            QTextCursor tc = target.firstCursorPosition();
-            tc.setBlockFormat(pb.blockFormat());
-            doc_->setBlockTextStyle(tc, Document::styleOf(pb.charFormat()));
-            if (span > 1 && target.rowSpan() == 1)
+            tc.setPosition(target.firstPosition());
+            tc.setBlockFormat(bf);
+            if (span > 1)
                 table_->mergeCells(r, col, 1, span);
         }
         col += std::max(1, span);
     }
+    tc.endEditBlock();
 }
 
 // --- merging
@@ -149,18 +157,31 @@ QTextCursor Table::cellCursor(int row, int col) const
 
 void Table::setCellText(int row, int col, const QString &text, int textStyle, int paraStyle)
 {
-    QTextTableCell c = cell(row, col);
-    QTextCursor cur = c.firstCursorPosition();
-    cur.setPosition(c.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    cur.removeSelectedText();
+    const QTextTableCell c = cell(row, col);
+    QTextCursor cur(doc_->textDocument());
+    cur.beginEditBlock();
+    cur.setPosition(c.firstPosition());
+    const int last = c.lastPosition();
+    if (last > cur.position()) {
+        cur.setPosition(last, QTextCursor::KeepAnchor);
+        cur.removeSelectedText();
+    }
     doc_->setParagraphStyle(cur, paraStyle);
     doc_->setBlockTextStyle(cur, textStyle);
-    appendCellText(row, col, text, textStyle, paraStyle);
+    insertCellLines(cur, text, textStyle, paraStyle);
+    cur.endEditBlock();
 }
 
 void Table::appendCellText(int row, int col, const QString &text, int textStyle, int paraStyle)
 {
     QTextCursor cur = cellCursor(row, col);
+    cur.beginEditBlock();
+    insertCellLines(cur, text, textStyle, paraStyle);
+    cur.endEditBlock();
+}
+
+void Table::insertCellLines(QTextCursor &cur, const QString &text, int textStyle, int paraStyle)
+{
     const QTextCharFormat f = doc_->charFormat(textStyle);
     const QTextBlockFormat bf = doc_->blockFormat(paraStyle);
     const QStringList lines = text.split(QLatin1Char('\r'));

@@ -115,6 +115,8 @@ private:
     void check(int row, int col) const;
     QTextTableCell cell(int row, int col) const;
     void setCellFormat(int row, int col, const std::function<void(QTextTableCellFormat &)> &edit);
+    // Text at the cursor inside a cell: "\r" starts a paragraph of `paraStyle`.
+    void insertCellLines(QTextCursor &cur, const QString &text, int textStyle, int paraStyle);
 
     Document *doc_;
     QTextTable *table_;

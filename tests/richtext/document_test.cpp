@@ -70,6 +70,12 @@ TEST(Styles, RedefiningAStyleRestylesParagraphsAndTableCells)
     EXPECT_EQ(other.fontPointSize(), 8);
     EXPECT_EQ(other.fontWeight(), QFont::Bold);
     EXPECT_FALSE(other.fontItalic());
+
+    // Text added after the redefinition takes the new look too.
+    t.setCellText(0, 1, QStringLiteral("после"), 11);
+    doc.addParagraph(QStringLiteral("абзац после"), 11);
+    for (const QString &text : {QStringLiteral("после"), QStringLiteral("абзац после")})
+        EXPECT_EQ(formatOfText(doc, text).fontPointSize(), 14) << text.toStdString();
 }
 
 TEST(Styles, FindOrAddReusesAnEqualLookAndAppendsANewOne)
@@ -79,9 +85,15 @@ TEST(Styles, FindOrAddReusesAnEqualLookAndAppendsANewOne)
     copy.name = QStringLiteral("другое имя");
     EXPECT_EQ(doc.findOrAddTextStyle(copy), 0); // the name does not count
     copy.italic = true;
+    const int next = int(StyleSheet::documentDefault().text.size());
+    doc.addParagraph(QStringLiteral("до"), next); // not in the sheet yet: style 0
     const int added = doc.findOrAddTextStyle(copy);
-    EXPECT_EQ(added, int(StyleSheet::documentDefault().text.size()));
+    EXPECT_EQ(added, next);
     EXPECT_EQ(doc.findOrAddTextStyle(copy), added);
+    doc.addParagraph(QStringLiteral("после"), next);
+    EXPECT_EQ(stylesOfText(doc, QStringLiteral("до")), std::vector<int>{0});
+    EXPECT_EQ(stylesOfText(doc, QStringLiteral("после")), std::vector<int>{added});
+    EXPECT_TRUE(formatOfText(doc, QStringLiteral("после")).fontItalic());
 }
 
 TEST(Styles, RedefiningAParagraphStyleKeepsPageBreaks)
@@ -210,6 +222,30 @@ TEST(Tables, InsertedRowsCopyThePatternRowsLook)
     const CellLineColors c = u.cellLineColors(1, 1);
     EXPECT_EQ(c.left, QColor(Qt::red));
     EXPECT_EQ(c.bottom, QColor(Qt::black));
+}
+
+TEST(Tables, InsertedRowsTakeThePatternsTextStyleAndGrowACellMergedAcrossThem)
+{
+    Document doc(StyleSheet::tableDefault());
+    Table t = doc.addTable(3, 3);
+    t.setCellText(0, 0, QStringLiteral("шапка"), 12, 1);
+    t.setCellFill(0, 0, Qt::yellow);
+    ASSERT_TRUE(t.merge(0, 2, 1, 3)); // column 2, rows 0..2
+    t.insertRows(1, 2);               // inside the merged cell; pattern: row 0
+    ASSERT_EQ(t.rows(), 5);
+    EXPECT_EQ(t.rowSpan(0, 2), 5) << "the merged cell grows over the new rows";
+    for (int r : {1, 2}) {
+        EXPECT_EQ(t.cellFill(r, 0), QColor(Qt::yellow)) << r;
+        EXPECT_EQ(t.columnSpan(r, 1), 1) << r;
+        const QTextBlock b = t.qtTable()->cellAt(r, 0).firstCursorPosition().block();
+        EXPECT_EQ(Document::styleOf(b.charFormat()), 12) << "an empty new cell shows its style";
+        EXPECT_EQ(b.blockFormat().intProperty(kParaStyleNo), 1);
+    }
+    EXPECT_EQ(t.cellText(3, 0), QString());
+    t.appendRows(2); // pattern: the last row
+    ASSERT_EQ(t.rows(), 7);
+    EXPECT_EQ(t.rowSpan(0, 2), 5) << "appended rows lie outside the merged cell";
+    EXPECT_EQ(t.rowSpan(5, 2), 1);
 }
 
 TEST(Tables, CellTextAppendsLinesAsParagraphsAndAlignmentCoversThemAll)

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <gtest/gtest.h>
 
 using namespace richtext;
@@ -61,6 +62,35 @@ TEST(Pages, BreaksAndLengthMakePagesAndCaptionsCountThem)
     EXPECT_EQ(titled.captionText(2), QStringLiteral("Ведомость Лист 2 из 2 "));
     EXPECT_EQ(PageLayout(*documentOfPages(4), {true, {}}).captionText(1),
               QStringLiteral("Лист 1 из 5 "));
+}
+
+TEST(Pages, ALongTableBreaksWhereQtsOwnPagedLayoutBreaksIt)
+{
+    // Our pages are laid out in one pass; Qt's own paged layout of the same content must agree
+    // on where every page ends.
+    Document doc(StyleSheet::tableDefault());
+    doc.pageSetup().topMm = 25;
+    doc.addParagraph(QStringLiteral("Ведомость"), 11, 1);
+    Table t = doc.addTable(1, 3);
+    t.appendRows(400);
+    for (int r = 0; r < t.rows(); ++r)
+        t.setCellText(r, r % 3, r % 7 == 0 ? QStringLiteral("две\rстроки") : QString::number(r),
+                      11);
+    doc.addParagraph(QStringLiteral("после таблицы"), 0, 0, true);
+
+    std::unique_ptr<QTextDocument> reference(doc.textDocument()->clone());
+    const PageSetup &page = doc.pageSetup();
+    QTextFrameFormat root = reference->rootFrame()->frameFormat();
+    root.setLeftMargin(mmToPx(page.leftMm));
+    root.setRightMargin(mmToPx(page.rightMm));
+    root.setTopMargin(mmToPx(page.topMm));
+    root.setBottomMargin(mmToPx(page.bottomMm));
+    reference->rootFrame()->setFrameFormat(root);
+    reference->setPageSize(page.paperSizePx());
+
+    PageLayout pages(doc);
+    ASSERT_GT(reference->pageCount(), 5);
+    EXPECT_EQ(pages.pageCount(), reference->pageCount());
 }
 
 TEST(Print, RangeCopiesAndCollationGoToThePrinter)
