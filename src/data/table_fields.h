@@ -1,0 +1,117 @@
+// Small helpers of the look-ups and record services: opening a base table on an object, field
+// access by name, the key forms of the index tags and the engine errors turned into messages.
+#pragma once
+
+#include "data/data_module.h"
+
+#include "common/text_routines.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace data::detail {
+
+// Opens DBF\<name> on the object with the tag (only selects the tag when it is open). False
+// when the table could not be opened; the opener has told the user why.
+inline bool openBase(TDMform &dm, TableObject &table, const char *name, const char *tag)
+{
+    OpenRequest r;
+    r.folder = QStringLiteral("DBF\\");
+    r.name = QString::fromLatin1(name);
+    r.tag = QString::fromLatin1(tag);
+    return dm.OpenApDBF(table, r).ok();
+}
+
+// A private cursor on a base table for one routine: shared state stays untouched and the
+// cursor is closed when the routine ends.
+class ScratchTable
+{
+public:
+    ScratchTable(TDMform &dm, const char *name, const char *tag) : dm_(dm)
+    {
+        open_ = openBase(dm, object_, name, tag);
+    }
+    ~ScratchTable() { dm_.CloseTable(object_); }
+    ScratchTable(const ScratchTable &) = delete;
+    ScratchTable &operator=(const ScratchTable &) = delete;
+
+    bool isOpen() const { return open_ && object_.isOpen(); }
+    xbase::Table &operator*() const { return *object_.get(); }
+    xbase::Table *operator->() const { return object_.get(); }
+
+private:
+    TDMform &dm_;
+    TableObject object_{QStringLiteral("scratch")};
+    bool open_ = false;
+};
+
+// The index of a field, or an UnknownField error naming the table's field.
+inline int fieldOf(const xbase::Table &t, const char *name)
+{
+    const int i = t.fieldIndex(name);
+    if (i < 0)
+        throw xbase::Error(xbase::ErrorCode::UnknownField,
+                           std::string("В таблице нет поля ") + name, t.path());
+    return i;
+}
+
+inline QString textOf(const xbase::Table &t, const char *name)
+{
+    return QString::fromStdString(t.text(fieldOf(t, name)));
+}
+inline QString trimmedTextOf(const xbase::Table &t, const char *name)
+{
+    return textOf(t, name).trimmed();
+}
+inline double numberOf(const xbase::Table &t, const char *name)
+{
+    return t.number(fieldOf(t, name));
+}
+inline qint64 intOf(const xbase::Table &t, const char *name)
+{
+    return qint64(numberOf(t, name));
+}
+inline bool logicalOf(const xbase::Table &t, const char *name)
+{
+    return t.logical(fieldOf(t, name));
+}
+inline QDate dateOf(const xbase::Table &t, const char *name)
+{
+    const int32_t jdn = t.date(fieldOf(t, name));
+    return jdn == 0 ? QDate() : QDate::fromJulianDay(jdn);
+}
+
+// str(n, w) of xBase: the number right-aligned in w characters.
+inline QString str(qint64 n, int width)
+{
+    return common::PadLeft(QString::number(n), width);
+}
+inline QString padR(const QString &text, int width)
+{
+    return common::PadRight(text, width);
+}
+
+// Seek options that do not depend on what the last caller left in the engine-wide switches.
+inline xbase::SeekOptions seekExact(bool exact)
+{
+    xbase::SeekOptions o;
+    o.exact = exact;
+    o.soft = false;
+    return o;
+}
+
+inline bool seekKey(xbase::Table &t, const QString &key, const xbase::SeekOptions &o = {})
+{
+    return t.seek(key.toStdString(), o);
+}
+
+inline QString errorText(const std::exception &e)
+{
+    return QString::fromStdString(e.what());
+}
+
+} // namespace data::detail
