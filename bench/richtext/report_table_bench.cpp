@@ -70,9 +70,33 @@ void BM_BuildAndLayOut(benchmark::State &state)
     }
 }
 
+// A table filled the way a report loop might do it: one row appended, then filled, at a time.
+// Qt rebuilds its grid of a table's cells after every insertion, so this grows with the square
+// of the table's size; the figures for a few sizes show by how much.
+void BM_AppendRowByRow(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        Document doc(StyleSheet::tableDefault());
+        Table t = doc.addTable(1, kCols);
+        for (int r = 1; r <= rows; ++r) {
+            t.appendRows(1);
+            for (int c = 0; c < kCols; ++c)
+                t.setCellText(r, c, QString::number(r * kCols + c), 11, 2);
+        }
+        benchmark::DoNotOptimize(t.rows());
+    }
+}
+
 BENCHMARK(BM_BuildReportTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LayOutOnA4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildAndLayOut)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendRowByRow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000);
 
 } // namespace
 
