@@ -24,6 +24,10 @@ constexpr int kLeafHeaderSize = 24;
 constexpr int kLeafSpace = kPageSize - kLeafHeaderSize; // 488 bytes for entries and keys
 constexpr int kInteriorHeaderSize = 12;
 constexpr uint32_t kLockOffset = 0x7FFFFFFE; // CDX read/write lock byte
+// Where, in the reserved part of the file header, a writer marks the file while its changes
+// are not all written (zeros otherwise, which is what other writers leave there).
+constexpr uint32_t kUnfinishedMarkOffset = 24;
+constexpr char kUnfinishedMark[4] = {'W', 'R', 'I', 'T'};
 
 // Node attributes (sums allowed: a root that is a leaf is 3).
 constexpr uint16_t kAttrRoot = 1;

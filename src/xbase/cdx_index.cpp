@@ -28,7 +28,8 @@ struct CdxIndex::State
     CdxOptions options;
     std::unique_ptr<PageFile> file;
     std::unique_ptr<Tree> directory;
-    std::vector<std::unique_ptr<Tag>> tags; // creation order
+    std::vector<std::unique_ptr<Tag>> tags;    // creation order
+    std::vector<std::string> oldKeys, newKeys; // reused by recordChanged
 };
 
 namespace {
@@ -109,6 +110,7 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string &path, const CdxOpt
         Batch batch(*index->s_->file, true);
         index->writeFileHeader();
     }
+    index->s_->file->flush();
     return index;
 }
 
@@ -232,21 +234,35 @@ std::unique_ptr<TagCursor> CdxIndex::cursor(int number)
 
 void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const RecordSource &after)
 {
-    Batch batch(*s_->file, true);
-    std::string oldKey, newKey;
-    for (auto &t : s_->tags) {
-        const CdxKeyExpr &k = keyExpr(*t);
-        k.eval(after, newKey);
-        if (before) {
-            k.eval(*before, oldKey);
-            if (oldKey == newKey)
-                continue;
-            if (!t->tree->remove(oldKey, recno))
-                damaged(s_->path,
-                        "в теге " + t->info.name + " нет ключа записи " + std::to_string(recno));
-        }
-        t->tree->insert(newKey, recno);
+    // Every key is computed before the first page changes, so an expression that fails leaves
+    // the index as it was.
+    std::vector<std::string> &oldKeys = s_->oldKeys, &newKeys = s_->newKeys;
+    size_t n = s_->tags.size();
+    oldKeys.resize(n);
+    newKeys.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CdxKeyExpr &k = keyExpr(*s_->tags[i]);
+        k.eval(after, newKeys[i]);
+        if (before)
+            k.eval(*before, oldKeys[i]);
     }
+    Batch batch(*s_->file, true);
+    for (size_t i = 0; i < n; ++i) {
+        Tag &t = *s_->tags[i];
+        if (before) {
+            if (oldKeys[i] == newKeys[i])
+                continue;
+            if (!t.tree->remove(oldKeys[i], recno))
+                damaged(s_->path,
+                        "в теге " + t.info.name + " нет ключа записи " + std::to_string(recno));
+        }
+        t.tree->insert(newKeys[i], recno);
+    }
+}
+
+void CdxIndex::flush()
+{
+    s_->file->flush();
 }
 
 void CdxIndex::collectKeys(Tag &t, const RecordVisitor &allRecords, KeySet &keys,
@@ -316,7 +332,18 @@ void CdxIndex::addTag(const std::string &name, const std::string &expression, bo
     KeySet keys;
     collectKeys(*t, allRecords, keys, percent);
 
-    Batch batch(*s_->file, true);
+    {
+        Batch batch(*s_->file, true);
+        insertTag(std::move(t), keys, percent);
+    }
+    // A finished build is written through at once, so it survives whatever comes next.
+    s_->file->flush();
+}
+
+void CdxIndex::insertTag(std::unique_ptr<Tag> t, const KeySet &keys,
+                         const std::function<void(int)> &percent)
+{
+    const std::string tagName = t->info.name;
     int existing = tagNumber(tagName);
     if (existing >= 0) {
         // The old tag's pages stay unused until the next reindex compacts the file.
@@ -335,7 +362,16 @@ void CdxIndex::addTag(const std::string &name, const std::string &expression, bo
 void CdxIndex::rebuild(const RecordVisitor &allRecords, const TagProgress &progress)
 {
     PageFile &f = *s_->file;
-    Batch batch(f, true);
+    {
+        Batch batch(f, true);
+        rebuildAll(allRecords, progress);
+    }
+    f.flush();
+}
+
+void CdxIndex::rebuildAll(const RecordVisitor &allRecords, const TagProgress &progress)
+{
+    PageFile &f = *s_->file;
     f.truncate(0);
     writeFileHeader();
     for (auto &t : s_->tags) {

@@ -62,6 +62,7 @@ public:
     void addTag(const std::string &name, const std::string &expression, bool descending,
                 const RecordVisitor &allRecords, const TagProgress &progress) override;
     void setRecordCountHint(uint32_t records) override { recordHint_ = records; }
+    void flush() override;
 
     // What is wrong with the file (empty when sound): the tree rules of every tag and the
     // directory, and, given the table's records, that each tag holds exactly the key of every
@@ -83,6 +84,9 @@ private:
                      const std::function<void(int)> &percent);
     void writeTag(Tag &t, const cdx::KeySet &keys, const std::function<void(int)> &percent);
     void writeFileHeader();
+    void insertTag(std::unique_ptr<Tag> t, const cdx::KeySet &keys,
+                   const std::function<void(int)> &percent);
+    void rebuildAll(const RecordVisitor &allRecords, const TagProgress &progress);
 
     std::unique_ptr<State> s_;
     uint32_t recordHint_ = 0;

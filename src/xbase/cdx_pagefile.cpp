@@ -68,6 +68,14 @@ PageFile::PageFile(int fd, std::string path, LockPolicy policy)
 
 PageFile::~PageFile()
 {
+    // Closing writes what write-back kept; when that fails the mark stays on the file and the
+    // next open reports the index as damaged.
+    if (stack_.empty()) {
+        try {
+            flush();
+        } catch (...) {
+        }
+    }
     if (locked_)
         unlockFile();
     ::close(fd_);
@@ -78,6 +86,12 @@ void PageFile::ioError(const char *what, int err)
     throw Error(ErrorCode::Io,
                 std::string("Ошибка ") + what + " индексного файла: " + std::strerror(err), path_,
                 err);
+}
+
+void PageFile::unfinishedError()
+{
+    throw Error(ErrorCode::CorruptIndex,
+                "Индексный файл повреждён: запись в него не была завершена", path_);
 }
 
 void PageFile::lockFile(bool write)
@@ -98,32 +112,32 @@ void PageFile::unlockFile()
     locked_ = lockedForWrite_ = false;
 }
 
-// Reads the free-list head and the update counter; when another process changed either since
-// our pages were read, none of them can be trusted.
+// Reads the free-list head, the update counter and the unfinished-write mark; when another
+// process changed the file since our pages were read, none of them can be trusted. An
+// exclusive open is the only writer, so after the first look its cache stays valid.
 void PageFile::validateCache()
 {
-    if (policy_ == LockPolicy::Exclusive && known_) {
-        if (cache_.size() > cacheLimit_)
-            dropCache();
+    if (policy_ == LockPolicy::Exclusive && known_)
         return;
-    }
-    char b[8];
-    ssize_t n = ::pread(fd_, b, 8, 4);
+    char b[kUnfinishedMarkOffset + 4 - 4];
+    ssize_t n = ::pread(fd_, b, sizeof b, 4);
     if (n < 0)
         ioError("чтения", errno);
-    if (n < 8)
-        std::memset(b, 0, sizeof b); // a file being created; opening checks the header itself
+    if (size_t(n) < sizeof b)
+        std::memset(b + n, 0, sizeof b - size_t(n)); // a file being created
+    if (std::memcmp(b + kUnfinishedMarkOffset - 4, kUnfinishedMark, 4) == 0)
+        unfinishedError();
     uint32_t freeHead = le32(b), counter = be32(b + 4);
     if (freeHead == kNone)
         freeHead = 0;
-    if (!known_ || freeHead != freeHead_ || counter != counter_ || cache_.size() > cacheLimit_) {
+    if (!known_ || freeHead != freeHead_ || counter != counter_) {
         cache_.clear();
         roots_.clear();
         ++generation_;
+        fileEnd_ = (fileSize() + kPageSize - 1) / kPageSize * kPageSize;
     }
     freeHead_ = freeHead;
     counter_ = counter;
-    fileEnd_ = (fileSize() + kPageSize - 1) / kPageSize * kPageSize;
     known_ = true;
 }
 
@@ -134,6 +148,8 @@ void PageFile::beginRead()
         try {
             lockFile(false);
             validateCache();
+            if (cache_.size() > cacheLimit_)
+                evict();
         } catch (...) {
             abort();
             throw;
@@ -149,6 +165,8 @@ void PageFile::beginWrite()
         if (stack_.size() == 1) {
             lockFile(true);
             validateCache();
+            if (cache_.size() > cacheLimit_)
+                evict();
         } else if (policy_ == LockPolicy::Shared && !lockedForWrite_) {
             // Upgrading is not atomic: another writer may get in between, so look again.
             lockFile(true);
@@ -163,9 +181,9 @@ void PageFile::beginWrite()
 
 void PageFile::end()
 {
-    if (stack_.size() == 1 && wroteInBatch_) {
+    if (stack_.size() == 1 && wroteInBatch_ && !writeBack()) {
         try {
-            flush();
+            writeChanges();
         } catch (...) {
             abort();
             throw;
@@ -174,6 +192,7 @@ void PageFile::end()
     pop();
     if (stack_.empty()) {
         wroteInBatch_ = false;
+        diskChanged_ = false;
         if (locked_)
             unlockFile();
     }
@@ -193,6 +212,14 @@ void PageFile::abort() noexcept
     pop();
     if (!stack_.empty())
         return;
+    // A shared writer whose failed batch wrote nothing but the mark leaves the file as it
+    // was; otherwise the file may hold part of the changes and keeps the mark.
+    if (marked_ && !diskChanged_ && !writeBack()) {
+        if (::pwrite(fd_, "\0\0\0\0", 4, kUnfinishedMarkOffset) == 4)
+            marked_ = false;
+    }
+    marked_ = false;
+    diskChanged_ = false;
     writeDepth_ = 0;
     wroteInBatch_ = false;
     cache_.clear();
@@ -206,34 +233,88 @@ void PageFile::abort() noexcept
         unlockFile();
 }
 
+// Sets the unfinished-write mark before anything of a change can reach the file (write-back
+// sets it at the first change, as the file no longer matches the table from then on).
+void PageFile::markUnfinished()
+{
+    if (marked_)
+        return;
+    if (::pwrite(fd_, kUnfinishedMark, 4, kUnfinishedMarkOffset) != 4)
+        ioError("записи", errno ? errno : EIO);
+    marked_ = true;
+}
+
+void PageFile::writePage(uint32_t offset, Cached &c)
+{
+    rawWrite(offset, encodeNode(c.node, c.keyLength, c.trail));
+    c.dirty = false;
+}
+
 void PageFile::flush()
 {
+    if (!stack_.empty())
+        return; // a batch in progress writes its own changes when it ends
+    if (!marked_ && dirty_.empty() && dirtyRoots_.empty() && !headerDirty_)
+        return;
+    writeChanges();
+}
+
+// Writes the changed pages in file order, then the roots, the counter, and clears the mark.
+void PageFile::writeChanges()
+{
     bool wrote = false;
+    std::sort(dirty_.begin(), dirty_.end());
+    dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     for (uint32_t offset : dirty_) {
         auto it = cache_.find(offset);
         if (it == cache_.end() || !it->second.dirty)
-            continue; // released meanwhile, or listed twice
-        Cached &c = it->second;
-        writeRaw(offset, encodeNode(c.node, c.keyLength, c.trail));
-        c.dirty = false;
+            continue; // released or evicted meanwhile
+        writePage(offset, it->second);
         wrote = true;
     }
     dirty_.clear();
     for (uint32_t header : dirtyRoots_) {
         char b[4];
         putLe32(b, roots_[header]);
-        writeRaw(header, std::string_view(b, 4));
+        rawWrite(header, std::string_view(b, 4));
         wrote = true;
     }
     dirtyRoots_.clear();
-    if (!wrote && !headerDirty_)
-        return;
-    char b[8];
-    putLe32(b, freeHead_);
-    putBe32(b + 4, ++counter_);
-    writeRaw(4, std::string_view(b, 8));
-    headerDirty_ = false;
-    ++generation_;
+    if (wrote || headerDirty_) {
+        char b[8];
+        putLe32(b, freeHead_);
+        putBe32(b + 4, ++counter_);
+        rawWrite(4, std::string_view(b, 8));
+        headerDirty_ = false;
+        ++generation_;
+    }
+    if (marked_) {
+        rawWrite(kUnfinishedMarkOffset, std::string_view("\0\0\0\0", 4));
+        marked_ = false;
+    }
+}
+
+// Lets the least recently used half of the cache go; changed pages among them are written.
+void PageFile::evict()
+{
+    std::vector<std::pair<uint64_t, uint32_t>> byAge;
+    byAge.reserve(cache_.size());
+    for (const auto &[offset, c] : cache_)
+        byAge.emplace_back(c.used, offset);
+    size_t drop = byAge.size() - cacheLimit_ / 2;
+    std::nth_element(byAge.begin(), byAge.begin() + drop, byAge.end());
+    std::sort(byAge.begin(), byAge.begin() + drop,
+              [](const auto &a, const auto &b) { return a.second < b.second; });
+    for (size_t i = 0; i < drop; ++i) {
+        auto it = cache_.find(byAge[i].second);
+        if (it->second.dirty)
+            writePage(it->first, it->second);
+        cache_.erase(it);
+    }
+    std::erase_if(dirty_, [this](uint32_t offset) {
+        auto it = cache_.find(offset);
+        return it == cache_.end() || !it->second.dirty;
+    });
 }
 
 PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
@@ -243,6 +324,7 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
         if (it->second.keyLength != keyLength)
             throw Error(ErrorCode::CorruptIndex,
                         "Индексный файл повреждён: страница принадлежит двум тегам", path_);
+        it->second.used = ++tick_;
         return it->second;
     }
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > fileEnd_)
@@ -251,7 +333,7 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
                         " за пределами файла",
                     path_);
     std::string raw = readRaw(offset, kPageSize);
-    Cached c{Node{}, keyLength, trail};
+    Cached c{Node{}, keyLength, trail, false, ++tick_};
     try {
         c.node = decodeNode(raw, keyLength, trail);
     } catch (const FormatError &e) {
@@ -270,6 +352,7 @@ const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
 Node &PageFile::change(uint32_t offset, int keyLength, char trail)
 {
     Cached &c = load(offset, keyLength, trail);
+    markUnfinished();
     if (!c.dirty)
         dirty_.push_back(offset);
     c.dirty = true;
@@ -279,6 +362,7 @@ Node &PageFile::change(uint32_t offset, int keyLength, char trail)
 
 Node &PageFile::create(uint32_t *offset, int keyLength, char trail)
 {
+    markUnfinished();
     if (freeHead_ != 0 && freeHead_ % kPageSize == 0 && freeHead_ + kPageSize <= fileEnd_ &&
         freeHead_ >= kHeaderSize) {
         *offset = freeHead_;
@@ -293,7 +377,8 @@ Node &PageFile::create(uint32_t *offset, int keyLength, char trail)
     }
     headerDirty_ = true;
     cache_.erase(*offset);
-    Cached &c = cache_.emplace(*offset, Cached{Node{}, keyLength, trail}).first->second;
+    Cached &c =
+        cache_.emplace(*offset, Cached{Node{}, keyLength, trail, false, ++tick_}).first->second;
     c.dirty = true;
     dirty_.push_back(*offset);
     ++generation_;
@@ -302,10 +387,11 @@ Node &PageFile::create(uint32_t *offset, int keyLength, char trail)
 
 void PageFile::release(uint32_t offset)
 {
+    markUnfinished();
     cache_.erase(offset);
     std::string page(kPageSize, '\0');
     putLe32(page.data(), freeHead_);
-    writeRaw(offset, page);
+    rawWrite(offset, page);
     freeHead_ = offset;
     headerDirty_ = true;
     ++generation_;
@@ -322,6 +408,7 @@ uint32_t PageFile::root(uint32_t headerOffset)
 
 void PageFile::setRoot(uint32_t headerOffset, uint32_t root)
 {
+    markUnfinished();
     roots_[headerOffset] = root;
     dirtyRoots_.push_back(headerOffset);
     ++generation_;
@@ -347,6 +434,12 @@ std::string PageFile::readRaw(uint64_t offset, size_t size)
 
 void PageFile::writeRaw(uint64_t offset, std::string_view bytes)
 {
+    markUnfinished();
+    rawWrite(offset, bytes);
+}
+
+void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
+{
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
@@ -359,6 +452,9 @@ void PageFile::writeRaw(uint64_t offset, std::string_view bytes)
     }
     if (offset + bytes.size() > fileEnd_)
         fileEnd_ = offset + bytes.size();
+    diskChanged_ = true;
+    if (offset < kUnfinishedMarkOffset + 4 && offset + bytes.size() > kUnfinishedMarkOffset)
+        marked_ = false; // the header itself was rewritten
 }
 
 uint32_t PageFile::appendRaw(std::string_view bytes)
@@ -366,7 +462,8 @@ uint32_t PageFile::appendRaw(std::string_view bytes)
     uint64_t at = fileEnd_;
     if (at + bytes.size() > 0xFFFFFE00ull)
         throw Error(ErrorCode::Io, "Индексный файл превысил 4 ГБ", path_);
-    writeRaw(at, bytes);
+    markUnfinished();
+    rawWrite(at, bytes);
     headerDirty_ = true;
     return uint32_t(at);
 }
@@ -388,6 +485,9 @@ void PageFile::truncate(uint64_t size)
     fileEnd_ = size;
     freeHead_ = 0;
     headerDirty_ = true;
+    dirty_.clear();
+    if (size < kUnfinishedMarkOffset + 4)
+        marked_ = false;
     dropCache();
 }
 

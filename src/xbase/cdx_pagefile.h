@@ -7,10 +7,23 @@
 //     released. Cached pages are trusted only while the counter and the free-list head at
 //     offset 4 are what they were when the pages were read; otherwise every cached page is
 //     dropped at the start of the next batch.
+//
+// Unfinished writes: before the first byte of a change reaches the file, a mark is written into
+// the reserved part of the file header, and it is cleared only after every changed page and the
+// counter are written. A file found with the mark (its writer died half way, or a write failed)
+// is reported as damaged, so it gets rebuilt instead of being trusted.
+//
+// Shared opens write a batch's pages when the batch ends, before the lock is released. Exclusive
+// opens keep changed pages in the cache (write-back) and write them when the cache needs room,
+// at flush() and when the file is closed; the mark stays on the file meanwhile.
+//
+// The cache holds a bounded number of decoded pages; when it is over the limit the least
+// recently used half goes (changed pages are written first).
 #pragma once
 
 #include "xbase/cdx_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -43,9 +56,13 @@ public:
     void beginRead();
     void beginWrite();
     void end();
-    // Leaves the outermost batch after a failure: changes not yet written are forgotten, so the
-    // file keeps its state from before the batch.
+    // Leaves the outermost batch after a failure. Changes not yet written are forgotten; when
+    // part of them (or earlier changes kept for write-back) had reached the file, the file
+    // keeps its unfinished-write mark and is reported as damaged from then on.
     void abort() noexcept;
+    // Writes every changed page, the counter and clears the unfinished-write mark (outside any
+    // batch). Shared opens have nothing left to write after a batch.
+    void flush();
     bool writing() const { return writeDepth_ > 0; }
 
     // Changes whenever cached nodes may have changed (a write here, or a drop after another
@@ -78,8 +95,9 @@ public:
 
     // Forgets every cached page (after a rebuild that wrote the file directly).
     void dropCache();
-    // Largest number of cached nodes before the clean ones are dropped.
-    void setCacheLimit(size_t pages) { cacheLimit_ = pages; }
+    // Largest number of cached nodes; above it the least recently used half is let go.
+    void setCacheLimit(size_t pages) { cacheLimit_ = std::max<size_t>(pages, 64); }
+    size_t cachedPages() const { return cache_.size(); }
 
 private:
     struct Cached
@@ -88,12 +106,19 @@ private:
         int keyLength;
         char trail;
         bool dirty = false;
+        uint64_t used = 0; // tick of the last use, for eviction
     };
+    bool writeBack() const { return policy_ == LockPolicy::Exclusive; }
     void lockFile(bool write);
     void unlockFile();
     void validateCache();
-    void flush();
+    void writeChanges();
+    void rawWrite(uint64_t offset, std::string_view bytes);
+    void writePage(uint32_t offset, Cached &c);
+    void evict();
+    void markUnfinished();
     void ioError(const char *what, int err);
+    [[noreturn]] void unfinishedError();
     Cached &load(uint32_t offset, int keyLength, char trail);
     void pop();
 
@@ -111,9 +136,12 @@ private:
     uint64_t fileEnd_ = 0;
     bool headerDirty_ = false;
     uint64_t generation_ = 1;
-    size_t cacheLimit_ = 200000;
+    bool marked_ = false;      // the unfinished-write mark is on the file
+    bool diskChanged_ = false; // something of this batch reached the file
+    uint64_t tick_ = 0;
+    size_t cacheLimit_ = 65536;
     std::unordered_map<uint32_t, Cached> cache_;
-    std::vector<uint32_t> dirty_; // pages changed in this batch, in the order first changed
+    std::vector<uint32_t> dirty_; // pages changed and not yet written (may repeat)
     std::unordered_map<uint32_t, uint32_t> roots_;
     std::vector<uint32_t> dirtyRoots_;
 };

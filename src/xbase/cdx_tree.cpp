@@ -29,32 +29,76 @@ void KeySet::add(std::string_view key, uint32_t recno)
     recnos.push_back(recno);
 }
 
-// Sorts by (key, recno). The first eight key bytes are compared as one integer, which settles
-// most comparisons without touching the key buffer.
+namespace {
+
+struct SortItem
+{
+    uint64_t chunk; // eight key bytes at the current depth, big-endian
+    uint32_t recno;
+    uint32_t index;
+    bool operator<(const SortItem &o) const
+    {
+        return chunk != o.chunk ? chunk < o.chunk : recno < o.recno;
+    }
+};
+
+class KeySorter
+{
+public:
+    explicit KeySorter(const KeySet &ks) : ks_(ks), len_(size_t(ks.keyLength)) {}
+
+    // Sorts n items whose keys agree before `depth` (chunks loaded from `depth`) by the rest of
+    // the key, then by record number.
+    void sort(SortItem *items, size_t n, size_t depth)
+    {
+        std::sort(items, items + n);
+        if (depth + 8 >= len_)
+            return;
+        for (size_t a = 0; a < n;) {
+            size_t b = a + 1;
+            while (b < n && items[b].chunk == items[a].chunk)
+                ++b;
+            if (b - a > 1)
+                sortRun(items + a, b - a, depth + 8);
+            a = b;
+        }
+    }
+
+private:
+    // A run of keys equal up to `depth`: most often whole duplicates, which stay in recno
+    // order; otherwise sort the run by the next eight bytes.
+    void sortRun(SortItem *items, size_t n, size_t depth)
+    {
+        const char *first = key(items[0].index) + depth;
+        size_t rest = len_ - depth;
+        size_t i = 1;
+        while (i < n && std::memcmp(key(items[i].index) + depth, first, rest) == 0)
+            ++i;
+        if (i == n)
+            return;
+        for (size_t j = 0; j < n; ++j)
+            items[j].chunk = bigEndianPrefix(key(items[j].index) + depth, int(rest));
+        sort(items, n, depth);
+    }
+    const char *key(uint32_t index) const { return ks_.keys.data() + size_t(index) * len_; }
+
+    const KeySet &ks_;
+    size_t len_;
+};
+
+} // namespace
+
+// Sorts by (key, recno) most significant bytes first: eight key bytes at a time as one
+// integer, and only runs that agree so far look at the next eight. Keys of a big table are
+// mostly duplicates or share long prefixes, which whole-key comparisons would read again and
+// again.
 void KeySet::sort()
 {
-    struct Item
-    {
-        uint64_t prefix;
-        uint32_t index;
-    };
-    std::vector<Item> items(size());
+    std::vector<SortItem> items(size());
     for (size_t i = 0; i < size(); ++i)
-        items[i] = {bigEndianPrefix(keys.data() + i * keyLength, keyLength), uint32_t(i)};
-    const char *base = keys.data();
-    const int len = keyLength;
-    const std::vector<uint32_t> &rec = recnos;
-    std::sort(items.begin(), items.end(), [base, len, &rec](const Item &a, const Item &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (len > 8) {
-            int c = std::memcmp(base + size_t(a.index) * len + 8, base + size_t(b.index) * len + 8,
-                                len - 8);
-            if (c != 0)
-                return c < 0;
-        }
-        return rec[a.index] < rec[b.index];
-    });
+        items[i] = {bigEndianPrefix(keys.data() + i * keyLength, keyLength), recnos[i],
+                    uint32_t(i)};
+    KeySorter(*this).sort(items.data(), items.size(), 0);
     order.resize(size());
     for (size_t i = 0; i < size(); ++i)
         order[i] = items[i].index;

@@ -682,6 +682,8 @@ void Table::flush()
         writeHeaderCount(share_->dbf, share_->recordCount);
         share_->headerCountStale = false;
     }
+    if (share_->index)
+        share_->index->flush();
 }
 
 void Table::close()

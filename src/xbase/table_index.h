@@ -18,7 +18,8 @@
 
 namespace xbase {
 
-struct TagInfo {
+struct TagInfo
+{
     std::string name;       // upper case, at most 10 characters
     std::string expression; // key expression as given
     int keyLength = 0;
@@ -55,7 +56,7 @@ class TableIndex
 {
 public:
     virtual ~TableIndex() = default;
-    virtual std::vector<TagInfo> tags() const = 0; // in creation order
+    virtual std::vector<TagInfo> tags() const = 0;          // in creation order
     virtual int tagNumber(std::string_view name) const = 0; // case-insensitive; -1 unknown
     // The key of a record image for one tag (evaluates the key expression).
     virtual std::string keyOf(int tag, const RecordSource &record) const = 0;
@@ -75,6 +76,9 @@ public:
     // How many records the next rebuild or addTag will visit, so that progress can be given in
     // percent while the keys are read.
     virtual void setRecordCountHint(uint32_t records) {}
+    // Writes changes the index still keeps in memory (an exclusively opened index writes its
+    // pages back lazily; closing it writes them too).
+    virtual void flush() {}
 };
 
 } // namespace xbase

@@ -63,6 +63,7 @@ TEST(CdxPerlCrossCheck, IndexDumpReadsEveryTagAsWeWalkIt)
         table.rows[r - 1] = zarvxRow(table, rng, uint32_t(rng() % 50000));
         index->recordChanged(r, &before.image(old, r), table.at(r));
     }
+    index->flush();
     for (size_t t = 0; t < zarvxTags().size(); ++t) {
         const std::string &tag = zarvxTags()[t].first;
         std::vector<std::pair<std::string, uint32_t>> ours;

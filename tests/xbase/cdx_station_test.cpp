@@ -131,6 +131,7 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
         Station a;
         ASSERT_EQ(base.open(a, "exclusive"), "ok");
         ASSERT_EQ(a.ask("append 2000 1 1 START"), "ok");
+        ASSERT_EQ(a.ask("close"), "ok");
     }
     int reported = 0, sound = 0;
     for (int round = 0; round < 10; ++round) {

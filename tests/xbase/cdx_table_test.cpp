@@ -205,6 +205,7 @@ TEST(CdxTableMaintenance, EditsPackAndZapKeepTagsExact)
     NavTable nav;
     Table &t = *nav.t;
     auto checkTags = [&] {
+        t.flush(); // an exclusive table writes index pages back lazily
         auto index = CdxIndex::open(nav.dir.file("NAV.cdx"), {});
         EXPECT_EQ(index->check(), std::vector<std::string>());
         std::vector<std::pair<std::string, uint32_t>> keys = walk(*index, 0);

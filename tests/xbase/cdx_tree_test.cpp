@@ -178,6 +178,7 @@ TEST(CdxIndexProperty, BulkBuiltAndIncrementallyMaintainedTagsWalkIdentically)
         EXPECT_EQ(bulk->countKeys(t), table.rows.size());
     }
     // Reopened from disk, the tag list and the walks are the same.
+    incremental->flush();
     CdxOptions opt;
     auto reopened = CdxIndex::open(dir.file("inc.cdx"), opt);
     ASSERT_EQ(reopened->tags().size(), 6u);
@@ -319,6 +320,65 @@ TEST(CdxShared, ReaderSeesAnotherWritersChangesThroughTheCounter)
     EXPECT_EQ(reader->countKeys(0), table.rows.size());
     auto visit = table.visitor();
     EXPECT_EQ(reader->check(&visit), std::vector<std::string>());
+}
+
+// An exclusive index keeps changed pages in memory and marks the file meanwhile: a reader of
+// the file (as after a crash) finds it damaged until the pages are written. A cache far smaller
+// than the trees must write changed pages before letting them go, and drop nothing else.
+TEST(CdxWriteBack, UnwrittenChangesMarkTheFileAndEvictedPagesAreKept)
+{
+    std::mt19937 rng(12);
+    TempDir dir;
+    MemTable table(zarvxFields());
+    for (uint32_t i = 0; i < 3000; ++i)
+        table.append(zarvxRow(table, rng, i));
+    auto index = zarvxIndex(dir.file("z.cdx"), table, true);
+    auto visit = table.visitor();
+    auto openAgain = [&] {
+        CdxOptions opt;
+        opt.lock = LockPolicy::Shared;
+        opt.readOnly = true;
+        return CdxIndex::open(dir.file("z.cdx"), opt);
+    };
+    ASSERT_NO_THROW(openAgain()) << "a finished build leaves no mark";
+
+    index->pages().setCacheLimit(64);
+    MemTable before(table.fields());
+    for (int i = 0; i < 6000; ++i) {
+        if (i % 3 == 0) {
+            uint32_t r = table.append(zarvxRow(table, rng, uint32_t(table.rows.size())));
+            index->recordChanged(r, nullptr, table.at(r));
+        } else {
+            uint32_t r = 1 + rng() % table.rows.size();
+            std::string old = table.rows[r - 1];
+            table.rows[r - 1] = zarvxRow(table, rng, uint32_t(rng() % 4000));
+            index->recordChanged(r, &before.image(old, r), table.at(r));
+        }
+    }
+    EXPECT_LE(index->pages().cachedPages(), 64u + 6 * 16) << "the cache is bounded";
+    try {
+        openAgain()->check();
+        ADD_FAILURE() << "a file with unwritten changes was trusted";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.code, ErrorCode::CorruptIndex) << e.what();
+    }
+    EXPECT_EQ(index->check(&visit), std::vector<std::string>());
+    index->flush();
+    auto reader = openAgain();
+    EXPECT_EQ(reader->check(), std::vector<std::string>());
+    for (int t = 0; t < 6; ++t)
+        EXPECT_EQ(walk(*reader, t), walk(*index, t)) << zarvxTags()[t].first;
+    // Closing writes the rest too.
+    uint32_t r = table.append(zarvxRow(table, rng, 1));
+    index->recordChanged(r, nullptr, table.at(r));
+    index.reset();
+    reader.reset();
+    CdxOptions opt;
+    opt.layout = &table;
+    opt.compiler = [](const std::string &e, const RecordSource &l) {
+        return testKeyCompiler(e, l);
+    };
+    EXPECT_EQ(CdxIndex::open(dir.file("z.cdx"), opt)->check(&visit), std::vector<std::string>());
 }
 
 TEST(CdxDamage, MalformedFilesGiveIndexErrorsNotCrashes)
