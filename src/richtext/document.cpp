@@ -1,5 +1,6 @@
 #include "richtext/document.h"
 
+#include "richtext/content_copy.h"
 #include "richtext/table.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -65,12 +66,14 @@ Document::clone(const std::function<void(QTextDocument &)> &beforeContent) const
         // One edit block: a layout attached to the copy sees one change, not one per step.
         QTextCursor c(copy->doc_.get());
         c.beginEditBlock();
-        c.insertFragment(QTextDocumentFragment(doc_.get()));
-        // The fragment merges its first paragraph into the copy's first one, which keeps the
-        // copy's paragraph format: give it the original's.
-        QTextCursor first(copy->doc_->firstBlock());
-        first.setBlockFormat(doc_->firstBlock().blockFormat());
-        first.setBlockCharFormat(doc_->firstBlock().charFormat());
+        if (!copyContent(*doc_, *copy->doc_)) {
+            c.insertFragment(QTextDocumentFragment(doc_.get()));
+            // The fragment merges its first paragraph into the copy's first one, which keeps
+            // the copy's paragraph format: give it the original's.
+            QTextCursor first(copy->doc_->firstBlock());
+            first.setBlockFormat(doc_->firstBlock().blockFormat());
+            first.setBlockCharFormat(doc_->firstBlock().charFormat());
+        }
         c.endEditBlock();
     }
     copy->caret_.setPosition(std::min(caret_.position(), copy->doc_->characterCount() - 1));

@@ -1,4 +1,5 @@
 // Structure of documents: styles, paragraphs, tables, search and replace, moving documents.
+#include "fixtures.h"
 #include "richtext/document.h"
 #include "richtext/search.h"
 #include "richtext/table.h"
@@ -441,4 +442,11 @@ TEST(Clone, KeepsTheStructure)
     doc.addParagraph(QStringLiteral("последний"), 2, 2, true);
     std::unique_ptr<Document> copy = doc.clone();
     EXPECT_EQ(dumpDifference(dumpStructure(doc), dumpStructure(*copy)), "");
+
+    // Every feature, the text character by character, and the page setup.
+    std::unique_ptr<Document> full = makeFullDocument();
+    std::unique_ptr<Document> fullCopy = full->clone();
+    EXPECT_EQ(dumpDifference(dumpStructure(*full), dumpStructure(*fullCopy)), "");
+    EXPECT_EQ(fullCopy->textDocument()->toRawText(), full->textDocument()->toRawText());
+    EXPECT_EQ(fullCopy->textDocument()->blockCount(), full->textDocument()->blockCount());
 }
