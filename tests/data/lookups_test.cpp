@@ -39,8 +39,9 @@ TEST_F(LookupsTest, PaymentTypeNames)
         SCOPED_TRACE(c.vop);
         dm.SoftSeek(true);
         EXPECT_EQ(data::NameVOP(dm, c.vop, c.flag), QString::fromUtf8(c.name));
-        if (c.vop != 0)
+        if (c.vop != 0) {
             EXPECT_FALSE(env.settings().softSeek) << "NameVOP leaves soft seek off";
+        }
     }
 }
 

@@ -97,9 +97,10 @@ TEST_F(OrderServicesTest, StaffScheduleChecks)
     for (const Case &c : {Case{1, 1, 0}, Case{1, 2, 2}, Case{2, 1, 2}, Case{9, 9, 1}}) {
         SCOPED_TRACE(c.nc * 100 + c.dolj);
         EXPECT_EQ(data::CheckManTable(dm, c.nc, c.dolj), c.result);
-        if (c.result != 1)
+        if (c.result != 1) {
             EXPECT_EQ(field(dm.TableManTable, "NC"), QString::number(c.nc))
                 << "MANTABLE stays on the unit";
+        }
     }
 
     dm.TableSet->edit();
