@@ -69,7 +69,8 @@ QByteArray cp1251(const char *utf8)
 class UpdateCheckTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { testApp(); }
+    // First: the server's socket needs the application's event dispatcher.
+    QApplication &app = testApp();
     common::RecordingMessenger messenger;
     LoopbackServer server;
 };
