@@ -7,10 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <cmath>
 
 namespace richtext {
 
@@ -41,157 +43,288 @@ QString brushText(const QBrush &b)
 
 // --- writing
 
-class Writer
+// Compact JSON written straight into bytes. A report of many thousand table rows used to be
+// built as a QJsonObject tree first, which cost more than everything else about saving it.
+class JsonOut
 {
 public:
-    explicit Writer(const Document &doc) : doc_(doc) {}
+    QByteArray bytes;
 
-    QJsonArray frameItems(QTextFrame::iterator it) const
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    JsonOut &key(const char *name)
     {
-        QJsonArray items;
-        for (; !it.atEnd(); ++it) {
-            if (QTextFrame *f = it.currentFrame()) {
-                if (auto *t = qobject_cast<QTextTable *>(f))
-                    items.append(table(t));
-            } else {
-                items.append(paragraph(it.currentBlock()));
-            }
-        }
-        return items;
+        separate();
+        bytes += '"';
+        bytes += name;
+        bytes += "\":";
+        afterKey_ = true;
+        return *this;
+    }
+    void value(int v)
+    {
+        separate();
+        bytes += QByteArray::number(v);
+    }
+    void value(double v)
+    {
+        separate();
+        bytes += std::isfinite(v) ? QByteArray::number(v, 'g', QLocale::FloatingPointShortest)
+                                  : QByteArray("null");
+    }
+    void value(bool v)
+    {
+        separate();
+        bytes += v ? "true" : "false";
+    }
+    void value(const QString &v)
+    {
+        separate();
+        bytes += '"';
+        appendEscaped(v);
+        bytes += '"';
     }
 
 private:
-    QJsonObject paragraph(const QTextBlock &b) const
+    void open(char c)
     {
-        const QTextBlockFormat bf = b.blockFormat();
-        QJsonObject p;
-        p["p"] = bf.intProperty(kParaStyleNo);
-        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-            p["break"] = true;
-        if (bf.hasProperty(kTextFlow))
-            p["flow"] = bf.intProperty(kTextFlow);
-        p["s"] = std::max(0, Document::styleOf(b.charFormat()));
-        QJsonArray runs;
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            runs.append(run(it.fragment()));
-        if (!runs.isEmpty())
-            p["runs"] = runs;
-        return p;
+        separate();
+        bytes += c;
+        first_.push_back(true);
     }
-
-    QJsonObject run(const QTextFragment &frag) const
+    void close(char c)
     {
-        const QTextCharFormat cf = frag.charFormat();
-        QJsonObject r;
-        r["s"] = std::max(0, Document::styleOf(cf));
-        if (cf.isImageFormat()) {
-            const QTextImageFormat img = cf.toImageFormat();
-            r["pic"] = img.name();
-            r["w"] = img.width();
-            r["h"] = img.height();
-            r["n"] = frag.length(); // one object character per picture
-            return r;
+        bytes += c;
+        first_.pop_back();
+    }
+    // The comma before a member or element, but not before a key's value.
+    void separate()
+    {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
         }
-        r["t"] = frag.text();
-        if (cf.hasProperty(QTextFormat::AnchorHref))
-            r["href"] = cf.anchorHref();
-        if (cf.hasProperty(QTextFormat::TextVerticalAlignment))
-            r["va"] = int(cf.verticalAlignment());
-        return r;
+        if (first_.empty())
+            return;
+        if (!first_.back())
+            bytes += ',';
+        first_.back() = false;
     }
-
-    QJsonObject table(QTextTable *t) const
+    void appendEscaped(const QString &v)
     {
-        const QTextTableFormat tf = t->format();
-        QJsonObject o;
-        o["rows"] = t->rows();
-        o["cols"] = t->columns();
-        QJsonObject look;
-        look["frameWidth"] = tf.border();
-        look["frameStyle"] = tf.intProperty(kFrameStyle);
-        look["frameColor"] = brushText(tf.borderBrush());
-        look["frameLight"] = colorText(tf.colorProperty(kFrameLightColor));
-        look["lineWidth"] = tf.doubleProperty(kCellLineWidth);
-        look["lineStyle"] = tf.intProperty(kCellLineStyle);
-        look["lineColor"] = colorText(tf.colorProperty(kCellLineColor));
-        look["fill"] = brushText(tf.background());
-        look["padding"] = tf.cellPadding();
-        look["cellH"] = tf.doubleProperty(kCellHSpacing);
-        look["cellV"] = tf.doubleProperty(kCellVSpacing);
-        look["borderH"] = tf.doubleProperty(kBorderHSpacing);
-        look["borderV"] = tf.doubleProperty(kBorderVSpacing);
-        look["width"] = tf.width().type() == QTextLength::FixedLength ? tf.width().rawValue() : 0;
-        o["look"] = look;
-        QJsonArray widths;
-        const QList<QTextLength> constraints = tf.columnWidthConstraints();
-        for (int c = 0; c < t->columns(); ++c)
-            widths.append(c < constraints.size() &&
-                                  constraints[c].type() == QTextLength::FixedLength
-                              ? constraints[c].rawValue()
-                              : 0.0);
-        o["widths"] = widths;
-        QJsonArray cells;
-        for (int r = 0; r < t->rows(); ++r)
-            for (int c = 0; c < t->columns(); ++c) {
-                QTextTableCell cell = t->cellAt(r, c);
-                if (cell.row() == r && cell.column() == c)
-                    cells.append(this->cell(cell));
+        qsizetype plainFrom = 0;
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const char16_t c = v[i].unicode();
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            bytes += QStringView(v).sliced(plainFrom, i - plainFrom).toUtf8();
+            plainFrom = i + 1;
+            switch (c) {
+            case '"':
+                bytes += "\\\"";
+                break;
+            case '\\':
+                bytes += "\\\\";
+                break;
+            case '\n':
+                bytes += "\\n";
+                break;
+            case '\r':
+                bytes += "\\r";
+                break;
+            case '\t':
+                bytes += "\\t";
+                break;
+            default:
+                bytes += "\\u00";
+                bytes += QByteArray::number(c, 16).rightJustified(2, '0');
             }
-        o["cells"] = cells;
-        return QJsonObject{{"table", o}};
-    }
-
-    QJsonObject cell(const QTextTableCell &cell) const
-    {
-        const QTextTableCellFormat f = cell.format().toTableCellFormat();
-        QJsonObject o;
-        o["r"] = cell.row();
-        o["c"] = cell.column();
-        if (cell.rowSpan() > 1)
-            o["rs"] = cell.rowSpan();
-        if (cell.columnSpan() > 1)
-            o["cs"] = cell.columnSpan();
-        if (f.hasProperty(QTextFormat::BackgroundBrush))
-            o["fill"] = brushText(f.background());
-        o["valign"] = int(f.verticalAlignment());
-        if (f.hasProperty(kCellRotation))
-            o["rot"] = f.intProperty(kCellRotation);
-        if (f.hasProperty(kCellBestHeight))
-            o["best"] = f.doubleProperty(kCellBestHeight);
-        if (f.hasProperty(QTextFormat::TableCellLeftBorder)) {
-            o["lineWidth"] = f.leftBorder();
-            o["lines"] =
-                QJsonArray{brushText(f.leftBorderBrush()), brushText(f.topBorderBrush()),
-                           brushText(f.rightBorderBrush()), brushText(f.bottomBorderBrush())};
         }
-        o["body"] = frameItems(cell.begin());
-        return o;
+        bytes += QStringView(v).sliced(plainFrom).toUtf8();
     }
 
-    const Document &doc_;
+    std::vector<bool> first_; // per open object or array: nothing written in it yet
+    bool afterKey_ = false;
 };
 
-QJsonObject styleJson(const TextStyle &s)
+class Writer
 {
-    return QJsonObject{{"name", s.name},
-                       {"font", s.fontName},
-                       {"size", s.size},
-                       {"bold", s.bold},
-                       {"italic", s.italic},
-                       {"underline", s.underline},
-                       {"strike", s.strikeOut},
-                       {"overline", s.overline},
-                       {"color", colorText(s.color)},
-                       {"background", colorText(s.background)},
-                       {"hypertext", s.hypertext}};
+public:
+    explicit Writer(JsonOut &out) : out_(out) {}
+
+    void frameItems(QTextFrame::iterator it)
+    {
+        out_.beginArray();
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame *f = it.currentFrame()) {
+                if (auto *t = qobject_cast<QTextTable *>(f))
+                    table(t);
+            } else {
+                paragraph(it.currentBlock());
+            }
+        }
+        out_.endArray();
+    }
+
+private:
+    void paragraph(const QTextBlock &b)
+    {
+        const QTextBlockFormat bf = b.blockFormat();
+        out_.beginObject();
+        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            out_.key("break").value(true);
+        if (bf.hasProperty(kTextFlow))
+            out_.key("flow").value(bf.intProperty(kTextFlow));
+        out_.key("p").value(bf.intProperty(kParaStyleNo));
+        if (b.begin() != b.end()) {
+            out_.key("runs").beginArray();
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                run(it.fragment());
+            out_.endArray();
+        }
+        out_.key("s").value(std::max(0, Document::styleOf(b.charFormat())));
+        out_.endObject();
+    }
+
+    void run(const QTextFragment &frag)
+    {
+        const QTextCharFormat cf = frag.charFormat();
+        const int style = std::max(0, Document::styleOf(cf));
+        out_.beginObject();
+        if (cf.isImageFormat()) {
+            const QTextImageFormat img = cf.toImageFormat();
+            out_.key("h").value(img.height());
+            out_.key("n").value(frag.length()); // one object character per picture
+            out_.key("pic").value(img.name());
+            out_.key("s").value(style);
+            out_.key("w").value(img.width());
+        } else {
+            if (cf.hasProperty(QTextFormat::AnchorHref))
+                out_.key("href").value(cf.anchorHref());
+            out_.key("s").value(style);
+            out_.key("t").value(frag.text());
+            if (cf.hasProperty(QTextFormat::TextVerticalAlignment))
+                out_.key("va").value(int(cf.verticalAlignment()));
+        }
+        out_.endObject();
+    }
+
+    void look(const QTextTableFormat &tf)
+    {
+        out_.key("look").beginObject();
+        out_.key("borderH").value(tf.doubleProperty(kBorderHSpacing));
+        out_.key("borderV").value(tf.doubleProperty(kBorderVSpacing));
+        out_.key("cellH").value(tf.doubleProperty(kCellHSpacing));
+        out_.key("cellV").value(tf.doubleProperty(kCellVSpacing));
+        out_.key("fill").value(brushText(tf.background()));
+        out_.key("frameColor").value(brushText(tf.borderBrush()));
+        out_.key("frameLight").value(colorText(tf.colorProperty(kFrameLightColor)));
+        out_.key("frameStyle").value(tf.intProperty(kFrameStyle));
+        out_.key("frameWidth").value(tf.border());
+        out_.key("lineColor").value(colorText(tf.colorProperty(kCellLineColor)));
+        out_.key("lineStyle").value(tf.intProperty(kCellLineStyle));
+        out_.key("lineWidth").value(tf.doubleProperty(kCellLineWidth));
+        out_.key("padding").value(tf.cellPadding());
+        out_.key("width").value(
+            tf.width().type() == QTextLength::FixedLength ? tf.width().rawValue() : 0.0);
+        out_.endObject();
+    }
+
+    void table(QTextTable *t)
+    {
+        const QTextTableFormat tf = t->format();
+        const int rows = t->rows(), cols = t->columns();
+        out_.beginObject();
+        out_.key("table").beginObject();
+        out_.key("cells").beginArray();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                // A merged cell is listed once, where it starts; comparing grid neighbours
+                // tells that without searching the table for the cell's row and column.
+                const QTextTableCell cell = t->cellAt(r, c);
+                if ((r == 0 || t->cellAt(r - 1, c) != cell) &&
+                    (c == 0 || t->cellAt(r, c - 1) != cell))
+                    this->cell(cell, r, c);
+            }
+        out_.endArray();
+        out_.key("cols").value(cols);
+        look(tf);
+        out_.key("rows").value(rows);
+        out_.key("widths").beginArray();
+        const QList<QTextLength> constraints = tf.columnWidthConstraints();
+        for (int c = 0; c < cols; ++c)
+            out_.value(c < constraints.size() && constraints[c].type() == QTextLength::FixedLength
+                           ? constraints[c].rawValue()
+                           : 0.0);
+        out_.endArray();
+        out_.endObject();
+        out_.endObject();
+    }
+
+    void cell(const QTextTableCell &cell, int row, int col)
+    {
+        const QTextTableCellFormat f = cell.format().toTableCellFormat();
+        out_.beginObject();
+        if (f.hasProperty(kCellBestHeight))
+            out_.key("best").value(f.doubleProperty(kCellBestHeight));
+        out_.key("body");
+        frameItems(cell.begin());
+        out_.key("c").value(col);
+        if (f.tableCellColumnSpan() > 1)
+            out_.key("cs").value(f.tableCellColumnSpan());
+        if (f.hasProperty(QTextFormat::BackgroundBrush))
+            out_.key("fill").value(brushText(f.background()));
+        if (f.hasProperty(QTextFormat::TableCellLeftBorder)) {
+            out_.key("lineWidth").value(f.leftBorder());
+            out_.key("lines").beginArray();
+            for (const QBrush &b : {f.leftBorderBrush(), f.topBorderBrush(), f.rightBorderBrush(),
+                                    f.bottomBorderBrush()})
+                out_.value(brushText(b));
+            out_.endArray();
+        }
+        out_.key("r").value(row);
+        if (f.hasProperty(kCellRotation))
+            out_.key("rot").value(f.intProperty(kCellRotation));
+        if (f.tableCellRowSpan() > 1)
+            out_.key("rs").value(f.tableCellRowSpan());
+        out_.key("valign").value(int(f.verticalAlignment()));
+        out_.endObject();
+    }
+
+    JsonOut &out_;
+};
+
+void writeStyle(JsonOut &out, const TextStyle &s)
+{
+    out.beginObject();
+    out.key("background").value(colorText(s.background));
+    out.key("bold").value(s.bold);
+    out.key("color").value(colorText(s.color));
+    out.key("font").value(s.fontName);
+    out.key("hypertext").value(s.hypertext);
+    out.key("italic").value(s.italic);
+    out.key("name").value(s.name);
+    out.key("overline").value(s.overline);
+    out.key("size").value(s.size);
+    out.key("strike").value(s.strikeOut);
+    out.key("underline").value(s.underline);
+    out.endObject();
 }
 
-QJsonObject paraJson(const ParaStyle &s)
+void writeStyle(JsonOut &out, const ParaStyle &s)
 {
-    return QJsonObject{{"name", s.name},         {"align", int(s.align)},
-                       {"left", s.leftIndent},   {"right", s.rightIndent},
-                       {"first", s.firstIndent}, {"before", s.spaceBefore},
-                       {"after", s.spaceAfter}};
+    out.beginObject();
+    out.key("after").value(s.spaceAfter);
+    out.key("align").value(int(s.align));
+    out.key("before").value(s.spaceBefore);
+    out.key("first").value(s.firstIndent);
+    out.key("left").value(s.leftIndent);
+    out.key("name").value(s.name);
+    out.key("right").value(s.rightIndent);
+    out.endObject();
 }
 
 // --- reading
@@ -444,28 +577,41 @@ private:
 
 QByteArray writeRvf(const Document &doc)
 {
-    QJsonObject root;
+    // Keys in sorted order, as Qt's JSON reader keeps them: it then has nothing to sort.
+    JsonOut out;
+    out.beginObject();
+    out.key("body");
+    Writer(out).frameItems(doc.textDocument()->rootFrame()->begin());
     const PageSetup &p = doc.pageSetup();
-    root["page"] =
-        QJsonObject{{"width", p.widthMm},      {"height", p.heightMm}, {"left", p.leftMm},
-                    {"right", p.rightMm},      {"top", p.topMm},       {"bottom", p.bottomMm},
-                    {"landscape", p.landscape}};
-    QJsonArray text, para, pictures;
-    for (const TextStyle &s : doc.styles().text)
-        text.append(styleJson(s));
+    out.key("page").beginObject();
+    out.key("bottom").value(p.bottomMm);
+    out.key("height").value(p.heightMm);
+    out.key("landscape").value(p.landscape);
+    out.key("left").value(p.leftMm);
+    out.key("right").value(p.rightMm);
+    out.key("top").value(p.topMm);
+    out.key("width").value(p.widthMm);
+    out.endObject();
+    out.key("paraStyles").beginArray();
     for (const ParaStyle &s : doc.styles().para)
-        para.append(paraJson(s));
-    for (auto it = doc.pictures().begin(); it != doc.pictures().end(); ++it)
-        pictures.append(QJsonObject{{"name", it.key()},
-                                    {"format", it->format},
-                                    {"data", QString::fromLatin1(it->data.toBase64())}});
-    root["textStyles"] = text;
-    root["paraStyles"] = para;
-    root["pictures"] = pictures;
-    root["body"] = Writer(doc).frameItems(doc.textDocument()->rootFrame()->begin());
-    const QByteArray body = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        writeStyle(out, s);
+    out.endArray();
+    out.key("pictures").beginArray();
+    for (auto it = doc.pictures().begin(); it != doc.pictures().end(); ++it) {
+        out.beginObject();
+        out.key("data").value(QString::fromLatin1(it->data.toBase64()));
+        out.key("format").value(it->format);
+        out.key("name").value(it.key());
+        out.endObject();
+    }
+    out.endArray();
+    out.key("textStyles").beginArray();
+    for (const TextStyle &s : doc.styles().text)
+        writeStyle(out, s);
+    out.endArray();
+    out.endObject();
     return QByteArray(kRvfSignature) + ' ' + QByteArray::number(kRvfVersion) + '\n' +
-           QByteArray::number(body.size()) + '\n' + body;
+           QByteArray::number(out.bytes.size()) + '\n' + out.bytes;
 }
 
 static bool fail(QString *error, const QString &why)
@@ -511,7 +657,10 @@ bool readRvf(const QByteArray &data, Document &doc, QString *error)
         reader.page(root["page"].toObject());
         reader.pictures(root["pictures"].toArray());
         QTextCursor cur(scratch.textDocument());
+        // One edit block: Qt skips its per-step cursor upkeep, which lays out every paragraph.
+        cur.beginEditBlock();
         reader.items(root["body"].toArray(), cur, 0);
+        cur.endEditBlock();
     } catch (const Failure &f) {
         return fail(error, f.message);
     }

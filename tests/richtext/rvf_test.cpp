@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,38 @@ TEST(Rvf, AnEmptyDocumentAndADocumentStartingWithATableRoundTrip)
     tableFirst.addTable(1, 1);
     ASSERT_TRUE(readRvf(writeRvf(tableFirst), back, nullptr));
     EXPECT_EQ(dumpDifference(dumpStructure(tableFirst), dumpStructure(back)), "");
+}
+
+TEST(Rvf, TextThatJsonMustEscapeComesBackUnchanged)
+{
+    // Quotes, backslashes, control characters, Cyrillic and a character outside the BMP, in a
+    // run, a link, a style name and a font name.
+    const QString odd = QStringLiteral("\"Сумма\" \\ C:\\путь\tтаб \x01\x1f конец ") +
+                        QString::fromUcs4(U"\U0001F600");
+    Document doc;
+    TextStyle style = doc.styles().text[0];
+    style.name = odd;
+    style.fontName = QStringLiteral("Font \"X\"");
+    const int no = doc.findOrAddTextStyle(style);
+    doc.addParagraph(odd, no);
+    QTextCursor c(doc.textDocument());
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat link = doc.charFormat(4);
+    link.setAnchorHref(QStringLiteral("http://x/?a=\"1\"&b=\\"));
+    c.insertText(QStringLiteral("ссылка"), link);
+
+    const QByteArray bytes = writeRvf(doc);
+    const QByteArray body = bytes.mid(bytes.indexOf('\n', bytes.indexOf('\n') + 1) + 1);
+    QJsonParseError parseError;
+    QJsonDocument::fromJson(body, &parseError);
+    EXPECT_EQ(parseError.error, QJsonParseError::NoError) << parseError.errorString().toStdString();
+
+    Document back;
+    ASSERT_TRUE(readRvf(bytes, back, nullptr));
+    EXPECT_EQ(back.styles().text[no].name, odd);
+    EXPECT_EQ(back.styles().text[no].fontName, style.fontName);
+    EXPECT_EQ(back.textDocument()->firstBlock().text(), odd + QStringLiteral("ссылка"));
+    EXPECT_EQ(dumpDifference(dumpStructure(doc), dumpStructure(back)), "");
 }
 
 TEST(Rvf, AReadDocumentIsFullyUsable)
