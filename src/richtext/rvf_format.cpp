@@ -542,10 +542,19 @@ private:
 
     void cell(QTextTable *t, const QJsonObject &o, int depth)
     {
-        QTextTableCell cell = t->cellAt(o["r"].toInt(), o["c"].toInt());
-        if (cell.row() != o["r"].toInt() || cell.column() != o["c"].toInt())
+        const int r = o["r"].toInt(), c = o["c"].toInt();
+        QTextTableCell cell = t->cellAt(r, c);
+        // A cell starts here unless a neighbour above or to the left is the same merged cell;
+        // cheaper than asking the cell for its row and column, which searches the table.
+        if (!cell.isValid() || (r > 0 && t->cellAt(r - 1, c) == cell) ||
+            (c > 0 && t->cellAt(r, c - 1) == cell))
             throw Failure{QStringLiteral("ячейка внутри объединённой")};
+        const QJsonArray body = o["body"].toArray();
         QTextTableCellFormat f = cell.format().toTableCellFormat();
+        // The cell's format is also its first paragraph's character format: give it that
+        // paragraph's text style now rather than in a second change of the cell.
+        if (!body.isEmpty() && !body.first().toObject().contains("table"))
+            f.setProperty(kStyleNo, doc_.styles().validText(body.first().toObject()["s"].toInt()));
         if (QColor c = textColor(o["fill"]); c.isValid())
             f.setBackground(c);
         f.setVerticalAlignment(
@@ -564,8 +573,8 @@ private:
             f.setBottomBorderBrush(textColor(l.at(3)));
         }
         cell.setFormat(f);
-        QTextCursor c = cell.firstCursorPosition();
-        items(o["body"].toArray(), c, depth + 1);
+        QTextCursor cur = cell.firstCursorPosition();
+        items(body, cur, depth + 1);
     }
 
     Document &doc_;
