@@ -271,8 +271,7 @@ void CdxIndex::collectKeys(Tag &t, const RecordVisitor &allRecords, KeySet &keys
     const CdxKeyExpr &k = keyExpr(t);
     keys.keyLength = k.length;
     if (recordHint_) {
-        keys.keys.reserve(size_t(recordHint_) * k.length);
-        keys.recnos.reserve(recordHint_);
+        keys.reserve(recordHint_);
     }
     std::string key;
     size_t step = std::max<size_t>(recordHint_ / 50, 1000);

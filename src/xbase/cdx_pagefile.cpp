@@ -119,12 +119,12 @@ void PageFile::validateCache()
 {
     if (policy_ == LockPolicy::Exclusive && known_)
         return;
-    char b[kUnfinishedMarkOffset + 4 - 4];
-    ssize_t n = ::pread(fd_, b, sizeof b, 4);
+    char *b = header_;
+    ssize_t n = ::pread(fd_, b, sizeof header_, kHeaderFrom);
     if (n < 0)
         ioError("чтения", errno);
-    if (size_t(n) < sizeof b)
-        std::memset(b + n, 0, sizeof b - size_t(n)); // a file being created
+    if (size_t(n) < sizeof header_)
+        std::memset(b + n, 0, sizeof header_ - size_t(n)); // a file being created
     if (std::memcmp(b + kUnfinishedMarkOffset - 4, kUnfinishedMark, 4) == 0)
         unfinishedError();
     uint32_t freeHead = le32(b), counter = be32(b + 4);
@@ -281,16 +281,17 @@ void PageFile::writeChanges()
     }
     dirtyRoots_.clear();
     if (wrote || headerDirty_) {
-        char b[8];
+        // Free list, counter and the cleared mark go in one write.
+        char b[sizeof header_];
+        std::memcpy(b, header_, sizeof b);
         putLe32(b, freeHead_);
         putBe32(b + 4, ++counter_);
-        rawWrite(4, std::string_view(b, 8));
+        std::memset(b + kUnfinishedMarkOffset - kHeaderFrom, 0, 4);
+        rawWrite(kHeaderFrom, std::string_view(b, sizeof b));
         headerDirty_ = false;
         ++generation_;
-    }
-    if (marked_) {
+    } else if (marked_) {
         rawWrite(kUnfinishedMarkOffset, std::string_view("\0\0\0\0", 4));
-        marked_ = false;
     }
 }
 
@@ -453,8 +454,14 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
     if (offset + bytes.size() > fileEnd_)
         fileEnd_ = offset + bytes.size();
     diskChanged_ = true;
+    // Keep the copy of header bytes 4..27 current (the header itself may be rewritten).
+    uint64_t from = std::max<uint64_t>(offset, kHeaderFrom);
+    uint64_t to = std::min<uint64_t>(offset + bytes.size(), kHeaderFrom + sizeof header_);
+    if (from < to)
+        std::memcpy(header_ + (from - kHeaderFrom), bytes.data() + (from - offset), to - from);
     if (offset < kUnfinishedMarkOffset + 4 && offset + bytes.size() > kUnfinishedMarkOffset)
-        marked_ = false; // the header itself was rewritten
+        marked_ =
+            std::memcmp(header_ + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0;
 }
 
 uint32_t PageFile::appendRaw(std::string_view bytes)

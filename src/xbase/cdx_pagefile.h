@@ -136,6 +136,10 @@ private:
     uint64_t fileEnd_ = 0;
     bool headerDirty_ = false;
     uint64_t generation_ = 1;
+    // File bytes 4..27 as last read or written: free list, counter, the fixed fields after
+    // them and the unfinished-write mark.
+    static constexpr uint32_t kHeaderFrom = 4;
+    char header_[kUnfinishedMarkOffset + 4 - kHeaderFrom] = {};
     bool marked_ = false;      // the unfinished-write mark is on the file
     bool diskChanged_ = false; // something of this batch reached the file
     uint64_t tick_ = 0;

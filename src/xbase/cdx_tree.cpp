@@ -3,8 +3,10 @@
 #include "xbase/error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
+#include <sys/mman.h>
 #include <unordered_set>
 
 namespace xbase::cdx {
@@ -22,6 +24,28 @@ uint64_t bigEndianPrefix(const char *p, int len)
 } // namespace
 
 // ---- KeySet ----
+
+namespace {
+
+// Asks for huge pages under a big buffer that is about to be filled: the keys of a million-row
+// table take tens of megabytes, and faulting them in 4 KiB at a time costs more than copying.
+void adviseHugePages(const void *data, size_t size)
+{
+    constexpr uintptr_t kHuge = 2u << 20;
+    uintptr_t from = (uintptr_t(data) + kHuge - 1) & ~(kHuge - 1);
+    uintptr_t to = (uintptr_t(data) + size) & ~(kHuge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+
+} // namespace
+
+void KeySet::reserve(size_t count)
+{
+    keys.reserve(count * size_t(keyLength));
+    recnos.reserve(count);
+    adviseHugePages(keys.data(), keys.capacity());
+}
 
 void KeySet::add(std::string_view key, uint32_t recno)
 {
@@ -72,12 +96,19 @@ private:
         const char *first = key(items[0].index) + depth;
         size_t rest = len_ - depth;
         size_t i = 1;
-        while (i < n && std::memcmp(key(items[i].index) + depth, first, rest) == 0)
-            ++i;
+        for (; i < n; ++i) {
+            if (i + 8 < n)
+                __builtin_prefetch(key(items[i + 8].index) + depth);
+            if (std::memcmp(key(items[i].index) + depth, first, rest) != 0)
+                break;
+        }
         if (i == n)
             return;
-        for (size_t j = 0; j < n; ++j)
+        for (size_t j = 0; j < n; ++j) {
+            if (j + 8 < n)
+                __builtin_prefetch(key(items[j + 8].index) + depth);
             items[j].chunk = bigEndianPrefix(key(items[j].index) + depth, int(rest));
+        }
         sort(items, n, depth);
     }
     const char *key(uint32_t index) const { return ks_.keys.data() + size_t(index) * len_; }
@@ -94,7 +125,10 @@ private:
 // again.
 void KeySet::sort()
 {
-    std::vector<SortItem> items(size());
+    std::vector<SortItem> items;
+    items.reserve(size());
+    adviseHugePages(items.data(), size() * sizeof(SortItem));
+    items.resize(size());
     for (size_t i = 0; i < size(); ++i)
         items[i] = {bigEndianPrefix(keys.data() + i * keyLength, keyLength), recnos[i],
                     uint32_t(i)};
@@ -481,48 +515,157 @@ void Tree::makeEmpty()
 
 namespace {
 
-// Splits sorted entries into leaves filled as far as they go.
-std::vector<size_t> leafBoundaries(const KeySet &ks, char trail)
+void putLe(char *p, uint64_t v, int bytes)
 {
-    const int len = ks.keyLength;
-    std::vector<size_t> starts;
-    size_t count = 0;
-    int stored = 0, prevTrail = 0;
-    uint32_t maxRec = 0;
-    const char *prev = nullptr;
-    for (size_t j = 0; j < ks.size(); ++j) {
-        const char *key = ks.keys.data() + size_t(ks.order[j]) * len;
-        uint32_t rec = ks.recnos[ks.order[j]];
-        int trl = 0;
-        while (trl < len && key[len - 1 - trl] == trail)
-            ++trl;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            int dup = 0;
-            if (count > 0) {
-                int limit = len - std::max(trl, prevTrail);
-                while (dup < limit && key[dup] == prev[dup])
-                    ++dup;
-            }
-            int s = len - dup - trl;
-            uint32_t m = std::max(maxRec, rec);
-            int need = stored + s + int(count + 1) * leafLayoutFor(len, m).reqByte;
-            if (count == 0 || need <= kLeafSpace) {
-                if (count == 0)
-                    starts.push_back(j);
-                ++count;
-                stored += s;
-                maxRec = m;
-                break;
-            }
-            count = 0; // start a new leaf with this entry
-            stored = 0;
-            maxRec = 0;
-        }
-        prev = key;
-        prevTrail = trl;
-    }
-    return starts;
+    for (int i = 0; i < bytes; ++i)
+        p[i] = char(v >> (8 * i));
 }
+
+// Writes the leaves of a bulk build straight into page images: each key's compression is
+// worked out once, and a leaf is closed as soon as the next key would not fit.
+class LeafWriter
+{
+public:
+    LeafWriter(int keyLength, char trail, uint32_t firstOffset)
+        : len_(keyLength), trail_(trail), next_(firstOffset)
+    {
+        std::memset(trailWord_, trail, sizeof trailWord_);
+    }
+
+    void add(const char *key, uint32_t recno)
+    {
+        int trl = trailing(key);
+        int dup = 0;
+        if (!entries_.empty())
+            dup = commonPrefix(key, entries_.back().key,
+                               len_ - std::max(trl, int(entries_.back().trl)));
+        uint32_t maxRec = std::max(maxRec_, recno);
+        if (maxRec != layoutRec_) {
+            reqByte_ = leafLayoutFor(len_, maxRec).reqByte;
+            layoutRec_ = maxRec;
+        }
+        int need = stored_ + (len_ - dup - trl) + int(entries_.size() + 1) * reqByte_;
+        if (!entries_.empty() && need > kLeafSpace) {
+            closeLeaf();
+            dup = 0;
+            maxRec = recno;
+        }
+        entries_.push_back({key, recno, uint8_t(dup), uint8_t(trl)});
+        stored_ += len_ - dup - trl;
+        maxRec_ = maxRec;
+    }
+
+    // Closes the last leaf; returns the page images not yet taken.
+    std::string &finish()
+    {
+        if (!entries_.empty())
+            closeLeaf();
+        if (!lastKeys.empty()) { // the last leaf has no right sibling; a lone leaf is the root
+            char *last = pages_.data() + pages_.size() - kPageSize;
+            putLe(last + 8, kNone, 4);
+            if (lastKeys.size() == 1)
+                putLe(last, kAttrLeaf | kAttrRoot, 2);
+        }
+        return pages_;
+    }
+    // Hands over the page images written so far except the newest one, whose sibling link
+    // may still change; `offset` is where they go.
+    std::string takeComplete()
+    {
+        if (pages_.size() <= kPageSize)
+            return {};
+        std::string done = pages_.substr(0, pages_.size() - kPageSize);
+        pages_.erase(0, pages_.size() - kPageSize);
+        return done;
+    }
+    size_t pendingBytes() const { return pages_.size(); }
+
+    std::vector<const char *> lastKeys; // per leaf, for the level above
+    std::vector<uint32_t> lastRecs, offsets;
+
+private:
+    struct Entry
+    {
+        const char *key;
+        uint32_t recno;
+        uint8_t dup, trl;
+    };
+
+    // Trail bytes at the end of a key and common prefixes, eight bytes at a time: every key
+    // of a big build passes here.
+    int trailing(const char *key) const
+    {
+        int n = 0;
+        while (n + 8 <= len_ && std::memcmp(key + len_ - n - 8, trailWord_, 8) == 0)
+            n += 8;
+        while (n < len_ && key[len_ - 1 - n] == trail_)
+            ++n;
+        return n;
+    }
+    static int commonPrefix(const char *a, const char *b, int limit)
+    {
+        static_assert(std::endian::native == std::endian::little);
+        int n = 0;
+        for (; n + 8 <= limit; n += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + n, 8);
+            std::memcpy(&y, b + n, 8);
+            if (x != y)
+                return n + std::countr_zero(x ^ y) / 8; // the first differing byte (little-endian)
+        }
+        while (n < limit && a[n] == b[n])
+            ++n;
+        return n;
+    }
+
+    void closeLeaf()
+    {
+        size_t at = pages_.size();
+        pages_.resize(at + kPageSize, '\0');
+        char *b = pages_.data() + at;
+        LeafLayout l = leafLayoutFor(len_, maxRec_);
+        putLe(b, kAttrLeaf, 2);
+        putLe(b + 2, entries_.size(), 2);
+        putLe(b + 4, offsets.empty() ? kNone : offsets.back(), 4);
+        putLe(b + 8, next_ + kPageSize, 4);
+        size_t pos = kPageSize, entry = kLeafHeaderSize;
+        for (const Entry &e : entries_) {
+            size_t stored = size_t(len_ - e.dup - e.trl);
+            pos -= stored;
+            std::memcpy(b + pos, e.key + e.dup, stored);
+            uint64_t v = uint64_t(e.recno) | (uint64_t(e.dup) << l.recBits) |
+                         (uint64_t(e.trl) << (l.recBits + l.dupBits));
+            putLe(b + entry, v, l.reqByte);
+            entry += size_t(l.reqByte);
+        }
+        putLe(b + 12, pos - entry, 2);
+        putLe(b + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1, 4);
+        b[18] = char((1u << l.dupBits) - 1);
+        b[19] = char((1u << l.trailBits) - 1);
+        b[20] = char(l.recBits);
+        b[21] = char(l.dupBits);
+        b[22] = char(l.trailBits);
+        b[23] = char(l.reqByte);
+        lastKeys.push_back(entries_.back().key);
+        lastRecs.push_back(entries_.back().recno);
+        offsets.push_back(next_);
+        next_ += kPageSize;
+        entries_.clear();
+        stored_ = 0;
+        maxRec_ = 0;
+    }
+
+    int len_;
+    char trail_;
+    char trailWord_[8];
+    uint32_t next_;
+    uint32_t layoutRec_ = ~0u;
+    int reqByte_ = 3;
+    std::vector<Entry> entries_;
+    int stored_ = 0;
+    uint32_t maxRec_ = 0;
+    std::string pages_;
+};
 
 } // namespace
 
@@ -535,43 +678,28 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
         return;
     }
     const int len = keyLength_;
-    std::vector<size_t> starts = leafBoundaries(ks, trail_);
-    uint32_t base = file_.endOffset();
-
-    size_t nLeaves = starts.size();
-    std::string pages;
-    pages.reserve(std::min<size_t>(nLeaves, 4096) * kPageSize);
-    uint32_t nextOff = base;
-    std::vector<std::string> lastKeys;
-    std::vector<uint32_t> lastRecs, offsets;
-    for (size_t k = 0; k < nLeaves; ++k) {
-        size_t from = starts[k], to = k + 1 < nLeaves ? starts[k + 1] : ks.size();
-        Node n;
-        n.attr = kAttrLeaf | (nLeaves == 1 ? kAttrRoot : 0);
-        n.left = k ? nextOff - kPageSize : kNone;
-        n.right = k + 1 < nLeaves ? nextOff + kPageSize : kNone;
-        n.keys.reserve((to - from) * len);
-        for (size_t j = from; j < to; ++j) {
-            n.keys.append(ks.keys.data() + size_t(ks.order[j]) * len, len);
-            n.recnos.push_back(ks.recnos[ks.order[j]]);
-        }
-        pages += encodeNode(n, len, trail_);
-        lastKeys.emplace_back(n.key(n.size() - 1, len));
-        lastRecs.push_back(n.recnos.back());
-        offsets.push_back(nextOff);
-        nextOff += kPageSize;
-        if (pages.size() >= 4096 * kPageSize) {
-            file_.appendRaw(pages);
-            pages.clear();
+    LeafWriter leaves(len, trail_, file_.endOffset());
+    const size_t flushBytes = 4096 * kPageSize;
+    for (size_t j = 0; j < ks.size(); ++j) {
+        uint32_t i = ks.order[j];
+        leaves.add(ks.keys.data() + size_t(i) * len, ks.recnos[i]);
+        if (leaves.pendingBytes() >= flushBytes) {
+            file_.appendRaw(leaves.takeComplete());
             if (progress)
-                progress(int(90 * (k + 1) / nLeaves));
+                progress(int(90 * (j + 1) / ks.size()));
         }
     }
+    std::string pages = std::move(leaves.finish());
+    uint32_t nextOff = uint32_t(file_.endOffset() + pages.size());
+
     // Interior levels, bottom-up, until one node holds them all.
+    std::vector<const char *> lastKeys = std::move(leaves.lastKeys);
+    std::vector<uint32_t> lastRecs = std::move(leaves.lastRecs);
+    std::vector<uint32_t> offsets = std::move(leaves.offsets);
     const size_t cap = size_t(interiorCapacity(len));
     while (offsets.size() > 1) {
         size_t nNodes = (offsets.size() + cap - 1) / cap;
-        std::vector<std::string> upKeys;
+        std::vector<const char *> upKeys;
         std::vector<uint32_t> upRecs, upOffsets;
         for (size_t k = 0; k < nNodes; ++k) {
             size_t from = k * cap, to = std::min(offsets.size(), from + cap);
@@ -580,7 +708,7 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
             n.left = k ? nextOff - kPageSize : kNone;
             n.right = k + 1 < nNodes ? nextOff + kPageSize : kNone;
             for (size_t j = from; j < to; ++j) {
-                n.keys += lastKeys[j];
+                n.keys.append(lastKeys[j], len);
                 n.recnos.push_back(lastRecs[j]);
                 n.children.push_back(offsets[j]);
             }
@@ -594,8 +722,7 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
         lastRecs.swap(upRecs);
         offsets.swap(upOffsets);
     }
-    if (!pages.empty())
-        file_.appendRaw(pages);
+    file_.appendRaw(pages);
     file_.setRoot(header_, offsets.front());
     if (progress)
         progress(100);

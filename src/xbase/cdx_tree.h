@@ -40,6 +40,8 @@ struct KeySet
     }
     void add(std::string_view key, uint32_t recno);
     void sort();
+    // Makes room for `count` entries up front (a bulk build knows the record count).
+    void reserve(size_t count);
 };
 
 class Tree
