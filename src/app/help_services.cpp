@@ -66,7 +66,7 @@ void HelpServices::setShellSettings(ShellSettings *settings)
 
 ShellSettings &HelpServices::shellSettings() const
 {
-    return settings_ ? *settings_ : const_cast<MemoryShellSettings &>(memorySettings_);
+    return settings_ ? *settings_ : memorySettings_;
 }
 
 void HelpServices::setMessenger(common::Messenger *messenger)
@@ -78,10 +78,9 @@ common::Messenger &HelpServices::messenger() const
 {
     if (messenger_)
         return *messenger_;
-    auto *self = const_cast<HelpServices *>(this);
-    if (!self->ownMessenger_)
-        self->ownMessenger_ = std::make_unique<CalloutMessenger>();
-    return *self->ownMessenger_;
+    if (!ownMessenger_)
+        ownMessenger_ = std::make_unique<CalloutMessenger>();
+    return *ownMessenger_;
 }
 
 QString HelpServices::updateAddress() const

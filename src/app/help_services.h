@@ -73,9 +73,9 @@ private:
 
     MainWindow &main_;
     std::unique_ptr<HelpViewer> viewer_;
-    MemoryShellSettings memorySettings_;
+    mutable MemoryShellSettings memorySettings_; // until the base's settings are given
     ShellSettings *settings_ = nullptr;
-    std::unique_ptr<common::Messenger> ownMessenger_;
+    mutable std::unique_ptr<common::Messenger> ownMessenger_; // made on first need
     common::Messenger *messenger_ = nullptr;
     FormulaCalculator::Host calcHost_;
     QString updateAddress_;
