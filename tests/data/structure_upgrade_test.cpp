@@ -254,6 +254,7 @@ TEST_F(StructureUpgradeTest, FailingSwapIsReportedAndFinishedAtTheNextStart)
     ASSERT_TRUE(dm.OpenApDBF(dm.TableOt, dbfRequest("MASSOT", "Ot1")).ok());
     EXPECT_EQ(upgradeReports(), data::UpgradeStatus::Failed);
     data::SetSwapFaultHook({});
+    EXPECT_FALSE(dm.TableOt.isOpen()); // its files are of two layouts until the swap ends
     ASSERT_EQ(messenger.texts(common::MessageKind::Error).size(), 1u);
     EXPECT_TRUE(messenger.texts(common::MessageKind::Error)[0].contains(
         QStringLiteral("при следующем запуске")));
