@@ -2,6 +2,7 @@
 
 #include "app/child_window.h"
 #include "app/help_services.h"
+#include "app/operator_services.h"
 #include "app/window_panel.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildWindowMenu();
     buildPanelMenu();
     help_ = new HelpServices(*this);
+    operators_ = new OperatorServices(*this);
     setWindowColor(0);
     layout_ = app::LayoutWindowPanel(layout_, 0, 0, 35, 0, 35);
     placePanel();
@@ -68,6 +70,7 @@ QList<ChildWindow *> MainWindow::childWindows() const
 void MainWindow::setCommand(const QString &name, std::function<void()> run)
 {
     commands_[name] = std::move(run);
+    emit commandsChanged();
 }
 
 bool MainWindow::hasCommand(const QString &name) const

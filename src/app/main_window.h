@@ -27,6 +27,7 @@ namespace app {
 
 class ChildWindow;
 class HelpServices;
+class OperatorServices;
 class WindowPanel;
 
 class MainWindow : public QMainWindow
@@ -47,6 +48,8 @@ public:
     // Help, the quick-start guide, the update check, the about box, the calculator and the exit
     // question.
     HelpServices &helpServices() const { return *help_; }
+    // The logged-in operator, his menus and toolbar, the status bar and the lock.
+    OperatorServices &operatorServices() const { return *operators_; }
 
     // The window's commands by their handler names ("RasPerItemClick"). Windows that offer a
     // command as a link (the quick-start guide) find it here; a command not registered is not
@@ -56,6 +59,11 @@ public:
     // Runs the command; false when there is none of that name.
     bool runCommand(const QString &name);
 
+signals:
+    // A command was registered or replaced: its menu item and button may become available.
+    void commandsChanged();
+
+public:
     // Panel operations.
     void AddWindowTabs();
     void ActivateWindowTab(int handle);
@@ -117,6 +125,7 @@ private:
 
     QString helpTopic_ = QStringLiteral("zarmain.htm");
     HelpServices *help_ = nullptr;
+    OperatorServices *operators_ = nullptr;
     std::map<QString, std::function<void()>> commands_;
     QString baseFolder_;
     PanelLayout layout_;

@@ -1,0 +1,99 @@
+#include "app/fixed_items.h"
+
+#include "common/key_value.h"
+#include "common/numbers.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+namespace app {
+
+std::map<QString, ItemState> FixedItemRules(const UserInfo &user)
+{
+    std::map<QString, ItemState> s;
+    auto enabledBy = [&](const char *name, bool on) { s[QString::fromLatin1(name)].enabled = on; };
+    auto visibleBy = [&](std::initializer_list<const char *> names, bool on) {
+        for (const char *name : names)
+            s[QString::fromLatin1(name)].visible = on;
+    };
+    const QString &level = user.UserLevel;
+    const bool hrClerk = level == QLatin1String("3");
+
+    enabledBy("EditOtItem", user.hasRight(RightEditReports));
+    enabledBy("EditRasItem", user.hasRight(RightEditAlgorithms));
+    enabledBy("EndItem", user.hasRight(RightCloseMonth));
+    enabledBy("ArcItem", user.hasRight(RightService));
+    enabledBy("ArcFromItem", user.hasRight(RightService));
+    enabledBy("AdmItem", user.hasRight(RightAdministration));
+    enabledBy("SetItem", level == QLatin1String("0") || level == QLatin1String("1") ||
+                             level == QLatin1String("2"));
+
+    // The HR clerk does not see the pay side of an employee.
+    visibleBy(
+        {"TnChangeItem", "AddPredItem", "AddArcItem", "ZarVxItem", "RasArcItem", "RasPerItem"},
+        !hrClerk);
+    visibleBy({"SrpItem", "SbPSR"}, user.hasRight(RightEditPersons));
+    visibleBy({"VopItem", "SbVop"}, user.hasRight(RightEditPaymentTypes));
+    visibleBy({"KalItem", "SbKalen"}, user.hasRight(RightEditCalendars));
+    visibleBy({"ParamItem"}, user.hasRight(RightEditOrganisation));
+    visibleBy({"TabelItem", "SbTab"}, user.hasRight(RightEditTimesheet));
+    visibleBy({"EnterVopItem", "EnterVedItem", "SbEnterVop", "SbEnterVed", "JurItem"},
+              user.hasRight(RightManualEntries));
+    visibleBy({"ArchivVopItem", "KorVopItem", "SbArc", "SbListVop"},
+              user.hasRight(RightEditArchive));
+    visibleBy({"KadrJurItem", "KadrJurTnItem", "SbKadrJur", "SbKadrJurTn", "SpacerKadrs"},
+              user.hasRight(RightHrOperations));
+    visibleBy({"RasItem"}, user.hasRight(RightRunCalculation) && !hrClerk);
+
+    // A separator stays only while a button of its group is visible.
+    auto shown = [&s](const char *name) { return s[QString::fromLatin1(name)].visible; };
+    visibleBy({"RzSpacer4"}, shown("SbVop") || shown("SbKalen"));
+    visibleBy({"RzSpacer1"}, shown("SbEnterVop") || shown("SbEnterVed"));
+    visibleBy({"RzSpacer5"}, shown("SbListVop") || shown("SbArc"));
+    return s;
+}
+
+std::array<int, kMenuSizeCount> MenuSizesFromParms(const QString &parms)
+{
+    static const char *const keys[kMenuSizeCount] = {"SizeMainMenu",   "SizeSelfMenu",
+                                                     "SizeFindMenu",   "SizeFilterMenu",
+                                                     "SizeContexMenu", "SizeMainPanel"};
+    std::array<int, kMenuSizeCount> sizes{8, 8, 8, 8, 8, 8};
+    for (int i = 0; i < kMenuSizeCount; ++i) {
+        const QString value = common::GetKeyValue(parms, QString::fromLatin1(keys[i])).trimmed();
+        if (value.isEmpty())
+            continue;
+        const qint64 size = common::TextToInt(value);
+        // A size no font has would make the menu unreadable; the default stays instead.
+        if (size > 0 && size <= 72)
+            sizes[size_t(i)] = int(size);
+    }
+    return sizes;
+}
+
+void LoadMenuSizes(xbase::Table &forms, UserInfo &user)
+{
+    const int idField = forms.fieldIndex("ID");
+    const int operField = forms.fieldIndex("OPER");
+    const int parmsField = forms.fieldIndex("PARMS");
+    if (idField < 0 || parmsField < 0)
+        return;
+    uint32_t own = 0, common = 0;
+    forms.setOrder("");
+    for (forms.goTop(); !forms.eof(); forms.skip()) {
+        if (QString::fromStdString(forms.text(idField)).trimmed() != QLatin1String("SR"))
+            continue;
+        if (common == 0)
+            common = forms.recno();
+        if (operField >= 0 && int(forms.number(operField)) == user.UserId) {
+            own = forms.recno();
+            break;
+        }
+    }
+    const uint32_t row = own ? own : common;
+    if (row == 0)
+        return;
+    forms.goTo(row);
+    user.menuSizes = MenuSizesFromParms(QString::fromStdString(forms.memoText(parmsField)));
+}
+
+} // namespace app

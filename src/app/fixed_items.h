@@ -1,0 +1,36 @@
+// What the operator's level and rights do to the fixed menu items and toolbar buttons of the
+// main window, and the menu font sizes kept per operator in FORMS.
+#pragma once
+
+#include "app/user_info.h"
+
+#include <QString>
+
+#include <map>
+
+namespace xbase {
+class Table;
+}
+
+namespace app {
+
+struct ItemState
+{
+    bool visible = true;
+    bool enabled = true;
+    bool operator==(const ItemState &) const = default;
+};
+
+// The state of every governed item or button by its component name ("EditOtItem", "SbVop",
+// "RasItem", "RzSpacer4" ...). Items not in the map are not governed: visible and enabled.
+std::map<QString, ItemState> FixedItemRules(const UserInfo &user);
+
+// The six sizes of a PARMS text ("SizeMainMenu=10, SizeSelfMenu=9, ..."); a missing or empty
+// value keeps 8.
+std::array<int, kMenuSizeCount> MenuSizesFromParms(const QString &parms);
+
+// Reads the operator's menu sizes: the FORMS row of kind "SR" kept for his ID, else the first
+// row of kind "SR"; without one the sizes stay as they are. Moves the table's cursor.
+void LoadMenuSizes(xbase::Table &forms, UserInfo &user);
+
+} // namespace app
