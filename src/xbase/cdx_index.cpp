@@ -30,6 +30,8 @@ struct CdxIndex::State
     std::unique_ptr<Tree> directory;
     std::vector<std::unique_ptr<Tag>> tags;    // creation order
     std::vector<std::string> oldKeys, newKeys; // reused by recordChanged
+    std::vector<std::unique_ptr<Tag>> retired; // tags another process removed
+    uint64_t directoryEpoch = 0;               // the file's epoch the tag list was read in
 };
 
 namespace {
@@ -140,11 +142,19 @@ void CdxIndex::loadDirectory()
     }
     if (fileHeader.keyLength != kTagNameLength)
         damaged(s_->path, "нет списка тегов");
+    adoptDirectory(readDirectory());
+    s_->directoryEpoch = f.epoch();
+}
+
+// The directory's entries by header offset (creation order), every rule of it checked.
+std::map<uint32_t, std::string> CdxIndex::readDirectory() const
+{
+    PageFile &f = *s_->file;
     std::map<uint32_t, std::string> byOffset;
     for (const std::string &p : s_->directory->check([&](std::string_view key, uint32_t offset) {
              std::string name = trimRight(key);
              if (name.empty() || offset % kPageSize || offset < kHeaderSize ||
-                 offset + kHeaderSize > f.fileSize())
+                 offset + kHeaderSize > f.endOffset())
                  damaged(s_->path, "неверная запись тега " + name);
              for (auto &[o, n] : byOffset)
                  if (n == name)
@@ -152,8 +162,24 @@ void CdxIndex::loadDirectory()
              byOffset[offset] = name;
          }))
         damaged(s_->path, "список тегов: " + p);
+    return byOffset;
+}
+
+// Makes the tag list match the directory. A tag still there keeps its object, so cursors on it
+// and tag numbers stay valid; a tag rebuilt elsewhere is followed to its new header; objects of
+// tags gone from the file are kept for cursors that may still stand on them.
+void CdxIndex::adoptDirectory(const std::map<uint32_t, std::string> &byOffset) const
+{
+    PageFile &f = *s_->file;
+    std::vector<std::unique_ptr<Tag>> old = std::move(s_->tags);
     s_->tags.clear();
     for (auto &[offset, name] : byOffset) {
+        auto same = std::find_if(old.begin(), old.end(),
+                                 [&](const auto &t) { return t && t->info.name == name; });
+        if (same != old.end() && (*same)->header == offset) {
+            s_->tags.push_back(std::move(*same));
+            continue;
+        }
         TagHeader h;
         try {
             h = decodeTagHeader(f.readRaw(offset, kHeaderSize));
@@ -172,9 +198,41 @@ void CdxIndex::loadDirectory()
             t->info.keyType = 'C';
         if (t->info.keyType != 'C' && h.keyLength != (t->info.keyType == 'L' ? 1 : 8))
             damaged(s_->path, "тег " + name + ": длина ключа не соответствует выражению");
-        t->tree = std::make_unique<Tree>(f, offset, h.keyLength, trailByte(t->info.keyType));
+        char trail = trailByte(t->info.keyType);
+        if (same != old.end()) {
+            t->tree = std::move((*same)->tree);
+            t->tree->relocate(offset, h.keyLength, trail);
+            same->reset();
+        } else {
+            t->tree = std::make_unique<Tree>(f, offset, h.keyLength, trail);
+        }
         s_->tags.push_back(std::move(t));
     }
+    for (auto &t : old)
+        if (t)
+            s_->retired.push_back(std::move(t));
+}
+
+// Inside a batch: when another process changed the file, its tag directory may have changed
+// too (a tag added or rebuilt there); the tag list follows it. Reading the directory's pages
+// again only happens after such a change.
+void CdxIndex::refreshDirectory() const
+{
+    PageFile &f = *s_->file;
+    if (f.epoch() == s_->directoryEpoch)
+        return;
+    Tree &dir = *s_->directory;
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    for (Pos p = dir.first(); p.valid(); p = dir.next(p))
+        entries.emplace_back(dir.recnoAt(p), trimRight(dir.keyAt(p)));
+    std::sort(entries.begin(), entries.end());
+    bool same = entries.size() == s_->tags.size();
+    for (size_t i = 0; same && i < entries.size(); ++i)
+        same =
+            entries[i].first == s_->tags[i]->header && entries[i].second == s_->tags[i]->info.name;
+    if (!same)
+        adoptDirectory(readDirectory());
+    s_->directoryEpoch = f.epoch();
 }
 
 std::vector<TagInfo> CdxIndex::tags() const
@@ -187,6 +245,10 @@ std::vector<TagInfo> CdxIndex::tags() const
 
 int CdxIndex::tagNumber(std::string_view name) const
 {
+    if (s_->options.lock == LockPolicy::Shared) {
+        Batch batch(*s_->file, false);
+        refreshDirectory();
+    }
     std::string want = upperAscii(trimRight(name));
     for (size_t i = 0; i < s_->tags.size(); ++i)
         if (s_->tags[i]->info.name == want)
@@ -228,6 +290,10 @@ std::string CdxIndex::keyOf(int number, const RecordSource &record) const
 
 std::unique_ptr<TagCursor> CdxIndex::cursor(int number)
 {
+    if (s_->options.lock == LockPolicy::Shared) {
+        Batch batch(*s_->file, false);
+        refreshDirectory();
+    }
     Tag &t = tag(number);
     return std::make_unique<CdxCursor>(*s_->file, *t.tree, t.info.descending);
 }
@@ -236,6 +302,8 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
 {
     // Every key is computed before the first page changes, so an expression that fails leaves
     // the index as it was.
+    Batch batch(*s_->file, true);
+    refreshDirectory();
     std::vector<std::string> &oldKeys = s_->oldKeys, &newKeys = s_->newKeys;
     size_t n = s_->tags.size();
     oldKeys.resize(n);
@@ -246,7 +314,6 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
         if (before)
             k.eval(*before, oldKeys[i]);
     }
-    Batch batch(*s_->file, true);
     for (size_t i = 0; i < n; ++i) {
         Tag &t = *s_->tags[i];
         if (before) {

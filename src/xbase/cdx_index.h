@@ -11,6 +11,7 @@
 #include "xbase/cdx_tree.h"
 #include "xbase/table_index.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ private:
     struct State;
     explicit CdxIndex(std::unique_ptr<State> state);
     void loadDirectory();
+    std::map<uint32_t, std::string> readDirectory() const;
+    void adoptDirectory(const std::map<uint32_t, std::string> &byOffset) const;
+    void refreshDirectory() const;
     Tag &tag(int number) const;
     const CdxKeyExpr &keyExpr(Tag &t) const;
     void collectKeys(Tag &t, const RecordVisitor &allRecords, cdx::KeySet &keys,

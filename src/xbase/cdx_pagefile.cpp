@@ -134,6 +134,7 @@ void PageFile::validateCache()
         cache_.clear();
         roots_.clear();
         ++generation_;
+        ++epoch_;
         fileEnd_ = (fileSize() + kPageSize - 1) / kPageSize * kPageSize;
     }
     freeHead_ = freeHead;
@@ -193,6 +194,7 @@ void PageFile::end()
     if (stack_.empty()) {
         wroteInBatch_ = false;
         diskChanged_ = false;
+        changedInBatch_ = false;
         if (locked_)
             unlockFile();
     }
@@ -212,6 +214,14 @@ void PageFile::abort() noexcept
     pop();
     if (!stack_.empty())
         return;
+    writeDepth_ = 0;
+    wroteInBatch_ = false;
+    if (!changedInBatch_) { // the batch failed before changing anything: all stays valid
+        if (locked_)
+            unlockFile();
+        return;
+    }
+    changedInBatch_ = false;
     // A shared writer whose failed batch wrote nothing but the mark leaves the file as it
     // was; otherwise the file may hold part of the changes and keeps the mark.
     if (marked_ && !diskChanged_ && !writeBack()) {
@@ -237,6 +247,7 @@ void PageFile::abort() noexcept
 // sets it at the first change, as the file no longer matches the table from then on).
 void PageFile::markUnfinished()
 {
+    changedInBatch_ = true;
     if (marked_)
         return;
     if (::pwrite(fd_, kUnfinishedMark, 4, kUnfinishedMarkOffset) != 4)
@@ -487,6 +498,7 @@ uint64_t PageFile::fileSize()
 
 void PageFile::truncate(uint64_t size)
 {
+    changedInBatch_ = true;
     if (::ftruncate(fd_, off_t(size)) != 0)
         ioError("записи", errno);
     fileEnd_ = size;

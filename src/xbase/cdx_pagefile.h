@@ -68,6 +68,9 @@ public:
     // Changes whenever cached nodes may have changed (a write here, or a drop after another
     // process wrote): positions remembered by cursors are stale once it moved.
     uint64_t generation() const { return generation_; }
+    // Changes whenever the cache was emptied because the file may have changed (the first
+    // look, another process's write, a failed batch): what was read from it before is stale.
+    uint64_t epoch() const { return epoch_; }
 
     // The decoded node at `offset` (validated as a page offset of the file).
     const Node &node(uint32_t offset, int keyLength, char trail);
@@ -140,8 +143,10 @@ private:
     // them and the unfinished-write mark.
     static constexpr uint32_t kHeaderFrom = 4;
     char header_[kUnfinishedMarkOffset + 4 - kHeaderFrom] = {};
-    bool marked_ = false;      // the unfinished-write mark is on the file
-    bool diskChanged_ = false; // something of this batch reached the file
+    bool marked_ = false;         // the unfinished-write mark is on the file
+    bool diskChanged_ = false;    // something of this batch reached the file
+    bool changedInBatch_ = false; // this batch changed a page or the file
+    uint64_t epoch_ = 0;
     uint64_t tick_ = 0;
     size_t cacheLimit_ = 65536;
     std::unordered_map<uint32_t, Cached> cache_;

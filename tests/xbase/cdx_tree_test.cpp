@@ -322,6 +322,45 @@ TEST(CdxShared, ReaderSeesAnotherWritersChangesThroughTheCounter)
     EXPECT_EQ(reader->check(&visit), std::vector<std::string>());
 }
 
+// A tag that another station adds while the file is open here is seen without reopening, and
+// rows appended here get keys in it too.
+TEST(CdxShared, TagsAddedElsewhereAreSeenAndMaintained)
+{
+    std::mt19937 rng(6);
+    TempDir dir;
+    MemTable table(zarvxFields());
+    for (uint32_t i = 0; i < 1500; ++i)
+        table.append(zarvxRow(table, rng, i));
+    CdxOptions opt;
+    opt.lock = LockPolicy::Shared;
+    opt.layout = &table;
+    opt.compiler = [](const std::string &e, const RecordSource &l) {
+        return testKeyCompiler(e, l);
+    };
+    auto here = CdxIndex::create(dir.file("z.cdx"), opt);
+    here->addTag("ZAR_1", zarvxTags()[0].second, false, table.visitor(), {});
+    auto c = here->cursor(0);
+    ASSERT_TRUE(c->first());
+
+    auto elsewhere = CdxIndex::open(dir.file("z.cdx"), opt);
+    elsewhere->addTag("ZAR_2", zarvxTags()[1].second, false, table.visitor(), {});
+    elsewhere->addTag("ZAR_1", zarvxTags()[0].second, true, table.visitor(), {}); // rebuilt
+
+    // Tags stand in creation order: the rebuilt ZAR_1 now comes after ZAR_2.
+    EXPECT_EQ(here->tagNumber("zar_2"), 0);
+    for (int i = 0; i < 300; ++i) {
+        uint32_t r = table.append(zarvxRow(table, rng, 1500 + i));
+        here->recordChanged(r, nullptr, table.at(r));
+    }
+    ASSERT_EQ(here->tags().size(), 2u);
+    EXPECT_EQ(here->tags()[1].name, "ZAR_1");
+    EXPECT_TRUE(here->tags()[1].descending);
+    auto visit = table.visitor();
+    EXPECT_EQ(here->check(&visit), std::vector<std::string>());
+    EXPECT_EQ(elsewhere->check(&visit), std::vector<std::string>());
+    EXPECT_TRUE(c->next()) << "a cursor on the rebuilt tag goes on";
+}
+
 // An exclusive index keeps changed pages in memory and marks the file meanwhile: a reader of
 // the file (as after a crash) finds it damaged until the pages are written. A cache far smaller
 // than the trees must write changed pages before letting them go, and drop nothing else.
