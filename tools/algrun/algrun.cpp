@@ -4,6 +4,12 @@
 // when asked, runs it and prints the result as the formula calculator shows it, or the compile or
 // run-time error text. Exit status 0 for a result, 1 for an error. Ctrl+C stops a running
 // program through the language's cancel flag.
+//
+// With --base the program runs against that base folder (made the current folder), its fields
+// and table functions reaching the base's tables; --tn makes that employee the current row of
+// SPRRAB. The data module's messages go to standard error.
+#include "base_session.h"
+
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
 #include "lang/run_state.h"
@@ -82,8 +88,8 @@ int main(int argc, char **argv)
         usage();
         return 1;
     }
-    if (!opt.base.isEmpty()) {
-        printLine(QStringLiteral("Работа с базой (--base) пока недоступна"));
+    if (!opt.tn.isEmpty() && opt.base.isEmpty()) {
+        usage();
         return 1;
     }
     QFile file(opt.file);
@@ -92,6 +98,15 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString source = decodeSource(file.readAll());
+    // The base makes its folder current: the program file was read before.
+    BaseSession base;
+    if (!opt.base.isEmpty()) {
+        QString error;
+        if (!base.open(opt.base, opt.tn, error)) {
+            printLine(error);
+            return 1;
+        }
+    }
     std::signal(SIGINT, onInterrupt);
 
     lang::TVars vars;
