@@ -6,3 +6,9 @@ mardian_add_test(app_login_logic_tests
   ${CMAKE_CURRENT_LIST_DIR}/menu_model_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status_bar_test.cpp
   LIBS app mkbase_source)
+
+# Their windows on the offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+mardian_add_test(app_login_widget_tests
+  ${CMAKE_CURRENT_LIST_DIR}/login_widgets_test.cpp
+  LIBS app mkbase_source Qt6::Test)
