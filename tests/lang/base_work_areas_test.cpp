@@ -189,8 +189,15 @@ TEST(BaseCursors, MovingCountingAndAppending)
                        "RETURN STR(N, 1) + '/' + STR(RECCOUNT(), 1)")
                   .toStdString(),
               "2/2");
+    // Journals are written like the work areas.
+    EXPECT_EQ(base.run("APPEND('JUR1')\nREPLACE JUR1->TN WITH 102\nRETURN RECCOUNT('JUR1')")
+                  .toStdString(),
+              "1");
     base.close();
     base.open();
+    xbase::Table &jur = *base.dm->JournalTable(1)->get();
+    jur.goTop();
+    EXPECT_EQ(jur.number(jur.fieldIndex("TN")), 102);
     xbase::Table &zar = *base.dm->TableZar.get();
     zar.goTo(2);
     EXPECT_EQ(zar.number(zar.fieldIndex("TN")), 105);
