@@ -12,3 +12,8 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 mardian_add_test(app_login_widget_tests
   ${CMAKE_CURRENT_LIST_DIR}/login_widgets_test.cpp
   LIBS app mkbase_source Qt6::Test)
+
+# Not a test: pictures of the login, the built menus, the operators window and the lock (Xvfb).
+add_executable(app_login_screenshots ${CMAKE_CURRENT_LIST_DIR}/login_screenshots.cpp)
+target_link_libraries(app_login_screenshots PRIVATE app mkbase_source)
+target_compile_definitions(app_login_screenshots PRIVATE MARDIAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
