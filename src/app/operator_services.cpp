@@ -72,12 +72,33 @@ common::Messenger &OperatorServices::messenger() const
     return *ownMessenger_;
 }
 
+void OperatorServices::playPasswordSound()
+{
+    // The base's settings may name a sound for the password window.
+    if (!dm_->OpenApDBF(dm_->TableSet, dbfRequest("ZSETUP")).ok())
+        return;
+    xbase::Table &setup = *dm_->TableSet.get();
+    const int on = setup.fieldIndex("FS_PAR");
+    const int file = setup.fieldIndex("SOUNDPAR");
+    if (on < 0 || file < 0)
+        return;
+    try {
+        setup.goTop();
+        if (!setup.eof() && setup.logical(on))
+            platform::SoundPlayer::instance().PlaySoundFile(
+                QString::fromStdString(setup.text(file)).trimmed());
+    } catch (const xbase::Error &) {
+        // No sound is no reason to keep anyone out.
+    }
+}
+
 bool OperatorServices::Login()
 {
     if (!dm_ || !dm_->TableUSE.isOpen())
         return false;
     OperatorsStore store(*dm_->TableUSE.get());
     LoginWindow login(store, messenger(), &main_);
+    login.setOpenSound([this] { playPasswordSound(); });
     login.setErrorSound([this] {
         const QString file = QDir(dm_->ProgramFolder()).filePath(QStringLiteral("Error.wav"));
         platform::SoundPlayer::instance().PlaySoundFile(file);

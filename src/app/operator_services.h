@@ -61,6 +61,8 @@ public:
     StatusPanel &statusPanel() const { return *status_; }
 
 private:
+    void playPasswordSound();
+
     MainWindow &main_;
     data::TDMform *dm_ = nullptr;
     common::Messenger *messenger_ = nullptr;

@@ -17,6 +17,7 @@
 #include "data/users_setup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -442,6 +443,41 @@ TEST_F(MainMenusTest, StatusBarShowsTheOperatorOrNotSet)
     EXPECT_EQ(panel.label(QStringLiteral("LabelDate"))->text(),
               QStringLiteral("Февраль 2025 года"));
     common::SetPayMonthProvider({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenusTest, LoginMakesTheOperatorTheMainWindowsOne)
+{
+    ASSERT_TRUE(data::CheckUsers(dm));
+    OperatorsStore store(*dm.TableUSE.get());
+    store.AddOperator(QStringLiteral("petrov"), QStringLiteral("pw"), QStringLiteral("Ильич"),
+                      QStringLiteral("Иван"), QStringLiteral("Петров"), 3);
+    // The modal window is answered once it is up: first a wrong password, then the right one.
+    int wrong = 0;
+    std::function<void()> answer = [&] {
+        auto *login = qobject_cast<LoginWindow *>(QApplication::activeModalWidget());
+        if (!login) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        login->nameList()->setCurrentText(QStringLiteral("petrov"));
+        login->passwordField()->setText(wrong++ == 0 ? QStringLiteral("px") : QStringLiteral("pw"));
+        login->okClicked();
+        if (login->isVisible())
+            QTimer::singleShot(20, answer);
+    };
+    QTimer::singleShot(0, answer);
+    ASSERT_TRUE(services->Login());
+    EXPECT_EQ(wrong, 2);
+    const UserInfo &u = services->userInfo();
+    EXPECT_EQ(u.OperatorDisplayName, QStringLiteral("Петров Иван Ильич (Кадровик)"));
+    EXPECT_TRUE(u.hasRight(RightHrOperations));
+    EXPECT_EQ(dm.AuthorName, QStringLiteral("petrov"));
+    EXPECT_EQ(dm.OperatorLevel, QStringLiteral("3"));
+    EXPECT_EQ(messenger.texts(MessageKind::Error), std::vector<QString>{WrongPasswordText()});
 }
 
 } // namespace
