@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <algorithm>
 
 namespace richtext {
 
@@ -97,7 +98,12 @@ private:
 
 bool copyContent(const QTextDocument &from, QTextDocument &to)
 {
-    if (!onlyTables(from.rootFrame()))
+    // Lists tie paragraphs to an object of their own document, which a plain format copy would
+    // point at the wrong document; we make none, but content pasted from elsewhere may have them.
+    const QList<QTextFormat> formats = from.allFormats();
+    const bool hasLists = std::any_of(formats.begin(), formats.end(),
+                                      [](const QTextFormat &f) { return f.isListFormat(); });
+    if (hasLists || !onlyTables(from.rootFrame()))
         return false;
     Copier copier(to);
     copier.items(from.rootFrame()->begin(), false);

@@ -10,7 +10,7 @@ namespace richtext {
 
 // Copies the content of `from` into `to`, which must be empty, keeping every block, character,
 // table and cell format. Returns false, leaving `to` untouched, when `from` holds frames other
-// than tables, which this copy does not know; the caller then copies through Qt.
+// than tables or lists, which this copy does not know; the caller then copies through Qt.
 bool copyContent(const QTextDocument &from, QTextDocument &to);
 
 } // namespace richtext

@@ -7,6 +7,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
@@ -449,4 +450,35 @@ TEST(Clone, KeepsTheStructure)
     EXPECT_EQ(dumpDifference(dumpStructure(*full), dumpStructure(*fullCopy)), "");
     EXPECT_EQ(fullCopy->textDocument()->toRawText(), full->textDocument()->toRawText());
     EXPECT_EQ(fullCopy->textDocument()->blockCount(), full->textDocument()->blockCount());
+}
+
+TEST(Clone, ListsAndPlainFramesFromElsewhereAreCopiedToo)
+{
+    // Content pasted from outside may hold Qt lists and frames, which we never make ourselves.
+    for (const bool withFrame : {false, true}) {
+        Document doc;
+        doc.addTable(1, 2).setCellText(0, 1, QStringLiteral("ячейка"));
+        QTextCursor c(doc.textDocument());
+        c.movePosition(QTextCursor::End);
+        c.insertList(QTextListFormat::ListDisc);
+        c.insertText(QStringLiteral("первый"));
+        c.insertBlock();
+        c.insertText(QStringLiteral("второй"));
+        if (withFrame) {
+            c.movePosition(QTextCursor::End);
+            c.insertFrame(QTextFrameFormat())
+                ->firstCursorPosition()
+                .insertText(QStringLiteral("рамка"));
+        }
+        std::unique_ptr<Document> copy = doc.clone();
+        EXPECT_EQ(copy->textDocument()->toPlainText(), doc.textDocument()->toPlainText());
+        int listed = 0;
+        for (QTextBlock b = copy->textDocument()->begin(); b.isValid(); b = b.next())
+            if (QTextList *list = b.textList()) {
+                EXPECT_EQ(list->document(), copy->textDocument()) << "the list is the copy's own";
+                ++listed;
+            }
+        EXPECT_EQ(listed, 2) << withFrame;
+        EXPECT_EQ(copy->textDocument()->rootFrame()->childFrames().size(), withFrame ? 2 : 1);
+    }
 }
