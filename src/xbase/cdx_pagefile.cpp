@@ -33,6 +33,12 @@ void putBe32(char *p, uint32_t v)
         p[i] = char(v >> (8 * (3 - i)));
 }
 
+// Memory a decoded node takes, roughly (keys, numbers and the cache entry around them).
+size_t nodeBytes(const Node &n)
+{
+    return n.keys.capacity() + 4 * (n.recnos.capacity() + n.children.capacity()) + 160;
+}
+
 // One-byte lock at the CDX lock offset. Open-file-description locks belong to this descriptor,
 // so another descriptor of the same file closing elsewhere in the process never drops them;
 // where the file system lacks them the classic per-process lock is the fallback.
@@ -132,6 +138,7 @@ void PageFile::validateCache()
         freeHead = 0;
     if (!known_ || freeHead != freeHead_ || counter != counter_) {
         cache_.clear();
+        approxBytes_ = 0;
         roots_.clear();
         ++generation_;
         ++epoch_;
@@ -149,7 +156,7 @@ void PageFile::beginRead()
         try {
             lockFile(false);
             validateCache();
-            if (cache_.size() > cacheLimit_)
+            if (cache_.size() > cacheLimit_ || approxBytes_ > byteLimit_)
                 evict();
         } catch (...) {
             abort();
@@ -166,7 +173,7 @@ void PageFile::beginWrite()
         if (stack_.size() == 1) {
             lockFile(true);
             validateCache();
-            if (cache_.size() > cacheLimit_)
+            if (cache_.size() > cacheLimit_ || approxBytes_ > byteLimit_)
                 evict();
         } else if (policy_ == LockPolicy::Shared && !lockedForWrite_) {
             // Upgrading is not atomic: another writer may get in between, so look again.
@@ -233,6 +240,7 @@ void PageFile::abort() noexcept
     writeDepth_ = 0;
     wroteInBatch_ = false;
     cache_.clear();
+    approxBytes_ = 0;
     dirty_.clear();
     roots_.clear();
     dirtyRoots_.clear();
@@ -259,6 +267,7 @@ void PageFile::writePage(uint32_t offset, Cached &c)
 {
     rawWrite(offset, encodeNode(c.node, c.keyLength, c.trail));
     c.dirty = false;
+    approxBytes_ += nodeBytes(c.node); // it may have grown since it was counted
 }
 
 void PageFile::flush()
@@ -306,23 +315,37 @@ void PageFile::writeChanges()
     }
 }
 
-// Lets the least recently used half of the cache go; changed pages among them are written.
+// Lets the least recently used pages go (changed ones are written first) until the cache holds
+// at most half of its page and byte limits. The byte count kept between evictions is an
+// estimate; here it is made exact, and a cache found well within its limits stays as it is.
 void PageFile::evict()
 {
     std::vector<std::pair<uint64_t, uint32_t>> byAge;
     byAge.reserve(cache_.size());
-    for (const auto &[offset, c] : cache_)
+    size_t bytes = 0;
+    for (const auto &[offset, c] : cache_) {
         byAge.emplace_back(c.used, offset);
-    size_t drop = byAge.size() - cacheLimit_ / 2;
-    std::nth_element(byAge.begin(), byAge.begin() + drop, byAge.end());
-    std::sort(byAge.begin(), byAge.begin() + drop,
-              [](const auto &a, const auto &b) { return a.second < b.second; });
-    for (size_t i = 0; i < drop; ++i) {
-        auto it = cache_.find(byAge[i].second);
+        bytes += nodeBytes(c.node);
+    }
+    approxBytes_ = bytes;
+    if (cache_.size() <= cacheLimit_ && bytes <= byteLimit_ / 4 * 3)
+        return;
+    std::sort(byAge.begin(), byAge.end());
+    std::vector<uint32_t> drop;
+    size_t pages = cache_.size();
+    for (size_t i = 0; i < byAge.size() && (pages > cacheLimit_ / 2 || bytes > byteLimit_ / 2);
+         ++i, --pages) {
+        drop.push_back(byAge[i].second);
+        bytes -= nodeBytes(cache_.find(byAge[i].second)->second.node);
+    }
+    std::sort(drop.begin(), drop.end()); // changed pages are written in file order
+    for (uint32_t offset : drop) {
+        auto it = cache_.find(offset);
         if (it->second.dirty)
             writePage(it->first, it->second);
         cache_.erase(it);
     }
+    approxBytes_ = bytes;
     std::erase_if(dirty_, [this](uint32_t offset) {
         auto it = cache_.find(offset);
         return it == cache_.end() || !it->second.dirty;
@@ -353,6 +376,7 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
                     "Индексный файл повреждён: страница " + std::to_string(offset) + ": " + e.what,
                     path_);
     }
+    approxBytes_ += nodeBytes(c.node);
     return cache_.emplace(offset, std::move(c)).first->second;
 }
 
@@ -519,6 +543,7 @@ void PageFile::sync()
 void PageFile::dropCache()
 {
     cache_.clear();
+    approxBytes_ = 0;
     roots_.clear();
     dirtyRoots_.clear();
     ++generation_;

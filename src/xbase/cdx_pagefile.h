@@ -17,8 +17,8 @@
 // opens keep changed pages in the cache (write-back) and write them when the cache needs room,
 // at flush() and when the file is closed; the mark stays on the file meanwhile.
 //
-// The cache holds a bounded number of decoded pages; when it is over the limit the least
-// recently used half goes (changed pages are written first).
+// The cache holds a bounded number of decoded pages in bounded memory; when it is over either
+// limit the least recently used pages go (changed pages are written first).
 #pragma once
 
 #include "xbase/cdx_format.h"
@@ -98,8 +98,10 @@ public:
 
     // Forgets every cached page (after a rebuild that wrote the file directly).
     void dropCache();
-    // Largest number of cached nodes; above it the least recently used half is let go.
+    // Most cached nodes and most memory they may take; above either the least recently used
+    // pages are let go until half of both is left.
     void setCacheLimit(size_t pages) { cacheLimit_ = std::max<size_t>(pages, 64); }
+    void setCacheBytes(size_t bytes) { byteLimit_ = std::max<size_t>(bytes, 1u << 20); }
     size_t cachedPages() const { return cache_.size(); }
 
 private:
@@ -148,7 +150,9 @@ private:
     bool changedInBatch_ = false; // this batch changed a page or the file
     uint64_t epoch_ = 0;
     uint64_t tick_ = 0;
-    size_t cacheLimit_ = 65536;
+    size_t cacheLimit_ = 262144;
+    size_t byteLimit_ = size_t(192) << 20;
+    size_t approxBytes_ = 0; // decoded bytes loaded or written since the last exact count
     std::unordered_map<uint32_t, Cached> cache_;
     std::vector<uint32_t> dirty_; // pages changed and not yet written (may repeat)
     std::unordered_map<uint32_t, uint32_t> roots_;
