@@ -7,6 +7,7 @@ void registerAllBodies(BodyTable &t)
 {
     registerStdCoreFunctions(t);
     registerStdLibraryFunctions(t);
+    registerPayrollFunctions(t);
 }
 
 } // namespace lang

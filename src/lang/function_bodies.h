@@ -30,6 +30,8 @@ void registerAllBodies(BodyTable &t);
 void registerStdCoreFunctions(BodyTable &t);
 // The standard function library (stdlib_register.cpp).
 void registerStdLibraryFunctions(BodyTable &t);
+// Pay rows, sums, the period and the result matrix (pay_register.cpp).
+void registerPayrollFunctions(BodyTable &t);
 
 // Filled tables (rows only, no bodies); the data lives in std_function_table.cpp and
 // payroll_function_table.cpp.

@@ -1,0 +1,74 @@
+// The main pay calculation: the algorithm whose system identifier is "ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ",
+// compiled once (at start, after its definition is saved, after month closing) and run for one
+// employee at a time. The main window owns one; the report runner reuses its program and
+// variables for its own loop over the employees.
+//
+// Every run starts from the compile-time values of the variables and from the pay month as the
+// calculation period, so an employee's result never depends on the employee calculated before.
+// A run that fails leaves the employee marked for recalculation (NO_RAS false).
+#pragma once
+
+#include "lang/program.h"
+#include "lang/vars.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace data {
+class TDMform;
+}
+
+namespace lang {
+
+class MainCalculation
+{
+public:
+    explicit MainCalculation(data::TDMform &dm);
+    ~MainCalculation();
+    MainCalculation(const MainCalculation &) = delete;
+    MainCalculation &operator=(const MainCalculation &) = delete;
+
+    // Walks MASSOT (TableOt, in its current order) for the first row whose ID_SYSTEM, upper-cased
+    // and trimmed, is the identifier; TableOt stays on it. Not found: the messages of the main
+    // calculation and of month closing are shown, for any other identifier nothing.
+    bool FindSystemAlgorithm(const QString &identifier);
+    // Compiles the FORMULA memo of TableOt's current row. False after a compile error, whose
+    // text is kept in StartupError (the start-up road shows it); the program is then empty.
+    bool CompileMainCalc();
+    // The same for a program text.
+    bool CompileText(const QString &text);
+
+    enum class RunResult
+    {
+        UpToDate,   // NO_RAS was true: nothing was done
+        NotCounted, // YES_RAS false: the old rows were deleted, nothing written
+        Calculated, // the employee is marked calculated
+        NoProgram,  // nothing compiled: nothing changed (reported once per compile)
+        Failed      // a run-time error, shown; the employee stays to be recalculated
+    };
+    // Runs the main calculation for TableSR's current row.
+    RunResult RunMainCalc();
+
+    // What the report runner reuses: the instructions and the compile-time variables.
+    Program &MainCalcProgram() { return program_; }
+    int MainCalcCount() const { return count_; }
+    const TVars &MainCalcVars() const { return *vars_; }
+    bool HasProgram() const { return compiled_; }
+    const QString &StartupError() const { return startupError_; }
+
+private:
+    void resetPeriod();
+    int deletePriorRows();
+    bool runProgram(QString &error);
+
+    data::TDMform &dm_;
+    Program program_;
+    int count_ = 0;
+    bool compiled_ = false;
+    std::unique_ptr<TVars> vars_;
+    QString startupError_;
+    bool noProgramReported_ = false;
+};
+
+} // namespace lang

@@ -1,0 +1,75 @@
+// Internal to the payroll functions: the data module they work on and the small table routines
+// they share (opening a table on one of the module's objects, the current employee's key, a
+// payment type's properties, scopes that are always cleared).
+#pragma once
+
+#include "data/data_module.h"
+#include "lang/lang_error.h"
+
+#include <QString>
+
+#include <string>
+
+namespace lang::pay {
+
+// The process's data module; a run without an open base ends with a message.
+data::TDMform &dataModule();
+
+// Opens the DBF\ table on the object (or selects the tag when it is open) and returns it. A
+// table that cannot be opened ends the run with the opener's message.
+xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &name,
+                        const char *tag);
+
+// str(TN,6) of the current employee (TableSR's current row), as UTF-8 for the engine.
+std::string employeeKey(data::TDMform &dm);
+// A number right-aligned in a width, as str(n,width) writes it.
+std::string strN(qint64 n, int width);
+
+// The logical field of the payment type's SPRVOP row; false when the type or field is missing.
+bool vopProperty(data::TDMform &dm, int vop, const char *field);
+bool isAccrual(data::TDMform &dm, int vop);
+
+// NO_RAS of the current employee := flag, posted at once.
+void markCalculated(data::TDMform &dm, bool flag);
+
+// The current pay month (yyyymm).
+QString payMonth();
+
+// Clears the scope of a table when it goes out of scope, also after an exception.
+class ScopeGuard
+{
+public:
+    ScopeGuard(xbase::Table &t, const std::string &low, const std::string &high) : t_(t)
+    {
+        t_.setScope(low, high);
+    }
+    ~ScopeGuard() { t_.clearScope(); }
+    ScopeGuard(const ScopeGuard &) = delete;
+    ScopeGuard &operator=(const ScopeGuard &) = delete;
+
+private:
+    xbase::Table &t_;
+};
+
+// Shows deleted rows while it lives, then puts the engine switch back as it was.
+class DeletedShown
+{
+public:
+    explicit DeletedShown(data::TDMform &dm)
+        : dm_(dm), saved_(dm.environment().settings().hideDeleted)
+    {
+        dm_.Deleted(false);
+    }
+    ~DeletedShown() { dm_.Deleted(saved_); }
+    DeletedShown(const DeletedShown &) = delete;
+    DeletedShown &operator=(const DeletedShown &) = delete;
+
+private:
+    data::TDMform &dm_;
+    bool saved_;
+};
+
+// Field index or a run error naming the table and field.
+int fieldOf(const xbase::Table &t, const char *name);
+
+} // namespace lang::pay
