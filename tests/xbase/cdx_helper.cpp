@@ -18,8 +18,8 @@ using namespace xbase;
 
 namespace {
 
+Environment env; // before the table: a table must go before its environment
 std::unique_ptr<Table> table;
-Environment env;
 
 void reply(const std::string &line)
 {
@@ -165,5 +165,6 @@ int main()
             reply("error " + std::to_string(int(e.code)) + " " + e.what());
         }
     }
+    table.reset();
     return 0;
 }
