@@ -1,5 +1,5 @@
-// Program entry: the application object and the main window with its window panel.
-#include "app/main_window.h"
+// Program entry: the application object, then the program with its start-up road.
+#include "app/program_shell.h"
 
 #include <QApplication>
 
@@ -10,12 +10,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Мардиан"));
     QApplication::setOrganizationName(QStringLiteral("Talvec"));
 
-    app::MainWindow window;
-    // The look of a base's settings as they are before anyone changed them; the start-up road
-    // applies the chosen base's own once it has read them.
-    window.applyPanelSettings(app::PanelSettings{});
-    window.resize(1024, 700);
-    window.show();
-    window.relayoutWindowPanel();
-    return app.exec();
+    app::ProgramShell program;
+    return program.exec();
 }

@@ -91,10 +91,13 @@ bool MainWindow::runCommand(const QString &name)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!help_->confirmExit()) {
+    const bool mayClose = closeQuery_ ? closeQuery_() : help_->confirmExit();
+    if (!mayClose) {
         event->ignore();
         return;
     }
+    if (closing_)
+        closing_();
     QMainWindow::closeEvent(event);
 }
 

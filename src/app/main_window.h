@@ -73,6 +73,15 @@ public:
     bool ShowOpenDoc(const QString &kind, const QString &key);
     void ActionCloseAllExecute();
 
+    // Closing through the start-up road: `query` decides whether the window may close (it asks
+    // the exit question itself), `closing` runs when it does. Without them the exit question
+    // alone decides.
+    void setCloseHandlers(std::function<bool()> query, std::function<void()> closing)
+    {
+        closeQuery_ = std::move(query);
+        closing_ = std::move(closing);
+    }
+
     // The folder of the open base, made current again whenever the user picks a tab.
     void setBaseFolder(const QString &folder) { baseFolder_ = folder; }
 
@@ -127,6 +136,8 @@ private:
     HelpServices *help_ = nullptr;
     OperatorServices *operators_ = nullptr;
     std::map<QString, std::function<void()>> commands_;
+    std::function<bool()> closeQuery_;
+    std::function<void()> closing_;
     QString baseFolder_;
     PanelLayout layout_;
     TabStyle tabStyle_ = TabStyle::RoundCorners;

@@ -1,0 +1,185 @@
+#include "app/program_shell.h"
+
+#include "app/base_chooser.h"
+#include "app/callout_messenger.h"
+#include "app/exit_window.h"
+#include "app/help_services.h"
+#include "app/index_form.h"
+#include "app/main_window.h"
+#include "app/operator_services.h"
+#include "app/splash_window.h"
+#include "app/startup_road.h"
+#include "common/paths.h"
+#include "data/base_list.h"
+#include "data/data_module.h"
+#include "platform/settings_store.h"
+#include "platform/sound_player.h"
+#include "xbase/environment.h"
+#include "xbase/table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace app {
+
+bool BaseShellSettings::flag(const char *field) const
+{
+    if (!dm_.TableSet.isOpen())
+        return false;
+    const xbase::Table &t = *dm_.TableSet.get();
+    const int i = t.fieldIndex(field);
+    try {
+        return i >= 0 && !t.eof() && t.logical(i);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool BaseShellSettings::showGuideAtStart() const
+{
+    return flag("START1");
+}
+
+bool BaseShellSettings::setShowGuideAtStart(bool show)
+{
+    if (!dm_.TableSet.isOpen())
+        return false;
+    xbase::Table &t = *dm_.TableSet.get();
+    const int i = t.fieldIndex("START1");
+    if (i < 0)
+        return false;
+    try {
+        t.goTop();
+        t.edit();
+        t.setLogical(i, show);
+        t.post();
+        return true;
+    } catch (const std::exception &) {
+        if (t.state() != xbase::Table::State::Browse)
+            t.cancel();
+        return false;
+    }
+}
+
+bool BaseShellSettings::askBeforeExit() const
+{
+    return flag("CLOSEMSG");
+}
+
+ProgramShell::ProgramShell()
+    : env_(std::make_unique<xbase::Environment>()), messenger_(std::make_unique<CalloutMessenger>())
+{
+    setUpEngine();
+    const QString dataRoot = common::DataRoot();
+    QDir().mkpath(dataRoot);
+    dm_ = std::make_unique<data::TDMform>(*env_, *messenger_, dataRoot);
+    store_ = std::make_unique<platform::SettingsStore>();
+    main_ = std::make_unique<MainWindow>();
+    indexForm_ = std::make_unique<IndexForm>();
+    dm_->SetIndexProgress(indexForm_.get());
+    settings_ = std::make_unique<BaseShellSettings>(*dm_);
+    main_->helpServices().setMessenger(messenger_.get());
+    main_->operatorServices().setDataModule(dm_.get());
+    main_->operatorServices().setMessenger(messenger_.get());
+    wireRoad();
+}
+
+ProgramShell::~ProgramShell()
+{
+    road_.reset();
+    main_.reset();
+    dm_.reset();
+}
+
+void ProgramShell::setUpEngine()
+{
+    // Every date and key routine expects these: dates with the century compared, deleted rows
+    // hidden, a shorter key matching the start of a longer one, no soft seek.
+    env_->settings().softSeek = false;
+    env_->settings().exact = false;
+    env_->settings().hideDeleted = true;
+}
+
+void ProgramShell::wireRoad()
+{
+    MainWindow &main = *main_;
+    OperatorServices &operators = main.operatorServices();
+    RoadUi ui;
+    ui.resetOperator = [&operators] { operators.userInfo() = UserInfo{}; };
+    ui.chooseBase = [this, &main] {
+        BaseChooser chooser(*dm_, *messenger_);
+        chooser.setHelp([&main] {
+            main.setHelpTopic(QStringLiteral("zarstart.htm"));
+            main.helpServices().HelpItemClick();
+        });
+        return chooser.Execute();
+    };
+    ui.runSplash = [this](const std::function<data::StartupResult(data::StartupSink *)> &checks) {
+        SplashWindow splash;
+        splash.setVersion(dm_->VersionText);
+        splash.setSoundPlayer(
+            [](const QString &file) { platform::SoundPlayer::instance().PlaySoundFile(file); });
+        return splash.Execute(checks);
+    };
+    ui.login = [&operators] { return operators.Login(); };
+    ui.applyOperator = [&operators] {
+        operators.ApplyOperator();
+        return operators.userInfo().name;
+    };
+    ui.showWindow = [&main] {
+        main.move(0, 0);
+        main.show();
+    };
+    ui.applyPanelSettings = [this, &main](const PanelSettings &panel) {
+        main.applyPanelSettings(panel);
+        main.helpServices().setShellSettings(settings_.get());
+    };
+    ui.setCaption = [&main](const QString &caption) { main.setWindowTitle(caption); };
+    ui.buildMenus = [&operators] { operators.BuildMenus(); };
+    ui.showStatusBar = [&operators] { operators.ShowStatusBar(); };
+    ui.maximize = [&main] { main.showMaximized(); };
+    ui.relayoutPanel = [&main] { main.relayoutWindowPanel(); };
+    ui.openGuide = [&main] { main.helpServices().StartItemClick(); };
+    ui.placement = [&main] {
+        const QRect g = main.geometry();
+        return platform::SettingsStore::placementText(g.top(), g.left(), g.height(), g.width(),
+                                                      main.isMaximized());
+    };
+    ui.playSound = [](const QString &file) {
+        platform::SoundPlayer::instance().PlaySoundFile(file);
+    };
+    ui.askExit = [&main] { return main.helpServices().confirmExit(); };
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString emptyBase = data::DistributedBaseFolder(programDir);
+    road_ = std::make_unique<StartupRoad>(*dm_, *store_, std::move(ui),
+                                          QCoreApplication::applicationFilePath(),
+                                          data::HasBase(emptyBase) ? emptyBase : QString());
+    main.setCloseHandlers([this] { return road_->FormCloseQuery(); },
+                          [this] { road_->FormClose(); });
+}
+
+int ProgramShell::exec()
+{
+    // The road runs from inside the message loop, as the window's first showing does, so the
+    // modal chooser, splash and login have a loop to run in.
+    int code = 0;
+    bool ended = false;
+    // The chooser and the splash close before the main window shows: that must not end the
+    // program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, this, [this, &code, &ended] {
+        const bool started = road_->FormShow() == StartupRoad::Outcome::Started;
+        QApplication::setQuitOnLastWindowClosed(true);
+        if (!started) {
+            ended = true;
+            code = road_->FormShow() == StartupRoad::Outcome::NoBaseChosen ? 0 : 1;
+            QCoreApplication::exit(code);
+        }
+    });
+    const int result = QApplication::exec();
+    return ended ? code : result;
+}
+
+} // namespace app
