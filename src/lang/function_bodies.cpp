@@ -7,6 +7,7 @@ void registerAllBodies(BodyTable &t)
 {
     registerStdCoreFunctions(t);
     registerStdLibraryFunctions(t);
+    registerLang4Functions(t);
     registerPayrollFunctions(t);
 }
 

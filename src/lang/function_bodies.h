@@ -30,6 +30,8 @@ void registerAllBodies(BodyTable &t);
 void registerStdCoreFunctions(BodyTable &t);
 // The standard function library (stdlib_register.cpp).
 void registerStdLibraryFunctions(BodyTable &t);
+// Calendars, HR orders and names, tables and files of algorithms (hr_register.cpp).
+void registerLang4Functions(BodyTable &t);
 // Pay rows, sums, the period and the result matrix (pay_register.cpp).
 void registerPayrollFunctions(BodyTable &t);
 
