@@ -180,6 +180,7 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
     }
 
     CalcNpReset reset{dm_};
+    pay::forgetPaymentTypes();
     dm_.CalcNp = kMainCalcNp;
     const QDateTime now = QDateTime::currentDateTime();
     dm_.CalcStamp = now.addMSecs(-now.time().msec());

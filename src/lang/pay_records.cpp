@@ -35,12 +35,7 @@ QString trimmedField(const xbase::Table &t, const char *name)
 // The cost code of a row written without one: the payment type's, else the employee's.
 QString defaultCostCode(data::TDMform &dm, int vop)
 {
-    xbase::Table &vopTable = pay::openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
-    xbase::SeekOptions exact;
-    exact.soft = false;
-    QString zt;
-    if (vopTable.seek(pay::strN(vop, 3), exact))
-        zt = trimmedField(vopTable, "ZT");
+    QString zt = pay::paymentType(dm, vop).text("ZT").trimmed();
     if (zt.isEmpty() && dm.TableSR.isOpen())
         zt = trimmedField(*dm.TableSR.get(), "ZT");
     return zt;

@@ -243,12 +243,11 @@ double sumByCondition(data::TDMform &dm, const QString &argument)
     const std::string employee = pay::employeeKey(dm);
     AccrualTypes accrual(dm);
     xbase::Table &vop = pay::openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
-    xbase::SeekOptions exact;
-    exact.soft = false;
     double sum = 0;
     auto addWhen = [&](const xbase::Expr &cond) {
         return [&](xbase::Table &, const PayRow &row) {
-            if (!vop.seek(pay::strN(row.vop, 3), exact) || !cond.evalBool(vop))
+            const pay::PaymentTypeRow &type = pay::paymentType(dm, row.vop);
+            if (!type.found() || !cond.evalBool(type))
                 return;
             sum += accrual(row.vop) ? row.sm : -row.sm;
         };

@@ -5,7 +5,11 @@
 
 #include "common/dates.h"
 
+#include <QDateTime>
+
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace lang {
 
@@ -27,6 +31,12 @@ data::TDMform &dataModule()
 xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &name,
                         const char *tag)
 {
+    // Selecting a tag re-reads the index header under its lock: skip it when the object already
+    // stands in that order, as it does for every call after the first in a calculation.
+    if (object.isOpen() && *tag &&
+        QString::fromStdString(object->order()).compare(QLatin1String(tag), Qt::CaseInsensitive) ==
+            0)
+        return *object.get();
     data::OpenRequest request;
     request.folder = QStringLiteral("DBF\\");
     request.name = name;
@@ -63,15 +73,87 @@ std::string employeeKey(data::TDMform &dm)
     return strN(qint64(std::llround(sr.number(fieldOf(sr, "TN")))), 6);
 }
 
-bool vopProperty(data::TDMform &dm, int vop, const char *field)
+PaymentTypeRow::PaymentTypeRow(xbase::Table &table, int vop) : table_(table), vop_(vop)
 {
-    xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
     xbase::SeekOptions exact;
     exact.soft = false;
-    if (!t.seek(strN(vop, 3), exact))
+    found_ = table_.seek(strN(vop, 3), exact);
+    record_ = std::string(table_.record());
+    recno_ = found_ ? table_.recno() : 0;
+}
+
+std::string PaymentTypeRow::memo(int fieldIndex) const
+{
+    if (!found_)
+        return {};
+    table_.goTo(recno_);
+    return table_.memo(fieldIndex);
+}
+
+bool PaymentTypeRow::logical(std::string_view field) const
+{
+    const int i = table_.fieldIndex(field);
+    if (!found_ || i < 0 || table_.fields()[size_t(i)].type != 'L')
         return false;
-    const int i = t.fieldIndex(field);
-    return i >= 0 && t.fields()[size_t(i)].type == 'L' && t.logical(i);
+    const char c = record_[size_t(table_.fields()[size_t(i)].offset)];
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+QString PaymentTypeRow::text(std::string_view field) const
+{
+    const int i = table_.fieldIndex(field);
+    if (!found_ || i < 0)
+        return {};
+    const xbase::FieldInfo &f = table_.fields()[size_t(i)];
+    return QString::fromStdString(xbase::toUtf8(
+        std::string_view(record_).substr(size_t(f.offset), size_t(f.length)), table_.codePage()));
+}
+
+namespace {
+
+struct PaymentTypeCache
+{
+    const xbase::Table *table = nullptr;
+    QDateTime stamp;
+    std::unordered_map<int, std::unique_ptr<PaymentTypeRow>> rows;
+};
+
+PaymentTypeCache &paymentTypeCache()
+{
+    static PaymentTypeCache cache;
+    return cache;
+}
+
+} // namespace
+
+const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
+{
+    xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
+    PaymentTypeCache &cache = paymentTypeCache();
+    // Outside a calculation run (CalcNp 0) every call reads the table: the list windows may have
+    // changed a payment type since the last run.
+    if (cache.table != &t || cache.stamp != dm.CalcStamp || !dm.CalcStamp.isValid() ||
+        dm.CalcNp == 0) {
+        cache.rows.clear();
+        cache.table = &t;
+        cache.stamp = dm.CalcStamp;
+    }
+    auto &row = cache.rows[vop];
+    if (!row)
+        row = std::make_unique<PaymentTypeRow>(t, vop);
+    return *row;
+}
+
+void forgetPaymentTypes()
+{
+    PaymentTypeCache &cache = paymentTypeCache();
+    cache.rows.clear();
+    cache.table = nullptr;
+}
+
+bool vopProperty(data::TDMform &dm, int vop, const char *field)
+{
+    return paymentType(dm, vop).logical(field);
 }
 
 bool isAccrual(data::TDMform &dm, int vop)

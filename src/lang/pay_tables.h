@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lang::pay {
 
@@ -24,6 +26,37 @@ xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QStr
 std::string employeeKey(data::TDMform &dm);
 // A number right-aligned in a width, as str(n,width) writes it.
 std::string strN(qint64 n, int width);
+
+// A payment type's SPRVOP row as it was read, for conditions and properties without a seek per
+// pay row. Its memo fields are read from the table when an expression asks for them.
+class PaymentTypeRow : public xbase::RecordSource
+{
+public:
+    PaymentTypeRow(xbase::Table &table, int vop);
+    bool found() const { return found_; }
+    const std::vector<xbase::FieldInfo> &fields() const override { return table_.fields(); }
+    std::string_view record() const override { return record_; }
+    std::string memo(int fieldIndex) const override;
+    uint32_t recno() const override { return recno_; }
+    xbase::CodePage codePage() const override { return table_.codePage(); }
+    // The logical field of that name; false when missing or not logical.
+    bool logical(std::string_view field) const;
+    QString text(std::string_view field) const;
+
+private:
+    xbase::Table &table_;
+    int vop_;
+    bool found_ = false;
+    std::string record_;
+    uint32_t recno_ = 0;
+};
+
+// The row of a payment type, read once per calculation run: everything under one CalcStamp
+// while CalcNp marks a run (the runner sets both once per run; the main calculation forgets the
+// rows for every employee). Outside a run every call reads the table.
+const PaymentTypeRow &paymentType(data::TDMform &dm, int vop);
+// Forgets the rows read (a new run starts).
+void forgetPaymentTypes();
 
 // The logical field of the payment type's SPRVOP row; false when the type or field is missing.
 bool vopProperty(data::TDMform &dm, int vop, const char *field);

@@ -199,3 +199,22 @@ TEST_F(RecordsTest, PaymentTypeProperties)
 
 } // namespace
 } // namespace paytest
+
+namespace paytest {
+namespace {
+
+TEST_F(RecordsTest, PropertiesOutsideARunAreReadAfresh)
+{
+    dm.CalcNp = 0;
+    EXPECT_TRUE(run(QStringLiteral("FLAG(10, \"PPK\")")).toCondition());
+    // A list window changes the payment type between two programs.
+    xbase::Table &vop = *dm.TableVOP.get();
+    ASSERT_TRUE(vop.seek(" 10"));
+    vop.edit();
+    vop.setLogical(vop.fieldIndex("PPK"), false);
+    vop.post();
+    EXPECT_FALSE(run(QStringLiteral("FLAG(10, \"PPK\")")).toCondition());
+}
+
+} // namespace
+} // namespace paytest
