@@ -10,6 +10,7 @@
 #include "lang/function_bodies.h"
 #include "lang/hr_tables.h"
 #include "lang/lang_error.h"
+#include "lang/stdlib_system.h"
 #include "lang/text_format.h"
 
 #include <QDir>
@@ -175,10 +176,24 @@ Value replaceFieldBody(CallContext &c)
     return Value::logical(true);
 }
 
+// The payroll table's rows of the code-page conversions run the standard routines (the
+// standard rows of the same names are found first by name anyway).
+Value ansiToOemBody(CallContext &c)
+{
+    return Value::text(ansiToOem(c.arg(0).toText()));
+}
+
+Value oemToAnsiBody(CallContext &c)
+{
+    return Value::text(oemToAnsi(c.arg(0).toText()));
+}
+
 } // namespace
 
 void registerTableFileFunctions(BodyTable &t)
 {
+    t.payroll("ANSITOOEM", ansiToOemBody);
+    t.payroll("OEMTOANSI", oemToAnsiBody);
     t.payroll("OPENDBF", openTableBody);
     t.payroll("CREATEDBF", createTableBody);
     t.payroll("APPENDDBF", appendRowBody);

@@ -172,4 +172,30 @@ TEST_F(Lang4Calendar, ListingDateOutsideAListingIsToday)
     EXPECT_EQ(common::DateFromDayNumber(qint64(pay.value.toDate())), QDate(2026, 6, 1));
 }
 
+TEST_F(Lang4Calendar, ListingDateOfAnArchivedRowIsTheFirstOfItsMonth)
+{
+    {
+        xbase::OpenOptions o;
+        o.path = file("DBF/ZARARC").string();
+        auto t = env.open(o);
+        t->append();
+        t->setText(t->fieldIndex("TN"), "7");
+        t->setText(t->fieldIndex("MES"), "202402");
+        t->post();
+        t->close();
+    }
+    data::OpenRequest request;
+    request.folder = QStringLiteral("DBF\\");
+    request.name = QStringLiteral("ZARARC");
+    ASSERT_TRUE(dm->OpenApDBF(dm->TableZarArc, request).ok());
+    dm->TableZarArc->goBottom();
+    dm->PayRecordTable = &dm->TableZarArc;
+    const langtest::Outcome o = outcome("RASDATE()");
+    ASSERT_TRUE(o.ran) << o.error.toStdString();
+    EXPECT_EQ(common::DateFromDayNumber(qint64(o.value.toDate())), QDate(2024, 2, 1));
+    // Any other table gives the date value 0.
+    dm->PayRecordTable = &dm->TableKadrs;
+    EXPECT_EQ(outcome("RASDATE()").value.toDate(), 0);
+}
+
 } // namespace
