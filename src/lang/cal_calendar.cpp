@@ -118,8 +118,11 @@ MonthTotals CountInterval(data::TDMform &dm, int calendar, const QDate &from, co
     MonthTotals t;
     if (!from.isValid() || !to.isValid())
         return t;
+    const CalendarMonth *month = nullptr;
     for (QDate day = from; day <= to; day = day.addDays(1)) {
-        const double hours = DayHours(CalendarMonthOf(dm, calendar, day), day);
+        if (!month || day.day() == 1)
+            month = &CalendarMonthOf(dm, calendar, day);
+        const double hours = DayHours(*month, day);
         const int weekday = common::WeekdayNumber(day);
         const bool counted =
             mode == 3 || hours > 0 || (weekday == 6 && mode >= 1) || (weekday == 7 && mode >= 2);

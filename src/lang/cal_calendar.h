@@ -41,7 +41,8 @@ MonthTotals CountInterval(data::TDMform &dm, int calendar, const QDate &from, co
                           int mode);
 
 // The month of calendar `calendar` containing `day`, read from KALEN (TableDiary) or the cache.
-// A missing KALEN ends the run ("Не нахожу файл KALEN").
+// The reference is valid until the next look-up finds KALEN changed. A missing KALEN ends the
+// run ("Не нахожу файл KALEN").
 const CalendarMonth &CalendarMonthOf(data::TDMform &dm, int calendar, const QDate &day);
 
 // The calendar's day length (8 without a day-length row).
