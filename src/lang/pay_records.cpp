@@ -86,6 +86,9 @@ void fillRow(data::TDMform &dm, xbase::Table &t, const PayRowRequest &row, const
 
 void WritePayRecord(data::TDMform &dm, const PayRowRequest &request)
 {
+    // A row without an employee would belong to personnel number 0: refuse it.
+    if (!dm.TableSR.isOpen() || dm.TableSR->eof())
+        throw ERunError(QStringLiteral("Не выбран сотрудник: строка начислений не записана"));
     PayRowRequest row = request;
     row.sm = common::RoundValue(2, row.sm);
     const QString zt = row.zt.trimmed().isEmpty() ? defaultCostCode(dm, row.vop) : row.zt;

@@ -203,6 +203,18 @@ TEST_F(RecordsTest, PaymentTypeProperties)
 namespace paytest {
 namespace {
 
+TEST_F(RecordsTest, NoRowWithoutAnEmployee)
+{
+    const size_t before = rows("ZARVX").size();
+    dm.TableSR->goBottom();
+    dm.TableSR->skip();
+    ASSERT_TRUE(dm.TableSR->eof());
+    const langtest::Outcome o = langtest::compileAndRun(QStringLiteral("ФОРМИРОВАТЬ(100, 10)"));
+    EXPECT_FALSE(o.ran);
+    EXPECT_TRUE(o.error.startsWith(QStringLiteral("Не выбран сотрудник"))) << o.error.toStdString();
+    EXPECT_EQ(rows("ZARVX").size(), before);
+}
+
 TEST_F(RecordsTest, PropertiesOutsideARunAreReadAfresh)
 {
     dm.CalcNp = 0;
