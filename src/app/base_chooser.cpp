@@ -109,11 +109,11 @@ void BaseChooser::load()
     version_->setText(QStringLiteral("версия ") + dm_.VersionText);
     if (!table_.isOpen() && !list_.open())
         return;
-    marked_ = list_.active();
+    const uint32_t active = list_.active();
     fillGrid();
     enableButtons();
-    if (marked_ > 0)
-        goToRecno(marked_);
+    if (active > 0)
+        goToRecno(active);
     else if (grid_->rowCount() > 0)
         grid_->setCurrentCell(0, 1);
     grid_->setFocus();
@@ -122,18 +122,16 @@ void BaseChooser::load()
 void BaseChooser::fillGrid()
 {
     const std::vector<BaseEntry> entries = list_.entries();
-    const QIcon marker = style()->standardIcon(QStyle::SP_ArrowRight);
     grid_->setRowCount(int(entries.size()));
     for (int row = 0; row < int(entries.size()); ++row) {
         auto *mark = new QTableWidgetItem;
         mark->setData(Qt::UserRole, entries[size_t(row)].recno);
-        if (entries[size_t(row)].recno == marked_)
-            mark->setIcon(marker);
         grid_->setItem(row, 0, mark);
         auto *name = new QTableWidgetItem(entries[size_t(row)].name);
         name->setData(Qt::UserRole + 1, entries[size_t(row)].path);
         grid_->setItem(row, 1, name);
     }
+    onRowChanged();
 }
 
 void BaseChooser::enableButtons()
@@ -162,7 +160,13 @@ void BaseChooser::goToRecno(uint32_t recno)
 
 void BaseChooser::onRowChanged()
 {
+    // The row under the cursor is the current row: it alone carries the marker.
     const int row = grid_->currentRow();
+    const QIcon marker = style()->standardIcon(QStyle::SP_ArrowRight);
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (QTableWidgetItem *mark = grid_->item(r, 0))
+            mark->setIcon(r == row ? marker : QIcon());
+    marked_ = currentRecno();
     if (row >= 0 && grid_->item(row, 1))
         status_->showMessage(grid_->item(row, 1)->data(Qt::UserRole + 1).toString());
 }

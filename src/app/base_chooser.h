@@ -77,7 +77,7 @@ private:
     BaseListEditor list_;
     QString answer_;
     bool loaded_ = false;
-    uint32_t marked_ = 0; // the row chosen last, drawn with the marker
+    uint32_t marked_ = 0; // the current row, drawn with the marker
     std::function<uint32_t(BaseEntryDialog &)> entryRunner_;
     std::function<void()> help_;
     QTableWidget *grid_;

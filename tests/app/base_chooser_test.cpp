@@ -54,6 +54,7 @@ TEST_F(ChooserTest, FreshListShowsTheOneDefaultEntryAndForbidsDeleting)
     ASSERT_EQ(c->grid()->rowCount(), 1);
     EXPECT_EQ(c->grid()->item(0, 1)->text(), QStringLiteral("Информационная база #1"));
     EXPECT_EQ(c->grid()->currentRow(), 0);
+    EXPECT_FALSE(c->grid()->item(0, 0)->icon().isNull()); // marked as the current row
     EXPECT_EQ(c->statusBar()->currentMessage(), rootWithSlash());
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Выбор информационной базы \"Мардиан\""));
     EXPECT_TRUE(enabled(*c, "BitBtnAdd"));
