@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTimer>
 
 namespace app {
@@ -65,6 +66,32 @@ bool BaseShellSettings::setShowGuideAtStart(bool show)
 bool BaseShellSettings::askBeforeExit() const
 {
     return flag("CLOSEMSG");
+}
+
+MessageSoundSettings ProgramShell::readSoundSettings() const
+{
+    MessageSoundSettings sounds;
+    if (!dm_->TableSet.isOpen())
+        return sounds;
+    const xbase::Table &t = *dm_->TableSet.get();
+    // A settings table too old to have a switch leaves that sound off.
+    const auto read = [&t](const char *flag, const char *file, std::optional<bool> &on,
+                           QString &name) {
+        const int f = t.fieldIndex(flag);
+        const int n = t.fieldIndex(file);
+        if (f >= 0)
+            on = t.logical(f);
+        if (n >= 0)
+            name = QString::fromStdString(t.text(n)).trimmed();
+    };
+    try {
+        read("FS_ERR", "SOUNDERR", sounds.FS_ERR, sounds.SOUNDERR);
+        read("FS_MSG", "SOUNDMSG", sounds.FS_MSG, sounds.SOUNDMSG);
+        read("FS_DLG", "SOUNDDLG", sounds.FS_DLG, sounds.SOUNDDLG);
+    } catch (const std::exception &) {
+        return {};
+    }
+    return sounds;
 }
 
 ProgramShell::ProgramShell()
@@ -134,11 +161,17 @@ void ProgramShell::wireRoad()
     ui.applyPanelSettings = [this, &main](const PanelSettings &panel) {
         main.applyPanelSettings(panel);
         main.helpServices().setShellSettings(settings_.get());
+        messenger_->setSoundSettings(readSoundSettings());
     };
     ui.setCaption = [&main](const QString &caption) { main.setWindowTitle(caption); };
     ui.buildMenus = [&operators] { operators.BuildMenus(); };
     ui.showStatusBar = [&operators] { operators.ShowStatusBar(); };
-    ui.maximize = [&main] { main.showMaximized(); };
+    ui.maximize = [&main] {
+        // Without a window manager maximising does nothing; the screen's work area is the same.
+        if (QScreen *screen = main.screen())
+            main.setGeometry(screen->availableGeometry());
+        main.showMaximized();
+    };
     ui.relayoutPanel = [&main] { main.relayoutWindowPanel(); };
     ui.openGuide = [&main] { main.helpServices().StartItemClick(); };
     ui.placement = [&main] {

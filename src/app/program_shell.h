@@ -4,6 +4,7 @@
 // closing steps.
 #pragma once
 
+#include "app/message_sounds.h"
 #include "app/shell_settings.h"
 
 #include <QObject>
@@ -56,6 +57,8 @@ public:
 private:
     void setUpEngine();
     void wireRoad();
+    // The message sounds of the open base's settings.
+    MessageSoundSettings readSoundSettings() const;
 
     std::unique_ptr<xbase::Environment> env_;
     std::unique_ptr<CalloutMessenger> messenger_;

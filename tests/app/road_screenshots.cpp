@@ -3,6 +3,7 @@
 // for a user, on a fresh data root; a timer plays the user's part in each modal window.
 //   MARDIAN_HOME=<empty folder> app_road_screenshots <folder>
 #include "app/base_chooser.h"
+#include "app/child_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/program_shell.h"
@@ -60,6 +61,12 @@ int main(int argc, char *argv[])
         } else if (!modal && program.mainWindow().isVisible() &&
                    program.mainWindow().windowTitle().startsWith(QStringLiteral("Расчет"))) {
             if (done.insert(QStringLiteral("main")).second) {
+                // Two windows give the panel its tabs; the employee list is not there yet.
+                for (const char *title : {"Список работников", "Виды оплат"}) {
+                    auto *child = new app::ChildWindow(QStringLiteral("FormDoc"));
+                    child->setWindowTitle(QString::fromUtf8(title));
+                    child->showInMainWindow(program.mainWindow());
+                }
                 grab(out + QStringLiteral("/road_main.png"));
                 std::printf("caption: %s\n", qPrintable(program.mainWindow().windowTitle()));
                 QCoreApplication::exit(0);
