@@ -365,6 +365,17 @@ void civilFromJulian(int32_t jdn, int &year, int &month, int &day)
     year = 100 * b + d - 4800 + m / 10;
 }
 
+int32_t validJulianDay(int y, int m, int d)
+{
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
+        return 0;
+    // A day past the month's end (31 April) comes back as another date.
+    int32_t jdn = julianDay(y, m, d);
+    int yy, mm, dd;
+    civilFromJulian(jdn, yy, mm, dd);
+    return yy == y && mm == m && dd == d ? jdn : 0;
+}
+
 namespace {
 
 bool allDigits(std::string_view s)
@@ -373,16 +384,6 @@ bool allDigits(std::string_view s)
         if (c < '0' || c > '9')
             return false;
     return true;
-}
-
-int32_t validDate(int y, int m, int d)
-{
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31)
-        return 0;
-    int32_t jdn = julianDay(y, m, d);
-    int yy, mm, dd;
-    civilFromJulian(jdn, yy, mm, dd);
-    return yy == y && mm == m && dd == d ? jdn : 0;
 }
 
 int toInt(std::string_view s)
@@ -399,7 +400,8 @@ int32_t parseDbfDate(std::string_view text)
 {
     if (text.size() != 8 || !allDigits(text))
         return 0;
-    return validDate(toInt(text.substr(0, 4)), toInt(text.substr(4, 2)), toInt(text.substr(6, 2)));
+    return validJulianDay(toInt(text.substr(0, 4)), toInt(text.substr(4, 2)),
+                          toInt(text.substr(6, 2)));
 }
 
 std::string formatDbfDate(int32_t jdn)
@@ -423,8 +425,8 @@ int32_t parseDisplayDate(std::string_view text)
         return parseDbfDate(text);
     if (text.size() == 10 && text[2] == '.' && text[5] == '.' && allDigits(text.substr(0, 2)) &&
         allDigits(text.substr(3, 2)) && allDigits(text.substr(6, 4)))
-        return validDate(toInt(text.substr(6, 4)), toInt(text.substr(3, 2)),
-                         toInt(text.substr(0, 2)));
+        return validJulianDay(toInt(text.substr(6, 4)), toInt(text.substr(3, 2)),
+                              toInt(text.substr(0, 2)));
     return 0;
 }
 

@@ -63,6 +63,8 @@ double parseNumber(std::string_view text);
 // Dates are Julian day numbers; 0 is the empty date.
 int32_t julianDay(int year, int month, int day);
 void civilFromJulian(int32_t jdn, int &year, int &month, int &day);
+// Day number of a calendar date in years 1..9999; 0 when the date does not exist.
+int32_t validJulianDay(int year, int month, int day);
 // "YYYYMMDD" -> day number; blanks or an impossible date give 0.
 int32_t parseDbfDate(std::string_view text);
 std::string formatDbfDate(int32_t jdn); // "YYYYMMDD" or 8 blanks

@@ -1,30 +1,9 @@
 #include "xbase/expr_date.h"
 
+#include "xbase/dbf_format.h"
+
 namespace xbase::jdn {
 namespace {
-
-bool isLeap(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysInMonth(int y, int m)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
-
-// Reads exactly `n` ASCII digits; -1 when any is not a digit.
-int digits(std::string_view s, size_t at, size_t n)
-{
-    int v = 0;
-    for (size_t i = at; i < at + n; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return -1;
-        v = v * 10 + (s[i] - '0');
-    }
-    return v;
-}
 
 void appendNumber(std::string &out, int v, int width)
 {
@@ -38,36 +17,17 @@ void appendNumber(std::string &out, int v, int width)
 
 int32_t fromYmd(int y, int m, int d)
 {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m))
-        return 0;
-    // Fliegel and Van Flandern's conversion, valid for every Gregorian date we accept.
-    int a = (14 - m) / 12;
-    int yy = y + 4800 - a;
-    int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return validJulianDay(y, m, d);
 }
 
 void toYmd(int32_t jdn, int &year, int &month, int &day)
 {
-    int a = jdn + 32044;
-    int b = (4 * a + 3) / 146097;
-    int c = a - 146097 * b / 4;
-    int d = (4 * c + 3) / 1461;
-    int e = c - 1461 * d / 4;
-    int m = (5 * e + 2) / 153;
-    day = e - (153 * m + 2) / 5 + 1;
-    month = m + 3 - 12 * (m / 10);
-    year = 100 * b + d - 4800 + m / 10;
+    civilFromJulian(jdn, year, month, day);
 }
 
 int32_t fromDtos(std::string_view s)
 {
-    if (s.size() != 8)
-        return 0;
-    int y = digits(s, 0, 4), m = digits(s, 4, 2), d = digits(s, 6, 2);
-    if (y < 0 || m < 0 || d < 0)
-        return 0;
-    return fromYmd(y, m, d);
+    return parseDbfDate(s);
 }
 
 void appendDtos(std::string &out, int32_t jdn)
