@@ -136,11 +136,13 @@ void ProgramShell::wireRoad()
     ui.resetOperator = [&operators] { operators.userInfo() = UserInfo{}; };
     ui.chooseBase = [this, &main] {
         BaseChooser chooser(*dm_, *messenger_);
-        chooser.setHelp([&main] {
-            main.setHelpTopic(QStringLiteral("zarstart.htm"));
-            main.helpServices().HelpItemClick();
-        });
-        return chooser.Execute();
+        chooser.setHelp([&main] { main.helpServices().HelpItemClick(); });
+        // While the chooser is up, help is about choosing a base.
+        const QString topic = main.HelpTopic();
+        main.setHelpTopic(QStringLiteral("zarstart.htm"));
+        const QString answer = chooser.Execute();
+        main.setHelpTopic(topic);
+        return answer;
     };
     ui.runSplash = [this](const std::function<data::StartupResult(data::StartupSink *)> &checks) {
         SplashWindow splash;

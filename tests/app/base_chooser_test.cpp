@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace roadtest;
 
@@ -197,6 +198,25 @@ TEST_F(ChooserTest, DeletingNeedsAYesAndNeverTakesTheLastEntry)
     c->DeleteClick();
     EXPECT_EQ(c->grid()->rowCount(), 1);
     EXPECT_FALSE(enabled(*c, "BitBtnDelete"));
+}
+
+TEST_F(ChooserTest, CtrlEnterChoosesEnterAloneMovesOnEscapeLeavesWithoutAnswer)
+{
+    auto c = chooser();
+    c->show();
+    c->grid()->setFocus();
+    QTest::keyClick(c->grid(), Qt::Key_Return);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_TRUE(c->answer().isEmpty());
+    QTest::keyClick(c.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(c->answer(), rootWithSlash());
+    EXPECT_FALSE(c->isVisible());
+
+    auto again = chooser();
+    again->show();
+    QTest::keyClick(again.get(), Qt::Key_Escape);
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_TRUE(again->answer().isEmpty());
 }
 
 TEST(BaseListPathTest, FoldersAreStoredInLinuxFormAndWindowsFormIsRead)

@@ -167,6 +167,24 @@ TEST_F(RoadTest, CaptionNamesThePayMonthOfTheSettings)
         EXPECT_EQ(app::StartupRoad::CaptionFor(c.year, c.month), QString::fromUtf8(c.caption));
 }
 
+TEST_F(RoadTest, PayMonthWithoutParametersGetsItsRowBeforeTheMenus)
+{
+    ASSERT_TRUE(data::InstallEmptyBase(root(), emptyBase()).ok);
+    setSetting("DT_C", "203003");
+    dm.CloseTable(dm.TableSet);
+    chooserAnswer = rootWithSlash();
+    ASSERT_EQ(runRoad(), Outcome::Started);
+    EXPECT_EQ(caption, QStringLiteral("Расчет зарплаты за Март 2030 года"));
+    EXPECT_EQ(road->payYear(), 2030);
+    EXPECT_EQ(road->payMonth(), 3);
+    ASSERT_TRUE(dm.TableParm.isOpen());
+    xbase::Table &parm = *dm.TableParm.get();
+    bool found = false;
+    for (parm.goTop(); !parm.eof(); parm.skip())
+        found = found || text(parm, "DTTAR") == QStringLiteral("01.03.2030");
+    EXPECT_TRUE(found);
+}
+
 TEST_F(RoadTest, ListNotAskingForABaseStartsInTheProgramFolder)
 {
     ASSERT_TRUE(data::InstallEmptyBase(root(), emptyBase()).ok);
