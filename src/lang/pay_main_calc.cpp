@@ -7,6 +7,7 @@
 
 #include "common/dates.h"
 #include "data/data_module.h"
+#include "data/record_services.h"
 
 #include <QDateTime>
 
@@ -119,9 +120,7 @@ bool MainCalculation::CompileText(const QString &text)
 
 void MainCalculation::resetPeriod()
 {
-    const QString month = pay::payMonth();
-    dm_.PeriodFrom = dm_.PeriodTo = month;
-    dm_.PeriodFromDate = dm_.PeriodToDate = common::KeyToDate(month, QStringLiteral("min"));
+    data::SetNowDate(dm_);
 }
 
 int MainCalculation::deletePriorRows()
