@@ -4,6 +4,8 @@
 // scope-and-sum pattern. Rows: 10^5 and 10^6.
 #include "cdx_testkit.h"
 
+#include "xbase/cdx_opener.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace cdxtest;
@@ -22,9 +24,7 @@ struct Fixture
         for (uint32_t i = 0; i < rows; ++i)
             table->append(zarvxRow(*table, rng, i));
         opt.layout = table.get();
-        opt.compiler = [](const std::string &e, const RecordSource &l) {
-            return testKeyCompiler(e, l);
-        };
+        opt.compiler = exprKeyCompiler();
     }
 };
 

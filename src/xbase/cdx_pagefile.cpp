@@ -131,7 +131,7 @@ void PageFile::validateCache()
         ioError("чтения", errno);
     if (size_t(n) < sizeof header_)
         std::memset(b + n, 0, sizeof header_ - size_t(n)); // a file being created
-    if (std::memcmp(b + kUnfinishedMarkOffset - 4, kUnfinishedMark, 4) == 0)
+    if (std::memcmp(b + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0)
         unfinishedError();
     uint32_t freeHead = le32(b), counter = be32(b + 4);
     if (freeHead == kNone)
@@ -232,13 +232,11 @@ void PageFile::abort() noexcept
     // A shared writer whose failed batch wrote nothing but the mark leaves the file as it
     // was; otherwise the file may hold part of the changes and keeps the mark.
     if (marked_ && !diskChanged_ && !writeBack()) {
-        if (::pwrite(fd_, "\0\0\0\0", 4, kUnfinishedMarkOffset) == 4)
-            marked_ = false;
+        // Best effort: a mark left behind only costs a rebuild.
+        [[maybe_unused]] ssize_t n = ::pwrite(fd_, "\0\0\0\0", 4, kUnfinishedMarkOffset);
     }
     marked_ = false;
     diskChanged_ = false;
-    writeDepth_ = 0;
-    wroteInBatch_ = false;
     cache_.clear();
     approxBytes_ = 0;
     dirty_.clear();

@@ -75,7 +75,10 @@ public:
     // the key, then by record number.
     void sort(SortItem *items, size_t n, size_t depth)
     {
-        std::sort(items, items + n);
+        if (n >= 4096 && inRecnoOrder(items, n))
+            radixSort(items, n);
+        else
+            std::sort(items, items + n);
         if (depth + 8 >= len_)
             return;
         for (size_t a = 0; a < n;) {
@@ -113,8 +116,39 @@ private:
     }
     const char *key(uint32_t index) const { return ks_.keys.data() + size_t(index) * len_; }
 
+    static bool inRecnoOrder(const SortItem *items, size_t n)
+    {
+        for (size_t i = 1; i < n; ++i)
+            if (items[i].recno < items[i - 1].recno)
+                return false;
+        return true;
+    }
+    // Stable sort by chunk, a byte at a time from the least significant; items that come in
+    // record-number order leave in (chunk, recno) order. Bytes that are the same in every item
+    // (most of them in text keys) cost one counting pass and no move.
+    void radixSort(SortItem *items, size_t n)
+    {
+        tmp_.resize(std::max(tmp_.size(), n));
+        SortItem *from = items, *to = tmp_.data();
+        for (int shift = 0; shift < 64; shift += 8) {
+            size_t count[257] = {};
+            for (size_t i = 0; i < n; ++i)
+                ++count[((from[i].chunk >> shift) & 0xFF) + 1];
+            if (count[((from[0].chunk >> shift) & 0xFF) + 1] == n)
+                continue;
+            for (int b = 0; b < 256; ++b)
+                count[b + 1] += count[b];
+            for (size_t i = 0; i < n; ++i)
+                to[count[(from[i].chunk >> shift) & 0xFF]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != items)
+            std::copy(from, from + n, items);
+    }
+
     const KeySet &ks_;
     size_t len_;
+    std::vector<SortItem> tmp_;
 };
 
 } // namespace

@@ -93,6 +93,44 @@ TEST(CdxTree, RandomMaintenanceMatchesAModel)
     }
 }
 
+// The bulk build's key sort against a plain sort of (key, recno): duplicates, keys that share
+// long prefixes, keys that differ only in their last byte, record numbers in and out of order.
+TEST(CdxKeySort, OrdersByKeyThenRecordNumber)
+{
+    struct Case
+    {
+        const char *name;
+        int keyLength;
+        size_t count;
+        bool shuffledRecnos;
+    } cases[] = {{"short keys", 6, 20000, false},
+                 {"long keys with long common prefixes", 50, 30000, false},
+                 {"record numbers out of order", 24, 20000, true},
+                 {"small set", 240, 100, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(c.keyLength * 31 + unsigned(c.count));
+        KeySet ks;
+        ks.keyLength = c.keyLength;
+        std::vector<std::pair<std::string, uint32_t>> want;
+        for (size_t i = 0; i < c.count; ++i) {
+            std::string k(c.keyLength, ' ');
+            int used = 1 + int(rng() % c.keyLength);
+            for (int j = 0; j < used; ++j) // few distinct bytes: long runs of equal prefixes
+                k[j] = char(j < used - 1 && rng() % 8 ? 'A' : 'A' + rng() % 3);
+            uint32_t recno = c.shuffledRecnos ? 1 + rng() % 1000000 : uint32_t(i + 1);
+            ks.add(k, recno);
+            want.emplace_back(k, recno);
+        }
+        ks.sort();
+        std::sort(want.begin(), want.end());
+        std::vector<std::pair<std::string, uint32_t>> got;
+        for (uint32_t i : ks.order)
+            got.emplace_back(ks.key(i), ks.recnos[i]);
+        EXPECT_TRUE(got == want);
+    }
+}
+
 TEST(CdxTree, RemovingEverythingLeavesAnEmptyRootLeaf)
 {
     TempDir dir;
