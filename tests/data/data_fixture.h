@@ -5,6 +5,7 @@
 
 #include "data/data_module.h"
 
+#include "../xbase/child_process.h"
 #include "base_source.h"
 #include "base_writer.h"
 #include "xbase/table.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QString>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -71,32 +71,20 @@ class Holder
 public:
     explicit Holder(const fs::path &table, bool exclusive = false)
     {
-        int toChild[2], fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(toChild[0], 0);
-            ::dup2(fromChild[1], 1);
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            const std::string exe = MARDIAN_BINARY_DIR "/bin/data_table_holder";
-            ::execl(exe.c_str(), exe.c_str(), table.c_str(), exclusive ? "exclusive" : "shared",
-                    nullptr);
-            ::_exit(127);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        in_ = toChild[1];
-        out_ = ::fdopen(fromChild[0], "r");
+        testproc::ChildPipes child =
+            testproc::startChild(MARDIAN_BINARY_DIR "/bin/data_table_holder",
+                                 {table.string(), exclusive ? "exclusive" : "shared"});
+        pid_ = child.pid;
+        in_ = child.toChild;
+        out_ = child.fromChild;
         char line[512] = {};
         if (out_ && std::fgets(line, sizeof line, out_))
             answer_ = line;
     }
     ~Holder()
     {
-        if (in_ >= 0)
-            ::close(in_);
+        if (in_)
+            std::fclose(in_); // end of input tells the holder to let go
         if (pid_ > 0)
             ::waitpid(pid_, nullptr, 0);
         if (out_)
@@ -106,7 +94,7 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int in_ = -1;
+    FILE *in_ = nullptr;
     FILE *out_ = nullptr;
     std::string answer_;
 };
