@@ -1,6 +1,7 @@
 // Generating the base: the same bytes every time, every table readable through the engine with
 // its rows and Cyrillic text, and nothing left behind when generation fails.
 #include "base_writer.h"
+#include "test_files.h"
 
 #include "xbase/dbf_format.h"
 #include "xbase/environment.h"
@@ -18,42 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using mkbasetest::filesUnder;
+using mkbasetest::TempDir;
+
 const mkbase::BaseSource &source()
 {
     static const mkbase::BaseSource s = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
     return s;
-}
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        path_ = fs::temp_directory_path() /
-                ("mkbase_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path &path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
-
-std::map<std::string, std::string> filesUnder(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file())
-            continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        files[fs::relative(e.path(), root).string()] = s.str();
-    }
-    return files;
 }
 
 std::string rtrim(std::string s)

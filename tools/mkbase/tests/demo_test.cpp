@@ -4,6 +4,7 @@
 #include "demo_source.h"
 
 #include "base_writer.h"
+#include "test_files.h"
 
 #include "xbase/environment.h"
 #include "xbase/table.h"
@@ -19,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using mkbasetest::filesUnder;
+using mkbasetest::TempDir;
+
 const fs::path kDemo = MARDIAN_SOURCE_DIR "/base/demo";
 
 const mkbase::BaseSource &demoSource()
@@ -30,24 +34,6 @@ const mkbase::BaseSource &demoSource()
     }();
     return s;
 }
-
-class TempDir
-{
-public:
-    TempDir()
-    {
-        path_ = fs::temp_directory_path() /
-                ("mkbase_demo_test_" + std::to_string(::getpid()) + "_" + std::to_string(n_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path &path() const { return path_; }
-
-private:
-    static inline int n_ = 0;
-    fs::path path_;
-};
 
 std::string value(const mkbase::RowSpec &row, const std::string &field)
 {
@@ -154,20 +140,6 @@ TEST(DemoBase, ClosedMonthsAreConsistent)
         EXPECT_EQ(value(r, "NP"), "99998");
         EXPECT_FALSE(value(r, "FIO").empty());
     }
-}
-
-std::map<std::string, std::string> filesUnder(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &e : fs::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file())
-            continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        files[fs::relative(e.path(), root).string()] = s.str();
-    }
-    return files;
 }
 
 TEST(DemoBase, ToolBuildsTheSameBytesAndTheTablesReadBack)
