@@ -1,5 +1,6 @@
 #include "lang/analyzer.h"
 
+#include "lang/dbf_pf_list.h"
 #include "lang/lang_error.h"
 #include "lang/lexer.h"
 #include "lang/parser.h"
@@ -13,6 +14,8 @@ namespace lang {
 TLexicalAnalyzer::TLexicalAnalyzer() : workAreas_(DefaultWorkAreas())
 {
     languageState().currentWorkArea = "SR";
+    // Every program starts with an empty PF list, whatever analyzer ran before at this address.
+    programPfList(this).clear();
     if (workAreas_)
         workAreas_->closeProgramResources();
 }

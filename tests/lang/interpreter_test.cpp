@@ -160,7 +160,7 @@ TEST(Interpreter, StandardFunctions)
         {"CHR(192)", "А"},
         {"IIF(1 > 2, 'y', 'n')", "n"},
         {"CTOD('31.02.2005')", "'31.02.2005' не является датой"},
-        {"ФД(1, 2)", "Функция \"ФОРМИРОВАТЬ\" пока не реализована"},
+        {"ФД(1, 2)", "База данных не открыта"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(shown(compileAndRun(QString::fromUtf8(c.source))).toStdString(), c.shown)
