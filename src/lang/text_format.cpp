@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,63 +60,6 @@ std::string lowerCp1251(std::string_view bytes)
     return xbase::lower(bytes, xbase::CodePage::Cp1251);
 }
 
-namespace {
-
-// Decimal digits of |value| rounded to `precision` significant digits, and the power of ten of
-// the first digit: value = 0.d1d2d3... * 10^(exp10 + 1).
-struct Digits
-{
-    std::string digits;
-    int exp10 = 0;
-    bool negative = false;
-};
-
-Digits decimalDigits(double value, int precision)
-{
-    Digits d;
-    d.negative = std::signbit(value) && value != 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
-    // "d.ddddde+XX"
-    const char *p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.')
-            d.digits.push_back(*p);
-    d.exp10 = *p ? std::atoi(p + 1) : 0;
-    return d;
-}
-
-// Places the decimal point into the digits.
-std::string fixedForm(bool negative, std::string digits, int exp10, int decimals)
-{
-    // digits represent 0.digits * 10^(exp10+1); make integer and fraction parts.
-    int intLen = exp10 + 1;
-    std::string intPart, frac;
-    if (intLen <= 0) {
-        intPart = "0";
-        frac = std::string(size_t(-intLen), '0') + digits;
-    } else if (size_t(intLen) >= digits.size()) {
-        intPart = digits + std::string(size_t(intLen) - digits.size(), '0');
-    } else {
-        intPart = digits.substr(0, size_t(intLen));
-        frac = digits.substr(size_t(intLen));
-    }
-    if (decimals >= 0) {
-        frac.resize(size_t(decimals), '0');
-    }
-    bool zero = intPart.find_first_not_of('0') == std::string::npos &&
-                frac.find_first_not_of('0') == std::string::npos;
-    std::string out = negative && !zero ? "-" : "";
-    out += intPart;
-    if (!frac.empty()) {
-        out += '.';
-        out += frac;
-    }
-    return out;
-}
-
-} // namespace
-
 std::string formatGeneral15(double value)
 {
     if (!std::isfinite(value))
@@ -125,40 +69,9 @@ std::string formatGeneral15(double value)
 
 std::string formatFixed(double value, int precision, int decimals)
 {
-    if (precision < 1)
-        precision = 1;
-    if (precision > 17)
-        precision = 17;
-    if (decimals < 0)
-        decimals = 0;
-    if (value == 0)
-        return fixedForm(false, "0", 0, decimals);
-    Digits d = decimalDigits(value, precision);
-    if (d.exp10 + 1 > precision)
-        return formatGeneral15(value);
-    // Keep the digits up to `decimals` places; round half away from zero on the first dropped.
-    int keep = d.exp10 + 1 + decimals;
-    std::string digits = d.digits;
-    if (keep < int(digits.size())) {
-        bool up = keep >= 0 && digits[size_t(keep)] >= '5';
-        digits.resize(size_t(keep < 0 ? 0 : keep));
-        if (up) {
-            int i = int(digits.size()) - 1;
-            for (; i >= 0 && digits[size_t(i)] == '9'; --i)
-                digits[size_t(i)] = '0';
-            if (i >= 0) {
-                ++digits[size_t(i)];
-            } else {
-                digits.insert(digits.begin(), '1');
-                ++d.exp10;
-            }
-        }
-        if (digits.empty()) {
-            digits = "0";
-            d.exp10 = 0;
-        }
-    }
-    return fixedForm(d.negative, digits, d.exp10, decimals);
+    // The language has always shown at most 17 significant digits: the 18th of a double is noise.
+    return common::FormatFixed(std::min(precision, 17), decimals, QLatin1Char('.'), value, false)
+        .toStdString();
 }
 
 bool parseNumber(std::string_view text, double &out)

@@ -32,6 +32,7 @@ std::string formatGeneral15(double value);
 // Fixed-point text: at most `precision` significant digits, then `decimals` places, rounded
 // half away from zero on the decimal digits. An integer part longer than `precision` digits
 // falls back to the general format.
+// At most 18 places: a program's STR(x, 10, 1000000000) must not ask for a gigabyte of zeros.
 std::string formatFixed(double value, int precision, int decimals);
 // A strict decimal number: blanks around, an optional sign, digits with an optional fraction
 // and exponent. False for anything else (the empty text included).

@@ -136,6 +136,12 @@ TEST(Format, FixedRoundsHalfAwayFromZero)
     EXPECT_EQ(lang::formatFixed(5, 15, 0), "5");
 }
 
+TEST(Format, FixedKeepsAtMostEighteenPlaces)
+{
+    EXPECT_EQ(lang::formatFixed(1.5, 15, 1'000'000'000), "1.500000000000000000");
+    EXPECT_EQ(lang::formatFixed(-0.25, 40, 18), "-0.250000000000000000");
+}
+
 TEST(Format, CalculatorView)
 {
     EXPECT_EQ(lang::CalculatorText(num(2.5)), QStringLiteral("2.5"));
