@@ -2,6 +2,7 @@
 
 #include "common/numbers.h"
 #include "xbase/codepage.h"
+#include "xbase/dbf_format.h"
 
 #include <QDate>
 
@@ -94,25 +95,20 @@ bool parseNumber(std::string_view text, double &out)
 
 namespace {
 
-long long daysFromCivil(long long y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + (long long)doe - 719468;
-}
-
-const long long kEpochShift = daysFromCivil(1899, 12, 30);
+// Julian day number of 30.12.1899, day 0 of the language's dates.
+constexpr int32_t kJulianDayZero = 2415019;
+// Day 0 counted from 01.01.1970, the origin of the civil-date arithmetic below.
+constexpr long long kEpochShift = -25569;
 
 } // namespace
 
 double dayNumber(int year, int month, int day)
 {
-    return double(daysFromCivil(year, unsigned(month), unsigned(day)) - kEpochShift);
+    return double(xbase::julianDay(year, month, day) - kJulianDayZero);
 }
 
+// Not the table engine's conversion: a date value may hold any day number arithmetic gave, far
+// outside its 32-bit range, and the text of such a value must still come out without overflow.
 void civilFromDayNumber(double dn, int &year, int &month, int &day)
 {
     long long z = (long long)std::floor(dn) + kEpochShift + 719468;
@@ -129,11 +125,7 @@ void civilFromDayNumber(double dn, int &year, int &month, int &day)
 
 bool isValidDate(int year, int month, int day)
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+    return xbase::validJulianDay(year, month, day) != 0;
 }
 
 std::string formatDate(double dn)
