@@ -2,6 +2,8 @@
 // line in, one answer line out.
 #pragma once
 
+#include "child_process.h"
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -15,23 +17,11 @@ class Station
 public:
     Station()
     {
-        int toChild[2], fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(toChild[0], 0);
-            ::dup2(fromChild[1], 1);
-            ::close(toChild[1]);
-            ::close(fromChild[0]);
-            std::string exe = std::string(MARDIAN_BINARY_DIR) + "/bin/xbase_cdx_helper";
-            ::execl(exe.c_str(), exe.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        in_ = ::fdopen(toChild[1], "w");
-        out_ = ::fdopen(fromChild[0], "r");
+        testproc::ChildPipes child =
+            testproc::startChild(std::string(MARDIAN_BINARY_DIR) + "/bin/xbase_cdx_helper");
+        pid_ = child.pid;
+        in_ = child.toChild;
+        out_ = child.fromChild;
     }
     ~Station()
     {
