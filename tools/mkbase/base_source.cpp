@@ -2,6 +2,8 @@
 // the whole tree.
 #include "base_source.h"
 
+#include "xbase/dbf_format.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -110,15 +112,6 @@ std::string checkNumber(const std::string &value, const FieldSpec &f, const std:
     return value;
 }
 
-bool validDate(int y, int m, int d)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
-        return false;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= days[m - 1] + (m == 2 && leap);
-}
-
 // "2025-01-31" or "31.01.2025" -> "20250131".
 std::string checkDate(const std::string &value, const FieldSpec &f, const std::string &origin)
 {
@@ -129,7 +122,7 @@ std::string checkDate(const std::string &value, const FieldSpec &f, const std::s
         d = value.substr(0, 2), m = value.substr(3, 2), y = value.substr(6, 4);
     }
     if (!isDigits(y) || !isDigits(m) || !isDigits(d) ||
-        !validDate(std::stoi(y), std::stoi(m), std::stoi(d)))
+        xbase::validJulianDay(std::stoi(y), std::stoi(m), std::stoi(d)) == 0)
         fail(origin,
              "в поле " + f.name + " не дата (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ): \"" + value + "\"");
     return y + m + d;

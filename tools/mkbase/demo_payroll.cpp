@@ -2,6 +2,7 @@
 #include "demo_payroll.h"
 
 #include "common/numbers.h"
+#include "xbase/dbf_format.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -25,18 +26,8 @@ int weekday(int dayNo) // Monday = 1 ... Sunday = 7; day 0 (30.12.1899) was a Sa
     return ((dayNo + 5) % 7 + 7) % 7 + 1;
 }
 
-// Days from 1970-01-01 of a civil date (proleptic Gregorian).
-int daysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-constexpr int kEpochShift = 25569; // day number of 1970-01-01
+// Julian day number of 30.12.1899, day 0 of the base's day numbers.
+constexpr int32_t kJulianDayZero = 2415019;
 
 constexpr double kDeductionLimit = 450000;
 constexpr double kUnionPercent = 1;
@@ -51,20 +42,14 @@ bool isAccrual(int vop)
 
 int dayNumber(const Date &d)
 {
-    return daysFromCivil(d.year, d.month, d.day) + kEpochShift;
+    return xbase::julianDay(d.year, d.month, d.day) - kJulianDayZero;
 }
 
 Date fromDayNumber(int n)
 {
-    int z = n - kEpochShift + 719468;
-    const int era = (z >= 0 ? z : z - 146096) / 146097;
-    const int doe = z - era * 146097;
-    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int mp = (5 * doy + 2) / 153;
-    const int d = doy - (153 * mp + 2) / 5 + 1;
-    const int m = mp < 10 ? mp + 3 : mp - 9;
-    return {yoe + era * 400 + (m <= 2), m, d};
+    Date d;
+    xbase::civilFromJulian(n + kJulianDayZero, d.year, d.month, d.day);
+    return d;
 }
 
 int daysInMonth(int year, int month)
