@@ -162,16 +162,6 @@ void checkRow(RowSpec &row, const TableSpec &table)
     }
 }
 
-std::string readFile(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        throw SourceError("не могу прочитать " + p.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 Date parseConfDate(const std::string &value, const std::string &origin)
 {
     FieldSpec probe;
@@ -182,7 +172,7 @@ Date parseConfDate(const std::string &value, const std::string &origin)
 
 Date readBaseConf(const fs::path &file)
 {
-    std::istringstream in(readFile(file));
+    std::istringstream in(readSourceFile(file));
     std::string line;
     int number = 0;
     std::optional<Date> date;
@@ -209,12 +199,13 @@ Date readBaseConf(const fs::path &file)
 
 TableSpec loadTable(const fs::path &fieldsFile, const fs::path &root)
 {
-    TableSpec t = parseFieldsText(readFile(fieldsFile), fieldsFile.string());
+    TableSpec t = parseFieldsText(readSourceFile(fieldsFile), fieldsFile.string());
     t.folder = fieldsFile.parent_path().filename().string();
     t.name = fieldsFile.stem().string();
     fs::path rowsFile = fs::path(fieldsFile).replace_extension(".rows");
     if (fs::exists(rowsFile))
-        t.rows = parseRowsText(readFile(rowsFile), rowsFile.string(), rowsFile.parent_path(), root);
+        t.rows = parseRowsText(readSourceFile(rowsFile), rowsFile.string(), rowsFile.parent_path(),
+                               root);
     checkTable(t);
     return t;
 }
@@ -321,6 +312,16 @@ BaseSource loadBaseSource(const fs::path &root)
         base.tables.push_back(loadTable(f, root));
     addDictionaryRows(base);
     return base;
+}
+
+std::string readSourceFile(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    if (!in)
+        throw SourceError("не могу прочитать " + p.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 } // namespace mkbase

@@ -83,5 +83,7 @@ void checkTable(TableSpec &table);
 void checkRows(TableSpec &table, size_t first);
 // Appends the dictionary rows of every table with a kind to STRUC and checks them.
 void addDictionaryRows(BaseSource &base);
+// The bytes of a source file; SourceError when it cannot be read.
+std::string readSourceFile(const std::filesystem::path &file);
 
 } // namespace mkbase

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -24,16 +23,6 @@ using demo::YearToDate;
 // Written into the generated rows: who wrote them and when, fixed so that every run gives the
 // same bytes.
 const char *const kAuthor = "supervisor";
-
-std::string readFile(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        throw SourceError("не могу прочитать " + p.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Drops a leading "@replace" line (keeping the line count for messages); true when it was there.
 bool takeReplaceMark(std::string &text)
@@ -139,7 +128,7 @@ void loadRowsFiles(BaseSource &base, const fs::path &demoRoot)
         if (!table)
             throw SourceError(file.string() + ": в базе нет таблицы " + folder + "/" +
                               file.stem().string());
-        std::string text = readFile(file);
+        std::string text = readSourceFile(file);
         if (takeReplaceMark(text))
             table->rows.clear();
         const size_t first = table->rows.size();
@@ -157,8 +146,8 @@ Timesheet loadTimesheet(const fs::path &file)
     Timesheet sheet;
     if (!fs::exists(file))
         return sheet;
-    for (const RowSpec &row :
-         parseRowsText(readFile(file), file.string(), file.parent_path(), file.parent_path())) {
+    for (const RowSpec &row : parseRowsText(readSourceFile(file), file.string(), file.parent_path(),
+                                            file.parent_path())) {
         try {
             sheet[{int(numberOf(row, "TN")), valueOf(row, "MES")}] = {int(numberOf(row, "DEN")),
                                                                       numberOf(row, "CHAS")};
