@@ -43,10 +43,6 @@ QString abbreviation(const QDate &d)
 {
     return kMonthAbbreviations.mid((d.month() - 1) * 3, 3);
 }
-QString genitive(int month)
-{
-    return QString::fromUtf8(kMonthGenitive[month - 1]);
-}
 
 [[noreturn]] void badDate(const QString &text)
 {
@@ -167,7 +163,8 @@ QString DateLongText(bool withDay, const QDate &date)
     if (!date.isValid())
         return {};
     QString text = withDay ? two(date.day()) + QLatin1Char(' ') : QString();
-    return text + genitive(date.month()) + QLatin1Char(' ') + year4(date) + QStringLiteral(" года");
+    return text + MonthGenitive(date.month()) + QLatin1Char(' ') + year4(date) +
+           QStringLiteral(" года");
 }
 
 QString MonthYearText(int style, const QDate &date)
@@ -406,6 +403,11 @@ QDate MonthEndDate(int month, int year)
 QString MonthName(int month)
 {
     return month >= 1 && month <= 12 ? QString::fromUtf8(kMonthNames[month - 1]) : QString();
+}
+
+QString MonthGenitive(int month)
+{
+    return month >= 1 && month <= 12 ? QString::fromUtf8(kMonthGenitive[month - 1]) : QString();
 }
 
 QString PeriodMonthName(int month)

@@ -66,7 +66,8 @@ bool IsArchivedMonth(const QString &month);
 QString AddMonthsToKey(const QString &key, int n);
 int DaysInMonth(int month, int year);
 QDate MonthEndDate(int month, int year);
-QString MonthName(int month); // nominative, 1..12; empty otherwise
+QString MonthName(int month);     // nominative, 1..12; empty otherwise
+QString MonthGenitive(int month); // "января", 1..12; empty otherwise
 QString PeriodMonthName(int month);
 int MonthNumber(const QString &name);
 // "Январь 2005", "Январь-Март 2005" or "Январь 2005-Март 2006".

@@ -1,7 +1,7 @@
 // Standard functions on dates and the clock. A date value is a day number counted from
 // 30.12.1899 with the time as its fraction; the functions look at its day. Month and weekday
-// texts come from the language's own fixed lists (programs compare against them, "Субота"
-// included) and the period headings from the common date procedures.
+// names and the period headings come from the common date procedures (programs compare against
+// the names, "Субота" included).
 #include "lang/stdlib_groups.h"
 
 #include "common/dates.h"
@@ -51,19 +51,6 @@ double asDayNumber(const Value &v)
     }
     return v.toNumber();
 }
-
-// The month names as fixed lists of 8-character fields with the blanks cut off.
-const char *const kMonthNominative[12] = {"Январь",   "Февраль", "Март",   "Апрель",
-                                          "Май",      "Июнь",    "Июль",   "Август",
-                                          "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char *const kMonthGenitive[12] = {"Января",   "Февраля", "Марта",  "Апреля",
-                                        "Мая",      "Июня",    "Июля",   "Августа",
-                                        "Сентября", "Октября", "Ноября", "Декабря"};
-const char *const kMonthGenitiveLower[12] = {"января",   "февраля", "марта",  "апреля",
-                                             "мая",      "июня",    "июля",   "августа",
-                                             "сентября", "октября", "ноября", "декабря"};
-const char *const kWeekdaysFromSunday[7] = {"Воскресенье", "Понедельник", "Вторник", "Среда",
-                                            "Четверг",     "Пятница",     "Субота"};
 
 QString twoDigits(int n)
 {
@@ -117,8 +104,7 @@ Value cdowBody(CallContext &c)
 {
     if (!c.arg(0).isDate())
         return Value::text(std::string());
-    const int weekday = dayOf(c.arg(0).rawNumber()).qdate().dayOfWeek(); // Monday 1 .. Sunday 7
-    return systemText(QString::fromUtf8(kWeekdaysFromSunday[weekday % 7]));
+    return systemText(common::WeekdayName(dayOf(c.arg(0).rawNumber()).qdate()));
 }
 
 Value cmonthBody(CallContext &c)
@@ -126,7 +112,11 @@ Value cmonthBody(CallContext &c)
     if (!c.arg(0).isDate())
         return Value::text(std::string());
     const int m = dayOf(c.arg(0).rawNumber()).month;
-    return systemText(QString::fromUtf8((c.argc > 1 ? kMonthGenitive : kMonthNominative)[m - 1]));
+    if (c.argc == 1)
+        return systemText(common::MonthName(m));
+    QString genitive = common::MonthGenitive(m); // capitalised: "Января"
+    genitive[0] = genitive[0].toUpper();
+    return systemText(genitive);
 }
 
 // "05 января 2005".
@@ -135,9 +125,8 @@ Value dmyBody(CallContext &c)
     if (!c.arg(0).isDate())
         return Value::text(std::string());
     const Day d = dayOf(c.arg(0).rawNumber());
-    return systemText(twoDigits(d.day) + QLatin1Char(' ') +
-                      QString::fromUtf8(kMonthGenitiveLower[d.month - 1]) + QLatin1Char(' ') +
-                      QString::number(d.year));
+    return systemText(twoDigits(d.day) + QLatin1Char(' ') + common::MonthGenitive(d.month) +
+                      QLatin1Char(' ') + QString::number(d.year));
 }
 
 // "Январь 05, 2005".
@@ -146,8 +135,8 @@ Value mdyBody(CallContext &c)
     if (!c.arg(0).isDate())
         return Value::text(std::string());
     const Day d = dayOf(c.arg(0).rawNumber());
-    return systemText(QString::fromUtf8(kMonthNominative[d.month - 1]) + QLatin1Char(' ') +
-                      twoDigits(d.day) + QStringLiteral(", ") + QString::number(d.year));
+    return systemText(common::MonthName(d.month) + QLatin1Char(' ') + twoDigits(d.day) +
+                      QStringLiteral(", ") + QString::number(d.year));
 }
 
 // The date moved by n months; a day past the new month's end becomes its last day. The time of
