@@ -1,8 +1,11 @@
-// Pictures of the start-up under a real X server (Xvfb): the base chooser, the splash window,
-// the login and the main window of the base with its window panel. The program runs as it does
-// for a user, on a fresh data root; a timer plays the user's part in each modal window.
+// Pictures of the start-up under a real X server (Xvfb): the base chooser, its error callout at
+// the "Выбрать" button for a base whose folder is gone, the splash window, the login and the main
+// window of the base with its window panel. The program runs as it does for a user, on a fresh data
+// root; a timer plays the user's part in each modal window.
 //   MARDIAN_HOME=<empty folder> app_road_screenshots <folder>
 #include "app/base_chooser.h"
+#include "app/base_entry_dialog.h"
+#include "app/callout_dialog.h"
 #include "app/child_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
@@ -47,7 +50,26 @@ int main(int argc, char *argv[])
         if (auto *chooser = qobject_cast<app::BaseChooser *>(modal)) {
             if (done.insert(QStringLiteral("chooser")).second) {
                 grab(out + QStringLiteral("/road_chooser.png"));
+                // An entry whose folder is gone: choosing it shows the error at the button.
+                chooser->setEntryRunner([](app::BaseEntryDialog &d) {
+                    d.nameEdit()->setText(QStringLiteral("Филиал (удалена)"));
+                    d.folderEdit()->setText(QStringLiteral("/nonexistent/filial/"));
+                    d.accept();
+                    return d.result();
+                });
+                // Later, so that this timer is free to answer the callout's own loop.
+                QTimer::singleShot(0, chooser, [chooser] {
+                    chooser->AddClick();
+                    chooser->SelectClick();
+                });
+            } else if (done.insert(QStringLiteral("chosen")).second) {
+                chooser->goToRecno(1);
                 chooser->SelectClick();
+            }
+        } else if (auto *callout = qobject_cast<app::CalloutDialog *>(modal)) {
+            if (done.insert(QStringLiteral("callout")).second) {
+                grab(out + QStringLiteral("/road_callout.png"));
+                callout->accept();
             }
         } else if (qobject_cast<app::SplashWindow *>(modal)) {
             if (done.insert(QStringLiteral("splash")).second)
