@@ -108,6 +108,16 @@ void Table::setEof()
     eof_ = true;
 }
 
+// After going to the top or the bottom: a table with no row to show is at both ends at once.
+void Table::settleAfterJump(bool found)
+{
+    bof_ = !found;
+    if (found)
+        eof_ = false;
+    else
+        setEof();
+}
+
 bool Table::loadRecord(uint32_t recno, bool sequential)
 {
     TableShare &s = *share_;
@@ -222,11 +232,7 @@ void Table::goTop()
         recno_ = 1;
         ok = moveNatural(true, true);
     }
-    bof_ = !ok;
-    if (!ok)
-        setEof();
-    else
-        eof_ = false;
+    settleAfterJump(ok);
 }
 
 void Table::goBottom()
@@ -252,11 +258,7 @@ void Table::goBottom()
         recno_ = share_->recordCount;
         ok = moveNatural(false, true);
     }
-    bof_ = !ok;
-    if (!ok)
-        setEof();
-    else
-        eof_ = false;
+    settleAfterJump(ok);
 }
 
 void Table::goTo(uint32_t recno)

@@ -184,6 +184,7 @@ private:
     void checkEditing(const char *what) const;
     bool loadRecord(uint32_t recno, bool sequential);
     void setEof();
+    void settleAfterJump(bool found);
     bool visible();
     bool inScope(std::string_view key) const;
     bool moveNatural(bool forward, bool startHere);
