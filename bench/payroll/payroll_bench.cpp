@@ -1,0 +1,196 @@
+// Prints how many employees per second the base's own main calculation ("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")
+// handles for the December pay month of synthetic bases of 1,000 and 10,000 employees, each with
+// eleven closed months in the archive. Generating and opening a base is timed apart and not
+// counted. Target: at least 2,000 employees per second on one core.
+//
+//   payroll_bench [N ...]      other sizes instead of 1,000 and 10,000
+#include "synthetic_base.h"
+
+#include "common/dates.h"
+#include "common/messenger.h"
+#include "data/data_module.h"
+#include "lang/base_work_areas.h"
+#include "lang/pay_main_calc.h"
+#include "xbase/table.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Messages of the run go to stderr: a benchmark has nobody to answer them.
+struct StderrMessenger : common::Messenger
+{
+    common::DialogResult show(const common::MessageRequest &m) override
+    {
+        std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
+        return common::DialogResult::Ok;
+    }
+};
+
+// Processor time of the process: the machine may be shared, and the target is for one core.
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// The month's rows of every employee: personnel number -> payment type -> amount.
+std::map<int, std::map<int, double>> payRows(data::TDMform &dm)
+{
+    std::map<int, std::map<int, double>> sums;
+    xbase::Table &zar = *dm.TableZarRas.get();
+    zar.clearScope();
+    zar.setOrder("");
+    for (zar.goTop(); !zar.eof(); zar.skip())
+        sums[int(zar.number(zar.fieldIndex("TN")))][int(zar.number(zar.fieldIndex("VOP")))] +=
+            zar.number(zar.fieldIndex("SM"));
+    return sums;
+}
+
+// Copies of one model must get the rows of the model's first copy: a copy that differs means the
+// generator gave it other data, or the calculation depends on something besides the employee.
+int copiesThatDiffer(const std::map<int, std::map<int, double>> &sums, int employees, int models)
+{
+    int differ = 0;
+    for (int i = models; i < employees; ++i) {
+        auto rowsOf = [&](int k) {
+            auto it = sums.find(payrollbench::kFirstTn + k);
+            return it == sums.end() ? std::map<int, double>() : it->second;
+        };
+        const auto mine = rowsOf(i), first = rowsOf(i % models);
+        bool same = mine.size() == first.size() && !first.empty();
+        for (auto a = mine.begin(), b = first.begin(); same && a != mine.end(); ++a, ++b)
+            same = a->first == b->first && std::fabs(a->second - b->second) < 0.005;
+        differ += !same;
+    }
+    return differ;
+}
+
+struct Counts
+{
+    int calculated = 0, failed = 0, other = 0;
+};
+
+Counts calculateAll(data::TDMform &dm, lang::MainCalculation &calc)
+{
+    Counts c;
+    xbase::Table &sr = *dm.TableSR.get();
+    for (sr.goTop(); !sr.eof(); sr.skip()) {
+        if (sr.number(sr.fieldIndex("IS_FOLDER")) != 0)
+            continue;
+        switch (calc.RunMainCalc()) {
+        case lang::MainCalculation::RunResult::Calculated:
+            ++c.calculated;
+            break;
+        case lang::MainCalculation::RunResult::Failed:
+            ++c.failed;
+            break;
+        default:
+            ++c.other;
+        }
+    }
+    return c;
+}
+
+// True when the run could be measured.
+bool benchmark(int employees)
+{
+    const fs::path base =
+        fs::temp_directory_path() /
+        ("payroll_bench_" + std::to_string(::getpid()) + "_" + std::to_string(employees));
+    fs::remove_all(base);
+    const double g0 = now();
+    const payrollbench::SyntheticSource source =
+        payrollbench::syntheticSource(MARDIAN_SOURCE_DIR "/base", employees);
+    if (!payrollbench::writeSyntheticBase(source.source, base)) {
+        std::printf("N=%d: cannot write the index marker into %s\n", employees,
+                    base.string().c_str());
+        return false;
+    }
+    const double g1 = now();
+
+    bool ok = false;
+    {
+        xbase::Environment env;
+        StderrMessenger messenger;
+        const QString path = QString::fromStdString(base.string());
+        data::TDMform dm(env, messenger, path);
+        dm.SetBaseFolder(path);
+        lang::MainCalculation calc(dm);
+        if (!dm.OpenAll() || !lang::OpenWorkAreaTables(dm)) {
+            std::printf("N=%d: the base does not open\n", employees);
+        } else {
+            lang::BaseWorkAreas areas(dm);
+            lang::SetDefaultWorkAreas(&areas);
+            if (!calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")) ||
+                !calc.CompileMainCalc() || !dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"))) {
+                std::printf("N=%d: the main calculation does not compile: %s\n", employees,
+                            calc.StartupError().toUtf8().constData());
+            } else {
+                const double g2 = now(), cpu0 = cpuNow();
+                const Counts c = calculateAll(dm, calc);
+                const double t = now() - g2, cpu = cpuNow() - cpu0;
+                const int done = c.calculated + c.failed;
+                std::printf("N=%d: generated in %.2f s, opened and compiled in %.2f s\n"
+                            "N=%d: main calculation of %d employees: %.2f s wall = %.0f "
+                            "employees/s; %.2f s processor = %.0f employees/s "
+                            "(%d failed, %d not calculated)\n",
+                            employees, g1 - g0, g2 - g1, employees, done, t, done / t, cpu,
+                            done / cpu, c.failed, c.other);
+                const int differ = copiesThatDiffer(payRows(dm), employees, source.models);
+                std::printf("N=%d: %s\n", employees,
+                            differ ? (std::to_string(differ) +
+                                      " copies got rows other than their model's first copy")
+                                         .c_str()
+                                   : "every copy got the rows of its model's first copy");
+                ok = c.failed == 0 && c.other == 0 && differ == 0;
+            }
+            lang::SetDefaultWorkAreas(nullptr);
+        }
+    }
+    fs::remove_all(base);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 10000};
+    // The demo base's pay month; the calculation takes its period from it.
+    common::SetPayMonthProvider([] { return QStringLiteral("202512"); });
+    bool ok = true;
+    for (int n : sizes) {
+        try {
+            ok = benchmark(n) && ok;
+        } catch (const std::exception &e) {
+            std::printf("N=%d: %s\n", n, e.what());
+            ok = false;
+        }
+        std::fflush(stdout);
+    }
+    common::SetPayMonthProvider({});
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,162 @@
+// Repeating the demonstration employees with their archive rows.
+#include "synthetic_base.h"
+
+#include "base_writer.h"
+#include "demo_source.h"
+
+#include "data/index_marker.h"
+#include "data/index_tags.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace payrollbench {
+namespace {
+
+using mkbase::RowSpec;
+using mkbase::TableSpec;
+
+std::string *valueSlot(RowSpec &row, const std::string &field)
+{
+    for (auto &[name, v] : row.values)
+        if (name == field)
+            return &v;
+    return nullptr;
+}
+
+std::string valueOf(const RowSpec &row, const std::string &field)
+{
+    for (const auto &[name, v] : row.values)
+        if (name == field)
+            return v;
+    return {};
+}
+
+int tnOf(const RowSpec &row)
+{
+    const std::string v = valueOf(row, "TN");
+    return v.empty() ? 0 : std::stoi(v);
+}
+
+void setValue(RowSpec &row, const std::string &field, const std::string &value)
+{
+    if (std::string *slot = valueSlot(row, field))
+        *slot = value;
+    else
+        row.values.emplace_back(field, value);
+}
+
+TableSpec &tableOf(mkbase::BaseSource &base, const std::string &name)
+{
+    if (const TableSpec *t = base.find("DBF", name))
+        return const_cast<TableSpec &>(*t);
+    throw mkbase::SourceError("в исходниках базы нет таблицы " + name);
+}
+
+// An employee who is calculated (not a group, with the calculation mark).
+bool isCalculated(const RowSpec &r)
+{
+    const std::string folder = valueOf(r, "IS_FOLDER");
+    return tnOf(r) > 0 && (folder.empty() || std::stod(folder) == 0) &&
+           valueOf(r, "YES_RAS") == "T";
+}
+
+// The rows of one table keyed by the model employee they belong to; those rows leave the table.
+std::map<int, std::vector<RowSpec>> takeRowsOf(TableSpec &table,
+                                               const std::map<int, RowSpec> &models)
+{
+    std::map<int, std::vector<RowSpec>> byTn;
+    std::vector<RowSpec> kept;
+    for (RowSpec &r : table.rows) {
+        if (models.count(tnOf(r)))
+            byTn[tnOf(r)].push_back(std::move(r));
+        else
+            kept.push_back(std::move(r));
+    }
+    table.rows = std::move(kept);
+    return byTn;
+}
+
+std::string fullName(const RowSpec &r)
+{
+    std::string name;
+    for (const char *f : {"FAM", "IMIA", "OTCH"})
+        if (std::string part = valueOf(r, f); !part.empty())
+            name += (name.empty() ? "" : " ") + part;
+    return name;
+}
+
+} // namespace
+
+SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees)
+{
+    mkbase::BaseSource base = mkbase::loadBaseSource(baseRoot);
+    mkbase::addDemoRows(base, baseRoot / "demo");
+
+    // The demo employees become models: they and their rows leave the base, copies come back.
+    TableSpec &sprrab = tableOf(base, "SPRRAB");
+    std::map<int, RowSpec> models;
+    std::vector<RowSpec> others;
+    for (RowSpec &r : sprrab.rows) {
+        if (isCalculated(r))
+            models.emplace(tnOf(r), std::move(r));
+        else
+            others.push_back(std::move(r));
+    }
+    if (models.empty())
+        throw mkbase::SourceError("в демонстрационной базе нет сотрудников для расчета");
+    sprrab.rows = std::move(others);
+
+    struct Dependent
+    {
+        TableSpec *table;
+        std::map<int, std::vector<RowSpec>> rows;
+    };
+    std::vector<Dependent> dependents;
+    for (const char *name : {"ARCHIV", "ZARARC", "ZARVX"}) {
+        TableSpec &t = tableOf(base, name);
+        dependents.push_back({&t, takeRowsOf(t, models)});
+    }
+
+    std::vector<const RowSpec *> order;
+    for (const auto &[tn, row] : models)
+        order.push_back(&row);
+    for (int i = 0; i < employees; ++i) {
+        const RowSpec &model = *order[i % order.size()];
+        const int modelTn = tnOf(model);
+        const std::string tn = std::to_string(kFirstTn + i);
+        RowSpec employee = model;
+        setValue(employee, "TN", tn);
+        // The copy number keeps names apart; the surname field has room for it.
+        const std::string fam = valueOf(model, "FAM") + "-" + std::to_string(i / order.size() + 1);
+        setValue(employee, "FAM", fam);
+        const std::string fio = fullName(employee);
+        sprrab.rows.push_back(std::move(employee));
+        for (Dependent &d : dependents) {
+            auto it = d.rows.find(modelTn);
+            if (it == d.rows.end())
+                continue;
+            for (RowSpec r : it->second) {
+                setValue(r, "TN", tn);
+                if (valueSlot(r, "FIO"))
+                    setValue(r, "FIO", fio);
+                d.table->rows.push_back(std::move(r));
+            }
+        }
+    }
+    return {std::move(base), int(order.size())};
+}
+
+bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem::path &outDir)
+{
+    mkbase::WriteOptions options;
+    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
+        if (const data::TableTags *tags = data::FindTableTags(QString::fromStdString(spec.name)))
+            data::BuildTags(table, *tags, nullptr);
+    };
+    mkbase::writeBase(source, outDir, options);
+    return data::WriteOwnIndexMarker(QString::fromStdString(outDir.string()));
+}
+
+} // namespace payrollbench

@@ -1,0 +1,32 @@
+// Synthetic pay bases of any size for the month-calculation benchmark: the demonstration base
+// (its employees, their closed months of the year and the advance of the December pay month)
+// with its employees repeated under new personnel numbers and names until there are as many as
+// asked for. Every copy carries the archive rows its model has, so year-to-date tax, child
+// deductions and the advance come out of the archive exactly as for the demo employee.
+#pragma once
+
+#include "base_source.h"
+
+#include <filesystem>
+
+namespace payrollbench {
+
+// The personnel number of the first synthetic employee; the rest follow one by one.
+constexpr int kFirstTn = 10001;
+
+struct SyntheticSource
+{
+    mkbase::BaseSource source;
+    // How many demo employees serve as models: employee kFirstTn + i copies model i % models.
+    int models = 0;
+};
+
+// The source of a base with `employees` employees modelled on the demo's, cycling through them.
+// Throws mkbase::SourceError when the demo source cannot be read or a value does not fit.
+SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees);
+
+// Writes the source with every table's index tags and the marker that the index files are the
+// program's own, so opening the base rebuilds nothing. False when the marker cannot be written.
+bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem::path &outDir);
+
+} // namespace payrollbench
