@@ -16,12 +16,6 @@ namespace {
 
 constexpr qint64 kLastTn = 999999;
 
-bool report(TDMform &dm, const std::exception &e)
-{
-    dm.messenger().ErrorBox(nullptr, errorText(e));
-    return false;
-}
-
 // Shows deleted rows while it lives: a number held by a deleted row is still taken (the row may
 // be recalled), so it must count when the highest number is read.
 class DeletedRowsShown
@@ -119,7 +113,7 @@ qint64 AppendNumbered(TDMform &dm, TableObject &target, const QString &field, co
     } catch (const std::exception &e) {
         if (t.state() != xbase::Table::State::Browse)
             t.cancel();
-        report(dm, e);
+        reportError(dm, e);
         return 0;
     }
     if (number == 0)
@@ -150,7 +144,7 @@ QString RetTn(TDMform &dm)
         }
         return QString::number(next);
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
         return {};
     }
 }
@@ -172,7 +166,7 @@ qint64 RetCod(TDMform &dm, const QString &kind)
                          codeTagOf(*scratch.get())) +
                1;
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
     }
     dm.CloseTable(scratch);
     return next;
@@ -197,7 +191,7 @@ int CountFolder(TDMform &dm, const QString &kind, qint64 code)
         scratch->setScope(key, key);
         count = int(scratch->countRows());
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
     }
     dm.CloseTable(scratch);
     return count;
@@ -258,7 +252,7 @@ int IdComp(TDMform &dm, const QString &computerName)
     } catch (const std::exception &e) {
         if (t.state() != xbase::Table::State::Browse)
             t.cancel();
-        report(dm, e);
+        reportError(dm, e);
         return 0;
     }
     return id;

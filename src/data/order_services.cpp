@@ -14,12 +14,6 @@ using namespace detail;
 
 namespace {
 
-bool report(TDMform &dm, const std::exception &e)
-{
-    dm.messenger().ErrorBox(nullptr, errorText(e));
-    return false;
-}
-
 // KD5's form of a number: trimmed and left-padded with '0' to ten characters.
 QString paddedNumber(const QString &number)
 {
@@ -74,7 +68,7 @@ QString DefNewNumKadr(TDMform &dm, const QString &kind, const QDate &date)
                 highest = std::max(highest, common::LeadingInt(number));
         }
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
         return {};
     }
     return QString::number(highest + 1) + QLatin1Char('-') + letter;
@@ -90,7 +84,7 @@ int FindKK(TDMform &dm, const QString &number, const QString &dateText)
         const QString key = dateText.mid(6, 4) + paddedNumber(number);
         return seekKey(*kadrs, key) ? int(kadrs->recno()) : 0;
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
         return 0;
     }
 }
@@ -104,7 +98,7 @@ int CheckManTable(TDMform &dm, int department, int position)
             return 1;
         return numberOf(*dm.TableManTable.get(), "FREES") > 0 ? 0 : 2;
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
         return 1;
     }
 }
@@ -121,7 +115,7 @@ bool FreeManTable(TDMform &dm, int department, int position, double delta)
         t.post();
         return true;
     } catch (const std::exception &e) {
-        return report(dm, e);
+        return reportError(dm, e);
     }
 }
 
@@ -131,7 +125,7 @@ int FindManTable(TDMform &dm, int department, int position)
     try {
         return seekUnit(dm, department, position) ? int(dm.TableManTable->recno()) : 0;
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
         return 0;
     }
 }

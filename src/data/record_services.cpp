@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kMainCalcNp = 99999;
 
-bool report(TDMform &dm, const std::exception &e)
-{
-    dm.messenger().ErrorBox(nullptr, errorText(e));
-    return false;
-}
-
 // Re-reads the object's current row, so that it shows what a write through another cursor did.
 void reread(TableObject &table)
 {
@@ -72,7 +66,7 @@ template <typename Pred> int deleteMainCalcRows(TDMform &dm, Pred doomed)
                 ++deleted;
             }
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
         return -1;
     }
     reread(dm.TableZar);
@@ -94,7 +88,7 @@ bool CheckPer(TDMform &dm, TableObject &table, bool flag)
             t.post();
         return true;
     } catch (const std::exception &e) {
-        return report(dm, e);
+        return reportError(dm, e);
     }
 }
 
@@ -120,7 +114,7 @@ bool CheckPerAll(TDMform &dm)
             }
         }
     } catch (const std::exception &e) {
-        return report(dm, e);
+        return reportError(dm, e);
     }
     reread(dm.TableSR);
     if (busy > 0) {
@@ -212,7 +206,7 @@ int FindOt(TDMform &dm, const QString &id)
             if (trimmedTextOf(t, "ID_SYSTEM").toUpper() == wanted)
                 return int(t.recno());
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
     }
     return 0;
 }
@@ -234,7 +228,7 @@ int OkStruc(TDMform &dm, const QString &fileCode, const QString &name, int recno
             return 0;
         return recno != 0 && int(t.recno()) == recno ? 0 : 2;
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
         return 2; // the name could not be checked: better refused than a duplicate field
     }
 }
@@ -267,7 +261,7 @@ bool CheckParm(TDMform &dm, const QString &month)
     } catch (const std::exception &e) {
         if (t.state() != xbase::Table::State::Browse)
             t.cancel();
-        return report(dm, e);
+        return reportError(dm, e);
     }
     return true;
 }
@@ -283,7 +277,7 @@ bool SetDateOt(TDMform &dm, const QString &month)
             seekKey(t, payMonth, seekExact(false));
         return true;
     } catch (const std::exception &e) {
-        return report(dm, e);
+        return reportError(dm, e);
     }
 }
 
@@ -318,7 +312,7 @@ qint64 kPeopleDate(TDMform &dm, qint64 tn, const QDate &date)
         if (dm.TableSR.isOpen() && dm.TableSR->fieldIndex("KOL") >= 0)
             return intOf(*dm.TableSR.get(), "KOL");
     } catch (const std::exception &e) {
-        report(dm, e);
+        reportError(dm, e);
     }
     return 0;
 }

@@ -114,4 +114,11 @@ inline QString errorText(const std::exception &e)
     return QString::fromStdString(e.what());
 }
 
+// Tells the user why a service gave up; false, so that a service can return it as its result.
+inline bool reportError(TDMform &dm, const std::exception &e)
+{
+    dm.messenger().ErrorBox(nullptr, errorText(e));
+    return false;
+}
+
 } // namespace data::detail
