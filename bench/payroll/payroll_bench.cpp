@@ -34,12 +34,15 @@ double now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Messages of the run go to stderr: a benchmark has nobody to answer them.
+// Messages of the run go to stderr, the first few only: a benchmark has nobody to answer them,
+// and a fault repeated for every employee would bury the figures.
 struct StderrMessenger : common::Messenger
 {
+    int shown = 0;
     common::DialogResult show(const common::MessageRequest &m) override
     {
-        std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
+        if (++shown <= 3)
+            std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
         return common::DialogResult::Ok;
     }
 };
@@ -56,6 +59,8 @@ double cpuNow()
 std::map<int, std::map<int, double>> payRows(data::TDMform &dm)
 {
     std::map<int, std::map<int, double>> sums;
+    if (!dm.TableZarRas.isOpen())
+        return sums; // the calculation never opened the month's pay table
     xbase::Table &zar = *dm.TableZarRas.get();
     zar.clearScope();
     zar.setOrder("");
@@ -110,63 +115,62 @@ Counts calculateAll(data::TDMform &dm, lang::MainCalculation &calc)
     return c;
 }
 
-// True when the run could be measured.
+// Calculates every employee of the base at `folder` and prints the figures; true when every
+// employee was calculated and every copy got its model's rows. The tables are opened shared, as
+// the program opens them on a networked base.
+bool calculateBase(const fs::path &folder, int employees, int models)
+{
+    xbase::Environment env;
+    StderrMessenger messenger;
+    const QString path = QString::fromStdString(folder.string());
+    data::TDMform dm(env, messenger, path);
+    dm.SetBaseFolder(path);
+    lang::MainCalculation calc(dm);
+    if (!dm.OpenAll() || !lang::OpenWorkAreaTables(dm)) {
+        std::printf("N=%d: the base does not open\n", employees);
+        return false;
+    }
+    lang::BaseWorkAreas areas(dm);
+    lang::SetDefaultWorkAreas(&areas);
+    bool ok = false;
+    if (!calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")) ||
+        !calc.CompileMainCalc() || !dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"))) {
+        std::printf("N=%d: the main calculation does not compile: %s\n", employees,
+                    calc.StartupError().toUtf8().constData());
+    } else {
+        const double t0 = now(), cpu0 = cpuNow();
+        const Counts c = calculateAll(dm, calc);
+        const double t = now() - t0, cpu = cpuNow() - cpu0;
+        const int done = c.calculated + c.failed;
+        const int differ = copiesThatDiffer(payRows(dm), employees, models);
+        std::printf("N=%d: main calculation of %d employees: %.2f s wall = %.0f employees/s; "
+                    "%.2f s processor = %.0f employees/s (%d failed, %d not calculated, %d copies "
+                    "with rows other than their model's first copy)\n",
+                    employees, done, t, done / t, cpu, done / cpu, c.failed, c.other, differ);
+        ok = c.failed == 0 && c.other == 0 && differ == 0;
+    }
+    lang::SetDefaultWorkAreas(nullptr);
+    return ok;
+}
+
+// Generates a base of `employees` and calculates it.
 bool benchmark(int employees)
 {
-    const fs::path base =
+    const fs::path root =
         fs::temp_directory_path() /
         ("payroll_bench_" + std::to_string(::getpid()) + "_" + std::to_string(employees));
-    fs::remove_all(base);
+    fs::remove_all(root);
     const double g0 = now();
     const payrollbench::SyntheticSource source =
         payrollbench::syntheticSource(MARDIAN_SOURCE_DIR "/base", employees);
-    if (!payrollbench::writeSyntheticBase(source.source, base)) {
+    if (!payrollbench::writeSyntheticBase(source.source, root)) {
         std::printf("N=%d: cannot write the index marker into %s\n", employees,
-                    base.string().c_str());
+                    root.string().c_str());
         return false;
     }
-    const double g1 = now();
-
-    bool ok = false;
-    {
-        xbase::Environment env;
-        StderrMessenger messenger;
-        const QString path = QString::fromStdString(base.string());
-        data::TDMform dm(env, messenger, path);
-        dm.SetBaseFolder(path);
-        lang::MainCalculation calc(dm);
-        if (!dm.OpenAll() || !lang::OpenWorkAreaTables(dm)) {
-            std::printf("N=%d: the base does not open\n", employees);
-        } else {
-            lang::BaseWorkAreas areas(dm);
-            lang::SetDefaultWorkAreas(&areas);
-            if (!calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")) ||
-                !calc.CompileMainCalc() || !dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"))) {
-                std::printf("N=%d: the main calculation does not compile: %s\n", employees,
-                            calc.StartupError().toUtf8().constData());
-            } else {
-                const double g2 = now(), cpu0 = cpuNow();
-                const Counts c = calculateAll(dm, calc);
-                const double t = now() - g2, cpu = cpuNow() - cpu0;
-                const int done = c.calculated + c.failed;
-                std::printf("N=%d: generated in %.2f s, opened and compiled in %.2f s\n"
-                            "N=%d: main calculation of %d employees: %.2f s wall = %.0f "
-                            "employees/s; %.2f s processor = %.0f employees/s "
-                            "(%d failed, %d not calculated)\n",
-                            employees, g1 - g0, g2 - g1, employees, done, t, done / t, cpu,
-                            done / cpu, c.failed, c.other);
-                const int differ = copiesThatDiffer(payRows(dm), employees, source.models);
-                std::printf("N=%d: %s\n", employees,
-                            differ ? (std::to_string(differ) +
-                                      " copies got rows other than their model's first copy")
-                                         .c_str()
-                                   : "every copy got the rows of its model's first copy");
-                ok = c.failed == 0 && c.other == 0 && differ == 0;
-            }
-            lang::SetDefaultWorkAreas(nullptr);
-        }
-    }
-    fs::remove_all(base);
+    std::printf("N=%d: base generated in %.2f s (not counted)\n", employees, now() - g0);
+    const bool ok = calculateBase(root, employees, source.models);
+    fs::remove_all(root);
     return ok;
 }
 
