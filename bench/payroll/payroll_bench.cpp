@@ -142,7 +142,14 @@ bool calculateBase(const fs::path &folder, int employees, int models)
         const Counts c = calculateAll(dm, calc);
         const double t = now() - t0, cpu = cpuNow() - cpu0;
         const int done = c.calculated + c.failed;
-        const int differ = copiesThatDiffer(payRows(dm), employees, models);
+        const auto rows = payRows(dm);
+        const int differ = copiesThatDiffer(rows, employees, models);
+        // The total of the month's rows, to compare runs of the same size.
+        double total = 0;
+        for (const auto &[tn, byVop] : rows)
+            for (const auto &[vop, sm] : byVop)
+                total += sm;
+        std::printf("N=%d: the month's rows total %.2f\n", employees, total);
         std::printf("N=%d: main calculation of %d employees: %.2f s wall = %.0f employees/s; "
                     "%.2f s processor = %.0f employees/s (%d failed, %d not calculated, %d copies "
                     "with rows other than their model's first copy)\n",
@@ -168,7 +175,13 @@ bool benchmark(int employees)
                     root.string().c_str());
         return false;
     }
-    std::printf("N=%d: base generated in %.2f s (not counted)\n", employees, now() - g0);
+    const double generated = now() - g0;
+    auto rowsOf = [&](const char *name) {
+        const mkbase::TableSpec *t = source.source.find("DBF", name);
+        return t ? t->rows.size() : size_t(0);
+    };
+    std::printf("N=%d: base generated in %.2f s (not counted): %zu ZARARC and %zu ARCHIV rows\n",
+                employees, generated, rowsOf("ZARARC"), rowsOf("ARCHIV"));
     const bool ok = calculateBase(root, employees, source.models);
     fs::remove_all(root);
     return ok;

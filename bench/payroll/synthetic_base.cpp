@@ -7,6 +7,8 @@
 #include "data/index_marker.h"
 #include "data/index_tags.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@ namespace {
 using mkbase::RowSpec;
 using mkbase::TableSpec;
 
+// The payment type of the month's payout by the bank.
+constexpr int kPayoutVop = mkbase::demo::VopPayout;
+
 std::string *valueSlot(RowSpec &row, const std::string &field)
 {
     for (auto &[name, v] : row.values)
@@ -25,7 +30,7 @@ std::string *valueSlot(RowSpec &row, const std::string &field)
     return nullptr;
 }
 
-std::string valueOf(const RowSpec &row, const std::string &field)
+std::string fieldValue(const RowSpec &row, const std::string &field)
 {
     for (const auto &[name, v] : row.values)
         if (name == field)
@@ -35,7 +40,7 @@ std::string valueOf(const RowSpec &row, const std::string &field)
 
 int tnOf(const RowSpec &row)
 {
-    const std::string v = valueOf(row, "TN");
+    const std::string v = fieldValue(row, "TN");
     return v.empty() ? 0 : std::stoi(v);
 }
 
@@ -57,9 +62,9 @@ TableSpec &tableOf(mkbase::BaseSource &base, const std::string &name)
 // An employee who is calculated (not a group, with the calculation mark).
 bool isCalculated(const RowSpec &r)
 {
-    const std::string folder = valueOf(r, "IS_FOLDER");
+    const std::string folder = fieldValue(r, "IS_FOLDER");
     return tnOf(r) > 0 && (folder.empty() || std::stod(folder) == 0) &&
-           valueOf(r, "YES_RAS") == "T";
+           fieldValue(r, "YES_RAS") == "T";
 }
 
 // The rows of one table keyed by the model employee they belong to; those rows leave the table.
@@ -78,18 +83,48 @@ std::map<int, std::vector<RowSpec>> takeRowsOf(TableSpec &table,
     return byTn;
 }
 
+// Splits the payout of each closed month into bank payments, so that the month has about
+// `rowsPerMonth` archive rows as in a base where pay is transferred in parts. Every sum over the
+// month stays what it was: the parts add up to the payout to the kopeck.
+void splitPayouts(std::vector<RowSpec> &zararc, int rowsPerMonth)
+{
+    std::map<std::string, int> rowsInMonth;
+    for (const RowSpec &r : zararc)
+        ++rowsInMonth[fieldValue(r, "MES")];
+    std::vector<RowSpec> out;
+    for (RowSpec &r : zararc) {
+        const int parts = rowsPerMonth - rowsInMonth[fieldValue(r, "MES")] + 1;
+        if (fieldValue(r, "VOP") != std::to_string(kPayoutVop) || parts < 2) {
+            out.push_back(std::move(r));
+            continue;
+        }
+        const long long total = std::llround(std::stod(fieldValue(r, "SM")) * 100);
+        for (int k = 0; k < parts; ++k) {
+            const long long kopecks = k + 1 < parts ? total / parts : total - total / parts * k;
+            RowSpec part = r;
+            char sm[40];
+            std::snprintf(sm, sizeof sm, "%lld.%02lld", kopecks / 100, kopecks % 100);
+            setValue(part, "SM", sm);
+            setValue(part, "NP", std::to_string(k + 1));
+            out.push_back(std::move(part));
+        }
+    }
+    zararc = std::move(out);
+}
+
 std::string fullName(const RowSpec &r)
 {
     std::string name;
     for (const char *f : {"FAM", "IMIA", "OTCH"})
-        if (std::string part = valueOf(r, f); !part.empty())
+        if (std::string part = fieldValue(r, f); !part.empty())
             name += (name.empty() ? "" : " ") + part;
     return name;
 }
 
 } // namespace
 
-SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees)
+SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees,
+                                int rowsPerMonth)
 {
     mkbase::BaseSource base = mkbase::loadBaseSource(baseRoot);
     mkbase::addDemoRows(base, baseRoot / "demo");
@@ -118,6 +153,8 @@ SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int emplo
         TableSpec &t = tableOf(base, name);
         dependents.push_back({&t, takeRowsOf(t, models)});
     }
+    for (auto &[tn, rows] : dependents[1].rows)
+        splitPayouts(rows, rowsPerMonth);
 
     std::vector<const RowSpec *> order;
     for (const auto &[tn, row] : models)
@@ -129,7 +166,8 @@ SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int emplo
         RowSpec employee = model;
         setValue(employee, "TN", tn);
         // The copy number keeps names apart; the surname field has room for it.
-        const std::string fam = valueOf(model, "FAM") + "-" + std::to_string(i / order.size() + 1);
+        const std::string fam =
+            fieldValue(model, "FAM") + "-" + std::to_string(i / order.size() + 1);
         setValue(employee, "FAM", fam);
         const std::string fio = fullName(employee);
         sprrab.rows.push_back(std::move(employee));

@@ -22,8 +22,11 @@ struct SyntheticSource
 };
 
 // The source of a base with `employees` employees modelled on the demo's, cycling through them.
-// Throws mkbase::SourceError when the demo source cannot be read or a value does not fit.
-SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees);
+// Each closed month gets about `rowsPerMonth` archive pay rows: its payout is split into bank
+// payments, which changes no sum the calculation reads. Throws mkbase::SourceError when the demo
+// source cannot be read or a value does not fit.
+SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees,
+                                int rowsPerMonth = 10);
 
 // Writes the source with every table's index tags and the marker that the index files are the
 // program's own, so opening the base rebuilds nothing. False when the marker cannot be written.
