@@ -48,6 +48,15 @@ struct RowSpec
     std::string origin;
 };
 
+// The row's value of a field; empty when the row does not give it.
+inline std::string valueOf(const RowSpec &row, const std::string &field)
+{
+    for (const auto &[name, v] : row.values)
+        if (name == field)
+            return v;
+    return {};
+}
+
 struct TableSpec
 {
     std::string folder; // "DBF", "KLADR", "COMMONDB"

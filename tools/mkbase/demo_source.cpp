@@ -46,14 +46,6 @@ bool takeReplaceMark(std::string &text)
     return false;
 }
 
-std::string valueOf(const RowSpec &row, const std::string &field)
-{
-    for (const auto &[name, v] : row.values)
-        if (name == field)
-            return v;
-    return {};
-}
-
 double numberOf(const RowSpec &row, const std::string &field)
 {
     std::string v = valueOf(row, field);

@@ -16,25 +16,19 @@
 
 namespace {
 
+using mkbase::valueOf;
+
 const mkbase::BaseSource &base()
 {
     static const mkbase::BaseSource s = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
     return s;
 }
 
-std::string value(const mkbase::RowSpec &row, const std::string &field)
-{
-    for (const auto &[name, v] : row.values)
-        if (name == field)
-            return v;
-    return {};
-}
-
 const mkbase::RowSpec *algorithm(const std::string &id)
 {
     const mkbase::TableSpec *massot = base().find("DBF", "MASSOT");
     for (const auto &row : massot->rows)
-        if (value(row, "ID_SYSTEM") == id)
+        if (valueOf(row, "ID_SYSTEM") == id)
             return &row;
     return nullptr;
 }
@@ -64,10 +58,10 @@ TEST(BaseAlgorithms, EveryPayAlgorithmCompiles)
     for (const char *id : {"ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ", "ЗАВЕРШИТЬМЕСЯЦ", "АВАНС"}) {
         const mkbase::RowSpec *row = algorithm(id);
         ASSERT_NE(row, nullptr) << id;
-        EXPECT_EQ(value(*row, "ID"), "RAS") << id;
-        EXPECT_EQ(value(*row, "ID_OT"), "SR") << id;
+        EXPECT_EQ(valueOf(*row, "ID"), "RAS") << id;
+        EXPECT_EQ(valueOf(*row, "ID_OT"), "SR") << id;
         int count = 0;
-        EXPECT_EQ(compileError(value(*row, "FORMULA"), &count).toStdString(), "") << id;
+        EXPECT_EQ(compileError(valueOf(*row, "FORMULA"), &count).toStdString(), "") << id;
         EXPECT_GT(count, 10) << id << ": a real program, not a placeholder";
     }
 }
@@ -76,12 +70,12 @@ TEST(BaseAlgorithms, StoredWithCrLfAndWithoutTabs)
 {
     const mkbase::TableSpec *massot = base().find("DBF", "MASSOT");
     for (const auto &row : massot->rows) {
-        const std::string text = value(row, "FORMULA");
-        ASSERT_FALSE(text.empty()) << value(row, "NAMEOT");
-        EXPECT_EQ(text.find('\t'), std::string::npos) << value(row, "NAMEOT");
+        const std::string text = valueOf(row, "FORMULA");
+        ASSERT_FALSE(text.empty()) << valueOf(row, "NAMEOT");
+        EXPECT_EQ(text.find('\t'), std::string::npos) << valueOf(row, "NAMEOT");
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\n') {
-                ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << value(row, "NAMEOT") << " at " << i;
+                ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << valueOf(row, "NAMEOT") << " at " << i;
             }
         }
     }

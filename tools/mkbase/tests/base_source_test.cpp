@@ -11,6 +11,8 @@
 
 namespace {
 
+using mkbase::valueOf;
+
 const mkbase::BaseSource &base()
 {
     static const mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
@@ -31,20 +33,12 @@ const mkbase::FieldSpec *field(const mkbase::TableSpec &t, const std::string &na
     return i < 0 ? nullptr : &t.fields[i];
 }
 
-std::string value(const mkbase::RowSpec &row, const std::string &name)
-{
-    for (const auto &[f, v] : row.values)
-        if (f == name)
-            return v;
-    return "";
-}
-
 std::vector<const mkbase::RowSpec *> rowsWhere(const mkbase::TableSpec &t, const std::string &f,
                                                const std::string &v)
 {
     std::vector<const mkbase::RowSpec *> out;
     for (const auto &r : t.rows)
-        if (value(r, f) == v)
+        if (valueOf(r, f) == v)
             out.push_back(&r);
     return out;
 }
@@ -252,23 +246,23 @@ TEST(BaseSource, DictionaryMatchesTheConfigurableTables)
         ASSERT_EQ(rows.size(), t.fields.size()) << kind;
         for (size_t i = 0; i < rows.size(); ++i) {
             const auto &f = t.fields[i];
-            EXPECT_EQ(value(*rows[i], "FIELD_NAME"), f.name);
-            EXPECT_EQ(value(*rows[i], "FIELD_NUMB"), std::to_string(i + 1));
-            EXPECT_EQ(value(*rows[i], "FIELD_TYPE"), std::string(1, f.type));
-            EXPECT_EQ(value(*rows[i], "FIELD_LEN"), std::to_string(f.width));
-            EXPECT_EQ(value(*rows[i], "FIELD_DEC"), std::to_string(f.decimals));
-            EXPECT_FALSE(value(*rows[i], "FIELD_MSG").empty()) << kind << "." << f.name;
+            EXPECT_EQ(valueOf(*rows[i], "FIELD_NAME"), f.name);
+            EXPECT_EQ(valueOf(*rows[i], "FIELD_NUMB"), std::to_string(i + 1));
+            EXPECT_EQ(valueOf(*rows[i], "FIELD_TYPE"), std::string(1, f.type));
+            EXPECT_EQ(valueOf(*rows[i], "FIELD_LEN"), std::to_string(f.width));
+            EXPECT_EQ(valueOf(*rows[i], "FIELD_DEC"), std::to_string(f.decimals));
+            EXPECT_FALSE(valueOf(*rows[i], "FIELD_MSG").empty()) << kind << "." << f.name;
         }
     }
     // Employee fields copied to the archive exist in the archive with the same type.
     const auto &archiv = table("DBF", "ARCHIV");
     for (const auto *r : rowsWhere(struc, "FILE_COD", "SR")) {
-        if (value(*r, "ARCHIV") != "T")
+        if (valueOf(*r, "ARCHIV") != "T")
             continue;
-        const auto *f = field(archiv, value(*r, "FIELD_NAME"));
-        ASSERT_NE(f, nullptr) << value(*r, "FIELD_NAME");
-        EXPECT_EQ(std::string(1, f->type), value(*r, "FIELD_TYPE"));
-        EXPECT_EQ(std::to_string(f->width), value(*r, "FIELD_LEN"));
+        const auto *f = field(archiv, valueOf(*r, "FIELD_NAME"));
+        ASSERT_NE(f, nullptr) << valueOf(*r, "FIELD_NAME");
+        EXPECT_EQ(std::string(1, f->type), valueOf(*r, "FIELD_TYPE"));
+        EXPECT_EQ(std::to_string(f->width), valueOf(*r, "FIELD_LEN"));
     }
 }
 
@@ -278,24 +272,24 @@ TEST(BaseSource, CatalogueRows)
     for (const char *book : {"NC", "DOLJ", "ZT"}) {
         auto rows = rowsWhere(sys, "IMREC", book);
         ASSERT_EQ(rows.size(), 1u) << book;
-        EXPECT_EQ(value(*rows[0], "TYPE"), "ENU");
-        EXPECT_TRUE(value(*rows[0], "TYPE_KEY") == "N" || value(*rows[0], "TYPE_KEY") == "C");
+        EXPECT_EQ(valueOf(*rows[0], "TYPE"), "ENU");
+        EXPECT_TRUE(valueOf(*rows[0], "TYPE_KEY") == "N" || valueOf(*rows[0], "TYPE_KEY") == "C");
     }
     std::set<std::string> orderKinds;
     for (const auto *r : rowsWhere(sys, "TYPE", "KADRS"))
-        orderKinds.insert(value(*r, "IMREC"));
+        orderKinds.insert(valueOf(*r, "IMREC"));
     EXPECT_EQ(orderKinds, (std::set<std::string>{"ПРИЕМ", "УВОЛЬНЕНИЕ", "ОТПУСК", "КОМАНДИРОВКА",
                                                  "ПЕРЕВОД", "ПО ПРЕДПРИЯТИЮ", "ШТАТ"}));
     // Each journal has its table and a dictionary under its own code.
     for (const auto *r : rowsWhere(sys, "TYPE", "JUR")) {
-        std::string name = "JUR" + value(*r, "NUM");
+        std::string name = "JUR" + valueOf(*r, "NUM");
         const auto *t = base().find("DBF", name);
         ASSERT_NE(t, nullptr) << name;
-        EXPECT_EQ(t->strucKind, value(*r, "IMREC"));
+        EXPECT_EQ(t->strucKind, valueOf(*r, "IMREC"));
     }
     std::set<std::string> groups;
     for (const auto *r : rowsWhere(sys, "TYPE", "ENU"))
-        groups.insert(value(*r, "GROUP"));
+        groups.insert(valueOf(*r, "GROUP"));
     EXPECT_EQ(groups.size(), 3u); // one book in each menu group
 }
 
@@ -304,22 +298,22 @@ TEST(BaseSource, DefaultSettingsAndPaymentTypes)
     const auto &zsetup = table("DBF", "ZSETUP");
     ASSERT_EQ(zsetup.rows.size(), 1u);
     const auto &row = zsetup.rows[0];
-    EXPECT_EQ(value(row, "NAME_OR"), "ООО \"Рога и копыта\"");
-    EXPECT_EQ(value(row, "DT_C").size(), 6u);
+    EXPECT_EQ(valueOf(row, "NAME_OR"), "ООО \"Рога и копыта\"");
+    EXPECT_EQ(valueOf(row, "DT_C").size(), 6u);
     const auto &vop = table("DBF", "SPRVOP");
     std::map<std::string, std::string> accrual = {
         {"299", "T"}, {"325", "F"}, {"296", "T"}, {"100", "T"}};
     for (const char *setting : {"VOP1", "VOP2", "VOP3", "VOP4"}) {
-        std::string code = value(row, setting);
+        std::string code = valueOf(row, setting);
         auto types = rowsWhere(vop, "VOP", code);
         ASSERT_EQ(types.size(), 1u) << setting << " " << code;
-        EXPECT_FALSE(value(*types[0], "NAMEO").empty());
-        EXPECT_EQ(value(*types[0], "PVP"), accrual[code]) << code;
+        EXPECT_FALSE(valueOf(*types[0], "NAMEO").empty());
+        EXPECT_EQ(valueOf(*types[0], "PVP"), accrual[code]) << code;
     }
     const auto &parm = table("DBF", "PARM");
     ASSERT_EQ(parm.rows.size(), 1u);
     // The parameters row belongs to the pay month of the settings.
-    EXPECT_EQ(value(parm.rows[0], "DTTAR").substr(0, 6), value(row, "DT_C"));
+    EXPECT_EQ(valueOf(parm.rows[0], "DTTAR").substr(0, 6), valueOf(row, "DT_C"));
     EXPECT_TRUE(table("DBF", "USERS").rows.empty());      // "supervisor" is made at first start
     EXPECT_TRUE(table("COMMONDB", "SETUP").rows.empty()); // its path is the machine's
 }
@@ -331,11 +325,11 @@ TEST(BaseSource, CalendarOneYears)
     std::map<std::string, double> own;
     double dayLength = -1;
     for (const auto &r : kalen.rows) {
-        ASSERT_EQ(value(r, "NKAL"), "1");
-        if (value(r, "MES") == "--------")
-            dayLength = std::stod(value(r, "CHAS"));
+        ASSERT_EQ(valueOf(r, "NKAL"), "1");
+        if (valueOf(r, "MES") == "--------")
+            dayLength = std::stod(valueOf(r, "CHAS"));
         else
-            own[value(r, "MES")] = std::stod(value(r, "CHAS"));
+            own[valueOf(r, "MES")] = std::stod(valueOf(r, "CHAS"));
     }
     ASSERT_EQ(dayLength, 8);
     struct Year
@@ -362,7 +356,7 @@ TEST(BaseSource, CalendarOneYears)
     for (const char *year : {"2025", "2026", "2027"}) {
         int n = 0;
         for (const auto &r : holiday.rows)
-            n += value(r, "DAT").rfind(year, 0) == 0 && !value(r, "NAME").empty();
+            n += valueOf(r, "DAT").rfind(year, 0) == 0 && !valueOf(r, "NAME").empty();
         EXPECT_EQ(n, 14) << year; // Art. 112: 1-8 January, 23.02, 8.03, 1.05, 9.05, 12.06, 4.11
     }
 }
@@ -373,8 +367,8 @@ TEST(BaseSource, SystemAlgorithmsCarryTheirPrograms)
     for (const char *id : {"ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ", "ЗАВЕРШИТЬМЕСЯЦ"}) {
         auto rows = rowsWhere(massot, "ID_SYSTEM", id);
         ASSERT_EQ(rows.size(), 1u) << id;
-        EXPECT_EQ(value(*rows[0], "ID"), "RAS");
-        EXPECT_EQ(value(*rows[0], "FORMULA").rfind("* ", 0), 0u) << "program text from its file";
+        EXPECT_EQ(valueOf(*rows[0], "ID"), "RAS");
+        EXPECT_EQ(valueOf(*rows[0], "FORMULA").rfind("* ", 0), 0u) << "program text from its file";
     }
 }
 
@@ -384,8 +378,8 @@ TEST(BaseSource, RegionsOfTheAddressClassifier)
     EXPECT_GE(regions.rows.size(), 85u);
     std::set<std::string> codes;
     for (const auto &r : regions.rows) {
-        EXPECT_EQ(value(r, "KOD").size(), 2u);
-        EXPECT_TRUE(codes.insert(value(r, "KOD")).second) << value(r, "KOD");
+        EXPECT_EQ(valueOf(r, "KOD").size(), 2u);
+        EXPECT_TRUE(codes.insert(valueOf(r, "KOD")).second) << valueOf(r, "KOD");
     }
-    EXPECT_EQ(value(*rowsWhere(regions, "KOD", "77")[0], "NAME"), "МОСКВА Г");
+    EXPECT_EQ(valueOf(*rowsWhere(regions, "KOD", "77")[0], "NAME"), "МОСКВА Г");
 }

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using mkbase::valueOf;
 using mkbasetest::filesUnder;
 using mkbasetest::TempDir;
 
@@ -33,14 +34,6 @@ const mkbase::BaseSource &demoSource()
         return b;
     }();
     return s;
-}
-
-std::string value(const mkbase::RowSpec &row, const std::string &field)
-{
-    for (const auto &[name, v] : row.values)
-        if (name == field)
-            return v;
-    return {};
 }
 
 // December 2025, computed by hand in base/demo/EXPECTED.md (norm 22 days, 176 hours).
@@ -109,7 +102,7 @@ TEST(DemoBase, TimesheetRowsCarryDaysAndHours)
 TEST(DemoBase, ClosedMonthsAreConsistent)
 {
     const auto &b = demoSource();
-    EXPECT_EQ(value(b.find("DBF", "ZSETUP")->rows.at(0), "DT_C"), "202512");
+    EXPECT_EQ(valueOf(b.find("DBF", "ZSETUP")->rows.at(0), "DT_C"), "202512");
     ASSERT_EQ(b.find("DBF", "ZSETUP")->rows.size(), 1u); // replaced, not added to
     EXPECT_EQ(b.find("DBF", "PARM")->rows.size(), 12u);
     const auto &sprrab = *b.find("DBF", "SPRRAB");
@@ -117,17 +110,17 @@ TEST(DemoBase, ClosedMonthsAreConsistent)
 
     std::map<std::pair<std::string, std::string>, double> net; // (TN, MES) -> accrued - deducted
     for (const auto &r : b.find("DBF", "ZARARC")->rows) {
-        const int vop = std::stoi(value(r, "VOP"));
-        const double sm = std::stod(value(r, "SM"));
-        net[{value(r, "TN"), value(r, "MES")}] += (vop < 300 ? sm : -sm);
+        const int vop = std::stoi(valueOf(r, "VOP"));
+        const double sm = std::stod(valueOf(r, "SM"));
+        net[{valueOf(r, "TN"), valueOf(r, "MES")}] += (vop < 300 ? sm : -sm);
     }
     size_t archived = 0;
     for (const auto &r : b.find("DBF", "ARCHIV")->rows) {
         ++archived;
-        auto it = net.find({value(r, "TN"), value(r, "MES")});
-        ASSERT_NE(it, net.end()) << value(r, "TN") << " " << value(r, "MES");
-        EXPECT_NEAR(it->second, 0, 0.001) << value(r, "TN") << " " << value(r, "MES");
-        EXPECT_LT(value(r, "MES"), "202512");
+        auto it = net.find({valueOf(r, "TN"), valueOf(r, "MES")});
+        ASSERT_NE(it, net.end()) << valueOf(r, "TN") << " " << valueOf(r, "MES");
+        EXPECT_NEAR(it->second, 0, 0.001) << valueOf(r, "TN") << " " << valueOf(r, "MES");
+        EXPECT_LT(valueOf(r, "MES"), "202512");
     }
     EXPECT_EQ(archived, net.size());
     // 23 employees all year, one from June (7 months), one from December (none).
@@ -136,9 +129,9 @@ TEST(DemoBase, ClosedMonthsAreConsistent)
     const auto &zarvx = *b.find("DBF", "ZARVX");
     EXPECT_EQ(zarvx.rows.size(), 24u); // everyone but the one hired after the 15th
     for (const auto &r : zarvx.rows) {
-        EXPECT_EQ(value(r, "VOP"), "310");
-        EXPECT_EQ(value(r, "NP"), "99998");
-        EXPECT_FALSE(value(r, "FIO").empty());
+        EXPECT_EQ(valueOf(r, "VOP"), "310");
+        EXPECT_EQ(valueOf(r, "NP"), "99998");
+        EXPECT_FALSE(valueOf(r, "FIO").empty());
     }
 }
 
