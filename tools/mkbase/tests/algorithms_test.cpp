@@ -2,6 +2,7 @@
 // fresh store holding "Дата" and "ТекДата"), and each is stored as the program's editors store
 // a text, with CR LF line ends and no TAB, which a stricter reader of the language would refuse.
 #include "base_source.h"
+#include "test_files.h"
 
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
@@ -17,16 +18,11 @@
 namespace {
 
 using mkbase::valueOf;
-
-const mkbase::BaseSource &base()
-{
-    static const mkbase::BaseSource s = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    return s;
-}
+using mkbasetest::baseSource;
 
 const mkbase::RowSpec *algorithm(const std::string &id)
 {
-    const mkbase::TableSpec *massot = base().find("DBF", "MASSOT");
+    const mkbase::TableSpec *massot = baseSource().find("DBF", "MASSOT");
     for (const auto &row : massot->rows)
         if (valueOf(row, "ID_SYSTEM") == id)
             return &row;
@@ -68,7 +64,7 @@ TEST(BaseAlgorithms, EveryPayAlgorithmCompiles)
 
 TEST(BaseAlgorithms, StoredWithCrLfAndWithoutTabs)
 {
-    const mkbase::TableSpec *massot = base().find("DBF", "MASSOT");
+    const mkbase::TableSpec *massot = baseSource().find("DBF", "MASSOT");
     for (const auto &row : massot->rows) {
         const std::string text = valueOf(row, "FORMULA");
         ASSERT_FALSE(text.empty()) << valueOf(row, "NAMEOT");

@@ -2,6 +2,7 @@
 // checks, the index tags and the month closing rely on, and the catalogue rows later
 // subsystems need.
 #include "base_source.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,11 @@
 namespace {
 
 using mkbase::valueOf;
-
-const mkbase::BaseSource &base()
-{
-    static const mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    return source;
-}
+using mkbasetest::baseSource;
 
 const mkbase::TableSpec &table(const std::string &folder, const std::string &name)
 {
-    const mkbase::TableSpec *t = base().find(folder, name);
+    const mkbase::TableSpec *t = baseSource().find(folder, name);
     if (!t)
         throw std::runtime_error("no table " + folder + "/" + name);
     return *t;
@@ -63,9 +59,9 @@ TEST(BaseSource, EveryTableOfTheProgramHasAStructure)
                          "INFO",   "PS",       "SELECT", "IDCOMP", "JUROP",  "MASSOT",  "FORMS",
                          "STRUC",  "SYSFILE",  "USERS",  "ZSETUP"};
     for (const char *n : dbf)
-        EXPECT_NE(base().find("DBF", n), nullptr) << n;
+        EXPECT_NE(baseSource().find("DBF", n), nullptr) << n;
     for (const char *n : {"REGIONS", "DISTRICT", "CITY", "VILLAGE", "STREET"})
-        EXPECT_NE(base().find("KLADR", n), nullptr) << n;
+        EXPECT_NE(baseSource().find("KLADR", n), nullptr) << n;
     const auto &setup = table("COMMONDB", "SETUP");
     EXPECT_EQ(setup.codePage, xbase::CodePage::Cp1251);
     EXPECT_EQ(table("DBF", "ZSETUP").codePage, xbase::CodePage::Cp866);
@@ -283,7 +279,7 @@ TEST(BaseSource, CatalogueRows)
     // Each journal has its table and a dictionary under its own code.
     for (const auto *r : rowsWhere(sys, "TYPE", "JUR")) {
         std::string name = "JUR" + valueOf(*r, "NUM");
-        const auto *t = base().find("DBF", name);
+        const auto *t = baseSource().find("DBF", name);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_EQ(t->strucKind, valueOf(*r, "IMREC"));
     }

@@ -19,14 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using mkbasetest::baseSource;
 using mkbasetest::filesUnder;
 using mkbasetest::TempDir;
-
-const mkbase::BaseSource &source()
-{
-    static const mkbase::BaseSource s = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    return s;
-}
 
 std::string rtrim(std::string s)
 {
@@ -77,17 +72,17 @@ std::string canonicalNumber(const std::string &v)
 TEST(BaseWriter, TwoRunsGiveTheSameBytes)
 {
     TempDir dir;
-    mkbase::writeBase(source(), dir.path() / "a");
-    mkbase::writeBase(source(), dir.path() / "b");
+    mkbase::writeBase(baseSource(), dir.path() / "a");
+    mkbase::writeBase(baseSource(), dir.path() / "b");
     auto a = filesUnder(dir.path() / "a");
     auto b = filesUnder(dir.path() / "b");
-    EXPECT_GE(a.size(), source().tables.size());
+    EXPECT_GE(a.size(), baseSource().tables.size());
     EXPECT_TRUE(a == b);
     // The header date is the source's, not the day of the run.
     const std::string &h = a.at("DBF/ZSETUP.dbf");
-    EXPECT_EQ(int(uint8_t(h[1])) + 1900, source().headerDate.year);
-    EXPECT_EQ(int(uint8_t(h[2])), source().headerDate.month);
-    EXPECT_EQ(int(uint8_t(h[3])), source().headerDate.day);
+    EXPECT_EQ(int(uint8_t(h[1])) + 1900, baseSource().headerDate.year);
+    EXPECT_EQ(int(uint8_t(h[2])), baseSource().headerDate.month);
+    EXPECT_EQ(int(uint8_t(h[3])), baseSource().headerDate.day);
     // Code-page marks: the base list in the Windows code page, everything else in DOS.
     EXPECT_EQ(uint8_t(a.at("COMMONDB/SETUP.dbf")[29]), 0xC9);
     EXPECT_EQ(uint8_t(a.at("KLADR/REGIONS.dbf")[29]), 0x26);
@@ -100,9 +95,9 @@ TEST(BaseWriter, EveryTableReadsBackWithItsRows)
 {
     TempDir dir;
     fs::path out = dir.path() / "base";
-    mkbase::writeBase(source(), out);
+    mkbase::writeBase(baseSource(), out);
     xbase::Environment env;
-    for (const mkbase::TableSpec &spec : source().tables) {
+    for (const mkbase::TableSpec &spec : baseSource().tables) {
         SCOPED_TRACE(spec.folder + "/" + spec.name);
         auto t = openTable(env, out, spec);
         ASSERT_EQ(t->fields().size(), spec.fields.size());
@@ -131,15 +126,15 @@ TEST(BaseWriter, CyrillicIsStoredInTheTablesCodePage)
 {
     TempDir dir;
     fs::path out = dir.path() / "base";
-    mkbase::writeBase(source(), out);
+    mkbase::writeBase(baseSource(), out);
     xbase::Environment env;
-    auto zsetup = openTable(env, out, *source().find("DBF", "ZSETUP"));
+    auto zsetup = openTable(env, out, *baseSource().find("DBF", "ZSETUP"));
     zsetup->goTop();
     int name = zsetup->fieldIndex("NAME_OR");
     EXPECT_EQ(rtrim(zsetup->text(name)), "ООО \"Рога и копыта\"");
     // "Р" is 0x90 in CP866 (0xD0 in CP1251).
     EXPECT_EQ(zsetup->rawField(name).substr(0, 6), "\x8E\x8E\x8E \"\x90");
-    auto massot = openTable(env, out, *source().find("DBF", "MASSOT"));
+    auto massot = openTable(env, out, *baseSource().find("DBF", "MASSOT"));
     massot->goTop();
     EXPECT_EQ(massot->memoText(massot->fieldIndex("FORMULA")).rfind("* Основной расчет", 0), 0u);
 }
@@ -150,7 +145,7 @@ TEST(BaseWriter, NonEmptyTargetIsNeverWrittenOver)
     fs::path out = dir.path() / "base";
     fs::create_directories(out / "DBF");
     std::ofstream(out / "DBF" / "SPRRAB.dbf") << "someone's employees";
-    EXPECT_THROW(mkbase::writeBase(source(), out), mkbase::WriteError);
+    EXPECT_THROW(mkbase::writeBase(baseSource(), out), mkbase::WriteError);
     EXPECT_EQ(filesUnder(out).size(), 1u);
     EXPECT_EQ(filesUnder(out).at("DBF/SPRRAB.dbf"), "someone's employees");
 }
@@ -169,7 +164,7 @@ TEST(BaseWriter, IndexHookRunsOnEachOpenTableAndAFailureLeavesNothing)
             throw xbase::Error(xbase::ErrorCode::BadExpression, "Invalid index expression [X]");
     };
     try {
-        mkbase::writeBase(source(), out, options);
+        mkbase::writeBase(baseSource(), out, options);
         FAIL() << "no error";
     } catch (const mkbase::WriteError &e) {
         EXPECT_NE(std::string(e.what()).find("DBF/SPRONE"), std::string::npos) << e.what();

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using mkbase::valueOf;
+using mkbasetest::baseSource;
 using mkbasetest::filesUnder;
 using mkbasetest::TempDir;
 
@@ -29,7 +30,7 @@ const fs::path kDemo = MARDIAN_SOURCE_DIR "/base/demo";
 const mkbase::BaseSource &demoSource()
 {
     static const mkbase::BaseSource s = [] {
-        mkbase::BaseSource b = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+        mkbase::BaseSource b = baseSource();
         mkbase::addDemoRows(b, kDemo);
         return b;
     }();

@@ -1,6 +1,8 @@
-// Helpers of the base generator's tests: a scratch folder per test and the bytes of every file
-// a run wrote.
+// Helpers of the base generator's tests: the distributed base's source read once, a scratch
+// folder per test and the bytes of every file a run wrote.
 #pragma once
+
+#include "base_source.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,13 @@
 namespace mkbasetest {
 
 namespace fs = std::filesystem;
+
+// The source tree of the distributed base, loaded once per test program.
+inline const mkbase::BaseSource &baseSource()
+{
+    static const mkbase::BaseSource s = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+    return s;
+}
 
 class TempDir
 {
