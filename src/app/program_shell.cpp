@@ -12,6 +12,8 @@
 #include "common/paths.h"
 #include "data/base_list.h"
 #include "data/data_module.h"
+#include "lang/hr_file_chooser.h"
+#include "lang/stdlib_system.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
 #include "xbase/environment.h"
@@ -19,10 +21,35 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QScreen>
 #include <QTimer>
 
 namespace app {
+
+// DIALOGOPENFILE: the system's open dialog for an existing DBF file, parented to the main
+// window so it stays above it.
+class DialogFileChooser : public lang::FileChooser
+{
+public:
+    explicit DialogFileChooser(QWidget *parent) : parent_(parent) {}
+
+    QString chooseDbfFile() override
+    {
+        QFileDialog dialog(parent_);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilter(QStringLiteral("Dbase Files (*.dbf)"));
+        dialog.setDefaultSuffix(QStringLiteral("dbf"));
+        dialog.setDirectory(QDir::currentPath());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    }
+
+private:
+    QWidget *parent_;
+};
 
 bool BaseShellSettings::flag(const char *field) const
 {
@@ -109,12 +136,17 @@ ProgramShell::ProgramShell()
     main_->helpServices().setMessenger(messenger_.get());
     main_->operatorServices().setDataModule(dm_.get());
     main_->operatorServices().setMessenger(messenger_.get());
+    setUpLanguage();
     wireRoad();
 }
 
 ProgramShell::~ProgramShell()
 {
     road_.reset();
+    // The language's hooks point into this shell: none may outlive it.
+    language_.reset();
+    lang::SetFileChooser(nullptr);
+    lang::setProgramMessenger(nullptr);
     main_.reset();
     dm_.reset();
 }
@@ -126,6 +158,16 @@ void ProgramShell::setUpEngine()
     env_->settings().softSeek = false;
     env_->settings().exact = false;
     env_->settings().hideDeleted = true;
+}
+
+void ProgramShell::setUpLanguage()
+{
+    // The work areas need the open base: the road installs them when it compiles the main
+    // calculation.
+    language_ = std::make_unique<BaseLanguage>(*dm_);
+    lang::setProgramMessenger(messenger_.get());
+    fileChooser_ = std::make_unique<DialogFileChooser>(main_.get());
+    lang::SetFileChooser(fileChooser_.get());
 }
 
 void ProgramShell::wireRoad()
@@ -166,6 +208,7 @@ void ProgramShell::wireRoad()
         messenger_->setSoundSettings(readSoundSettings());
     };
     ui.setCaption = [&main](const QString &caption) { main.setWindowTitle(caption); };
+    ui.compileMainCalc = [this] { return language_->CompileAtStart(); };
     ui.buildMenus = [&operators] { operators.BuildMenus(); };
     ui.showStatusBar = [&operators] { operators.ShowStatusBar(); };
     ui.maximize = [&main] {

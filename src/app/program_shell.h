@@ -1,5 +1,6 @@
 // The program as a whole: the table engine with its start-up defaults, the messenger, the data
-// module, the main window, the index-rebuild window and the start-up road that joins them. The
+// module, the main window, the index-rebuild window, the algorithm language over the open base
+// and the start-up road that joins them. The
 // road runs when the main window is first shown; closing the window goes through the road's
 // closing steps.
 #pragma once
@@ -24,7 +25,9 @@ class SettingsStore;
 
 namespace app {
 
+class BaseLanguage;
 class CalloutMessenger;
+class DialogFileChooser;
 class IndexForm;
 class MainWindow;
 class StartupRoad;
@@ -53,10 +56,14 @@ public:
     int exec();
 
     MainWindow &mainWindow() const { return *main_; }
+    // The language over the open base with the main calculation compiled at start.
+    BaseLanguage &language() const { return *language_; }
 
 private:
     void setUpEngine();
     void wireRoad();
+    // The messenger and the file chooser of the programs the user runs.
+    void setUpLanguage();
     // The message sounds of the open base's settings.
     MessageSoundSettings readSoundSettings() const;
 
@@ -67,6 +74,8 @@ private:
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<IndexForm> indexForm_;
     std::unique_ptr<BaseShellSettings> settings_;
+    std::unique_ptr<DialogFileChooser> fileChooser_;
+    std::unique_ptr<BaseLanguage> language_;
     std::unique_ptr<StartupRoad> road_;
 };
 

@@ -6,6 +6,9 @@
 #include "data/data_module.h"
 #include "data/numbering.h"
 #include "data/record_services.h"
+#include "lang/base_work_areas.h"
+#include "lang/pay_main_calc.h"
+#include "lang/work_areas.h"
 #include "platform/settings_store.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -385,6 +388,43 @@ void StartupRoad::SaveLastPosition()
             dm_.TableSet->cancel();
         dm_.messenger().ErrorBox(nullptr, QStringLiteral("Не могу записать в SETUP"));
     }
+}
+
+BaseLanguage::BaseLanguage(data::TDMform &dm)
+    : dm_(dm), calc_(std::make_unique<lang::MainCalculation>(dm))
+{
+}
+
+BaseLanguage::~BaseLanguage()
+{
+    // Later analyzers must not reach work areas over tables that are gone.
+    if (areas_ && lang::DefaultWorkAreas() == areas_.get())
+        lang::SetDefaultWorkAreas(nullptr);
+}
+
+void BaseLanguage::installWorkAreas()
+{
+    if (areas_)
+        return;
+    // A table that cannot be opened has been reported; programs that do not name it still run.
+    lang::OpenWorkAreaTables(dm_);
+    areas_ = std::make_unique<lang::BaseWorkAreas>(dm_);
+    lang::SetDefaultWorkAreas(areas_.get());
+}
+
+QString BaseLanguage::CompileAtStart()
+{
+    installWorkAreas();
+    try {
+        if (!calc_->FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")))
+            return {};
+    } catch (const std::exception &e) {
+        // A MASSOT that cannot be read is shown now; the start goes on without a main calculation.
+        dm_.messenger().ErrorBox(nullptr, QString::fromStdString(e.what()));
+        return {};
+    }
+    calc_->CompileMainCalc();
+    return calc_->StartupError();
 }
 
 } // namespace app

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace data {
 class TDMform;
@@ -25,6 +26,10 @@ class TDMform;
 namespace platform {
 class SettingsStore;
 }
+namespace lang {
+class BaseWorkAreas;
+class MainCalculation;
+} // namespace lang
 
 namespace app {
 
@@ -149,6 +154,32 @@ private:
     bool start1_ = false;
     PanelSettings panel_;
     QString startupError_;
+};
+
+// The algorithm language over the open base for the life of the program: its work areas, which
+// every program the user runs reads and writes, and the main calculation, compiled once at start
+// and kept. The data module must outlive it.
+class BaseLanguage
+{
+public:
+    explicit BaseLanguage(data::TDMform &dm);
+    ~BaseLanguage();
+    BaseLanguage(const BaseLanguage &) = delete;
+    BaseLanguage &operator=(const BaseLanguage &) = delete;
+
+    // Step 17: the work areas installed over the open base, then the main calculation found and
+    // compiled. The compile error's text, empty when it compiled; a missing algorithm has shown
+    // its own message and answers empty, so nothing is shown twice.
+    QString CompileAtStart();
+
+    lang::MainCalculation &mainCalculation() { return *calc_; }
+
+private:
+    void installWorkAreas();
+
+    data::TDMform &dm_;
+    std::unique_ptr<lang::BaseWorkAreas> areas_;
+    std::unique_ptr<lang::MainCalculation> calc_;
 };
 
 } // namespace app

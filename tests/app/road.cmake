@@ -5,6 +5,7 @@ mardian_add_test(app_road_tests
   ${CMAKE_CURRENT_LIST_DIR}/base_chooser_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/splash_index_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_close_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_calc_start_test.cpp
   LIBS app mkbase_source Qt6::Test)
 
 # Not a test: pictures of the chooser, splash, login and main window of a real start (Xvfb).
