@@ -1,8 +1,7 @@
 // The program as a whole: the table engine with its start-up defaults, the messenger, the data
 // module, the main window, the index-rebuild window, the algorithm language over the open base
-// and the start-up road that joins them. The
-// road runs when the main window is first shown; closing the window goes through the road's
-// closing steps.
+// and the start-up road that joins them. The road runs when the main window is first shown;
+// closing the window goes through the road's closing steps.
 #pragma once
 
 #include "app/message_sounds.h"
