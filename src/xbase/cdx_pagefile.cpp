@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace xbase::cdx {
@@ -283,13 +284,27 @@ void PageFile::writeChanges()
     bool wrote = false;
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+    // Pages next to each other in the file go out in one system call.
+    std::vector<std::string> run;
+    uint64_t runStart = 0;
     for (uint32_t offset : dirty_) {
         auto it = cache_.find(offset);
         if (it == cache_.end() || !it->second.dirty)
             continue; // released or evicted meanwhile
-        writePage(offset, it->second);
+        if (!run.empty() && offset != runStart + run.size() * kPageSize) {
+            writeRun(runStart, run);
+            run.clear();
+        }
+        if (run.empty())
+            runStart = offset;
+        Cached &c = it->second;
+        run.push_back(encodeNode(c.node, c.keyLength, c.trail));
+        c.dirty = false;
+        approxBytes_ += nodeBytes(c.node); // it may have grown since it was counted
         wrote = true;
     }
+    if (!run.empty())
+        writeRun(runStart, run);
     dirty_.clear();
     for (uint32_t header : dirtyRoots_) {
         char b[4];
@@ -495,6 +510,49 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
     if (offset < kUnfinishedMarkOffset + 4 && offset + bytes.size() > kUnfinishedMarkOffset)
         marked_ =
             std::memcmp(header_ + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0;
+}
+
+// Writes consecutive pages starting at `offset` with as few calls as the system allows.
+void PageFile::writeRun(uint64_t offset, const std::vector<std::string> &pages)
+{
+    if (pages.size() == 1) {
+        rawWrite(offset, pages.front());
+        return;
+    }
+    size_t first = 0; // the first page not yet wholly written
+    size_t skip = 0;  // bytes of that page already written
+    while (first < pages.size()) {
+        iovec parts[kMaxRunPages];
+        int count = 0;
+        for (size_t i = first; i < pages.size() && count < int(kMaxRunPages); ++i, ++count) {
+            size_t from = i == first ? skip : 0;
+            parts[count].iov_base = const_cast<char *>(pages[i].data() + from);
+            parts[count].iov_len = pages[i].size() - from;
+        }
+        const uint64_t at = offset + first * kPageSize + skip;
+        ssize_t n = ::pwritev(fd_, parts, count, off_t(at));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ioError("записи", errno);
+        }
+        size_t left = size_t(n);
+        while (left > 0 && first < pages.size()) {
+            size_t rest = pages[first].size() - skip;
+            if (left < rest) {
+                skip += left;
+                left = 0;
+            } else {
+                left -= rest;
+                skip = 0;
+                ++first;
+            }
+        }
+    }
+    const uint64_t end = offset + pages.size() * kPageSize;
+    if (end > fileEnd_)
+        fileEnd_ = end;
+    diskChanged_ = true;
 }
 
 uint32_t PageFile::appendRaw(std::string_view bytes)

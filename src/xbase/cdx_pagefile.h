@@ -120,6 +120,8 @@ private:
     void writeChanges();
     void rawWrite(uint64_t offset, std::string_view bytes);
     void writePage(uint32_t offset, Cached &c);
+    void writeRun(uint64_t offset, const std::vector<std::string> &pages);
+    static constexpr size_t kMaxRunPages = 64; // pages per system call, well within IOV_MAX
     void evict();
     void markUnfinished();
     void ioError(const char *what, int err);
