@@ -195,18 +195,36 @@ struct Compression
 {
     int dup = 0, trail = 0;
 };
-Compression compressionOf(const Node &n, int keyLength, char trail, size_t i, size_t first)
+// Walks the entries of a leaf from `first` on, in order, giving each one's counts; the previous
+// key's trailing count is carried over instead of being counted a second time.
+class EntryCompression
 {
-    std::string_view key = n.key(i, keyLength);
-    Compression c;
-    c.trail = trailingCount(key, trail);
-    if (i > first) {
-        std::string_view prev = n.key(i - 1, keyLength);
-        int limit = keyLength - std::max(c.trail, trailingCount(prev, trail));
-        c.dup = commonPrefix(key, prev, limit);
+public:
+    EntryCompression(const Node &n, int keyLength, char trail, size_t first)
+        : n_(n), keyLength_(keyLength), trail_(trail), first_(first)
+    {
     }
-    return c;
-}
+    // Entry i; entries must be asked for in order starting at `first`.
+    Compression at(size_t i)
+    {
+        std::string_view key = n_.key(i, keyLength_);
+        Compression c;
+        c.trail = trailingCount(key, trail_);
+        if (i > first_) {
+            int limit = keyLength_ - std::max(c.trail, prevTrail_);
+            c.dup = commonPrefix(key, n_.key(i - 1, keyLength_), limit);
+        }
+        prevTrail_ = c.trail;
+        return c;
+    }
+
+private:
+    const Node &n_;
+    int keyLength_;
+    char trail_;
+    size_t first_;
+    int prevTrail_ = 0;
+};
 
 } // namespace
 
@@ -214,9 +232,10 @@ int leafBytesNeeded(const Node &n, int keyLength, char trail, size_t from, size_
 {
     uint32_t maxRec = 0;
     int stored = 0;
+    EntryCompression entries(n, keyLength, trail, from);
     for (size_t i = from; i < to; ++i) {
         maxRec = std::max(maxRec, n.recnos[i]);
-        Compression c = compressionOf(n, keyLength, trail, i, from);
+        Compression c = entries.at(i);
         stored += keyLength - c.dup - c.trail;
     }
     return stored + int(to - from) * leafLayoutFor(keyLength, maxRec).reqByte;
@@ -238,8 +257,9 @@ std::string encodeLeaf(const Node &n, int keyLength, char trail)
     LeafLayout l = leafLayoutFor(keyLength, maxRec);
     size_t pos = kPageSize;
     size_t entries = kLeafHeaderSize;
+    EntryCompression counts(n, keyLength, trail, 0);
     for (size_t i = 0; i < n.size(); ++i) {
-        Compression c = compressionOf(n, keyLength, trail, i, 0);
+        Compression c = counts.at(i);
         size_t stored = keyLength - c.dup - c.trail;
         if (pos < entries + l.reqByte + stored)
             formatError("leaf overflow");
