@@ -288,14 +288,24 @@ double sumOverArchive(data::TDMform &dm, const QString &expression)
     const int mesField = pay::fieldOf(arc, "MES");
     const std::string employee = pay::employeeKey(dm);
     double sum = 0;
+    // Archive rows of one month come together: the parameters row is looked up once per month,
+    // not once per row (nothing but these seeks moves it meanwhile).
+    std::string month;
+    bool positioned = false;
     {
         ScopeGuard scope(arc, employee + p.from, employee + p.to);
         for (arc.goTop(); !arc.eof(); arc.skip()) {
-            parm.seek(std::string(arc.rawField(mesField)), exact);
+            const std::string_view rowMonth = arc.rawField(mesField);
+            if (!positioned || rowMonth != month) {
+                month.assign(rowMonth);
+                parm.seek(month, exact);
+                positioned = true;
+            }
             sum += e.eval(arc).num;
         }
     }
-    parm.seek(p.payMonth, exact);
+    if (!positioned || month != p.payMonth)
+        parm.seek(p.payMonth, exact);
     return sum;
 }
 
