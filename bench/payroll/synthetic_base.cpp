@@ -189,8 +189,9 @@ SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int emplo
 bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem::path &outDir)
 {
     mkbase::WriteOptions options;
-    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
-        if (const data::TableTags *tags = data::FindTableTags(QString::fromStdString(spec.name)))
+    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &tableSpec) {
+        if (const data::TableTags *tags =
+                data::FindTableTags(QString::fromStdString(tableSpec.name)))
             data::BuildTags(table, *tags, nullptr);
     };
     mkbase::writeBase(source, outDir, options);

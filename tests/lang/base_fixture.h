@@ -70,8 +70,9 @@ inline mkbase::BaseSource fixtureSource()
 inline void writeFixtureBase(const fs::path &out)
 {
     mkbase::WriteOptions options;
-    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
-        if (const data::TableTags *tags = data::FindTableTags(QString::fromStdString(spec.name)))
+    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &tableSpec) {
+        if (const data::TableTags *tags =
+                data::FindTableTags(QString::fromStdString(tableSpec.name)))
             data::BuildTags(table, *tags, nullptr);
     };
     mkbase::writeBase(fixtureSource(), out, options);

@@ -111,9 +111,9 @@ inline const fs::path &pristineBase()
         {
             fs::remove_all(path);
             mkbase::WriteOptions options;
-            options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
+            options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &tableSpec) {
                 if (const data::TableTags *tags =
-                        data::FindTableTags(QString::fromStdString(spec.name)))
+                        data::FindTableTags(QString::fromStdString(tableSpec.name)))
                     data::BuildTags(table, *tags, nullptr);
             };
             mkbase::writeBase(fixtureSource(), path, options);

@@ -24,10 +24,10 @@ struct FieldSpec
 class TestRecord : public RecordSource
 {
 public:
-    explicit TestRecord(std::vector<FieldSpec> specs, CodePage cp = CodePage::Cp866) : cp_(cp)
+    explicit TestRecord(std::vector<FieldSpec> fieldSpecs, CodePage cp = CodePage::Cp866) : cp_(cp)
     {
         int offset = 1;
-        for (const FieldSpec &s : specs) {
+        for (const FieldSpec &s : fieldSpecs) {
             fields_.push_back({s.name, s.type, offset, s.length, s.decimals});
             offset += s.length;
         }

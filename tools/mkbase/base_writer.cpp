@@ -12,10 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<xbase::FieldInfo> engineFields(const TableSpec &spec)
+std::vector<xbase::FieldInfo> engineFields(const TableSpec &tableSpec)
 {
     std::vector<xbase::FieldInfo> fields;
-    for (const FieldSpec &f : spec.fields) {
+    for (const FieldSpec &f : tableSpec.fields) {
         xbase::FieldInfo info;
         info.name = f.name;
         info.type = f.type;
@@ -40,19 +40,19 @@ void appendRow(xbase::Table &table, const RowSpec &row)
     }
 }
 
-fs::path writeTable(xbase::Environment &env, const TableSpec &spec, const fs::path &root,
+fs::path writeTable(xbase::Environment &env, const TableSpec &tableSpec, const fs::path &root,
                     const WriteOptions &options)
 {
-    fs::create_directories(root / spec.folder);
-    std::string path = (root / spec.folder / spec.name).string();
-    env.createTable(path, engineFields(spec), spec.codePage);
+    fs::create_directories(root / tableSpec.folder);
+    std::string path = (root / tableSpec.folder / tableSpec.name).string();
+    env.createTable(path, engineFields(tableSpec), tableSpec.codePage);
     xbase::OpenOptions open;
     open.path = path;
     open.exclusive = true;
-    open.codePage = spec.codePage;
+    open.codePage = tableSpec.codePage;
     open.openIndex = false;
     auto table = env.open(open);
-    for (const RowSpec &row : spec.rows) {
+    for (const RowSpec &row : tableSpec.rows) {
         try {
             appendRow(*table, row);
         } catch (const xbase::Error &e) {
@@ -60,7 +60,7 @@ fs::path writeTable(xbase::Environment &env, const TableSpec &spec, const fs::pa
         }
     }
     if (options.buildIndex)
-        options.buildIndex(*table, spec);
+        options.buildIndex(*table, tableSpec);
     fs::path written = table->path();
     table->close();
     return written;
@@ -106,12 +106,12 @@ void writeBase(const BaseSource &base, const fs::path &outDir, const WriteOption
     fs::path temp = temporaryBeside(absolute);
     try {
         xbase::Environment env;
-        for (const TableSpec &spec : base.tables) {
+        for (const TableSpec &tableSpec : base.tables) {
             fs::path written;
             try {
-                written = writeTable(env, spec, temp, options);
+                written = writeTable(env, tableSpec, temp, options);
             } catch (const xbase::Error &e) {
-                throw WriteError(spec.folder + "/" + spec.name + ": " + e.what());
+                throw WriteError(tableSpec.folder + "/" + tableSpec.name + ": " + e.what());
             }
             stampHeaderDate(written, base.headerDate);
         }

@@ -26,7 +26,7 @@ struct WriteError : std::runtime_error
 // module's tag builders are the one list of tags; the program that links them sets this hook.
 // Without it the base has no .cdx files and the program builds them when it first opens each
 // table.
-using IndexBuilder = std::function<void(xbase::Table &table, const TableSpec &spec)>;
+using IndexBuilder = std::function<void(xbase::Table &table, const TableSpec &tableSpec)>;
 
 struct WriteOptions
 {

@@ -49,9 +49,9 @@ int main(int argc, char **argv)
         // Every table gets the index tags the program selects, and the base the marker that
         // says its index files are the program's own, so the first start rebuilds nothing.
         mkbase::WriteOptions options;
-        options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
+        options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &tableSpec) {
             if (const data::TableTags *tags =
-                    data::FindTableTags(QString::fromStdString(spec.name)))
+                    data::FindTableTags(QString::fromStdString(tableSpec.name)))
                 data::BuildTags(table, *tags, nullptr);
         };
         mkbase::writeBase(base, out, options);

@@ -30,12 +30,12 @@ std::string rtrim(std::string s)
 }
 
 std::unique_ptr<xbase::Table> openTable(xbase::Environment &env, const fs::path &base,
-                                        const mkbase::TableSpec &spec)
+                                        const mkbase::TableSpec &tableSpec)
 {
     xbase::OpenOptions o;
-    o.path = (base / spec.folder / spec.name).string();
+    o.path = (base / tableSpec.folder / tableSpec.name).string();
     o.readOnly = true;
-    o.codePage = spec.codePage;
+    o.codePage = tableSpec.codePage;
     o.openIndex = false;
     return env.open(o);
 }
@@ -97,24 +97,24 @@ TEST(BaseWriter, EveryTableReadsBackWithItsRows)
     fs::path out = dir.path() / "base";
     mkbase::writeBase(baseSource(), out);
     xbase::Environment env;
-    for (const mkbase::TableSpec &spec : baseSource().tables) {
-        SCOPED_TRACE(spec.folder + "/" + spec.name);
-        auto t = openTable(env, out, spec);
-        ASSERT_EQ(t->fields().size(), spec.fields.size());
-        for (size_t i = 0; i < spec.fields.size(); ++i) {
-            EXPECT_EQ(t->fields()[i].name, spec.fields[i].name);
-            EXPECT_EQ(t->fields()[i].type, spec.fields[i].type);
-            EXPECT_EQ(t->fields()[i].length, spec.fields[i].width);
-            EXPECT_EQ(t->fields()[i].decimals, spec.fields[i].decimals);
+    for (const mkbase::TableSpec &tableSpec : baseSource().tables) {
+        SCOPED_TRACE(tableSpec.folder + "/" + tableSpec.name);
+        auto t = openTable(env, out, tableSpec);
+        ASSERT_EQ(t->fields().size(), tableSpec.fields.size());
+        for (size_t i = 0; i < tableSpec.fields.size(); ++i) {
+            EXPECT_EQ(t->fields()[i].name, tableSpec.fields[i].name);
+            EXPECT_EQ(t->fields()[i].type, tableSpec.fields[i].type);
+            EXPECT_EQ(t->fields()[i].length, tableSpec.fields[i].width);
+            EXPECT_EQ(t->fields()[i].decimals, tableSpec.fields[i].decimals);
         }
-        ASSERT_EQ(t->recCount(), spec.rows.size());
+        ASSERT_EQ(t->recCount(), tableSpec.rows.size());
         t->goTop();
-        for (const mkbase::RowSpec &row : spec.rows) {
+        for (const mkbase::RowSpec &row : tableSpec.rows) {
             ASSERT_FALSE(t->eof()) << row.origin;
             for (const auto &[name, value] : row.values) {
-                const mkbase::FieldSpec &f = spec.fields[spec.fieldIndex(name)];
+                const mkbase::FieldSpec &f = tableSpec.fields[tableSpec.fieldIndex(name)];
                 std::string want = f.type == 'N' ? canonicalNumber(value) : value;
-                EXPECT_EQ(readBack(*t, spec.fieldIndex(name), f.type), want)
+                EXPECT_EQ(readBack(*t, tableSpec.fieldIndex(name), f.type), want)
                     << row.origin << " " << name;
             }
             t->skip();
@@ -156,11 +156,11 @@ TEST(BaseWriter, IndexHookRunsOnEachOpenTableAndAFailureLeavesNothing)
     fs::path out = dir.path() / "base";
     std::vector<std::string> seen;
     mkbase::WriteOptions options;
-    options.buildIndex = [&](xbase::Table &t, const mkbase::TableSpec &spec) {
+    options.buildIndex = [&](xbase::Table &t, const mkbase::TableSpec &tableSpec) {
         EXPECT_TRUE(t.exclusive());
-        EXPECT_EQ(t.recCount(), spec.rows.size());
-        seen.push_back(spec.name);
-        if (spec.name == "SPRONE")
+        EXPECT_EQ(t.recCount(), tableSpec.rows.size());
+        seen.push_back(tableSpec.name);
+        if (tableSpec.name == "SPRONE")
             throw xbase::Error(xbase::ErrorCode::BadExpression, "Invalid index expression [X]");
     };
     try {

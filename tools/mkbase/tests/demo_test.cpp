@@ -149,13 +149,13 @@ TEST(DemoBase, ToolBuildsTheSameBytesAndTheTablesReadBack)
     xbase::Environment env;
     for (const char *name : {"SPRRAB", "ARCHIV", "ZARARC", "ZARVX", "ZSETUP"}) {
         SCOPED_TRACE(name);
-        const mkbase::TableSpec &spec = *demoSource().find("DBF", name);
+        const mkbase::TableSpec &tableSpec = *demoSource().find("DBF", name);
         xbase::OpenOptions o;
         o.path = (dir.path() / "a" / "DBF" / name).string();
         o.readOnly = true;
-        o.codePage = spec.codePage;
+        o.codePage = tableSpec.codePage;
         auto t = env.open(o);
-        EXPECT_EQ(t->recCount(), spec.rows.size());
+        EXPECT_EQ(t->recCount(), tableSpec.rows.size());
     }
     xbase::OpenOptions o;
     o.path = (dir.path() / "a" / "DBF" / "SPRRAB").string();
