@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/data_module.h"
+#include "lang/base_table_tools.h"
 #include "lang/lang_error.h"
 
 #include <QString>
@@ -14,18 +15,19 @@
 
 namespace lang::pay {
 
-// The process's data module; a run without an open base ends with a message.
-data::TDMform &dataModule();
+using base::dataModule;
+using base::employeeKey;
+using base::fieldOf;
+using base::ScopeGuard;
+using base::strN;
 
 // Opens the DBF\ table on the object (or selects the tag when it is open) and returns it. A
 // table that cannot be opened ends the run with the opener's message.
-xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &name,
-                        const char *tag);
-
-// str(TN,6) of the current employee (TableSR's current row), as UTF-8 for the engine.
-std::string employeeKey(data::TDMform &dm);
-// A number right-aligned in a width, as str(n,width) writes it.
-std::string strN(qint64 n, int width);
+inline xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &name,
+                               const char *tag)
+{
+    return base::openDbf(dm, object, name, tag);
+}
 
 // A payment type's SPRVOP row as it was read, for conditions and properties without a seek per
 // pay row. Its memo fields are read from the table when an expression asks for them.
@@ -68,22 +70,6 @@ void markCalculated(data::TDMform &dm, bool flag);
 // The current pay month (yyyymm).
 QString payMonth();
 
-// Clears the scope of a table when it goes out of scope, also after an exception.
-class ScopeGuard
-{
-public:
-    ScopeGuard(xbase::Table &t, const std::string &low, const std::string &high) : t_(t)
-    {
-        t_.setScope(low, high);
-    }
-    ~ScopeGuard() { t_.clearScope(); }
-    ScopeGuard(const ScopeGuard &) = delete;
-    ScopeGuard &operator=(const ScopeGuard &) = delete;
-
-private:
-    xbase::Table &t_;
-};
-
 // Shows deleted rows while it lives, then puts the engine switch back as it was.
 class DeletedShown
 {
@@ -101,8 +87,5 @@ private:
     data::TDMform &dm_;
     bool saved_;
 };
-
-// Field index or a run error naming the table and field.
-int fieldOf(const xbase::Table &t, const char *name);
 
 } // namespace lang::pay
