@@ -2,6 +2,7 @@
 // child's standard input and output are pipes the test writes commands to and reads answers from.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -43,5 +44,56 @@ inline ChildPipes startChild(const std::string &exe, const std::vector<std::stri
     child.fromChild = ::fdopen(fromChild[0], "r");
     return child;
 }
+
+// A second workstation run as a child process: one command line in, one answer line out. The
+// child is killed when the session ends.
+class LineSession
+{
+public:
+    explicit LineSession(const std::string &exe)
+    {
+        ChildPipes child = startChild(exe);
+        pid_ = child.pid;
+        in_ = child.toChild;
+        out_ = child.fromChild;
+    }
+    ~LineSession()
+    {
+        if (in_)
+            std::fclose(in_);
+        kill();
+        if (out_)
+            std::fclose(out_);
+    }
+    LineSession(const LineSession &) = delete;
+    LineSession &operator=(const LineSession &) = delete;
+
+    // Sends one command and returns the answer line ("" when the child died).
+    std::string ask(const std::string &command)
+    {
+        std::fprintf(in_, "%s\n", command.c_str());
+        std::fflush(in_);
+        char line[4096];
+        if (!std::fgets(line, sizeof line, out_))
+            return "";
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        return s;
+    }
+    void kill()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE *in_ = nullptr;
+    FILE *out_ = nullptr;
+};
 
 } // namespace testproc
