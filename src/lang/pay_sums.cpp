@@ -65,6 +65,7 @@ void walkRows(xbase::Table &t, const std::string &low, const std::string &high, 
     const int vopField = pay::fieldOf(t, "VOP"), smField = pay::fieldOf(t, "SM");
     const int mesField = withMonth ? pay::fieldOf(t, "MES") : -1;
     ScopeGuard scope(t, low, high);
+    xbase::Table::ReadHold hold(t); // the rows are only read: one index check for the walk
     PayRow row;
     for (t.goTop(); !t.eof(); t.skip()) {
         row.vop = int(t.number(vopField));

@@ -332,6 +332,20 @@ void CdxIndex::flush()
     s_->file->flush();
 }
 
+void CdxIndex::holdRead()
+{
+    s_->file->beginRead();
+}
+
+void CdxIndex::releaseRead() noexcept
+{
+    try {
+        s_->file->end();
+    } catch (...) {
+        s_->file->abort(); // a read batch has nothing to write; leave it all the same
+    }
+}
+
 void CdxIndex::collectKeys(Tag &t, const RecordVisitor &allRecords, KeySet &keys,
                            const std::function<void(int)> &percent)
 {

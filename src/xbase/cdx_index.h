@@ -64,6 +64,8 @@ public:
                 const RecordVisitor &allRecords, const TagProgress &progress) override;
     void setRecordCountHint(uint32_t records) override { recordHint_ = records; }
     void flush() override;
+    void holdRead() override;
+    void releaseRead() noexcept override;
 
     // What is wrong with the file (empty when sound): the tree rules of every tag and the
     // directory, and, given the table's records, that each tag holds exactly the key of every

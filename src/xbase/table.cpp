@@ -11,7 +11,8 @@ namespace xbase {
 
 namespace {
 constexpr size_t kWindowBytes = 64 * 1024;
-}
+constexpr size_t kHeldWindowBytes = 8 * 1024;
+} // namespace
 
 Table::Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly)
     : env_(env), share_(std::move(share)), readOnly_(readOnly)
@@ -118,6 +119,62 @@ void Table::settleAfterJump(bool found)
         setEof();
 }
 
+Table::ReadHold::ReadHold(Table &t) : t_(t)
+{
+    t_.beginReadHold(true);
+}
+
+Table::ReadHold::~ReadHold()
+{
+    t_.endReadHold(true);
+}
+
+// One move of the cursor may step over many keys (hidden or filtered rows): the index is
+// checked once for all of them. Records are read one by one as before.
+struct StepHold
+{
+    explicit StepHold(Table &t) : t_(t) { t_.beginReadHold(false); }
+    ~StepHold() { t_.endReadHold(false); }
+    Table &t_;
+};
+
+void Table::beginReadHold(bool readRecordsAhead)
+{
+    check();
+    post(); // a pending edit is written now, not under the read lock
+    TableShare &s = *share_;
+    if (s.index)
+        s.index->holdRead();
+    ++s.readHolds;
+    ++holdDepth_;
+    if (!readRecordsAhead)
+        return;
+    if (++readHolds_ == 1 && !s.exclusive)
+        window_.reset(); // what was read before the hold may be stale already
+}
+
+void Table::endReadHold(bool readRecordsAhead) noexcept
+{
+    if (!share_ || holdDepth_ == 0)
+        return;
+    TableShare &s = *share_;
+    --holdDepth_;
+    --s.readHolds;
+    if (s.index)
+        s.index->releaseRead();
+    // Records read under the hold may change as soon as it ends.
+    if (readRecordsAhead && --readHolds_ == 0 && !s.exclusive)
+        window_.reset();
+}
+
+void Table::checkNotHeld() const
+{
+    if (share_ && share_->readHolds > 0)
+        throw Error(ErrorCode::Busy,
+                    "Таблица " + share_->dbfPath + " читается: изменять её сейчас нельзя",
+                    share_->dbfPath);
+}
+
 bool Table::loadRecord(uint32_t recno, bool sequential)
 {
     TableShare &s = *share_;
@@ -129,10 +186,14 @@ bool Table::loadRecord(uint32_t recno, bool sequential)
         current_ = window_->bytes.data() + size_t(recno - window_->first) * len;
         return true;
     }
-    if (sequential && readAhead_) {
+    // Under a read hold the rows of a scope usually lie close together (appended together),
+    // so a few kilobytes from this record on serve the next steps too.
+    const bool held = readHolds_ > 0;
+    if ((sequential && readAhead_) || held) {
         if (!window_)
             window_ = std::make_unique<ReadWindow>();
-        uint32_t per = uint32_t(std::max<size_t>(1, kWindowBytes / len));
+        const size_t bytes = sequential && readAhead_ ? kWindowBytes : kHeldWindowBytes;
+        uint32_t per = uint32_t(std::max<size_t>(1, bytes / len));
         uint32_t n = std::min(per, s.recordCount - recno + 1);
         window_->bytes.resize(size_t(n) * len);
         size_t got = s.dbf.readAt(s.recordOffset(recno), window_->bytes.data(), n * len);
@@ -216,6 +277,7 @@ void Table::goTop()
 {
     check();
     post();
+    StepHold hold(*this);
     if (!share_->exclusive)
         share_->refreshCount();
     bool ok;
@@ -239,6 +301,7 @@ void Table::goBottom()
 {
     check();
     post();
+    StepHold hold(*this);
     if (!share_->exclusive)
         share_->refreshCount();
     bool ok;
@@ -296,6 +359,7 @@ void Table::skip(int64_t n)
     }
     bof_ = false;
     bool forward = n > 0;
+    StepHold hold(*this);
     for (int64_t i = 0; i < (forward ? n : -n); ++i) {
         uint32_t from = recno_;
         std::string fromKey = order_ >= 0 ? tag_->key() : std::string();
@@ -379,6 +443,7 @@ bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
 {
     check();
     post();
+    StepHold hold(*this);
     found_ = false;
     if (order_ < 0) {
         setEof();
@@ -481,6 +546,7 @@ uint32_t Table::countRows()
     if (plain) {
         n = recCount();
     } else {
+        ReadHold hold(*this);
         for (goTop(); !eof_; skip(1))
             ++n;
     }

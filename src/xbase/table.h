@@ -97,6 +97,24 @@ public:
     // reading"); on by default for exclusive tables.
     void setReadAhead(bool on);
 
+    // Holds the index's read lock while a series of moves runs (the scan of a scope, a
+    // filter, a count): the index pages are checked once instead of at every step, and the
+    // records are read several at a time. Another station's index writes wait until the hold
+    // ends, so hold it only around reading, and briefly: while any cursor holds the file,
+    // editing, appending or deleting on it is refused (a write there would have to upgrade
+    // the lock, and two stations upgrading at once would wait for each other for ever).
+    class ReadHold
+    {
+    public:
+        explicit ReadHold(Table &t);
+        ~ReadHold();
+        ReadHold(const ReadHold &) = delete;
+        ReadHold &operator=(const ReadHold &) = delete;
+
+    private:
+        Table &t_;
+    };
+
     // Orders. An unknown or empty tag name selects record-number order (result false); the
     // current record is kept either way.
     bool hasIndex() const;
@@ -181,6 +199,10 @@ private:
 
     void check() const;
     void checkWritable() const;
+    void checkNotHeld() const;
+    void beginReadHold(bool readRecordsAhead);
+    void endReadHold(bool readRecordsAhead) noexcept;
+    friend struct StepHold;
     void checkEditing(const char *what) const;
     bool loadRecord(uint32_t recno, bool sequential);
     void setEof();
@@ -218,6 +240,8 @@ private:
     const char *current_ = nullptr;      // the current record's bytes
     std::unique_ptr<ReadWindow> window_; // read-ahead
     bool readAhead_ = false;
+    int readHolds_ = 0; // this cursor's open ReadHolds (records read ahead meanwhile)
+    int holdDepth_ = 0; // every hold of this cursor, ReadHolds and single moves
 
     int order_ = -1; // tag number, -1 natural order
     std::unique_ptr<TagCursor> tag_;

@@ -412,6 +412,7 @@ void Table::checkWritable() const
     if (readOnly_)
         throw Error(ErrorCode::ReadOnly,
                     "Таблица " + share_->dbfPath + " открыта только для чтения", share_->dbfPath);
+    checkNotHeld();
 }
 
 void Table::writeRecord(uint32_t recno, std::string_view bytes)
@@ -520,6 +521,7 @@ void Table::post()
     if (!share_ || state_ == State::Browse)
         return;
     check();
+    checkNotHeld();
     TableShare &s = *share_;
     bool written = false;
     try {
@@ -699,6 +701,8 @@ void Table::close()
     unlockAll();
     while (headerLockDepth_ > 0)
         unlockHeader();
+    while (holdDepth_ > 0) // closed inside a hold: the other cursors may write again
+        endReadHold(readHolds_ > 0);
     const TableShare *s = share_.get();
     bool last = share_.use_count() == 1;
     share_.reset();

@@ -79,6 +79,10 @@ public:
     // Writes changes the index still keeps in memory (an exclusively opened index writes its
     // pages back lazily; closing it writes them too).
     virtual void flush() {}
+    // Keep the index read-locked (and its cached pages trusted) from holdRead() to the
+    // matching releaseRead(); calls nest.
+    virtual void holdRead() {}
+    virtual void releaseRead() noexcept {}
 };
 
 } // namespace xbase

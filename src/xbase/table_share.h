@@ -50,6 +50,7 @@ struct TableShare
     bool busy = false;             // an index build runs; re-entrant calls are refused
     bool broken = false;           // a write failed half way; only close() is allowed
     bool headerCountStale = false; // exclusive appends not yet counted in the header
+    int readHolds = 0;             // open Table::ReadHolds of every cursor on the file
     std::map<uint32_t, const void *> recordLocks; // record -> owning cursor
     const void *headerLockOwner = nullptr;
     const void *fileLockOwner = nullptr;

@@ -7,6 +7,8 @@
 #include "xbase/cdx_opener.h"
 #include "xbase/table.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -278,4 +280,53 @@ TEST(CdxStations, AWalkGoesOnInOrderWhenAnotherStationMovesItsRow)
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
         << "a row was visited twice";
     EXPECT_EQ(visited.size(), 400u) << "rows were skipped";
+}
+
+// Scenario: a station scans under a read hold while another station changes a key. The change
+// waits for the hold to end, so the scan sees one state of the index; after the hold the
+// change is seen, record bytes included (nothing read under the hold is kept).
+TEST(CdxStations, AReadHoldMakesAnotherStationsChangeWaitAndSeesItAfterwards)
+{
+    ZarvxBase base;
+    Station a;
+    ASSERT_EQ(base.open(a, "shared"), "ok");
+    ASSERT_EQ(a.ask("append 400 3 1 ROW"), "ok"); // TN 1..20
+
+    Environment env;
+    auto b = base.open(env, false);
+    ASSERT_TRUE(b->setOrder("ZAR_1"));
+    const int tn = b->fieldIndex("TN");
+    auto rowsOf = [&](const char *key) {
+        b->setScope(std::string(key), std::string(key));
+        std::vector<uint32_t> rows;
+        for (b->goTop(); !b->eof(); b->skip())
+            rows.push_back(b->recno());
+        b->clearScope();
+        return rows;
+    };
+
+    std::vector<uint32_t> before = rowsOf("     7");
+    ASSERT_FALSE(before.empty());
+    const uint32_t moved = before.front();
+    std::atomic<bool> done{false};
+    std::thread writer;
+    {
+        Table::ReadHold hold(*b);
+        writer = std::thread([&] {
+            EXPECT_EQ(a.ask("settn " + std::to_string(moved) + " 777"), "ok");
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(done) << "the other station changed the index under a read hold";
+        EXPECT_EQ(rowsOf("     7"), before);
+    }
+    writer.join();
+    ASSERT_TRUE(done);
+    std::vector<uint32_t> after = rowsOf("     7");
+    EXPECT_EQ(after.size(), before.size() - 1);
+    EXPECT_EQ(std::count(after.begin(), after.end(), moved), 0);
+    Table::ReadHold hold(*b);
+    EXPECT_EQ(rowsOf("   777"), std::vector<uint32_t>{moved});
+    b->goTo(moved);
+    EXPECT_EQ(b->number(tn), 777) << "a record read before the change was kept";
 }

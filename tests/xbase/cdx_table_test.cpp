@@ -321,3 +321,59 @@ TEST(CdxTableKeys, PartialPersonnelNumberAndGroupOrderOnFixtureData)
         EXPECT_NE(z->recno(), first);
     }
 }
+
+// While any cursor holds a file for reading, changing it is refused with a clear error (the
+// write would have to upgrade the held lock); a pending edit is written when the hold begins,
+// and the hold ends with its last holder, even when that cursor is closed inside it.
+TEST(CdxTableReadHold, WritesWaitForTheEndOfEveryHold)
+{
+    NavTable nav;
+    const std::string path = nav.t->path();
+    nav.t.reset();
+    OpenOptions o;
+    o.path = path.substr(0, path.size() - 4);
+    auto a = nav.env.open(o), b = nav.env.open(o);
+    a->setOrder("N");
+
+    a->goTo(2);
+    a->edit();
+    a->setText(0, "ZZZ");
+    {
+        Table::ReadHold hold(*a);
+        EXPECT_EQ(a->state(), Table::State::Browse) << "the edit was not posted first";
+        a->seek("ZZZ");
+        EXPECT_EQ(a->recno(), 2u);
+        const std::vector<std::function<void()>> writes = {
+            [&] { a->edit(); },
+            [&] { b->goTo(3), b->edit(); },
+            [&] { b->append(); },
+            [&] { b->goTo(4), b->remove(); },
+            [&] { b->goTo(1), b->recall(); },
+        };
+        for (size_t i = 0; i < writes.size(); ++i) {
+            try {
+                writes[i]();
+                ADD_FAILURE() << "write " << i << " was let through";
+            } catch (const Error &e) {
+                EXPECT_EQ(e.code, ErrorCode::Busy) << i;
+                EXPECT_NE(std::string(e.what()).find("читается"), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(b->state(), Table::State::Browse);
+    }
+    b->goTo(3);
+    b->edit();
+    b->setText(0, "YYY");
+    b->post();
+
+    auto c = nav.env.open(o);
+    {
+        Table::ReadHold outer(*c);
+        Table::ReadHold inner(*c);
+        c->close();
+    }
+    b->goTo(5);
+    b->edit();
+    b->setNumber(1, 55);
+    EXPECT_NO_THROW(b->post()) << "a closed cursor's hold was left behind";
+}
