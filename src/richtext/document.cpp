@@ -1,6 +1,7 @@
 #include "richtext/document.h"
 
 #include "richtext/content_copy.h"
+#include "richtext/deferred_rows.h"
 #include "richtext/table.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -56,6 +57,7 @@ Document::~Document() = default;
 std::unique_ptr<Document>
 Document::clone(const std::function<void(QTextDocument &)> &beforeContent) const
 {
+    materialiseRows();
     auto copy = std::make_unique<Document>(styles_);
     copy->page_ = page_;
     for (const Picture &p : pictures_)
@@ -82,6 +84,9 @@ Document::clone(const std::function<void(QTextDocument &)> &beforeContent) const
 
 void Document::swap(Document &other) noexcept
 {
+    // Held rows point at their document: they go to Qt before the content changes hands.
+    materialiseRows();
+    other.materialiseRows();
     std::swap(doc_, other.doc_);
     std::swap(styles_, other.styles_);
     std::swap(page_, other.page_);
@@ -93,6 +98,7 @@ void Document::swap(Document &other) noexcept
 
 void Document::clear()
 {
+    deferred_.reset();
     doc_->clear();
     pictures_.clear();
     QTextCursor c(doc_.get());
@@ -105,6 +111,31 @@ bool Document::isEmpty() const
 {
     return doc_->isEmpty() && doc_->blockCount() == 1 &&
            doc_->firstBlock().blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_Auto;
+}
+
+// --- rows held back from Qt
+
+DeferredRows *Document::deferredRows(const QTextTable *table) const
+{
+    return deferred_ && deferred_->table() == table ? deferred_.get() : nullptr;
+}
+
+DeferredRows &Document::holdRows(QTextTable *table)
+{
+    if (!deferredRows(table)) {
+        materialiseRows();
+        deferred_ = std::make_unique<DeferredRows>(this, table);
+    }
+    return *deferred_;
+}
+
+void Document::materialiseRows() const
+{
+    if (!deferred_)
+        return;
+    // Taken out first: the replay goes through table code that asks for the document again.
+    const std::unique_ptr<DeferredRows> rows = std::move(deferred_);
+    rows->materialise();
 }
 
 // --- styles
@@ -170,6 +201,7 @@ int Document::styleOf(const QTextFormat &format)
 
 void Document::restyle(const std::function<bool(int)> &which)
 {
+    materialiseRows();
     struct Change
     {
         int pos, len;
@@ -217,6 +249,7 @@ void Document::setTextStyle(int no, const TextStyle &style)
 
 void Document::setParaStyle(int no, const ParaStyle &style)
 {
+    materialiseRows();
     if (no < 0)
         return;
     if (no >= int(styles_.para.size()))
@@ -249,6 +282,7 @@ int Document::findOrAddParaStyle(const ParaStyle &style)
 
 void Document::setStyleSheet(const StyleSheet &sheet)
 {
+    materialiseRows();
     styles_ = sheet;
     stylesChanged();
     restyle([](int) { return true; });
@@ -270,6 +304,7 @@ static QStringList splitLines(const QString &text)
 
 void Document::insertText(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)
 {
+    materialiseRows();
     const QStringList lines = splitLines(text);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -298,6 +333,7 @@ static bool lastBlockIsTableTail(QTextDocument *doc)
 
 void Document::addParagraph(const QString &text, int textStyle, int paraStyle, bool pageBreakBefore)
 {
+    materialiseRows();
     QTextCursor c(doc_.get());
     c.movePosition(QTextCursor::End);
     QTextBlockFormat bf = blockFormat(paraStyle);
@@ -322,6 +358,7 @@ void Document::addParagraph(const QString &text, int textStyle, int paraStyle, b
 
 void Document::addText(const QString &text, int textStyle)
 {
+    materialiseRows();
     if (isEmpty() || lastBlockIsTableTail(doc_.get())) {
         addParagraph(text, textStyle, 0);
         return;
@@ -333,6 +370,7 @@ void Document::addText(const QString &text, int textStyle)
 
 void Document::setPageBreakBeforeLast(bool on)
 {
+    materialiseRows();
     QTextCursor c(doc_->lastBlock());
     QTextBlockFormat f = c.blockFormat();
     f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
@@ -351,6 +389,7 @@ static bool isFirstBlockOfCell(const QTextCursor &c)
 
 void Document::setBlockTextStyle(QTextCursor &cursor, int textStyle)
 {
+    materialiseRows();
     const QTextCharFormat wanted = charFormat(textStyle);
     const QTextCharFormat current = cursor.blockCharFormat();
     if (current == wanted)
@@ -368,6 +407,7 @@ void Document::setBlockTextStyle(QTextCursor &cursor, int textStyle)
 
 void Document::setParagraphStyle(QTextCursor &cursor, int paraStyle)
 {
+    materialiseRows();
     const QTextBlockFormat current = cursor.blockFormat();
     QTextBlockFormat f = blockFormat(paraStyle);
     if (current.pageBreakPolicy() != QTextFormat::PageBreak_Auto)
@@ -378,6 +418,7 @@ void Document::setParagraphStyle(QTextCursor &cursor, int paraStyle)
 
 bool Document::endsWithTableTail() const
 {
+    materialiseRows();
     return lastBlockIsTableTail(doc_.get());
 }
 
@@ -385,6 +426,7 @@ bool Document::endsWithTableTail() const
 
 Table Document::insertTable(QTextCursor &cursor, int rows, int cols)
 {
+    materialiseRows();
     if (rows < 1 || cols < 1)
         throw std::out_of_range("Invalid row or column index");
     QTextTableFormat tf;
@@ -410,6 +452,7 @@ Table Document::insertTable(QTextCursor &cursor, int rows, int cols)
 
 Table Document::addTable(int rows, int cols)
 {
+    materialiseRows();
     QTextCursor c(doc_.get());
     c.movePosition(QTextCursor::End);
     if (lastBlockIsTableTail(doc_.get())) {
@@ -421,6 +464,7 @@ Table Document::addTable(int rows, int cols)
 
 std::optional<Table> Document::tableAtCaret() const
 {
+    materialiseRows();
     QTextTable *t = caret_.currentTable();
     if (!t)
         return std::nullopt;
@@ -441,6 +485,7 @@ QString Document::registerPicture(const Picture &picture)
 
 void Document::insertPicture(QTextCursor &cursor, const Picture &picture, QSizeF sizePx)
 {
+    materialiseRows();
     const QString name = registerPicture(picture);
     QTextImageFormat f;
     f.merge(cursor.charFormat());
@@ -456,6 +501,7 @@ void Document::insertPicture(QTextCursor &cursor, const Picture &picture, QSizeF
 
 void Document::addPicture(const Picture &picture, QSizeF sizePx)
 {
+    materialiseRows();
     QTextCursor c(doc_.get());
     c.movePosition(QTextCursor::End);
     insertPicture(c, picture, sizePx);
@@ -463,6 +509,7 @@ void Document::addPicture(const Picture &picture, QSizeF sizePx)
 
 void Document::moveCaretToStart()
 {
+    materialiseRows();
     caret_ = QTextCursor(doc_.get());
 }
 
@@ -477,6 +524,7 @@ void Document::applyPageWidth() const
 
 double Document::layoutHeight() const
 {
+    materialiseRows();
     applyPageWidth();
     return doc_->documentLayout()->documentSize().height();
 }

@@ -23,6 +23,7 @@ class QTextTable;
 
 namespace richtext {
 
+class DeferredRows;
 class Table;
 
 // Our own properties on Qt formats. Values outside Qt's reach (3D border styles, cell rotation,
@@ -74,7 +75,19 @@ public:
     // document: readers build into a scratch document and swap only on success.
     void swap(Document &other) noexcept;
 
-    QTextDocument *textDocument() const { return doc_.get(); }
+    // The Qt document with all content in it: rows held back (deferred_rows.h) go in first.
+    QTextDocument *textDocument() const
+    {
+        materialiseRows();
+        return doc_.get();
+    }
+    // The Qt document without the rows held back, for readers that take those from
+    // deferredRows (the page layout).
+    QTextDocument *textDocumentAsIs() const { return doc_.get(); }
+    DeferredRows *deferredRows(const QTextTable *table) const;
+    // Rows held for `table`, started when none are; rows held for another table go to Qt.
+    DeferredRows &holdRows(QTextTable *table);
+    void materialiseRows() const;
     const StyleSheet &styles() const { return styles_; }
     PageSetup &pageSetup() { return page_; }
     const PageSetup &pageSetup() const { return page_; }
@@ -131,8 +144,16 @@ public:
     QString registerPicture(const Picture &picture);
 
     // --- caret
-    QTextCursor &caret() { return caret_; }
-    const QTextCursor &caret() const { return caret_; }
+    QTextCursor &caret()
+    {
+        materialiseRows();
+        return caret_;
+    }
+    const QTextCursor &caret() const
+    {
+        materialiseRows();
+        return caret_;
+    }
     void moveCaretToStart();
 
     // --- measurement (layout units: pixels at 96 dpi)
@@ -153,6 +174,8 @@ private:
     mutable std::vector<QTextBlockFormat> blockFormats_;
 
     std::unique_ptr<QTextDocument> doc_;
+    // Rows of one table held back from Qt while a report fills them.
+    mutable std::unique_ptr<DeferredRows> deferred_;
     StyleSheet styles_;
     PageSetup page_;
     QHash<QString, Picture> pictures_;

@@ -33,26 +33,33 @@ void preparePages(QTextDocument &qd, const PageSetup &page)
 } // namespace
 
 PageLayout::PageLayout(const Document &doc, PageCaption caption)
-    : copy_(doc.clone([&doc](QTextDocument &qd) { preparePages(qd, doc.pageSetup()); })),
+    : page_(doc.pageSetup()), captionFont_(doc.charFormat(caption.textStyle).font()),
       caption_(std::move(caption)), empty_(doc.isEmpty())
 {
+    if (empty_)
+        return;
+    flow_ = FlowLayout::build(doc);
+    if (!flow_)
+        copy_ = doc.clone([&doc](QTextDocument &qd) { preparePages(qd, doc.pageSetup()); });
 }
 
 PageLayout::~PageLayout() = default;
 
 int PageLayout::pageCount() const
 {
-    return empty_ ? 0 : copy_->textDocument()->pageCount();
+    if (empty_)
+        return 0;
+    return flow_ ? flow_->pageCount() : copy_->textDocument()->pageCount();
 }
 
 QSizeF PageLayout::pageSizePx() const
 {
-    return copy_->pageSetup().paperSizePx();
+    return page_.paperSizePx();
 }
 
 QRectF PageLayout::textRectPx() const
 {
-    return copy_->pageSetup().textRectPx();
+    return page_.textRectPx();
 }
 
 QString PageLayout::captionText(int page) const
@@ -69,18 +76,22 @@ void PageLayout::paintPage(QPainter &painter, int page) const
         return;
     const QSizeF size = pageSizePx();
     painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), size));
-    painter.translate(0, -(page - 1) * size.height());
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, (page - 1) * size.height(), size.width(), size.height());
-    copy_->textDocument()->documentLayout()->draw(&painter, ctx);
+    painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
+    if (flow_) {
+        flow_->paintPage(painter, page);
+    } else {
+        painter.translate(0, -(page - 1) * size.height());
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = QRectF(0, (page - 1) * size.height(), size.width(), size.height());
+        copy_->textDocument()->documentLayout()->draw(&painter, ctx);
+    }
     painter.restore();
 
     if (!caption_.enabled)
         return;
     // Centred over the text area, its bottom 10 units above the text's top.
     painter.save();
-    const QFont font = copy_->charFormat(caption_.textStyle).font();
+    const QFont &font = captionFont_;
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QRectF text = textRectPx();

@@ -1,9 +1,12 @@
-// Pages of a document as they are printed: a private copy laid out on the page size with the
+// Pages of a document as they are printed: the content laid out on the page size with the
 // margins, an optional caption above every page ("Лист n из m"), and drawing of one page.
-// Printing, PDF export and the preview all draw through this class.
+// Printing, PDF export and the preview all draw through this class, so they show the pages
+// that were counted. Paragraphs and tables are laid out by our own FlowLayout; a document with
+// content it does not handle (tables inside cells, pictures, lists) is laid out by Qt on a copy.
 #pragma once
 
 #include "richtext/document.h"
+#include "richtext/flow_layout.h"
 
 #include <QString>
 #include <memory>
@@ -37,7 +40,10 @@ public:
     void paintPage(QPainter &painter, int page) const;
 
 private:
-    std::unique_ptr<Document> copy_;
+    std::unique_ptr<FlowLayout> flow_;
+    std::unique_ptr<Document> copy_; // laid out by Qt when flow_ cannot be built
+    PageSetup page_;
+    QFont captionFont_;
     PageCaption caption_;
     bool empty_ = false;
 };

@@ -1,5 +1,7 @@
 #include "richtext/table.h"
 
+#include "richtext/deferred_rows.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <stdexcept>
@@ -38,14 +40,33 @@ void setCellBorders(QTextTableCellFormat &f, double width, const CellLineColors 
 
 void Table::check(int row, int col) const
 {
-    if (row < 0 || col < 0 || row >= table_->rows() || col >= table_->columns())
+    if (row < 0 || col < 0 || row >= rows() || col >= table_->columns())
         throw std::out_of_range(kBadIndex);
 }
 
 QTextTableCell Table::cell(int row, int col) const
 {
     check(row, col);
+    doc_->materialiseRows();
     return table_->cellAt(row, col);
+}
+
+QTextTable *Table::qtTable() const
+{
+    doc_->materialiseRows();
+    return table_;
+}
+
+int Table::rows() const
+{
+    const DeferredRows *h = doc_->deferredRows(table_);
+    return table_->rows() + (h ? h->rowCount() : 0);
+}
+
+DeferredRows *Table::held(int row) const
+{
+    DeferredRows *h = doc_->deferredRows(table_);
+    return h && h->holds(row) ? h : nullptr;
 }
 
 void Table::setCellFormat(int row, int col, const std::function<void(QTextTableCellFormat &)> &edit)
@@ -74,6 +95,15 @@ void Table::insertRows(int pos, int count, int patternRow)
         throw std::out_of_range(kBadIndex);
     if (count <= 0)
         return;
+    if (pos == rows() && patternRow == pos - 1 && pos > 0 &&
+        doc_->holdRows(table_).appendRows(count))
+        return;
+    doc_->materialiseRows();
+    insertRowsInQt(pos, count, patternRow);
+}
+
+void Table::insertRowsInQt(int pos, int count, int patternRow)
+{
     // One edit block: Qt skips its per-step cursor and layout upkeep inside it.
     QTextCursor tc(doc_->textDocument());
     tc.beginEditBlock();
@@ -111,6 +141,7 @@ void Table::insertRows(int pos, int count, int patternRow)
 
 bool Table::canMerge(int top, int left, int colSpan, int rowSpan) const
 {
+    doc_->materialiseRows();
     if (top < 0 || left < 0 || colSpan < 1 || rowSpan < 1)
         return false;
     if (top + rowSpan > rows() || left + colSpan > columns())
@@ -132,6 +163,8 @@ bool Table::canMerge(int top, int left, int colSpan, int rowSpan) const
 
 bool Table::merge(int top, int left, int colSpan, int rowSpan)
 {
+    if (rowSpan == 1 && top >= 0 && held(top) && held(top)->mergeInRow(top, left, colSpan))
+        return true;
     if (!canMerge(top, left, colSpan, rowSpan))
         return false;
     table_->mergeCells(top, left, rowSpan, colSpan);
@@ -140,11 +173,15 @@ bool Table::merge(int top, int left, int colSpan, int rowSpan)
 
 int Table::rowSpan(int row, int col) const
 {
-    return cell(row, col).rowSpan();
+    check(row, col);
+    return held(row) ? 1 : cell(row, col).rowSpan();
 }
 
 int Table::columnSpan(int row, int col) const
 {
+    check(row, col);
+    if (DeferredRows *h = held(row))
+        return h->columnSpan(row, col);
     return cell(row, col).columnSpan();
 }
 
@@ -157,6 +194,9 @@ QTextCursor Table::cellCursor(int row, int col) const
 
 void Table::setCellText(int row, int col, const QString &text, int textStyle, int paraStyle)
 {
+    check(row, col);
+    if (DeferredRows *h = held(row); h && h->setCellText(row, col, text, textStyle, paraStyle))
+        return;
     const QTextTableCell c = cell(row, col);
     QTextCursor cur(doc_->textDocument());
     cur.beginEditBlock();
@@ -174,6 +214,9 @@ void Table::setCellText(int row, int col, const QString &text, int textStyle, in
 
 void Table::appendCellText(int row, int col, const QString &text, int textStyle, int paraStyle)
 {
+    check(row, col);
+    if (DeferredRows *h = held(row); h && h->appendCellText(row, col, text, textStyle, paraStyle))
+        return;
     QTextCursor cur = cellCursor(row, col);
     cur.beginEditBlock();
     insertCellLines(cur, text, textStyle, paraStyle);
@@ -200,6 +243,9 @@ void Table::insertCellLines(QTextCursor &cur, const QString &text, int textStyle
 
 QString Table::cellText(int row, int col) const
 {
+    check(row, col);
+    if (DeferredRows *h = held(row))
+        return h->cellText(row, col);
     QTextTableCell c = cell(row, col);
     QTextCursor cur = c.firstCursorPosition();
     cur.setPosition(c.lastCursorPosition().position(), QTextCursor::KeepAnchor);
@@ -251,6 +297,9 @@ VAlign Table::cellVAlign(int row, int col) const
 
 void Table::setCellFill(int row, int col, const QColor &color)
 {
+    check(row, col);
+    if (DeferredRows *h = held(row); h && h->setCellFill(row, col, color))
+        return;
     setCellFormat(row, col, [&](QTextTableCellFormat &f) {
         if (color.isValid())
             f.setBackground(color);
@@ -332,6 +381,7 @@ void Table::setCellLines(double width, BorderStyle style, const QColor &color)
     f.setProperty(kCellLineStyle, int(style));
     f.setProperty(kCellLineColor, color);
     table_->setFormat(f);
+    doc_->materialiseRows();
     const CellLineColors all{color, color, color, color};
     for (int r = 0; r < rows(); ++r)
         for (int c = 0; c < columns(); ++c) {

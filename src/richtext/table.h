@@ -12,6 +12,8 @@
 
 namespace richtext {
 
+class DeferredRows;
+
 enum class VAlign
 {
     Top = 0,
@@ -46,11 +48,12 @@ class Table
 public:
     Table(Document *doc, QTextTable *table) : doc_(doc), table_(table) {}
 
-    QTextTable *qtTable() const { return table_; }
+    // The Qt table, with every row in it (see deferred_rows.h).
+    QTextTable *qtTable() const;
     Document *document() const { return doc_; }
     bool operator==(const Table &o) const { return table_ == o.table_; }
 
-    int rows() const { return table_->rows(); }
+    int rows() const;
     int columns() const { return table_->columns(); }
 
     // --- rows
@@ -112,6 +115,10 @@ public:
                      quint32 cellLineWinColor);
 
 private:
+    friend class DeferredRows;
+    // Rows appended and filled here are held back from Qt while nothing else needs them.
+    DeferredRows *held(int row) const;
+    void insertRowsInQt(int pos, int count, int patternRow);
     void check(int row, int col) const;
     QTextTableCell cell(int row, int col) const;
     void setCellFormat(int row, int col, const std::function<void(QTextTableCellFormat &)> &edit);

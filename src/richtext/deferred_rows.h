@@ -1,0 +1,118 @@
+// Rows appended at the end of a table and filled, held back from the Qt document until
+// something needs them there.
+//
+// A report fills a big table a cell at a time; every Qt insertion costs microseconds, and Qt
+// rebuilds its grid of a table's cells after every row insertion, so appending rows one by one
+// grows with the square of the table. Held rows cost a string each, the page layout reads them
+// directly, and they reach Qt in one row insertion when anything else asks for the document:
+// the cell operations are then replayed in their order through the ordinary table code, so the
+// Qt content is exactly what the same calls made directly would have made.
+#pragma once
+
+#include "richtext/flow_layout.h"
+
+#include <QColor>
+#include <QString>
+#include <QTextFormat>
+#include <memory>
+#include <vector>
+
+class QTextTable;
+
+namespace richtext {
+
+class Document;
+class Table;
+
+class DeferredRows
+{
+public:
+    // Rows held for `table`, appended after its `firstRow` rows in Qt.
+    DeferredRows(Document *doc, QTextTable *table);
+
+    QTextTable *table() const { return table_; }
+    int firstRow() const { return firstRow_; }
+    int rowCount() const { return int(rows_.size()); }
+    bool holds(int row) const { return row >= firstRow_ && row < firstRow_ + rowCount(); }
+
+    // Appends rows copying the look of the table's last row, as Table::insertRows does.
+    bool appendRows(int count);
+    // Each of these returns false when the call cannot be held (the caller materialises and does it
+    // in Qt): text with line feeds, merges over filled or merged cells.
+    bool setCellText(int row, int col, const QString &text, int textStyle, int paraStyle);
+    bool appendCellText(int row, int col, const QString &text, int textStyle, int paraStyle);
+    bool setCellFill(int row, int col, const QColor &color);
+    bool mergeInRow(int row, int left, int colSpan);
+    // Text as Table::cellText gives it, spans as Table gives them.
+    QString cellText(int row, int col) const;
+    int columnSpan(int row, int col) const;
+    bool covered(int row, int col) const; // part of a cell merged from its left
+
+    // The held cells for the page layout, rows numbered from `firstRow`.
+    void appendFlowCells(int firstRow, std::vector<FlowCell> &out) const;
+    // Puts the held rows into Qt and replays the held calls there.
+    void materialise();
+
+private:
+    struct Paragraph
+    {
+        QTextBlockFormat block;
+        QTextCharFormat blockChar; // unused for a cell's first paragraph: the cell's format
+        std::vector<std::pair<QString, int>> runs; // text and text style
+    };
+    struct Cell
+    {
+        QTextTableCellFormat format;
+        QTextBlockFormat firstBlock;
+        int colSpan = 1;             // at the cell's first column
+        bool covered = false;        // merged into a cell on its left
+        std::vector<Paragraph> more; // paragraphs after the first
+        std::vector<std::pair<QString, int>> firstRuns;
+    };
+    // What Table::insertRows copies from a row: cell format, first paragraph format, spans.
+    struct Look
+    {
+        QTextTableCellFormat format;
+        QTextBlockFormat block;
+        int span = 1;
+        bool operator==(const Look &o) const
+        {
+            return format == o.format && block == o.block && span == o.span;
+        }
+    };
+    using RowLook = std::vector<Look>; // by column; covered columns repeat nothing
+    struct Row
+    {
+        std::shared_ptr<const RowLook> look; // as appended
+        std::vector<Cell> cells;
+    };
+    struct Call
+    {
+        enum Kind
+        {
+            SetText,
+            AppendText,
+            Fill,
+            Merge
+        } kind;
+        int row, col;
+        QString text;
+        int textStyle = 0, paraStyle = 0;
+        QColor color;
+    };
+
+    RowLook lastRowLook() const;
+    Cell &cell(int row, int col) { return rows_[row - firstRow_].cells[col]; }
+    const Cell &cell(int row, int col) const { return rows_[row - firstRow_].cells[col]; }
+    static bool holdable(const QString &text);
+    void insertLines(Cell &c, const QString &text, int textStyle, int paraStyle);
+    void setLastParagraphStyle(Cell &c, int textStyle);
+
+    Document *doc_;
+    QTextTable *table_;
+    int firstRow_;
+    std::vector<Row> rows_;
+    std::vector<Call> calls_;
+};
+
+} // namespace richtext
