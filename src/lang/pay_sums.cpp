@@ -295,6 +295,8 @@ double sumOverArchive(data::TDMform &dm, const QString &expression)
     bool positioned = false;
     {
         ScopeGuard scope(arc, employee + p.from, employee + p.to);
+        // Both tables are only read here: each is checked once for the whole walk.
+        xbase::Table::ReadHold archiveHold(arc), parametersHold(parm);
         for (arc.goTop(); !arc.eof(); arc.skip()) {
             const std::string_view rowMonth = arc.rawField(mesField);
             if (!positioned || rowMonth != month) {

@@ -149,8 +149,19 @@ void Table::beginReadHold(bool readRecordsAhead)
     ++holdDepth_;
     if (!readRecordsAhead)
         return;
-    if (++readHolds_ == 1 && !s.exclusive)
+    if (++readHolds_ == 1 && !s.exclusive) {
         window_.reset(); // what was read before the hold may be stale already
+        s.refreshCount();
+    }
+}
+
+// Another station may have appended since the count was taken. Under a read hold the count
+// taken when the hold began serves: rows appended meanwhile have no keys yet anyway (their
+// index entries wait for the hold), and a move past the count looks again.
+void Table::refreshCountOutsideHold()
+{
+    if (!share_->exclusive && readHolds_ == 0)
+        share_->refreshCount();
 }
 
 void Table::endReadHold(bool readRecordsAhead) noexcept
@@ -278,8 +289,7 @@ void Table::goTop()
     check();
     post();
     StepHold hold(*this);
-    if (!share_->exclusive)
-        share_->refreshCount();
+    refreshCountOutsideHold();
     bool ok;
     if (order_ >= 0) {
         // The top of a scope is the first key at or after its low bound, whether or not a key
@@ -302,8 +312,7 @@ void Table::goBottom()
     check();
     post();
     StepHold hold(*this);
-    if (!share_->exclusive)
-        share_->refreshCount();
+    refreshCountOutsideHold();
     bool ok;
     if (order_ >= 0) {
         if (scopeHigh_) {
@@ -458,8 +467,7 @@ bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
         key.append(size_t(info.keyLength - int(key.size())), ' ');
     if (int(key.size()) > info.keyLength)
         key.resize(size_t(info.keyLength));
-    if (!share_->exclusive)
-        share_->refreshCount();
+    refreshCountOutsideHold();
 
     bool hit = false;
     if (o.last)

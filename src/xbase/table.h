@@ -200,6 +200,7 @@ private:
     void check() const;
     void checkWritable() const;
     void checkNotHeld() const;
+    void refreshCountOutsideHold();
     void beginReadHold(bool readRecordsAhead);
     void endReadHold(bool readRecordsAhead) noexcept;
     friend struct StepHold;
