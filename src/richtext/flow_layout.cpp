@@ -255,6 +255,7 @@ struct LaidTable
     std::vector<double> colX, colW; // cell boxes (padding included), from the table's left
     std::vector<double> rowH;       // cell boxes (padding included)
     std::vector<double> rowY;       // top of every row's cell box on its page
+    std::vector<int> rowPage;       // from 0
 };
 
 struct PageItem
@@ -514,6 +515,7 @@ void FlowLayout::Impl::placeRows(LaidTable &t, int index)
     const double after = t.border + t.spacing + t.padding + t.border;
     const double gap = 2 * t.border + t.spacing;
     t.rowY.assign(t.rows, 0);
+    t.rowPage.assign(t.rows, 0);
     double rowTop = y + before;
     PageItem slice{PageItem::TableRows, index, 0, -1};
     const auto closeSlice = [&] {
@@ -544,16 +546,21 @@ void FlowLayout::Impl::placeRows(LaidTable &t, int index)
                 slice = {PageItem::TableRows, index, k, -1};
             }
             t.rowY[k] = rowTop;
+            t.rowPage[k] = pageNo;
             slice.lastRow = k;
             rowTop += t.rowH[k] + gap;
             // A single row taller than the page continues on the pages after.
             const double room = text.bottom() - after - t.rowY[k];
+            if (room >= t.rowH[k])
+                continue;
             for (double shown = room; shown < t.rowH[k]; shown += text.height() - before - after) {
                 closeSlice();
                 newPage();
                 slice = {PageItem::TableRows, index, k, k, shown};
                 rowTop = t.rowY[k] - shown + t.rowH[k] + gap;
             }
+            closeSlice();
+            slice = {PageItem::TableRows, index, k + 1, k}; // rows after it are not shifted
         }
         r = end;
     }
@@ -609,19 +616,26 @@ void FlowLayout::Impl::paintCell(QPainter &painter, const LaidTable &t, const La
                      height);
     if (f.hasProperty(QTextFormat::BackgroundBrush))
         painter.fillRect(box, f.background());
-    // The cell's lines lie in the border gap around its box.
+    // As Qt draws them: the table's border around every cell, in the gap between cells, and
+    // the cell's own lines inside its box, where they take the room of padding.
     if (t.border > 0) {
         const double b = t.border;
-        const QRectF o = box.adjusted(-b / 2, -b / 2, b / 2, b / 2);
-        const auto line = [&](const QBrush &brush, QPointF a, QPointF z) {
-            painter.setPen(QPen(sideColor(brush), b, Qt::SolidLine, Qt::SquareCap));
-            painter.drawLine(a, z);
-        };
-        line(f.leftBorderBrush(), o.topLeft(), o.bottomLeft());
-        line(f.topBorderBrush(), o.topLeft(), o.topRight());
-        line(f.rightBorderBrush(), o.topRight(), o.bottomRight());
-        line(f.bottomBorderBrush(), o.bottomLeft(), o.bottomRight());
+        painter.setPen(QPen(sideColor(t.format.borderBrush()), b, Qt::SolidLine, Qt::SquareCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(-b / 2, -b / 2, b / 2, b / 2));
     }
+    const auto strip = [&](double w, const QBrush &brush, const QRectF &r) {
+        if (w > 0)
+            painter.fillRect(r, sideColor(brush));
+    };
+    strip(f.leftBorder(), f.leftBorderBrush(),
+          QRectF(box.left(), box.top(), f.leftBorder(), box.height()));
+    strip(f.rightBorder(), f.rightBorderBrush(),
+          QRectF(box.right() - f.rightBorder(), box.top(), f.rightBorder(), box.height()));
+    strip(f.topBorder(), f.topBorderBrush(),
+          QRectF(box.left(), box.top(), box.width(), f.topBorder()));
+    strip(f.bottomBorder(), f.bottomBorderBrush(),
+          QRectF(box.left(), box.bottom() - f.bottomBorder(), box.width(), f.bottomBorder()));
     const double inner = c.contentHeight + topPad(t, f) + bottomPad(t, f);
     double y = box.top() + topPad(t, f);
     if (f.verticalAlignment() == QTextCharFormat::AlignMiddle)
@@ -648,8 +662,7 @@ void FlowLayout::Impl::paintCell(QPainter &painter, const LaidTable &t, const La
 void FlowLayout::Impl::paintTableRows(QPainter &painter, const LaidTable &t, const PageItem &item)
 {
     painter.save();
-    if (item.shift != 0)
-        painter.setClipRect(text, Qt::IntersectClip);
+    painter.setClipRect(text, Qt::IntersectClip); // a row taller than a page is cut at the margins
     painter.translate(0, -item.shift);
     const double top = t.rowY[item.firstRow] - t.border - t.spacing - t.padding - t.border;
     const double bottom =
@@ -708,6 +721,14 @@ std::unique_ptr<FlowLayout> FlowLayout::build(const Document &doc)
 int FlowLayout::pageCount() const
 {
     return int(d->pages.size());
+}
+
+std::optional<FlowLayout::RowPlace> FlowLayout::rowPlace(int table, int row) const
+{
+    if (table < 0 || table >= int(d->tables.size()) || row < 0 || row >= d->tables[table].rows)
+        return std::nullopt;
+    const LaidTable &t = d->tables[table];
+    return RowPlace{t.rowPage[row] + 1, t.rowY[row], t.rowY[row] + t.rowH[row]};
 }
 
 void FlowLayout::paintPage(QPainter &painter, int page) const

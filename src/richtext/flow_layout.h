@@ -14,6 +14,7 @@
 #include <QTextFormat>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -55,6 +56,15 @@ public:
     ~FlowLayout();
 
     int pageCount() const;
+    // Where row `row` of the `table`-th table of the document (counting from 0) was put: its
+    // page (from 1) and the top and bottom of its cells on the sheet. A row taller than a page
+    // gives the page it starts on. Nothing for rows that do not exist.
+    struct RowPlace
+    {
+        int page = 0;
+        double top = 0, bottom = 0;
+    };
+    std::optional<RowPlace> rowPlace(int table, int row) const;
     // Page `page` (from 1) with the sheet's top-left corner at the painter's origin.
     void paintPage(QPainter &painter, int page) const;
 

@@ -38,6 +38,8 @@ public:
     // Draws page `page` (from 1) with its top-left corner at the painter's origin, in layout
     // units; the caller scales the painter to its device.
     void paintPage(QPainter &painter, int page) const;
+    // Our own layout of the pages; nullptr when Qt laid them out.
+    const FlowLayout *flowLayout() const { return flow_.get(); }
 
 private:
     std::unique_ptr<FlowLayout> flow_;

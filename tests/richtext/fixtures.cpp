@@ -4,6 +4,8 @@
 #include "richtext/table.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -100,4 +102,16 @@ std::unique_ptr<Document> makeFullDocument()
     bf.setProperty(kTextFlow, 2);
     flow.setBlockFormat(bf);
     return doc;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int pdfPages(const QByteArray &pdf)
+{
+    return int(
+        QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }

@@ -14,3 +14,7 @@ std::unique_ptr<richtext::Document> makeFullDocument();
 // Small pictures of each kind.
 QByteArray pngBytes(int w = 4, int h = 3);
 QByteArray jpegBytes(int w = 8, int h = 8);
+
+QByteArray readAll(const QString &path);
+// Pages in a PDF file's bytes.
+int pdfPages(const QByteArray &pdf);

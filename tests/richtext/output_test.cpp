@@ -20,18 +20,6 @@ using namespace richtext;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int pdfPages(const QByteArray &pdf)
-{
-    return int(
-        QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
-}
-
 std::unique_ptr<Document> documentOfPages(int breaks)
 {
     auto doc = std::make_unique<Document>();

@@ -1,0 +1,150 @@
+// Rows a report appends and fills are held back from Qt; whatever reaches Qt later must be what
+// the same calls made directly would have made.
+#include "richtext/deferred_rows.h"
+#include "richtext/rvf_format.h"
+#include "richtext/search.h"
+#include "richtext/table.h"
+#include "structure_dump.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+
+// Runs `script` on a fresh document twice: once as it comes (rows held back) and once with the
+// Qt document asked for after every call, so nothing is held. Every value the script reads
+// back is logged; logs, structures and .rvf bytes must agree.
+struct Run
+{
+    QString dump;
+    QByteArray rvf;
+    QStringList log;
+};
+
+using Script =
+    std::function<void(Document &, Table &, const std::function<void()> &sync, QStringList &log)>;
+
+Run run(const Script &script, bool holdRows)
+{
+    Run out;
+    Document doc(StyleSheet::tableDefault());
+    doc.addParagraph(QStringLiteral("Ведомость"), 11, 1);
+    Table t = doc.addTable(1, 4);
+    const auto sync = [&] {
+        if (!holdRows)
+            doc.textDocument();
+    };
+    script(doc, t, sync, out.log);
+    out.dump = dumpStructure(doc);
+    out.rvf = writeRvf(doc);
+    return out;
+}
+
+void expectSameAsDirect(const Script &script)
+{
+    const Run held = run(script, true);
+    const Run direct = run(script, false);
+    EXPECT_EQ(held.log, direct.log);
+    EXPECT_EQ(dumpDifference(direct.dump, held.dump), "");
+    EXPECT_EQ(held.rvf, direct.rvf);
+}
+
+} // namespace
+
+TEST(HeldRows, ReachQtAsTheSameCallsMadeDirectlyWould)
+{
+    expectSameAsDirect([](Document &, Table &t, const auto &sync, QStringList &log) {
+        for (int c = 0; c < 4; ++c) {
+            t.setCellText(0, c, QStringLiteral("Графа %1").arg(c), 12, 1);
+            t.setCellFill(0, c, QColor(0xE0, 0xE0, 0xE0));
+        }
+        t.appendRows(5);
+        sync();
+        log << QString::number(t.rows());
+        t.setCellText(1, 0, QStringLiteral("1"), 11, 2);
+        t.setCellText(1, 1, QStringLiteral("две\r\nстроки"), 11, 0);
+        t.setCellText(2, 1, QStringLiteral("\nпервая\r\rпосле пустой\r"), 8, 1);
+        t.appendCellText(2, 1, QStringLiteral(" и ещё\rстрока"), 12, 2);
+        t.appendCellText(3, 2, QString(), 8);
+        t.setCellText(3, 3, QStringLiteral("заменится"), 11);
+        t.setCellText(3, 3, QStringLiteral("заменила"), 12, 2);
+        sync();
+        t.setCellFill(2, 0, Qt::yellow);
+        t.setCellFill(1, 0, QColor());
+        log << t.cellText(2, 1) << QString::number(t.columnSpan(2, 1));
+        EXPECT_TRUE(t.merge(4, 0, 3, 1));
+        sync();
+        EXPECT_FALSE(t.merge(4, 1, 3, 1)) << "cuts the merged cell";
+        t.setCellText(4, 2, QStringLiteral("Итого"), 12); // lands in the merged cell
+        log << QString::number(t.columnSpan(4, 1)) << t.cellText(4, 0)
+            << QString::number(t.rowSpan(4, 0));
+    });
+}
+
+TEST(HeldRows, RowByRowAppendsTakeTheLookOfTheRowAbove)
+{
+    expectSameAsDirect([](Document &, Table &t, const auto &sync, QStringList &log) {
+        t.setCellFill(0, 1, Qt::cyan);
+        for (int r = 1; r <= 6; ++r) {
+            t.appendRows(1);
+            sync();
+            for (int c = 0; c < 4; ++c)
+                t.setCellText(r, c, QString::number(r * 10 + c), r % 3 == 0 ? 12 : 11, r % 4);
+            if (r == 2)
+                t.setCellFill(r, 2, Qt::magenta); // rows after it copy the fill
+            if (r == 4)
+                EXPECT_TRUE(t.merge(r, 1, 2, 1)); // and then the merge: held no more
+            sync();
+        }
+        log << QString::number(t.rows()) << t.cellText(6, 1) << QString::number(t.columnSpan(6, 1));
+    });
+}
+
+TEST(HeldRows, CallsQtMustMakeItselfAndOtherContentTakeTheRowsToQtFirst)
+{
+    expectSameAsDirect([](Document &doc, Table &t, const auto &sync, QStringList &log) {
+        t.appendRows(3);
+        t.setCellText(1, 0, QStringLiteral("перевод\nстроки внутри")); // Qt splits it itself
+        t.setCellText(2, 0, QStringLiteral("a"));
+        t.setCellText(2, 1, QStringLiteral("b"));
+        EXPECT_TRUE(t.merge(2, 0, 2, 1)); // over filled cells: Qt joins their text
+        sync();
+        log << t.cellText(2, 0);
+        t.appendRows(2);
+        t.setCellText(4, 3, QStringLiteral("до абзаца"));
+        doc.addParagraph(QStringLiteral("После таблицы"));
+        t.appendRows(1); // the paragraph stands after the table: the rows go in before it
+        t.setCellText(5, 3, QStringLiteral("после абзаца"));
+        t.setCellVAlign(5, 3, VAlign::Middle);
+        t.insertRows(1, 1);
+        log << QString::number(t.rows()) << t.cellText(5, 3) << t.cellText(6, 3);
+    });
+}
+
+TEST(HeldRows, AreHeldUntilSomethingAsksForTheQtDocument)
+{
+    Document doc(StyleSheet::tableDefault());
+    Table t = doc.addTable(1, 2);
+    t.appendRows(100);
+    t.setCellText(77, 1, QStringLiteral("Сидоров"), 11);
+    EXPECT_EQ(t.rows(), 101);
+    auto *qt = qobject_cast<QTextTable *>(doc.textDocumentAsIs()->rootFrame()->childFrames()[0]);
+    ASSERT_NE(qt, nullptr);
+    EXPECT_EQ(qt->rows(), 1) << "only the first row is in Qt";
+    ASSERT_NE(doc.deferredRows(qt), nullptr);
+    EXPECT_EQ(doc.deferredRows(qt)->rowCount(), 100);
+
+    // Search goes through Qt: the rows are there for it.
+    doc.moveCaretToStart();
+    ASSERT_TRUE(findNext(doc, QStringLiteral("Сидоров")));
+    const std::optional<Table> at = doc.tableAtCaret();
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(at->qtTable()->cellAt(doc.caret().position()).row(), 77);
+    EXPECT_EQ(qt->rows(), 101);
+    EXPECT_EQ(doc.deferredRows(qt), nullptr);
+}
