@@ -337,6 +337,21 @@ void CdxIndex::holdRead()
     s_->file->beginRead();
 }
 
+void CdxIndex::holdWrite()
+{
+    s_->file->beginWrite();
+}
+
+void CdxIndex::releaseWrite()
+{
+    s_->file->end();
+}
+
+void CdxIndex::abandonWrite() noexcept
+{
+    s_->file->abort();
+}
+
 void CdxIndex::releaseRead() noexcept
 {
     try {

@@ -66,6 +66,9 @@ public:
     void flush() override;
     void holdRead() override;
     void releaseRead() noexcept override;
+    void holdWrite() override;
+    void releaseWrite() override;
+    void abandonWrite() noexcept override;
 
     // What is wrong with the file (empty when sound): the tree rules of every tag and the
     // directory, and, given the table's records, that each tag holds exactly the key of every

@@ -7,8 +7,40 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace xbase {
+
+namespace {
+
+// Commits the index's write batch, or abandons it when the scope is left by an exception.
+class IndexWriteBatch
+{
+public:
+    explicit IndexWriteBatch(TableIndex *index) : index_(index)
+    {
+        if (index_)
+            index_->holdWrite();
+    }
+    ~IndexWriteBatch()
+    {
+        if (index_)
+            index_->abandonWrite();
+    }
+    void commit()
+    {
+        TableIndex *index = std::exchange(index_, nullptr);
+        if (index)
+            index->releaseWrite();
+    }
+    IndexWriteBatch(const IndexWriteBatch &) = delete;
+    IndexWriteBatch &operator=(const IndexWriteBatch &) = delete;
+
+private:
+    TableIndex *index_;
+};
+
+} // namespace
 namespace {
 
 bool isMemo(const FieldInfo &f)
@@ -550,7 +582,13 @@ void Table::post()
         written = true;
         RecordBuffer before(s.header.fields, s.codePage, &s.memo);
         before.set(before_, recno_);
-        indexChanged(recno_, state_ == State::Append ? nullptr : &before, *this);
+        {
+            // The cursor is placed on the posted key inside the same index batch.
+            IndexWriteBatch batch(s.index.get());
+            indexChanged(recno_, state_ == State::Append ? nullptr : &before, *this);
+            syncTagToRecord();
+            batch.commit();
+        }
         if (env_.settings().syncEveryPost) {
             s.dbf.sync();
             if (s.memo.isOpen())
@@ -570,7 +608,6 @@ void Table::post()
     }
     state_ = State::Browse;
     releaseImplicitLock();
-    syncTagToRecord();
 }
 
 void Table::cancelAfterFailure()

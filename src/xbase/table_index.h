@@ -83,6 +83,12 @@ public:
     // matching releaseRead(); calls nest.
     virtual void holdRead() {}
     virtual void releaseRead() noexcept {}
+    // One write batch around a change and what follows it (placing a cursor on the record
+    // just posted): the index is locked and checked once, its pages written at
+    // releaseWrite(), which may throw; abandonWrite() after a failure inside it.
+    virtual void holdWrite() {}
+    virtual void releaseWrite() {}
+    virtual void abandonWrite() noexcept {}
 };
 
 } // namespace xbase
