@@ -1,6 +1,7 @@
 # The payroll functions of pay rows, sums, the period and the result matrix, and the main pay
 # calculation. They work on the data module's tables.
 target_sources(lang PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/pay_archive_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pay_main_calc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pay_matrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pay_matrix_functions.cpp

@@ -3,6 +3,7 @@
 
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
+#include "lang/pay_archive_snapshot.h"
 #include "lang/pay_tables.h"
 
 #include "common/dates.h"
@@ -180,6 +181,8 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
 
     CalcNpReset reset{dm_};
     pay::forgetPaymentTypes();
+    // The sums of this employee read the archive once; the copy goes when the run ends.
+    pay::ArchiveSnapshotScope archive(dm_);
     dm_.CalcNp = kMainCalcNp;
     const QDateTime now = QDateTime::currentDateTime();
     dm_.CalcStamp = now.addMSecs(-now.time().msec());

@@ -4,6 +4,7 @@
 #include "lang/pay_functions.h"
 
 #include "lang/function_bodies.h"
+#include "lang/pay_archive_snapshot.h"
 #include "lang/pay_tables.h"
 #include "lang/text_format.h"
 
@@ -76,21 +77,45 @@ void walkRows(xbase::Table &t, const std::string &low, const std::string &high, 
     }
 }
 
-// The employee's archived rows of the period's months, in month order.
+// The archived row a SUMMA condition names as ZARARC while the rows come from the main
+// calculation's snapshot (the table itself is not moved to them).
+const xbase::RecordSource *keptArchiveRow = nullptr;
+
+struct KeptArchiveRowScope
+{
+    explicit KeptArchiveRowScope(const xbase::RecordSource &row) { keptArchiveRow = &row; }
+    ~KeptArchiveRowScope() { keptArchiveRow = nullptr; }
+};
+
+// The employee's archived rows of the period's months, in month order: from the main
+// calculation's snapshot during one, else read from the table.
 template <class Fn>
 void walkArchive(data::TDMform &dm, const std::string &employee, const Period &p, Fn fn)
 {
+    if (pay::ArchiveSnapshot *snapshot = pay::activeArchiveSnapshot()) {
+        PayRow row;
+        snapshot->forEachPayRow(employee, p.from, p.to, [&](const pay::ArchivedPayRow &kept) {
+            row.vop = kept.vop;
+            row.sm = kept.sm;
+            row.mes = kept.mes;
+            KeptArchiveRowScope named(kept.record);
+            fn(row);
+        });
+        return;
+    }
     xbase::Table &t = pay::openTable(dm, dm.TableZarArc, "ZARARC", "NK_1");
-    walkRows(t, employee + p.from, employee + p.to, true, fn);
+    walkRows(t, employee + p.from, employee + p.to, true,
+             [&](xbase::Table &, const PayRow &row) { fn(row); });
 }
 
-// The employee's rows of the pay month, on the object given, its filter cleared first.
+// The employee's rows of the pay month, on the object given, its filter cleared first. Never
+// from a snapshot: the main calculation writes them.
 template <class Fn>
 void walkPayMonth(data::TDMform &dm, data::TableObject &object, const std::string &employee, Fn fn)
 {
     xbase::Table &t = pay::openTable(dm, object, "ZARVX", "ZAR_1");
     t.clearFilter();
-    walkRows(t, employee, employee, false, fn);
+    walkRows(t, employee, employee, false, [&](xbase::Table &, const PayRow &row) { fn(row); });
 }
 
 double money(double v)
@@ -113,7 +138,7 @@ double sumByTypes(data::TDMform &dm, Pick pick, const std::vector<double> &types
     const std::string employee = pay::employeeKey(dm);
     AccrualTypes accrual(dm);
     double sum = 0;
-    auto add = [&](xbase::Table &, const PayRow &row) {
+    auto add = [&](const PayRow &row) {
         const bool acc = accrual(row.vop);
         if ((pick == Pick::Accruals && !acc) || (pick == Pick::Deductions && acc))
             return;
@@ -142,7 +167,7 @@ double netPayOrDebt(data::TDMform &dm, bool debt)
     std::string current;
     bool any = false;
     if (p.from != p.payMonth) {
-        walkArchive(dm, employee, p, [&](xbase::Table &, const PayRow &row) {
+        walkArchive(dm, employee, p, [&](const PayRow &row) {
             if (any && row.mes != current) {
                 archived += due(month);
                 month = 0;
@@ -157,9 +182,8 @@ double netPayOrDebt(data::TDMform &dm, bool debt)
     double payMonthDue = 0;
     if (p.holdsPayMonth()) {
         double net = 0;
-        walkPayMonth(dm, dm.TableZarRas, employee, [&](xbase::Table &, const PayRow &row) {
-            net += accrual(row.vop) ? row.sm : -row.sm;
-        });
+        walkPayMonth(dm, dm.TableZarRas, employee,
+                     [&](const PayRow &row) { net += accrual(row.vop) ? row.sm : -row.sm; });
         payMonthDue = due(net);
     }
     return money(archived + payMonthDue);
@@ -168,7 +192,8 @@ double netPayOrDebt(data::TDMform &dm, bool debt)
 // ---- SUMMA: rows whose payment type satisfies a condition ----
 
 // ALIAS->FIELD in a condition: ZARVX is the pay-month row being summed (TableZarRas, never the
-// list's object), ZARARC the archived row; every other alias as the data module resolves it.
+// list's object), ZARARC the archived row (the snapshot's copy during a main calculation); every
+// other alias as the data module resolves it.
 class SumAliases : public xbase::AliasResolver
 {
 public:
@@ -181,7 +206,7 @@ public:
         if (name == QLatin1String("ZARVX"))
             return dm->TableZarRas.get();
         if (name == QLatin1String("ZARARC"))
-            return dm->TableZarArc.get();
+            return keptArchiveRow ? keptArchiveRow : dm->TableZarArc.get();
         return dm->resolve(alias);
     }
 };
@@ -246,7 +271,7 @@ double sumByCondition(data::TDMform &dm, const QString &argument)
     xbase::Table &vop = pay::openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
     double sum = 0;
     auto addWhen = [&](const xbase::Expr &cond) {
-        return [&](xbase::Table &, const PayRow &row) {
+        return [&](const PayRow &row) {
             const pay::PaymentTypeRow &type = pay::paymentType(dm, row.vop);
             if (!type.found() || !cond.evalBool(type))
                 return;
@@ -268,22 +293,81 @@ double sumByCondition(data::TDMform &dm, const QString &argument)
 
 // ---- the employee archive ----
 
-double sumOverArchive(data::TDMform &dm, const QString &expression)
+// ALIAS->FIELD in an archive expression while the rows come from the main calculation's
+// snapshot: the parameters table is the kept PARM row of the month being summed, the archive
+// the kept row itself; every other alias, and every alias while compiling, as the data module
+// resolves it.
+class KeptArchiveAliases : public xbase::AliasResolver
 {
-    const Period p = periodOf(dm);
-    if (p.from > p.to)
-        return 0;
-    xbase::Table &arc = pay::openTable(dm, dm.TableARC, "ARCHIV", "ARC_1");
-    xbase::Table &parm = pay::openTable(dm, dm.TableParm, "PARM", "Parm1");
+public:
+    KeptArchiveAliases(data::TDMform &dm, pay::ArchiveSnapshot *snapshot)
+        : dm_(dm), snapshot_(snapshot)
+    {
+    }
+    void standOn(const pay::ArchivedEmployeeRow *row) { row_ = row; }
+    const xbase::RecordSource *resolve(std::string_view alias) const override
+    {
+        const xbase::RecordSource *table = dm_.resolve(alias);
+        if (!row_ || !table)
+            return table;
+        if (table == dm_.TableParm.get())
+            return &snapshot_->parameters(row_->mes);
+        if (table == dm_.TableARC.get())
+            return &row_->record;
+        return table;
+    }
+
+private:
+    data::TDMform &dm_;
+    pay::ArchiveSnapshot *snapshot_;
+    const pay::ArchivedEmployeeRow *row_ = nullptr;
+};
+
+xbase::Expr compileArchiveExpression(const QString &expression, const xbase::Table &arc,
+                                     const xbase::AliasResolver *aliases)
+{
     xbase::Expr e;
     try {
-        e = xbase::compileExpr(expression.toStdString(), arc, &dm);
+        e = xbase::compileExpr(expression.toStdString(), arc, aliases);
     } catch (const xbase::Error &err) {
         throw ERunError(QStringLiteral("Ошибка в выражении \"%1\": %2")
                             .arg(expression, QString::fromStdString(err.what())));
     }
     if (e.type() != xbase::ExprType::Numeric)
         throw ERunError(QStringLiteral("Выражение \"%1\" не числовое").arg(expression));
+    return e;
+}
+
+// The sum from the snapshot: the same rows in the same order as the walk below, PARM->FIELD
+// read from the kept row of each row's month. PARM ends on the pay month as after the walk.
+double sumOverKeptArchive(data::TDMform &dm, pay::ArchiveSnapshot &snapshot,
+                          const QString &expression, const Period &p)
+{
+    xbase::Table &arc = pay::openTable(dm, dm.TableARC, "ARCHIV", "ARC_1");
+    pay::openTable(dm, dm.TableParm, "PARM", "Parm1");
+    KeptArchiveAliases aliases(dm, &snapshot);
+    const xbase::Expr e = compileArchiveExpression(expression, arc, &aliases);
+    double sum = 0;
+    snapshot.forEachArchiveRow(pay::employeeKey(dm), p.from, p.to,
+                               [&](const pay::ArchivedEmployeeRow &row) {
+                                   aliases.standOn(&row);
+                                   sum += e.eval(row.record).num;
+                               });
+    aliases.standOn(nullptr);
+    snapshot.leaveParametersOnPayMonth(p.payMonth);
+    return sum;
+}
+
+double sumOverArchive(data::TDMform &dm, const QString &expression)
+{
+    const Period p = periodOf(dm);
+    if (p.from > p.to)
+        return 0;
+    if (pay::ArchiveSnapshot *snapshot = pay::activeArchiveSnapshot())
+        return sumOverKeptArchive(dm, *snapshot, expression, p);
+    xbase::Table &arc = pay::openTable(dm, dm.TableARC, "ARCHIV", "ARC_1");
+    xbase::Table &parm = pay::openTable(dm, dm.TableParm, "PARM", "Parm1");
+    const xbase::Expr e = compileArchiveExpression(expression, arc, &dm);
     xbase::SeekOptions exact;
     exact.soft = false;
     const int mesField = pay::fieldOf(arc, "MES");
