@@ -5,4 +5,5 @@ mardian_add_test(lang_pay_tests
   ${CMAKE_CURRENT_LIST_DIR}/pay_sums_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pay_main_calc_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pay_demo_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pay_archive_snapshot_test.cpp
   LIBS lang data mkbase_source common)
