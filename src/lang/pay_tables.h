@@ -34,7 +34,11 @@ inline xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, con
 class PaymentTypeRow : public xbase::RecordSource
 {
 public:
+    // Seeks the type on the table's current order (SVOP_1).
     PaymentTypeRow(xbase::Table &table, int vop);
+    // The row as a walk of the table read it; a blank record and no number when not found.
+    PaymentTypeRow(xbase::Table &table, int vop, std::string_view record, uint32_t recno,
+                   bool found);
     bool found() const { return found_; }
     const std::vector<xbase::FieldInfo> &fields() const override { return table_.fields(); }
     std::string_view record() const override { return record_; }
@@ -55,7 +59,9 @@ private:
 
 // The row of a payment type, read once per calculation run: everything under one CalcStamp
 // while CalcNp marks a run (the runner sets both once per run; the main calculation forgets the
-// rows for every employee). Outside a run every call reads the table.
+// rows for every employee, so a payment type changed meanwhile is seen by the next employee).
+// The first look-up of a run reads every type in one walk of the table. Outside a run every call
+// reads the table.
 const PaymentTypeRow &paymentType(data::TDMform &dm, int vop);
 // Forgets the rows read (a new run starts).
 void forgetPaymentTypes();

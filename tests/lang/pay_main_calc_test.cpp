@@ -156,3 +156,52 @@ TEST_F(MainCalcTest, TwoEmployeesInARowGiveWhatEachGivesAlone)
 
 } // namespace
 } // namespace paytest
+
+namespace paytest {
+namespace {
+
+// A run reads the payment types once; a type changed, added or removed between two employees'
+// runs must still be seen by the second.
+TEST_F(MainCalcTest, PaymentTypesChangedBetweenRunsAreSeen)
+{
+    ASSERT_TRUE(calc.CompileText(QStringLiteral("ФОРМИРОВАТЬ(IIF(НАЧИСЛЕНИЕ(20), 1, 2), 91)\n"
+                                                "ФОРМИРОВАТЬ(IIF(НАЧИСЛЕНИЕ(50), 1, 2), 92)\n"
+                                                "ФОРМИРОВАТЬ(IIF(ПРИЗНАК(10, \"PPK\"), 1, 2), 93)\n"
+                                                "ФОРМИРОВАТЬ(IIF(НАЧИСЛЕНИЕ(1000), 1, 2), 94)\n")));
+    auto flags = [&](int tn) {
+        std::vector<double> out;
+        for (int vop = 91; vop <= 94; ++vop) {
+            const auto live = liveRows(tn, vop);
+            out.push_back(live.size() == 1u ? live[0].sm : -1);
+        }
+        return out;
+    };
+    ASSERT_EQ(calc.RunMainCalc(), Result::Calculated);
+    EXPECT_EQ(flags(1), (std::vector<double>{1, 2, 1, 2}));
+
+    // The payment types list stands on type 30 and edits it; a new type 50 is an accrual.
+    xbase::Table &vop = *dm.TableVOP.get();
+    ASSERT_TRUE(vop.seek(" 30"));
+    const uint32_t listRow = vop.recno();
+    for (vop.goTop(); !vop.eof(); vop.skip())
+        if (int(vop.number(vop.fieldIndex("VOP"))) == 20) {
+            vop.edit();
+            vop.setLogical(vop.fieldIndex("PVP"), false);
+            vop.post();
+        } else if (int(vop.number(vop.fieldIndex("VOP"))) == 10) {
+            vop.remove();
+        }
+    vop.append();
+    vop.setNumber(vop.fieldIndex("VOP"), 50);
+    vop.setLogical(vop.fieldIndex("PVP"), true);
+    vop.post();
+    vop.goTo(listRow);
+
+    standOn(2);
+    ASSERT_EQ(calc.RunMainCalc(), Result::Calculated);
+    EXPECT_EQ(flags(2), (std::vector<double>{2, 1, 2, 2}));
+    EXPECT_EQ(vop.recno(), listRow); // the list's row is where it was
+}
+
+} // namespace
+} // namespace paytest
