@@ -188,10 +188,16 @@ TEST_F(RecordsTest, PaymentTypeProperties)
         const char *call;
         bool expected;
     } cases[] = {
-        {"НАЧИСЛЕНИЕ(10)", true},         {"НАЧИСЛЕНИЕ(30)", false},
-        {"НАЧИСЛЕНИЕ(999)", false},       {"ПРИЗНАК(10, \"PPK\")", true},
-        {"FLAG(20, \"ppk\")", false},     {"FLAG(30, \"PNAL\")", true},
+        {"НАЧИСЛЕНИЕ(10)", true},
+        {"НАЧИСЛЕНИЕ(30)", false},
+        {"НАЧИСЛЕНИЕ(999)", false},
+        {"ПРИЗНАК(10, \"PPK\")", true},
+        {"FLAG(20, \"ppk\")", false},
+        {"FLAG(30, \"PNAL\")", true},
         {"FLAG(10, \"NOFIELD\")", false},
+        // too long for the key: not the type of its first three digits (100, an accrual)
+        {"НАЧИСЛЕНИЕ(1000)", false},
+        {"НАЧИСЛЕНИЕ(100)", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(run(QString::fromUtf8(c.call)).toCondition(), c.expected) << c.call;
