@@ -80,16 +80,33 @@ void DeferredRows::setLastParagraphStyle(Cell &c, int textStyle)
 {
     if (c.more.empty()) {
         if (Document::styleOf(c.format) != textStyle)
-            c.format.setProperty(kStyleNo, textStyle);
+            c.format = withStyle(c.format, textStyle);
         return;
     }
     c.more.back().blockChar = doc_->charFormat(textStyle);
 }
 
+// The cells of a report share a handful of formats; giving each cell a changed copy of its own
+// would copy the format's properties for every cell.
+QTextTableCellFormat DeferredRows::withStyle(const QTextTableCellFormat &format, int textStyle)
+{
+    for (const Derived &d : derived_)
+        if (d.textStyle == textStyle && d.from == format)
+            return d.to;
+    QTextTableCellFormat to = format;
+    to.setProperty(kStyleNo, textStyle);
+    if (derived_.size() >= 16)
+        derived_.erase(derived_.begin());
+    derived_.push_back({format, textStyle, to});
+    return to;
+}
+
 // As Table::insertCellLines.
 void DeferredRows::insertLines(Cell &c, const QString &text, int textStyle, int paraStyle)
 {
-    const QStringList lines = text.split(QLatin1Char('\r'));
+    const QStringList lines = text.contains(QLatin1Char('\r'))
+                                  ? text.split(QLatin1Char('\r'))
+                                  : QStringList{text}; // most cells: no list to split into
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.startsWith(QLatin1Char('\n')))
@@ -218,6 +235,7 @@ void fillParagraph(const Document &doc, const std::vector<std::pair<QString, int
 void DeferredRows::appendFlowCells(int firstRow, std::vector<FlowCell> &out) const
 {
     const int cols = table_->columns();
+    out.reserve(out.size() + rows_.size() * cols);
     for (size_t r = 0; r < rows_.size(); ++r)
         for (int col = 0; col < cols; ++col) {
             const Cell &c = rows_[r].cells[col];

@@ -107,12 +107,20 @@ private:
     static bool holdable(const QString &text);
     void insertLines(Cell &c, const QString &text, int textStyle, int paraStyle);
     void setLastParagraphStyle(Cell &c, int textStyle);
+    QTextTableCellFormat withStyle(const QTextTableCellFormat &format, int textStyle);
 
     Document *doc_;
     QTextTable *table_;
     int firstRow_;
     std::vector<Row> rows_;
     std::vector<Call> calls_;
+    struct Derived
+    {
+        QTextTableCellFormat from;
+        int textStyle;
+        QTextTableCellFormat to;
+    };
+    std::vector<Derived> derived_;
 };
 
 } // namespace richtext

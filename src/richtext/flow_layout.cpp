@@ -10,6 +10,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace richtext {
@@ -152,9 +153,9 @@ void prepareLayout(QTextLayout &layout, const FlowParagraph &p, FontCache &fonts
 }
 
 // Lays the lines of `layout` out in `width` (first line indented) and returns their heights.
-std::vector<double> layLines(QTextLayout &layout, const FlowParagraph &p, double width)
+QVarLengthArray<double, 1> layLines(QTextLayout &layout, const FlowParagraph &p, double width)
 {
-    std::vector<double> heights;
+    QVarLengthArray<double, 1> heights;
     const double indent = p.block.textIndent();
     const double left = p.block.leftMargin();
     layout.beginLayout();
@@ -176,7 +177,7 @@ std::vector<double> layLines(QTextLayout &layout, const FlowParagraph &p, double
 struct Measured
 {
     bool oneLine = true;
-    std::vector<double> lineHeights;
+    QVarLengthArray<double, 1> lineHeights; // most cells have one line: no allocation
     double height() const
     {
         double h = 0;
@@ -217,7 +218,8 @@ std::pair<double, double> naturalAndMinimum(const FlowParagraph &p, FontCache &f
 }
 
 // Height of a run of paragraphs: consecutive ones are apart by the larger of their margins.
-double paragraphsHeight(const std::vector<FlowParagraph> &paras, const std::vector<Measured> &m)
+template <typename Measures>
+double paragraphsHeight(const std::vector<FlowParagraph> &paras, const Measures &m)
 {
     double y = 0;
     for (size_t i = 0; i < paras.size(); ++i) {
@@ -241,7 +243,7 @@ struct LaidParagraph
 struct LaidCell
 {
     FlowCell cell;
-    std::vector<Measured> measured;
+    QVarLengthArray<Measured, 1> measured;
     double contentHeight = 0;
 };
 
@@ -551,9 +553,10 @@ void FlowLayout::Impl::placeRows(LaidTable &t, int index)
             rowTop += t.rowH[k] + gap;
             // A single row taller than the page continues on the pages after.
             const double room = text.bottom() - after - t.rowY[k];
-            if (room >= t.rowH[k])
-                continue;
-            for (double shown = room; shown < t.rowH[k]; shown += text.height() - before - after) {
+            const double perPage = text.height() - before - after;
+            if (room >= t.rowH[k] || perPage < 1)
+                continue; // fits, or margins leave no room to continue it in: it is cut
+            for (double shown = room; shown < t.rowH[k]; shown += perPage) {
                 closeSlice();
                 newPage();
                 slice = {PageItem::TableRows, index, k, k, shown};
