@@ -104,6 +104,8 @@ void Table::setReadAhead(bool on)
 
 void Table::setEof()
 {
+    if (share_)
+        refreshCountOutsideHold();
     recno_ = (share_ ? share_->recordCount : 0) + 1;
     current_ = blank_.data();
     eof_ = true;
@@ -149,15 +151,14 @@ void Table::beginReadHold(bool readRecordsAhead)
     ++holdDepth_;
     if (!readRecordsAhead)
         return;
-    if (++readHolds_ == 1 && !s.exclusive) {
+    if (++readHolds_ == 1 && !s.exclusive)
         window_.reset(); // what was read before the hold may be stale already
-        s.refreshCount();
-    }
 }
 
-// Another station may have appended since the count was taken. Under a read hold the count
-// taken when the hold began serves: rows appended meanwhile have no keys yet anyway (their
-// index entries wait for the hold), and a move past the count looks again.
+// Another station may have appended since the count was taken. An ordered move looks again
+// only when the index names a record past the count, and a natural one when it runs past it;
+// what is left is the number of the phantom record at EOF. Under a read hold the count as it
+// is serves: rows appended meanwhile have no keys yet (their index entries wait for the hold).
 void Table::refreshCountOutsideHold()
 {
     if (!share_->exclusive && readHolds_ == 0)
@@ -289,7 +290,6 @@ void Table::goTop()
     check();
     post();
     StepHold hold(*this);
-    refreshCountOutsideHold();
     bool ok;
     if (order_ >= 0) {
         // The top of a scope is the first key at or after its low bound, whether or not a key
@@ -467,7 +467,6 @@ bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
         key.append(size_t(info.keyLength - int(key.size())), ' ');
     if (int(key.size()) > info.keyLength)
         key.resize(size_t(info.keyLength));
-    refreshCountOutsideHold();
 
     bool hit = false;
     if (o.last)
