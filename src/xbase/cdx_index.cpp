@@ -243,6 +243,11 @@ std::vector<TagInfo> CdxIndex::tags() const
     return out;
 }
 
+const TagInfo *CdxIndex::tagInfo(int tag) const
+{
+    return tag >= 0 && size_t(tag) < s_->tags.size() ? &s_->tags[size_t(tag)]->info : nullptr;
+}
+
 int CdxIndex::tagNumber(std::string_view name) const
 {
     if (s_->options.lock == LockPolicy::Shared) {

@@ -55,6 +55,7 @@ public:
     // TableIndex
     std::vector<TagInfo> tags() const override;
     int tagNumber(std::string_view name) const override;
+    const TagInfo *tagInfo(int tag) const override;
     std::string keyOf(int tag, const RecordSource &record) const override;
     std::unique_ptr<TagCursor> cursor(int tag) override;
     void recordChanged(uint32_t recno, const RecordSource *before,

@@ -407,8 +407,8 @@ std::string Table::order() const
 {
     if (order_ < 0 || !hasIndex())
         return {};
-    auto tags = share_->index->tags();
-    return size_t(order_) < tags.size() ? tags[size_t(order_)].name : std::string();
+    const TagInfo *tag = share_->index->tagInfo(order_);
+    return tag ? tag->name : std::string();
 }
 
 void Table::syncTagToRecord()
@@ -462,7 +462,11 @@ bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
     bool exact = o.exact.value_or(st.exact), soft = o.soft.value_or(st.softSeek);
     bool showDeleted = o.showDeleted.value_or(!st.hideDeleted);
     std::string key = encodeKey(keyUtf8, share_->codePage);
-    TagInfo info = share_->index->tags()[size_t(order_)];
+    const TagInfo *tag = share_->index->tagInfo(order_);
+    if (!tag)
+        throw Error(ErrorCode::CorruptIndex, "В индексе больше нет тега текущего порядка",
+                    share_->indexPath);
+    const TagInfo &info = *tag;
     if (exact && info.keyType == 'C' && int(key.size()) < info.keyLength)
         key.append(size_t(info.keyLength - int(key.size())), ' ');
     if (int(key.size()) > info.keyLength)

@@ -58,6 +58,8 @@ public:
     virtual ~TableIndex() = default;
     virtual std::vector<TagInfo> tags() const = 0;          // in creation order
     virtual int tagNumber(std::string_view name) const = 0; // case-insensitive; -1 unknown
+    // The description of one tag, valid until the tag list changes (nullptr out of range).
+    virtual const TagInfo *tagInfo(int tag) const = 0;
     // The key of a record image for one tag (evaluates the key expression).
     virtual std::string keyOf(int tag, const RecordSource &record) const = 0;
     virtual std::unique_ptr<TagCursor> cursor(int tag) = 0;
