@@ -67,7 +67,7 @@ bool DeferredRows::holdable(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
-        if ((ch == u'\n' && (i == 0 || text[i - 1] != u'\r')) || ch == 0x2029 || ch == 0xfdd0 ||
+        if ((ch == u'\n' && i > 0 && text[i - 1] != u'\r') || ch == 0x2029 || ch == 0xfdd0 ||
             ch == 0xfdd1)
             return false;
     }

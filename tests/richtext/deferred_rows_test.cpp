@@ -93,7 +93,8 @@ TEST(HeldRows, RowByRowAppendsTakeTheLookOfTheRowAbove)
         for (int r = 1; r <= 6; ++r) {
             t.appendRows(1);
             sync();
-            for (int c = 0; c < 4; ++c)
+            // Column 3 is left empty in even rows: they show the style of the row above.
+            for (int c = 0; c < (r % 2 ? 4 : 3); ++c)
                 t.setCellText(r, c, QString::number(r * 10 + c), r % 3 == 0 ? 12 : 11, r % 4);
             if (r == 2)
                 t.setCellFill(r, 2, Qt::magenta); // rows after it copy the fill
@@ -132,7 +133,13 @@ TEST(HeldRows, AreHeldUntilSomethingAsksForTheQtDocument)
     Table t = doc.addTable(1, 2);
     t.appendRows(100);
     t.setCellText(77, 1, QStringLiteral("Сидоров"), 11);
+    t.setCellText(78, 1, QStringLiteral("\nс переводом строки в начале"), 11);
+    // Reading back what a report wrote keeps the rows held.
     EXPECT_EQ(t.rows(), 101);
+    EXPECT_EQ(t.cellText(77, 1), QStringLiteral("Сидоров"));
+    EXPECT_EQ(t.cellText(78, 1), QStringLiteral("с переводом строки в начале"));
+    EXPECT_EQ(t.columnSpan(77, 1), 1);
+    EXPECT_EQ(t.rowSpan(77, 1), 1);
     auto *qt = qobject_cast<QTextTable *>(doc.textDocumentAsIs()->rootFrame()->childFrames()[0]);
     ASSERT_NE(qt, nullptr);
     EXPECT_EQ(qt->rows(), 1) << "only the first row is in Qt";

@@ -132,6 +132,32 @@ TEST(PageLayout, PrintedPagesAreTheCountedPagesAndRowsAreNeverSplit)
     }
 }
 
+TEST(PageLayout, RowsAreAsTallAsQtMakesThem)
+{
+    // Cells that wrap, paragraphs of several looks, empty cells and a merge down two rows: our
+    // rows must add up to the height Qt's own layout gives the table.
+    Document doc(StyleSheet::tableDefault());
+    Table t = doc.addTable(8, 3);
+    t.setColumnWidth(0, ColumnWidth::fromCaption(doc, 8, 11));
+    t.setColumnWidth(1, ColumnWidth::fromCaption(doc, 14, 11));
+    t.setCellText(0, 0, QStringLiteral("Начисления за отработанное время и доплаты"), 11);
+    t.setCellText(1, 1, QStringLiteral("Оклад"), 11);
+    t.appendCellText(1, 1, QStringLiteral(" по штатному расписанию"), 12);
+    t.appendCellText(1, 1, QStringLiteral("\rвторой абзац"), 8, 2);
+    t.setCellText(2, 2, QStringLiteral("Одно очень-очень-длинное-слово-без-пробелов-вовсе"), 11);
+    t.setCellText(3, 0, QStringLiteral("\r\r"), 12);
+    ASSERT_TRUE(t.merge(4, 2, 1, 2));
+    t.setCellText(4, 2, QStringLiteral("объединена\rвниз\rна\rдве\rстроки"), 11);
+    t.setCellText(6, 1, QStringLiteral("Итого"), 12, 1);
+
+    PageLayout pages(doc);
+    ASSERT_NE(pages.flowLayout(), nullptr);
+    ASSERT_EQ(pages.pageCount(), 1);
+    const double frameAndBorders = 2 + 2; // table frame and the border around the cells
+    EXPECT_DOUBLE_EQ(place(pages, 7).bottom - place(pages, 0).top + frameAndBorders,
+                     doc.layoutHeight());
+}
+
 TEST(PageLayout, ARowTallerThanTheRoomLeftMovesToTheNextPageWhole)
 {
     std::unique_ptr<Document> doc = report(200, 1000);
@@ -179,6 +205,20 @@ TEST(PageLayout, ARowTallerThanAPageRunsOnOverThePagesAfterIt)
     EXPECT_EQ(place(pages, 2).page, pages.pageCount());
     for (int p = 1; p <= pages.pageCount(); ++p)
         EXPECT_TRUE(showsSomething(pageImage(pages, p))) << "page " << p << " shows something";
+}
+
+TEST(PageLayout, MarginsLeavingNoRoomStillEndTheLayout)
+{
+    Document doc(StyleSheet::tableDefault());
+    doc.pageSetup().topMm = 200;
+    doc.pageSetup().bottomMm = 150; // more than the sheet's height
+    doc.addParagraph(QStringLiteral("Заголовок"));
+    Table t = doc.addTable(20, 2);
+    t.setCellText(3, 0, QStringLiteral("1\r2\r3\r4\r5\r6\r7\r8"));
+    PageLayout pages(doc);
+    ASSERT_NE(pages.flowLayout(), nullptr);
+    EXPECT_GE(pages.pageCount(), 1);
+    EXPECT_LE(pages.pageCount(), 21) << "a page per row at most";
 }
 
 TEST(PageLayout, PaintsFillsAndTextWhereTheRowsWereCounted)
