@@ -54,8 +54,8 @@ TEST(Pages, BreaksAndLengthMakePagesAndCaptionsCountThem)
 
 TEST(Pages, ALongTableBreaksWhereQtsOwnPagedLayoutBreaksIt)
 {
-    // Our pages are laid out in one pass; Qt's own paged layout of the same content must agree
-    // on where every page ends.
+    // Our own page layout and Qt's paged layout of the same content must agree on where every
+    // page ends (rows of one and two lines, which Qt does not split either).
     Document doc(StyleSheet::tableDefault());
     doc.pageSetup().topMm = 25;
     doc.addParagraph(QStringLiteral("Ведомость"), 11, 1);
