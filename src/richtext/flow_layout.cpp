@@ -453,9 +453,14 @@ void FlowLayout::Impl::columnWidths(LaidTable &t)
     const auto fixedAt = [&](int c) {
         return c < constraints.size() && constraints[c].type() == QTextLength::FixedLength;
     };
-    const double available = text.width() - t.format.leftMargin() - t.format.rightMargin() -
-                             2 * (t.border + t.padding) - t.cols * 2 * t.border -
-                             (t.cols + 1) * t.spacing;
+    // A table of a set width shares it out; one without takes what its content needs, at most
+    // the text width.
+    const QTextLength tableWidth = t.format.width();
+    const bool setWidth = tableWidth.type() != QTextLength::VariableLength;
+    const double outer = setWidth ? tableWidth.value(text.width())
+                                  : text.width() - t.format.leftMargin() - t.format.rightMargin();
+    const double available =
+        outer - 2 * (t.border + t.padding) - t.cols * 2 * t.border - (t.cols + 1) * t.spacing;
     std::vector<double> minW(t.cols, 1), maxW(t.cols, 0);
     bool anyAuto = false;
     for (int c = 0; c < t.cols; ++c)
@@ -492,6 +497,13 @@ void FlowLayout::Impl::columnWidths(LaidTable &t)
             remaining -= w;
         }
     }
+    int autoCount = 0;
+    for (int c = 0; c < t.cols; ++c)
+        autoCount += !fixedAt(c);
+    if (setWidth && remaining > 0 && autoCount > 0)
+        for (int c = 0; c < t.cols; ++c)
+            if (!fixedAt(c))
+                t.colW[c] += remaining / autoCount;
     t.colX.assign(t.cols, 0);
     double x = t.format.leftMargin() + t.border + t.padding + t.spacing + t.border;
     for (int c = 0; c < t.cols; ++c) {

@@ -132,6 +132,20 @@ TEST(PageLayout, PrintedPagesAreTheCountedPagesAndRowsAreNeverSplit)
     }
 }
 
+// Height of the rows of the first table (from the top of the first to the bottom of the
+// last), with the table frame and the border around the cells added.
+double tableHeight(const Document &doc)
+{
+    PageLayout pages(doc);
+    EXPECT_NE(pages.flowLayout(), nullptr);
+    EXPECT_EQ(pages.pageCount(), 1);
+    int last = 0;
+    while (pages.flowLayout()->rowPlace(0, last + 1))
+        ++last;
+    const double frameAndBorders = 2 + 2;
+    return place(pages, last).bottom - place(pages, 0).top + frameAndBorders;
+}
+
 TEST(PageLayout, RowsAreAsTallAsQtMakesThem)
 {
     // Cells that wrap, paragraphs of several looks, empty cells and a merge down two rows: our
@@ -150,12 +164,17 @@ TEST(PageLayout, RowsAreAsTallAsQtMakesThem)
     t.setCellText(4, 2, QStringLiteral("объединена\rвниз\rна\rдве\rстроки"), 11);
     t.setCellText(6, 1, QStringLiteral("Итого"), 12, 1);
 
-    PageLayout pages(doc);
-    ASSERT_NE(pages.flowLayout(), nullptr);
-    ASSERT_EQ(pages.pageCount(), 1);
-    const double frameAndBorders = 2 + 2; // table frame and the border around the cells
-    EXPECT_DOUBLE_EQ(place(pages, 7).bottom - place(pages, 0).top + frameAndBorders,
-                     doc.layoutHeight());
+    EXPECT_DOUBLE_EQ(tableHeight(doc), doc.layoutHeight());
+
+    // Automatic columns of a table of a set width share what the fixed ones leave.
+    Document set(StyleSheet::tableDefault());
+    Table u = set.addTable(3, 3);
+    u.setBestWidth(300);
+    u.setColumnWidth(0, ColumnWidth::fixed(60));
+    u.setCellText(0, 1, QStringLiteral("Слова, которые в узкой графе переносятся на строки"), 11);
+    u.setCellText(1, 2, QStringLiteral("И эти слова тоже переносятся не один раз"), 11);
+    u.setCellText(2, 0, QStringLiteral("Перенос в фиксированной графе"), 11);
+    EXPECT_DOUBLE_EQ(tableHeight(set), set.layoutHeight());
 }
 
 TEST(PageLayout, ARowTallerThanTheRoomLeftMovesToTheNextPageWhole)
