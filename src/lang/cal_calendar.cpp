@@ -7,8 +7,10 @@
 
 #include <QFileInfo>
 
-#include <filesystem>
+#include <cstdint>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace lang {
 
@@ -22,8 +24,8 @@ struct CacheStamp
 {
     const data::TDMform *dm = nullptr;
     std::string path;
-    std::filesystem::file_time_type written{};
-    std::uintmax_t size = 0;
+    int64_t writtenNs = 0; // modification time in nanoseconds
+    int64_t size = 0;
     bool operator==(const CacheStamp &) const = default;
 };
 
@@ -46,10 +48,13 @@ xbase::Table &kalen(data::TDMform &dm)
     CacheStamp stamp;
     stamp.dm = &dm;
     stamp.path = t.path();
-    std::error_code ec;
-    const std::filesystem::path file(t.path());
-    stamp.written = std::filesystem::last_write_time(file, ec);
-    stamp.size = std::filesystem::file_size(file, ec);
+    struct stat st
+    {
+    };
+    if (::stat(t.path().c_str(), &st) == 0) { // one look at the file for both values
+        stamp.writtenNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        stamp.size = int64_t(st.st_size);
+    }
     CalendarCache &c = cache();
     if (!(c.stamp == stamp)) {
         c = CalendarCache();
