@@ -43,6 +43,17 @@ struct ZarvxBase
     {
         return s.ask("open " + path + " " + mode);
     }
+    // Station `a` opens the table shared and appends rows ("count seed firstTn label"); the
+    // returned cursor of this process stands on the same table in `order`.
+    std::unique_ptr<Table> withRows(Station &a, Environment &env, const std::string &rows,
+                                    const char *order) const
+    {
+        EXPECT_EQ(open(a, "shared"), "ok");
+        EXPECT_EQ(a.ask("append " + rows), "ok");
+        auto b = open(env, false);
+        EXPECT_TRUE(b->setOrder(order));
+        return b;
+    }
 };
 
 TableIndex::RecordVisitor everyRecord(Table &t)
@@ -219,12 +230,9 @@ TEST(CdxStations, AnOpenCursorSeesNewRowsAndChangedKeysWithoutReopening)
 {
     ZarvxBase base;
     Station a;
-    ASSERT_EQ(base.open(a, "shared"), "ok");
-    ASSERT_EQ(a.ask("append 400 1 1 OLD"), "ok"); // TN 1..20
-
     Environment env;
-    auto b = base.open(env, false);
-    ASSERT_TRUE(b->setOrder("zar_1"));
+    auto b = base.withRows(a, env, "400 1 1 OLD", "zar_1"); // TN 1..20
+    ASSERT_FALSE(::testing::Test::HasFailure());
     b->goTop();
     ASSERT_FALSE(b->eof());
     EXPECT_FALSE(b->seek("   500"));
@@ -257,12 +265,9 @@ TEST(CdxStations, AWalkGoesOnInOrderWhenAnotherStationMovesItsRow)
 {
     ZarvxBase base;
     Station a;
-    ASSERT_EQ(base.open(a, "shared"), "ok");
-    ASSERT_EQ(a.ask("append 400 3 1 ROW"), "ok"); // TN 1..20
-
     Environment env;
-    auto b = base.open(env, false);
-    ASSERT_TRUE(b->setOrder("ZAR_1"));
+    auto b = base.withRows(a, env, "400 3 1 ROW", "ZAR_1"); // TN 1..20
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const std::string key = "str(TN,6)+str(VOP,3)+str(NP,5)+NUMDOC";
     std::vector<uint32_t> visited;
     std::string previous;
@@ -289,12 +294,9 @@ TEST(CdxStations, AReadHoldMakesAnotherStationsChangeWaitAndSeesItAfterwards)
 {
     ZarvxBase base;
     Station a;
-    ASSERT_EQ(base.open(a, "shared"), "ok");
-    ASSERT_EQ(a.ask("append 400 3 1 ROW"), "ok"); // TN 1..20
-
     Environment env;
-    auto b = base.open(env, false);
-    ASSERT_TRUE(b->setOrder("ZAR_1"));
+    auto b = base.withRows(a, env, "400 3 1 ROW", "ZAR_1"); // TN 1..20
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const int tn = b->fieldIndex("TN");
     auto rowsOf = [&](const char *key) {
         b->setScope(std::string(key), std::string(key));
