@@ -395,7 +395,9 @@ void FlowLayout::Impl::placeParagraph(int index, const QTextBlockFormat *previou
 {
     LaidParagraph &p = paragraphs[index];
     const QTextBlockFormat &f = p.para.block;
-    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+    // A break on a page with nothing on it yet (the first, or after a break after) would print
+    // a blank sheet.
+    if ((f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && !pages[pageNo].empty())
         newPage();
     if (previous)
         y += std::max(f.topMargin(), previous->bottomMargin());

@@ -263,6 +263,17 @@ TEST(PageLayout, PaintsFillsAndTextWhereTheRowsWereCounted)
         ASSERT_NE(before.pixelColor(x, y), QColor(Qt::red)) << "not on the page before";
 }
 
+TEST(PageLayout, APageBreakBeforeTheFirstParagraphPrintsNoBlankSheet)
+{
+    Document doc;
+    doc.addParagraph(QStringLiteral("Первый лист"), 0, 0, true);
+    doc.addParagraph(QStringLiteral("Второй лист"), 0, 0, true);
+    PageLayout pages(doc);
+    ASSERT_NE(pages.flowLayout(), nullptr);
+    EXPECT_EQ(pages.pageCount(), 2);
+    EXPECT_TRUE(showsSomething(pageImage(pages, 1)));
+}
+
 TEST(PageLayout, NestedTablesAreLeftToQtsLayout)
 {
     Document doc;
