@@ -68,9 +68,8 @@ public:
     // Page `page` (from 1) with the sheet's top-left corner at the painter's origin.
     void paintPage(QPainter &painter, int page) const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     explicit FlowLayout(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };

@@ -36,6 +36,15 @@ QColor textColor(const QJsonValue &v)
     return s.isEmpty() ? QColor() : QColor::fromString(s);
 }
 
+// A vertical alignment from a file: values Qt does not know read as the normal one.
+QTextCharFormat::VerticalAlignment verticalAlignment(const QJsonValue &v)
+{
+    const int a = v.toInt();
+    return a >= QTextCharFormat::AlignNormal && a <= QTextCharFormat::AlignBaseline
+               ? QTextCharFormat::VerticalAlignment(a)
+               : QTextCharFormat::AlignNormal;
+}
+
 QString brushText(const QBrush &b)
 {
     return b.style() == Qt::NoBrush ? QString() : b.color().name();
@@ -457,7 +466,7 @@ private:
             if (r.contains("href"))
                 cf.setAnchorHref(r["href"].toString());
             if (r.contains("va"))
-                cf.setVerticalAlignment(QTextCharFormat::VerticalAlignment(r["va"].toInt()));
+                cf.setVerticalAlignment(verticalAlignment(r["va"]));
             QString text = r["t"].toString();
             // Paragraph and frame marks inside a run would change the structure.
             text.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
@@ -557,8 +566,7 @@ private:
             f.setProperty(kStyleNo, doc_.styles().validText(body.first().toObject()["s"].toInt()));
         if (QColor c = textColor(o["fill"]); c.isValid())
             f.setBackground(c);
-        f.setVerticalAlignment(
-            QTextCharFormat::VerticalAlignment(std::clamp(o["valign"].toInt(), 0, 8)));
+        f.setVerticalAlignment(verticalAlignment(o["valign"]));
         if (o.contains("rot"))
             f.setProperty(kCellRotation, o["rot"].toInt());
         if (o.contains("best"))

@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace richtext;
@@ -171,4 +173,27 @@ TEST(Rvf, NestingWithinTheLimitIsRead)
     Document doc;
     QString error;
     EXPECT_TRUE(readRvf(nestedTables(10), doc, &error)) << error.toStdString();
+}
+
+TEST(Rvf, VerticalAlignmentsQtDoesNotKnowReadAsNormal)
+{
+    const QJsonObject cell{
+        {"r", 0},
+        {"c", 0},
+        {"valign", 8},
+        {"body",
+         QJsonArray{QJsonObject{
+             {"p", 0}, {"runs", QJsonArray{QJsonObject{{"s", 0}, {"t", "x"}, {"va", 99}}}}}}}};
+    Document doc;
+    QString error;
+    ASSERT_TRUE(
+        readRvf(oneTable({{"rows", 1}, {"cols", 1}, {"cells", QJsonArray{cell}}}), doc, &error))
+        << error.toStdString();
+    auto *table = qobject_cast<QTextTable *>(doc.textDocument()->rootFrame()->childFrames()[0]);
+    ASSERT_NE(table, nullptr);
+    const QTextTableCell cell00 = table->cellAt(0, 0);
+    EXPECT_EQ(cell00.format().verticalAlignment(), QTextCharFormat::AlignNormal);
+    EXPECT_EQ(
+        cell00.firstCursorPosition().block().begin().fragment().charFormat().verticalAlignment(),
+        QTextCharFormat::AlignNormal);
 }
