@@ -113,7 +113,6 @@ public:
             entries_.pop_back();
         return entries_[0].second;
     }
-    const QFont &base() const { return base_; }
 
 private:
     QFont base_;
@@ -197,10 +196,8 @@ Measured measure(const FlowParagraph &p, double width, FontCache &fonts)
     }
     QTextLayout layout;
     prepareLayout(layout, p, fonts, true);
-    Measured m{false, layLines(layout, p, width - p.block.leftMargin() - p.block.rightMargin())};
-    if (m.lineHeights.size() == 1 && !isPlain(p))
-        m.oneLine = true;
-    return m;
+    // Drawn from a layout made the same way, so it wraps where it wrapped here.
+    return {false, layLines(layout, p, width - p.block.leftMargin() - p.block.rightMargin())};
 }
 
 // Natural (unwrapped) and smallest (longest word) widths of a paragraph, for automatic columns.
