@@ -214,11 +214,6 @@ int DeferredRows::columnSpan(int row, int col) const
     return cell(row, col).colSpan;
 }
 
-bool DeferredRows::covered(int row, int col) const
-{
-    return cell(row, col).covered;
-}
-
 namespace {
 
 void fillParagraph(const Document &doc, const std::vector<std::pair<QString, int>> &runs,
@@ -232,7 +227,7 @@ void fillParagraph(const Document &doc, const std::vector<std::pair<QString, int
 
 } // namespace
 
-void DeferredRows::appendFlowCells(int firstRow, std::vector<FlowCell> &out) const
+void DeferredRows::appendFlowCells(std::vector<FlowCell> &out) const
 {
     const int cols = table_->columns();
     out.reserve(out.size() + rows_.size() * cols);
@@ -242,7 +237,7 @@ void DeferredRows::appendFlowCells(int firstRow, std::vector<FlowCell> &out) con
             if (c.covered)
                 continue;
             FlowCell fc;
-            fc.row = firstRow + int(r);
+            fc.row = firstRow_ + int(r);
             fc.col = col;
             fc.colSpan = c.colSpan;
             fc.format = c.format;

@@ -27,15 +27,16 @@ class Table;
 class DeferredRows
 {
 public:
-    // Rows held for `table`, appended after its `firstRow` rows in Qt.
+    // Rows held for `table`, appended after the rows it has in Qt now.
     DeferredRows(Document *doc, QTextTable *table);
 
     QTextTable *table() const { return table_; }
-    int firstRow() const { return firstRow_; }
     int rowCount() const { return int(rows_.size()); }
     bool holds(int row) const { return row >= firstRow_ && row < firstRow_ + rowCount(); }
 
-    // Appends rows copying the look of the table's last row, as Table::insertRows does.
+    // Appends rows copying the look of the table's last row, as Table::insertRows does. False
+    // when their merges differ from those of the rows held already: all held rows go into Qt
+    // with one insertion, which merges them all alike.
     bool appendRows(int count);
     // Each of these returns false when the call cannot be held (the caller materialises and does it
     // in Qt): text with line feeds, merges over filled or merged cells.
@@ -46,10 +47,9 @@ public:
     // Text as Table::cellText gives it, spans as Table gives them.
     QString cellText(int row, int col) const;
     int columnSpan(int row, int col) const;
-    bool covered(int row, int col) const; // part of a cell merged from its left
 
-    // The held cells for the page layout, rows numbered from `firstRow`.
-    void appendFlowCells(int firstRow, std::vector<FlowCell> &out) const;
+    // The held cells for the page layout, rows numbered as in the table.
+    void appendFlowCells(std::vector<FlowCell> &out) const;
     // Puts the held rows into Qt and replays the held calls there.
     void materialise();
 

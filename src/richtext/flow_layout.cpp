@@ -353,7 +353,7 @@ bool FlowLayout::Impl::readTable(const Document &doc, QTextTable *table)
         return false;
     int rows = table->rows();
     if (const DeferredRows *held = doc.deferredRows(table)) {
-        held->appendFlowCells(rows, cells);
+        held->appendFlowCells(cells);
         rows += held->rowCount();
     }
     t.rows = rows;
