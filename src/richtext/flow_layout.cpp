@@ -334,6 +334,8 @@ struct FlowLayout::Impl
     void placeTable(int index);
     void measureTable(LaidTable &t);
     void columnWidths(LaidTable &t);
+    void autoColumnWidths(const LaidTable &t, const std::vector<bool> &fixed, bool anywhere,
+                          std::vector<double> &minW, std::vector<double> &maxW);
     void placeRows(LaidTable &t, int index);
 
     void paintParagraph(QPainter &painter, const LaidParagraph &p, int page);
@@ -446,12 +448,41 @@ void FlowLayout::Impl::measureTable(LaidTable &t)
     }
 }
 
+// Smallest and natural widths of the automatic columns, padding included. `anywhere`: text may
+// break between any two characters, so the smallest width is that of the widest character.
+void FlowLayout::Impl::autoColumnWidths(const LaidTable &t, const std::vector<bool> &fixed,
+                                        bool anywhere, std::vector<double> &minW,
+                                        std::vector<double> &maxW)
+{
+    minW.assign(t.cols, 1);
+    maxW.assign(t.cols, 0);
+    for (const LaidCell &c : t.cells) {
+        if (c.cell.colSpan > 1 || fixed[c.cell.col])
+            continue;
+        const double pads = leftPad(t, c.cell.format) + rightPad(t, c.cell.format);
+        for (const FlowParagraph &p : c.cell.paragraphs) {
+            auto [natural, minimum] = naturalAndMinimum(p, fonts);
+            if (anywhere) {
+                const QFontMetricsF &m = fonts.get(plainFormat(p)).metrics;
+                minimum = 0;
+                for (QChar ch : p.text)
+                    minimum = std::max(minimum, m.horizontalAdvance(ch));
+            }
+            minW[c.cell.col] = std::max(minW[c.cell.col], minimum + pads);
+            maxW[c.cell.col] = std::max(maxW[c.cell.col], natural + pads);
+        }
+    }
+}
+
 void FlowLayout::Impl::columnWidths(LaidTable &t)
 {
     const QList<QTextLength> constraints = t.format.columnWidthConstraints();
-    const auto fixedAt = [&](int c) {
-        return c < constraints.size() && constraints[c].type() == QTextLength::FixedLength;
-    };
+    std::vector<bool> fixed(t.cols);
+    int autoCount = 0;
+    for (int c = 0; c < t.cols; ++c) {
+        fixed[c] = c < constraints.size() && constraints[c].type() == QTextLength::FixedLength;
+        autoCount += !fixed[c];
+    }
     // A table of a set width shares it out; one without takes what its content needs, at most
     // the text width.
     const QTextLength tableWidth = t.format.width();
@@ -460,34 +491,28 @@ void FlowLayout::Impl::columnWidths(LaidTable &t)
                                   : text.width() - t.format.leftMargin() - t.format.rightMargin();
     const double available =
         outer - 2 * (t.border + t.padding) - t.cols * 2 * t.border - (t.cols + 1) * t.spacing;
-    std::vector<double> minW(t.cols, 1), maxW(t.cols, 0);
-    bool anyAuto = false;
-    for (int c = 0; c < t.cols; ++c)
-        anyAuto |= !fixedAt(c);
-    if (anyAuto) {
-        for (const LaidCell &c : t.cells) {
-            if (c.cell.colSpan > 1 || fixedAt(c.cell.col))
-                continue;
-            const double pads = leftPad(t, c.cell.format) + rightPad(t, c.cell.format);
-            for (const FlowParagraph &p : c.cell.paragraphs) {
-                const auto [natural, minimum] = naturalAndMinimum(p, fonts);
-                minW[c.cell.col] = std::max(minW[c.cell.col], minimum + pads);
-                maxW[c.cell.col] = std::max(maxW[c.cell.col], natural + pads);
-            }
+    std::vector<double> minW, maxW;
+    double remaining = 0;
+    // Words too long for the room are broken anywhere rather than let the table run off the
+    // sheet, as Qt does.
+    for (bool anywhere : {false, true}) {
+        if (autoCount > 0)
+            autoColumnWidths(t, fixed, anywhere, minW, maxW);
+        t.colW.assign(t.cols, 0);
+        remaining = available;
+        for (int c = 0; c < t.cols; ++c) {
+            t.colW[c] = fixed[c] ? constraints[c].rawValue() : minW[c];
+            remaining -= t.colW[c];
         }
-    }
-    t.colW.assign(t.cols, 0);
-    double remaining = available;
-    for (int c = 0; c < t.cols; ++c) {
-        t.colW[c] = fixedAt(c) ? constraints[c].rawValue() : minW[c];
-        remaining -= t.colW[c];
+        if (remaining >= 0 || autoCount == 0)
+            break;
     }
     // Automatic columns grow towards their natural width while there is room.
     for (double last = -1; remaining > 0.01 && remaining != last;) {
         last = remaining;
         std::vector<int> growing;
         for (int c = 0; c < t.cols; ++c)
-            if (!fixedAt(c) && t.colW[c] < maxW[c])
+            if (!fixed[c] && t.colW[c] < maxW[c])
                 growing.push_back(c);
         for (size_t k = 0; k < growing.size(); ++k) {
             const int c = growing[k];
@@ -496,12 +521,9 @@ void FlowLayout::Impl::columnWidths(LaidTable &t)
             remaining -= w;
         }
     }
-    int autoCount = 0;
-    for (int c = 0; c < t.cols; ++c)
-        autoCount += !fixedAt(c);
     if (setWidth && remaining > 0 && autoCount > 0)
         for (int c = 0; c < t.cols; ++c)
-            if (!fixedAt(c))
+            if (!fixed[c])
                 t.colW[c] += remaining / autoCount;
     t.colX.assign(t.cols, 0);
     double x = t.format.leftMargin() + t.border + t.padding + t.spacing + t.border;

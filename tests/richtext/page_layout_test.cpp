@@ -175,6 +175,13 @@ TEST(PageLayout, RowsAreAsTallAsQtMakesThem)
     u.setCellText(1, 2, QStringLiteral("И эти слова тоже переносятся не один раз"), 11);
     u.setCellText(2, 0, QStringLiteral("Перенос в фиксированной графе"), 11);
     EXPECT_DOUBLE_EQ(tableHeight(set), set.layoutHeight());
+
+    // Words too long for any share of the width break anywhere, and the table stays on the sheet.
+    Document wide(StyleSheet::tableDefault());
+    Table w = wide.addTable(2, 4);
+    for (int c = 0; c < 4; ++c)
+        w.setCellText(c % 2, c, QString(60, QChar(0x0416)) + QStringLiteral(" и ещё"), 11);
+    EXPECT_DOUBLE_EQ(tableHeight(wide), wide.layoutHeight());
 }
 
 TEST(PageLayout, ARowTallerThanTheRoomLeftMovesToTheNextPageWhole)
@@ -272,6 +279,25 @@ TEST(PageLayout, APageBreakBeforeTheFirstParagraphPrintsNoBlankSheet)
     ASSERT_NE(pages.flowLayout(), nullptr);
     EXPECT_EQ(pages.pageCount(), 2);
     EXPECT_TRUE(showsSomething(pageImage(pages, 1)));
+}
+
+TEST(PageLayout, ATableOfASetWidthIsDrawnThatWide)
+{
+    Document doc(StyleSheet::tableDefault());
+    Table t = doc.addTable(2, 3);
+    t.setBestWidth(400);
+    t.setColumnWidth(0, ColumnWidth::fixed(50));
+    t.setCellText(0, 1, QStringLiteral("a"));
+    t.setCellText(1, 2, QStringLiteral("b"));
+    PageLayout pages(doc);
+    const QImage img = pageImage(pages, 1);
+    const FlowLayout::RowPlace row = place(pages, 0);
+    const int y = int((row.top + row.bottom) / 2);
+    int right = 0;
+    for (int x = 0; x < img.width(); ++x)
+        if (img.pixel(x, y) != qRgb(255, 255, 255))
+            right = x;
+    EXPECT_NEAR(right, pages.textRectPx().left() + 400, 2) << "the frame's right edge";
 }
 
 TEST(PageLayout, NestedTablesAreLeftToQtsLayout)
