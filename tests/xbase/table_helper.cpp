@@ -19,8 +19,8 @@ using namespace xbase;
 
 namespace {
 
+Environment env; // before the table: a table must go before its environment
 std::unique_ptr<Table> table;
-Environment env;
 
 void reply(const std::string &line)
 {
