@@ -4,7 +4,8 @@
 // One Environment per thread of use. Every file is opened once per Environment (a "share");
 // each open() gives a cheap cursor on it, so two table objects of the program on one file
 // behave like two handles on Windows: an exclusive open conflicts with any other, and a record
-// locked through one cursor is locked for the other.
+// locked through one cursor is locked for the other. Cursors refer to their environment:
+// every Table an Environment gave out must be closed or destroyed before the Environment.
 #pragma once
 
 #include "xbase/codepage.h"
