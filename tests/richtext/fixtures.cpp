@@ -67,7 +67,8 @@ std::unique_ptr<Document> makeFullDocument()
     doc->addParagraph(QString(), 0, 0);
     doc->addPicture({pngBytes(), QStringLiteral("png")}, QSizeF(40, 30));
     doc->addPicture({jpegBytes(), QStringLiteral("jpeg")});
-    doc->addPicture({QByteArray("\xD7\xCD\xC6\x9A opaque metafile", 22), QStringLiteral("wmf")},
+    static const char metafile[] = "\xD7\xCD\xC6\x9A opaque metafile";
+    doc->addPicture({QByteArray(metafile, sizeof metafile - 1), QStringLiteral("wmf")},
                     QSizeF(50, 20));
 
     Table t = doc->addTable(4, 4);
