@@ -56,6 +56,10 @@ MainWindow::~MainWindow()
     // The children go with the window area; they must not report to a half-destroyed window.
     for (ChildWindow *child : childWindows())
         child->detachFromMainWindow();
+    // Hiding the window area while QWidget's part is destroyed activates "no sub-window":
+    // that must not reach this class's slots any more.
+    disconnect(mdiArea_, nullptr, this, nullptr);
+    disconnect(panel_, nullptr, this, nullptr);
 }
 
 QList<ChildWindow *> MainWindow::childWindows() const
