@@ -7,24 +7,15 @@
 //   order TAG   top   bottom   skip   seek KEY      answer "ok RECNO"
 //   churn SEED                     appends, changes keys, deletes and recalls until killed
 //   exit
-#include "xbase/error.h"
-#include "xbase/table.h"
+#include "station_helper.h"
 
-#include <iostream>
 #include <random>
-#include <sstream>
 
 using namespace xbase;
+using station::reply;
+using station::table;
 
 namespace {
-
-Environment env; // before the table: a table must go before its environment
-std::unique_ptr<Table> table;
-
-void reply(const std::string &line)
-{
-    std::cout << line << std::endl;
-}
 
 void fillRow(std::mt19937 &rng, uint32_t tn)
 {
@@ -88,23 +79,10 @@ std::string at()
     return "ok " + std::to_string(table->eof() ? 0 : table->recno());
 }
 
-void handle(const std::string &line)
+// The index helper's own commands; open, close and exit are the shared ones.
+bool handle(const std::string &cmd, std::istream &in)
 {
-    std::istringstream in(line);
-    std::string cmd;
-    in >> cmd;
-    if (cmd == "open") {
-        std::string path, mode;
-        in >> path >> mode;
-        OpenOptions o;
-        o.path = path;
-        o.exclusive = mode == "exclusive";
-        table = env.open(o);
-        reply("ok");
-    } else if (cmd == "close") {
-        table.reset();
-        reply("ok");
-    } else if (cmd == "append") {
+    if (cmd == "append") {
         int k;
         unsigned seed;
         uint32_t firstTn;
@@ -144,27 +122,15 @@ void handle(const std::string &line)
         unsigned seed;
         in >> seed;
         churn(seed);
-    } else if (cmd == "exit") {
-        table.reset();
-        std::exit(0);
     } else {
-        reply("error unknown command");
+        return false;
     }
+    return true;
 }
 
 } // namespace
 
 int main()
 {
-    env.settings().lockWaitMs = 5000;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        try {
-            handle(line);
-        } catch (const Error &e) {
-            reply("error " + std::to_string(int(e.code)) + " " + e.what());
-        }
-    }
-    table.reset();
-    return 0;
+    return station::serve(5000, handle);
 }

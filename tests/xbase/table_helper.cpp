@@ -6,26 +6,18 @@
 //   swap PATH                    replaces the table by a new one (restructure-style) and back,
 //                                over and over, until killed
 //   count                        exit
-#include "xbase/error.h"
+#include "station_helper.h"
 #include "xbase/file_io.h"
-#include "xbase/table.h"
 
-#include <iostream>
 #include <random>
-#include <sstream>
 #include <unistd.h>
 
 using namespace xbase;
+using station::env;
+using station::reply;
+using station::table;
 
 namespace {
-
-Environment env; // before the table: a table must go before its environment
-std::unique_ptr<Table> table;
-
-void reply(const std::string &line)
-{
-    std::cout << line << std::endl;
-}
 
 void appendRows(int k, const std::string &tag)
 {
@@ -94,23 +86,10 @@ void appendRows(int k, const std::string &tag)
     }
 }
 
-void handle(const std::string &line)
+// The sharing helper's own commands; open, close and exit are the shared ones.
+bool handle(const std::string &cmd, std::istream &in)
 {
-    std::istringstream in(line);
-    std::string cmd;
-    in >> cmd;
-    if (cmd == "open") {
-        std::string path, mode;
-        in >> path >> mode;
-        OpenOptions o;
-        o.path = path;
-        o.exclusive = mode == "exclusive";
-        table = env.open(o);
-        reply("ok");
-    } else if (cmd == "close") {
-        table.reset();
-        reply("ok");
-    } else if (cmd == "edit") {
+    if (cmd == "edit") {
         uint32_t n;
         in >> n;
         table->goTo(n);
@@ -142,25 +121,15 @@ void handle(const std::string &line)
         swapForever(path);
     } else if (cmd == "count") {
         reply("ok " + std::to_string(table->recCount()));
-    } else if (cmd == "exit") {
-        std::exit(0);
     } else {
-        reply("error unknown command");
+        return false;
     }
+    return true;
 }
 
 } // namespace
 
 int main()
 {
-    env.settings().lockWaitMs = 1000;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        try {
-            handle(line);
-        } catch (const Error &e) {
-            reply("error " + std::to_string(int(e.code)) + " " + e.what());
-        }
-    }
-    return 0;
+    return station::serve(1000, handle);
 }
