@@ -5,12 +5,7 @@
 // address classifier. Generated once per test program and copied for each test.
 #pragma once
 
-#include "base_source.h"
-#include "base_writer.h"
-#include "data/data_module.h"
-#include "data/index_marker.h"
-#include "data/index_tags.h"
-#include "lang/base_work_areas.h"
+#include "generated_base.h"
 #include "lang_test_util.h"
 
 #include "common/dates.h"
@@ -31,21 +26,8 @@ namespace lang4test {
 
 namespace fs = std::filesystem;
 
-using Row = std::vector<std::pair<std::string, std::string>>;
-
-inline void addRows(mkbase::BaseSource &base, const std::string &folder, const std::string &table,
-                    const std::vector<Row> &rows)
-{
-    for (mkbase::TableSpec &t : base.tables)
-        if (t.folder == folder && t.name == table) {
-            const size_t first = t.rows.size();
-            for (const Row &values : rows)
-                t.rows.push_back({values, "fixture"});
-            mkbase::checkRows(t, first);
-            return;
-        }
-    throw std::runtime_error("no table " + table);
-}
+using langbase::addRows;
+using langbase::Row;
 
 inline void addCalendars(mkbase::BaseSource &base)
 {
@@ -104,69 +86,31 @@ inline mkbase::BaseSource fixtureSource()
 
 inline const fs::path &pristineBase()
 {
-    struct Generated
-    {
-        fs::path path = fs::temp_directory_path() / ("lang4_base_" + std::to_string(::getpid()));
-        Generated()
-        {
-            fs::remove_all(path);
-            mkbase::WriteOptions options;
-            options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &tableSpec) {
-                if (const data::TableTags *tags =
-                        data::FindTableTags(QString::fromStdString(tableSpec.name)))
-                    data::BuildTags(table, *tags, nullptr);
-            };
-            mkbase::writeBase(fixtureSource(), path, options);
-            data::WriteOwnIndexMarker(QString::fromStdString(path.string()));
-        }
-        ~Generated() { fs::remove_all(path); }
-    };
-    static const Generated base;
-    return base.path;
+    static const langbase::GeneratedBase base("lang4_base_", fixtureSource());
+    return base.path();
 }
 
 // A data module over a fresh copy of the base with the language's work areas, the pay month
 // June 2026 and employee 7 current.
-class Lang4Test : public ::testing::Test
+class Lang4Test : public ::testing::Test, protected langbase::BaseCopy
 {
 protected:
+    Lang4Test() : BaseCopy(pristineBase(), "lang4_") {}
+
     void SetUp() override
     {
-        static int counter = 0;
-        folder_ = fs::temp_directory_path() /
-                  ("lang4_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(folder_);
-        fs::copy(pristineBase(), folder_, fs::copy_options::recursive);
         common::SetPayMonthProvider([] { return QStringLiteral("202606"); });
-        dm = std::make_unique<data::TDMform>(env, messenger, qpath());
-        dm->SetBaseFolder(qpath());
-        dm->InitJournals();
-        dm->InitDbSet();
-        ASSERT_TRUE(dm->OpenAll());
-        ASSERT_TRUE(lang::OpenWorkAreaTables(*dm));
-        areas = std::make_unique<lang::BaseWorkAreas>(*dm);
-        lang::SetDefaultWorkAreas(areas.get());
+        open();
+        if (HasFatalFailure())
+            return;
         dm->PeriodFrom = dm->PeriodTo = QStringLiteral("202606");
         dm->PeriodFromDate = dm->PeriodToDate = QDate(2026, 6, 1);
         standOn(7);
     }
     void TearDown() override
     {
-        lang::SetDefaultWorkAreas(nullptr);
-        areas.reset();
-        dm->CloseAllFiles();
-        dm.reset();
+        close();
         common::SetPayMonthProvider({});
-        fs::remove_all(folder_);
-    }
-
-    QString qpath() const { return QString::fromStdString(folder_.string()); }
-    fs::path file(const std::string &relative) const { return folder_ / relative; }
-
-    void standOn(int tn)
-    {
-        dm->SetOrder(dm->TableSR, QStringLiteral("SR_1"));
-        ASSERT_TRUE(dm->TableSR->seek(QStringLiteral("%1").arg(tn, 6).toStdString()));
     }
 
     // The outcome of one program run.
@@ -177,14 +121,6 @@ protected:
     }
     // The result as the calculator shows it, or the error text.
     QString run(const QString &source) { return langtest::shown(outcome(source)); }
-
-    xbase::Environment env;
-    common::RecordingMessenger messenger;
-    std::unique_ptr<data::TDMform> dm;
-    std::unique_ptr<lang::BaseWorkAreas> areas;
-
-private:
-    fs::path folder_;
 };
 
 } // namespace lang4test
