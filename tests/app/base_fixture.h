@@ -5,8 +5,7 @@
 
 #include "data/data_module.h"
 
-#include "base_source.h"
-#include "base_writer.h"
+#include "../data/base_copies.h"
 #include "xbase/table.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace apptest {
 
@@ -24,18 +22,8 @@ namespace fs = std::filesystem;
 
 inline const fs::path &pristineBase()
 {
-    struct Generated
-    {
-        fs::path path = fs::temp_directory_path() / ("app_test_base_" + std::to_string(::getpid()));
-        Generated()
-        {
-            fs::remove_all(path);
-            mkbase::writeBase(mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base"), path);
-        }
-        ~Generated() { fs::remove_all(path); }
-    };
-    static const Generated base;
-    return base.path;
+    static const testbase::GeneratedBase base("app_test_base_", testbase::writeEmptyBase);
+    return base.path();
 }
 
 class BaseTest : public ::testing::Test
@@ -85,18 +73,7 @@ protected:
     }
 
     // A new copy of the base; the data module below is made on it.
-    static fs::path copyBase()
-    {
-        static int counter = 0;
-        const fs::path folder =
-            fs::temp_directory_path() /
-            ("app_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(folder);
-        fs::copy(pristineBase(), folder, fs::copy_options::recursive);
-        return folder;
-    }
-
-    fs::path folder_ = copyBase();
+    fs::path folder_ = testbase::freshCopy(pristineBase(), "app_test_");
     xbase::Environment env;
     common::RecordingMessenger messenger;
     data::TDMform dm{env, messenger, qpath()};

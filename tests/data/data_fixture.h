@@ -6,8 +6,7 @@
 #include "data/data_module.h"
 
 #include "../xbase/child_process.h"
-#include "base_source.h"
-#include "base_writer.h"
+#include "base_copies.h"
 #include "xbase/table.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +30,8 @@ namespace fs = std::filesystem;
 // The empty base, generated once per test program and copied for each test.
 inline const fs::path &pristineBase()
 {
-    struct Generated
-    {
-        fs::path path =
-            fs::temp_directory_path() / ("data_test_base_" + std::to_string(::getpid()));
-        Generated()
-        {
-            fs::remove_all(path);
-            mkbase::writeBase(mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base"), path);
-        }
-        ~Generated() { fs::remove_all(path); }
-    };
-    static const Generated base;
-    return base.path;
+    static const testbase::GeneratedBase base("data_test_base_", testbase::writeEmptyBase);
+    return base.path();
 }
 
 class TempFolder

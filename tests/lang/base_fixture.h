@@ -57,7 +57,7 @@ inline void writeFixtureBase(const fs::path &out)
 
 inline const fs::path &pristineBase()
 {
-    static const langbase::GeneratedBase base("lang_base_", fixtureSource());
+    static const testbase::GeneratedBase base("lang_base_", writeFixtureBase);
     return base.path();
 }
 

@@ -1,10 +1,9 @@
-// A base generated from the repository's empty base plus a fixture's own rows, written once per
-// test program with the program's index tags, and a data module over a fresh copy of it with
-// the language's work areas installed, opened as the program opens a base.
+// A base generated from the repository's empty base plus a fixture's own rows, written with the
+// program's index tags, and a data module over a fresh copy of it with the language's work
+// areas installed, opened as the program opens a base.
 #pragma once
 
-#include "base_source.h"
-#include "base_writer.h"
+#include "../data/base_copies.h"
 #include "data/data_module.h"
 #include "data/index_marker.h"
 #include "data/index_tags.h"
@@ -16,7 +15,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace langbase {
 
@@ -53,37 +51,13 @@ inline void writeIndexedBase(const mkbase::BaseSource &source, const fs::path &o
     data::WriteOwnIndexMarker(QString::fromStdString(out.string()));
 }
 
-// The base written once, kept for the copies and removed when the test program ends.
-class GeneratedBase
-{
-public:
-    GeneratedBase(const std::string &prefix, const mkbase::BaseSource &source)
-        : path_(fs::temp_directory_path() / (prefix + std::to_string(::getpid())))
-    {
-        fs::remove_all(path_);
-        writeIndexedBase(source, path_);
-    }
-    ~GeneratedBase() { fs::remove_all(path_); }
-    GeneratedBase(const GeneratedBase &) = delete;
-    GeneratedBase &operator=(const GeneratedBase &) = delete;
-
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // A data module over a fresh copy of a generated base; the copy goes with the session.
 class BaseCopy
 {
 public:
     BaseCopy(const fs::path &pristine, const std::string &prefix)
+        : folder_(testbase::freshCopy(pristine, prefix))
     {
-        static int counter = 0;
-        folder_ = fs::temp_directory_path() /
-                  (prefix + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(folder_);
-        fs::copy(pristine, folder_, fs::copy_options::recursive);
     }
     ~BaseCopy()
     {

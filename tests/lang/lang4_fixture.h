@@ -86,7 +86,9 @@ inline mkbase::BaseSource fixtureSource()
 
 inline const fs::path &pristineBase()
 {
-    static const langbase::GeneratedBase base("lang4_base_", fixtureSource());
+    static const testbase::GeneratedBase base("lang4_base_", [](const fs::path &out) {
+        langbase::writeIndexedBase(fixtureSource(), out);
+    });
     return base.path();
 }
 
