@@ -51,10 +51,7 @@ class MainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp();
-        main = std::make_unique<MainWindow>();
-        main->resize(1000, 700);
-        main->show();
+        main = shownMainWindow();
         main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }

@@ -41,13 +41,7 @@ public:
 class QuickStartTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        testApp();
-        main = std::make_unique<MainWindow>();
-        main->resize(1000, 700);
-        main->show();
-    }
+    void SetUp() override { main = shownMainWindow(); }
 
     FormStart *openGuide()
     {

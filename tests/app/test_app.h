@@ -3,7 +3,11 @@
 // devices.
 #pragma once
 
+#include "app/main_window.h"
+
 #include <QApplication>
+
+#include <memory>
 
 inline QApplication &testApp()
 {
@@ -12,4 +16,15 @@ inline QApplication &testApp()
     static char *argv[] = {name, nullptr};
     static QApplication *app = new QApplication(argc, argv);
     return *app;
+}
+
+// A main window at the size the window tests lay their children out in, shown on the test
+// platform.
+inline std::unique_ptr<app::MainWindow> shownMainWindow()
+{
+    testApp();
+    auto main = std::make_unique<app::MainWindow>();
+    main->resize(1000, 700);
+    main->show();
+    return main;
 }
