@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -30,7 +29,7 @@ QPushButton *makeButton(const QString &objectName, const QString &text)
 } // namespace
 
 BaseChooser::BaseChooser(data::TDMform &dm, common::Messenger &messenger, QWidget *parent)
-    : QDialog(parent), dm_(dm), messenger_(messenger), list_(dm, table_),
+    : FieldDialog(parent), dm_(dm), messenger_(messenger), list_(dm, table_),
       grid_(new QTableWidget(0, 2)), status_(new QStatusBar), version_(new QLabel),
       select_(makeButton(QStringLiteral("BitBtnSelect"), QStringLiteral("Выбрать"))),
       add_(makeButton(QStringLiteral("BitBtnAdd"), QStringLiteral("Добавить"))),
@@ -235,20 +234,6 @@ void BaseChooser::DeleteClick()
     }
     enableButtons();
     grid_->setFocus();
-}
-
-void BaseChooser::keyPressEvent(QKeyEvent *event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & Qt::ControlModifier)) {
-        SelectClick();
-        return;
-    }
-    if (enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace app

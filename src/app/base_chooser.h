@@ -4,9 +4,8 @@
 #pragma once
 
 #include "app/base_list_editor.h"
+#include "app/field_dialog.h"
 #include "data/table_object.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <memory>
@@ -27,7 +26,7 @@ namespace app {
 
 class BaseEntryDialog;
 
-class BaseChooser : public QDialog
+class BaseChooser : public FieldDialog
 {
     Q_OBJECT
 public:
@@ -63,7 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void ctrlEnterPressed() override { SelectClick(); }
 
 private:
     void fillGrid();

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +13,7 @@
 namespace app {
 
 BaseEntryDialog::BaseEntryDialog(BaseListEditor &list, QChar mode, uint32_t recno, QWidget *parent)
-    : QDialog(parent), list_(list), mode_(mode), recno_(recno), result_(recno),
+    : FieldDialog(parent), list_(list), mode_(mode), recno_(recno), result_(recno),
       name_(new QLineEdit), folder_(new QLineEdit), ok_(new QPushButton(QStringLiteral("OK")))
 {
     setObjectName(QStringLiteral("FormDbEdit"));
@@ -90,19 +89,10 @@ void BaseEntryDialog::accept()
     QDialog::accept();
 }
 
-void BaseEntryDialog::keyPressEvent(QKeyEvent *event)
+void BaseEntryDialog::ctrlEnterPressed()
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & Qt::ControlModifier)) {
-        if (ok_->isEnabled())
-            accept();
-        return;
-    }
-    if (enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (ok_->isEnabled())
+        accept();
 }
 
 } // namespace app

@@ -3,7 +3,7 @@
 // chosen.
 #pragma once
 
-#include <QDialog>
+#include "app/field_dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ namespace app {
 
 class BaseListEditor;
 
-class BaseEntryDialog : public QDialog
+class BaseEntryDialog : public FieldDialog
 {
     Q_OBJECT
 public:
@@ -33,7 +33,7 @@ public:
     void accept() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void ctrlEnterPressed() override;
 
 private:
     void fill();

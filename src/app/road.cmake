@@ -4,6 +4,7 @@ target_sources(app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/base_chooser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/base_entry_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/base_list_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/field_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/program_shell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/splash_window.cpp

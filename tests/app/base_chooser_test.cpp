@@ -128,6 +128,28 @@ TEST_F(ChooserTest, EntryDialogNeedsANameAndCancelKeepsTheRow)
     EXPECT_EQ(listRows()[0].name, QStringLiteral("Информационная база #1"));
 }
 
+TEST_F(ChooserTest, EntryDialogEnterMovesOnAndCtrlEnterWritesOnlyWithAName)
+{
+    auto c = chooser();
+    bool stayedWhileEmpty = false;
+    c->setEntryRunner([&](app::BaseEntryDialog &d) {
+        d.show();
+        d.nameEdit()->setFocus();
+        QTest::keyClick(d.nameEdit(), Qt::Key_Return);
+        EXPECT_EQ(d.focusWidget(), d.folderEdit());
+        d.nameEdit()->setText(QStringLiteral("  "));
+        QTest::keyClick(&d, Qt::Key_Return, Qt::ControlModifier);
+        stayedWhileEmpty = d.isVisible();
+        d.nameEdit()->setText(QStringLiteral("Главная"));
+        QTest::keyClick(&d, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    c->EditClick();
+    EXPECT_TRUE(stayedWhileEmpty);
+    EXPECT_EQ(listRows()[0].name, QStringLiteral("Главная"));
+}
+
 TEST_F(ChooserTest, ChoosingAMissingFolderSaysSoAtTheButtonAndStaysOpen)
 {
     addEntries({"gone"});
