@@ -2,8 +2,8 @@
 // (and whether the order equals a stable sort of the padded row keys), and how many employees
 // per second the main calculation handles on a generated base. Target: the sort well under a
 // second; the month's calculation at least 2,000 employees per second.
-#include "lang/pay_main_calc.h"
-#include "lang/pay_matrix.h"
+#include "lang/payroll/pay_main_calc.h"
+#include "lang/payroll/pay_matrix.h"
 
 #include "base_source.h"
 #include "base_writer.h"

@@ -2,7 +2,7 @@
 // main window, and the menu font sizes kept per operator in FORMS.
 #pragma once
 
-#include "app/user_info.h"
+#include "app/login/user_info.h"
 
 #include <QString>
 

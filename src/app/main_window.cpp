@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/child_window.h"
-#include "app/help_services.h"
-#include "app/operator_services.h"
+#include "app/extras/help_services.h"
+#include "app/login/operator_services.h"
 #include "app/window_panel.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 // row when the tree is built, so that drawing a menu never moves a table cursor.
 #pragma once
 
-#include "app/user_info.h"
+#include "app/login/user_info.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "lang/run_state.h"
 #include "lang/text_format.h"
 #include "lang/vars.h"
-#include "lang/work_areas.h"
+#include "lang/tables/work_areas.h"
 
 #include <cmath>
 

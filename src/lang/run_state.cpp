@@ -1,5 +1,5 @@
 #include "lang/run_state.h"
-#include "lang/work_areas.h"
+#include "lang/tables/work_areas.h"
 
 namespace lang {
 

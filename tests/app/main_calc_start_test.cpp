@@ -1,11 +1,11 @@
 // The main calculation at start: the road compiles the base's own algorithm once through the
 // language over the open base and shows a compile error once, after the menus.
-#include "road_fixture.h"
+#include "startup/road_fixture.h"
 
-#include "app/startup_road.h"
+#include "app/startup/startup_road.h"
 #include "demo_source.h"
-#include "lang/pay_main_calc.h"
-#include "lang/work_areas.h"
+#include "lang/payroll/pay_main_calc.h"
+#include "lang/tables/work_areas.h"
 
 #include <QRegularExpression>
 

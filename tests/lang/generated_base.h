@@ -7,7 +7,7 @@
 #include "data/data_module.h"
 #include "data/index_marker.h"
 #include "data/index_tags.h"
-#include "lang/base_work_areas.h"
+#include "lang/tables/base_work_areas.h"
 
 #include <gtest/gtest.h>
 

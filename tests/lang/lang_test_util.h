@@ -7,7 +7,7 @@
 #include "lang/text_format.h"
 #include "lang/value_display.h"
 #include "lang/vars.h"
-#include "lang/work_areas.h"
+#include "lang/tables/work_areas.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "base_session.h"
 
 #include "common/dates.h"
-#include "lang/work_areas.h"
+#include "lang/tables/work_areas.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 

@@ -6,7 +6,7 @@
 #include "console_messenger.h"
 
 #include "data/data_module.h"
-#include "lang/base_work_areas.h"
+#include "lang/tables/base_work_areas.h"
 #include "xbase/environment.h"
 
 #include <QString>

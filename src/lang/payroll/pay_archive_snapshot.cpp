@@ -1,0 +1,195 @@
+// The current employee's archived rows, read once per main calculation.
+#include "lang/payroll/pay_archive_snapshot.h"
+
+#include "lang/payroll/pay_tables.h"
+
+#include <algorithm>
+
+namespace lang::pay {
+
+namespace {
+
+ArchiveSnapshot *&activeSlot()
+{
+    static ArchiveSnapshot *active = nullptr;
+    return active;
+}
+
+xbase::SeekOptions exactSeek()
+{
+    xbase::SeekOptions exact;
+    exact.soft = false;
+    return exact;
+}
+
+} // namespace
+
+std::string KeptRecord::memo(int fieldIndex) const
+{
+    if (!found_)
+        return {};
+    table_->goTo(recno_);
+    return table_->memo(fieldIndex);
+}
+
+std::string_view KeptRecord::rawField(int field) const
+{
+    const auto &f = fields();
+    if (field < 0 || size_t(field) >= f.size())
+        return {};
+    return std::string_view(bytes_).substr(size_t(f[size_t(field)].offset),
+                                           size_t(f[size_t(field)].length));
+}
+
+bool monthInRange(std::string_view month, const std::string &from, const std::string &to)
+{
+    return month.substr(0, from.size()) >= from && month.substr(0, to.size()) <= to;
+}
+
+bool ArchiveSnapshot::ReadUnder::covers(const ReadUnder &wanted) const
+{
+    return employee == wanted.employee && table == wanted.table &&
+           hideDeleted == wanted.hideDeleted && filter == wanted.filter && from <= wanted.from &&
+           wanted.to <= to;
+}
+
+// The months to read for a period: the pay month's year and the period itself, joined with the
+// months read before for the same employee and table, so that a period moving back and forth
+// over the year reads the archive once.
+ArchiveSnapshot::ReadUnder ArchiveSnapshot::wanted(xbase::Table &t, const std::string &employee,
+                                                   const std::string &from, const std::string &to,
+                                                   const ReadUnder &read) const
+{
+    ReadUnder w;
+    w.employee = employee;
+    w.table = &t;
+    w.hideDeleted = dm_.environment().settings().hideDeleted;
+    w.filter = t.filterText();
+    w.from = from;
+    w.to = to;
+    if (read.covers(w))
+        return read;
+    const std::string month = payMonth().toStdString();
+    const std::string yearStart = month.substr(0, 4) + "01";
+    w.from = std::min(from, yearStart);
+    w.to = std::max(to, month);
+    const bool sameSource = read.employee == employee && read.table == &t &&
+                            read.hideDeleted == w.hideDeleted && read.filter == w.filter;
+    if (sameSource && !read.from.empty()) {
+        w.from = std::min(w.from, read.from);
+        w.to = std::max(w.to, read.to);
+    }
+    return w;
+}
+
+const std::vector<ArchivedPayRow> &ArchiveSnapshot::payRows(const std::string &employee,
+                                                            const std::string &from,
+                                                            const std::string &to)
+{
+    xbase::Table &t = openTable(dm_, dm_.TableZarArc, "ZARARC", "NK_1");
+    ReadUnder w = wanted(t, employee, from, to, payRead_);
+    if (payLoaded_ && payRead_.covers(w))
+        return payRows_;
+    payLoaded_ = false;
+    payRows_.clear();
+    const int vopField = fieldOf(t, "VOP"), smField = fieldOf(t, "SM"),
+              mesField = fieldOf(t, "MES");
+    {
+        ScopeGuard scope(t, employee + w.from, employee + w.to);
+        xbase::Table::ReadHold hold(t);
+        for (t.goTop(); !t.eof(); t.skip())
+            payRows_.push_back({int(t.number(vopField)), t.number(smField),
+                                std::string(t.rawField(mesField)),
+                                KeptRecord(t, t.record(), t.recno())});
+    }
+    payRead_ = std::move(w);
+    payLoaded_ = true;
+    return payRows_;
+}
+
+const std::vector<ArchivedEmployeeRow> &ArchiveSnapshot::archiveRows(const std::string &employee,
+                                                                     const std::string &from,
+                                                                     const std::string &to)
+{
+    xbase::Table &t = openTable(dm_, dm_.TableARC, "ARCHIV", "ARC_1");
+    ReadUnder w = wanted(t, employee, from, to, archiveRead_);
+    if (archiveLoaded_ && archiveRead_.covers(w))
+        return archiveRows_;
+    archiveLoaded_ = false;
+    archiveRows_.clear();
+    const int mesField = fieldOf(t, "MES");
+    {
+        ScopeGuard scope(t, employee + w.from, employee + w.to);
+        xbase::Table::ReadHold hold(t);
+        for (t.goTop(); !t.eof(); t.skip())
+            archiveRows_.push_back(
+                {std::string(t.rawField(mesField)), KeptRecord(t, t.record(), t.recno())});
+    }
+    archiveRead_ = std::move(w);
+    archiveLoaded_ = true;
+    return archiveRows_;
+}
+
+const KeptRecord &ArchiveSnapshot::parameters(const std::string &month)
+{
+    xbase::Table &parm = openTable(dm_, dm_.TableParm, "PARM", "Parm1");
+    if (parametersTable_ != &parm) {
+        parameters_.clear();
+        parametersTable_ = &parm;
+        payMonthParametersKnown_ = false;
+    }
+    auto it = parameters_.find(month);
+    if (it != parameters_.end())
+        return *it->second;
+    // Every archived month read so far at once, under one check of the index.
+    std::vector<std::string> months{month};
+    for (const ArchivedEmployeeRow &row : archiveRows_)
+        if (!parameters_.count(row.mes))
+            months.push_back(row.mes);
+    {
+        xbase::Table::ReadHold hold(parm);
+        for (const std::string &m : months) {
+            if (parameters_.count(m))
+                continue;
+            const bool found = parm.seek(m, exactSeek());
+            parameters_.emplace(m, std::make_unique<KeptRecord>(parm, parm.record(),
+                                                                found ? parm.recno() : 0, found));
+        }
+    }
+    payMonthParametersKnown_ = false; // the seeks moved PARM
+    return *parameters_.at(month);
+}
+
+void ArchiveSnapshot::leaveParametersOnPayMonth(const std::string &payMonth)
+{
+    xbase::Table &parm = openTable(dm_, dm_.TableParm, "PARM", "Parm1");
+    if (parametersTable_ == &parm && payMonthParametersKnown_ &&
+        parm.recno() == payMonthParametersRecno_ && parm.eof() == payMonthParametersEof_)
+        return;
+    if (parametersTable_ != &parm) {
+        parameters_.clear();
+        parametersTable_ = &parm;
+    }
+    parm.seek(payMonth, exactSeek());
+    payMonthParametersRecno_ = parm.recno();
+    payMonthParametersEof_ = parm.eof();
+    payMonthParametersKnown_ = true;
+}
+
+ArchiveSnapshot *activeArchiveSnapshot()
+{
+    return activeSlot();
+}
+
+ArchiveSnapshotScope::ArchiveSnapshotScope(data::TDMform &dm)
+    : snapshot_(dm), previous_(activeSlot())
+{
+    activeSlot() = &snapshot_;
+}
+
+ArchiveSnapshotScope::~ArchiveSnapshotScope()
+{
+    activeSlot() = previous_;
+}
+
+} // namespace lang::pay

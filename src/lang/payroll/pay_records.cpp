@@ -1,0 +1,181 @@
+// Writing pay rows ("ФОРМИРОВАТЬ") and the properties of payment types ("НАЧИСЛЕНИЕ", "FLAG").
+#include "lang/payroll/pay_functions.h"
+
+#include "lang/function_bodies.h"
+#include "lang/payroll/pay_tables.h"
+#include "lang/text_format.h"
+
+#include "common/numbers.h"
+
+namespace lang {
+
+namespace {
+
+constexpr int kMainCalcNp = 99999;
+
+// The width of NUMDOC in the pay tables: a number is padded to it so that "1" never matches the
+// row of "12".
+int numdocWidth(const xbase::Table &t)
+{
+    return t.fields()[size_t(pay::fieldOf(t, "NUMDOC"))].length;
+}
+
+std::string rowKey(const std::string &employee, int vop, int np, const QString &numdoc, int width)
+{
+    const QString doc = numdoc.left(width).leftJustified(width);
+    return employee + pay::strN(vop, 3) + pay::strN(np, 5) + doc.toStdString();
+}
+
+QString trimmedField(const xbase::Table &t, const char *name)
+{
+    const int i = t.fieldIndex(name);
+    return i < 0 ? QString() : QString::fromStdString(t.text(i)).trimmed();
+}
+
+// The cost code of a row written without one: the payment type's, else the employee's.
+QString defaultCostCode(data::TDMform &dm, int vop)
+{
+    QString zt = pay::paymentType(dm, vop).text("ZT").trimmed();
+    if (zt.isEmpty() && dm.TableSR.isOpen())
+        zt = trimmedField(*dm.TableSR.get(), "ZT");
+    return zt;
+}
+
+QString employeeName(const xbase::Table &sr)
+{
+    return trimmedField(sr, "FAM") + QLatin1Char(' ') + trimmedField(sr, "IMIA") +
+           QLatin1Char(' ') + trimmedField(sr, "OTCH");
+}
+
+// The row the write reuses, or 0. The main calculation deleted its rows before it started, so
+// it reuses only a deleted row (a live one is a second write of the same key in this run);
+// other runs take the first row of the key, live or deleted.
+uint32_t reusableRow(data::TDMform &dm, xbase::Table &t, const std::string &key, int np)
+{
+    pay::DeletedShown shown(dm);
+    pay::ScopeGuard scope(t, key, key);
+    for (t.goTop(); !t.eof(); t.skip()) {
+        if (np != kMainCalcNp || t.isDeleted())
+            return t.recno();
+    }
+    return 0;
+}
+
+void fillRow(data::TDMform &dm, xbase::Table &t, const PayRowRequest &row, const QString &zt)
+{
+    const xbase::Table *sr = dm.TableSR.isOpen() ? dm.TableSR.get() : nullptr;
+    auto setNumber = [&](const char *name, double v) { t.setNumber(pay::fieldOf(t, name), v); };
+    auto setText = [&](const char *name, const QString &v) {
+        t.setText(pay::fieldOf(t, name), v.toStdString());
+    };
+    setNumber("TN", sr ? sr->number(pay::fieldOf(*sr, "TN")) : 0);
+    setNumber("NC", sr && sr->fieldIndex("NC") >= 0 ? sr->number(sr->fieldIndex("NC")) : 0);
+    setText("FIO", sr ? employeeName(*sr) : QString());
+    setNumber("VOP", row.vop);
+    setNumber("DEN", row.den);
+    setNumber("CHAS", row.chas);
+    setText("ZT", zt);
+    setNumber("SM", row.sm);
+    setNumber("NP", dm.CalcNp);
+    setText("NUMDOC", row.numdoc);
+    setText("DATTIME", dm.CalcStamp.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    setText("AUTHOR", dm.AuthorName);
+}
+
+} // namespace
+
+void WritePayRecord(data::TDMform &dm, const PayRowRequest &request)
+{
+    // A row without an employee would belong to personnel number 0: refuse it.
+    if (!dm.TableSR.isOpen() || dm.TableSR->eof())
+        throw ERunError(QStringLiteral("Не выбран сотрудник: строка начислений не записана"));
+    PayRowRequest row = request;
+    row.sm = common::RoundValue(2, row.sm);
+    const QString zt = row.zt.trimmed().isEmpty() ? defaultCostCode(dm, row.vop) : row.zt;
+
+    data::TableObject &target = dm.PayRowsToWork ? dm.TableWork : dm.TableZar;
+    xbase::Table *tp = nullptr;
+    if (dm.PayRowsToWork) {
+        if (!dm.TableWork.isOpen())
+            throw ERunError(QStringLiteral("Таблица нового месяца не открыта"));
+        tp = dm.TableWork.get();
+        if (!tp->setOrder("ZAR_1"))
+            throw ERunError(QStringLiteral("В индексе таблицы нового месяца нет тега ZAR_1"));
+    } else {
+        tp = &pay::openTable(dm, target, "ZARVX", "ZAR_1");
+    }
+    xbase::Table &t = *tp;
+    const int np = dm.CalcNp;
+    const std::string key = rowKey(pay::employeeKey(dm), row.vop, np, row.numdoc, numdocWidth(t));
+
+    const uint32_t reuse = reusableRow(dm, t, key, np);
+    try {
+        if (reuse) {
+            t.goTo(reuse);
+            t.edit();
+            if (t.isDeleted())
+                t.recall();
+            if (row.sm == 0) {
+                t.remove();
+                t.post();
+                if (np != kMainCalcNp)
+                    pay::markCalculated(dm, false);
+                return;
+            }
+            ++dm.FixedDocCount;
+        } else {
+            if (row.sm == 0)
+                return;
+            t.append();
+            ++dm.NewDocCount;
+        }
+        fillRow(dm, t, row, zt);
+        t.post();
+    } catch (...) {
+        if (t.state() != xbase::Table::State::Browse)
+            t.cancel();
+        throw;
+    }
+    dm.DocSumTotal += row.sm;
+    if (np != kMainCalcNp)
+        pay::markCalculated(dm, false);
+}
+
+namespace {
+
+Value writePayRecordBody(CallContext &c)
+{
+    PayRowRequest row;
+    row.sm = c.arg(0).toNumber();
+    row.vop = c.arg(1).toInteger();
+    row.chas = c.argc >= 3 ? c.arg(2).toNumber() : 0;
+    row.den = c.argc >= 4 ? c.arg(3).toInteger() : 0;
+    row.zt = c.argc >= 5 ? fromCp1251(c.arg(4).toText()) : QString();
+    row.numdoc = c.argc >= 6 ? fromCp1251(c.arg(5).toText()) : QString();
+    WritePayRecord(pay::dataModule(), row);
+    return Value::logical(true);
+}
+
+Value accrualBody(CallContext &c)
+{
+    return Value::logical(pay::isAccrual(pay::dataModule(), c.arg(0).toInteger()));
+}
+
+Value flagBody(CallContext &c)
+{
+    if (c.argc < 2)
+        return Value::logical(false);
+    const std::string field = fromCp1251(c.arg(1).toText()).trimmed().toUpper().toStdString();
+    return Value::logical(pay::vopProperty(pay::dataModule(), c.arg(0).toInteger(), field.c_str()));
+}
+
+} // namespace
+
+void registerPayRecordFunctions(BodyTable &t)
+{
+    t.payroll("ФОРМИРОВАТЬ", writePayRecordBody);
+    t.payroll("НАЧИСЛЕНИЕ", accrualBody);
+    t.payroll("FLAG", flagBody);
+}
+
+} // namespace lang

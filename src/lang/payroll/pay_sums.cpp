@@ -1,0 +1,517 @@
+// Sums over the calculation period: the archive part (ZARARC, the employee's rows of the
+// period's months) and the pay-month part (ZARVX, read only when the period holds the pay
+// month); the employee archive (АРХИВ); ZARVED statement lines (СУММАВОПВЕД).
+#include "lang/payroll/pay_functions.h"
+
+#include "lang/function_bodies.h"
+#include "lang/payroll/pay_archive_snapshot.h"
+#include "lang/payroll/pay_tables.h"
+#include "lang/text_format.h"
+
+#include "common/numbers.h"
+#include "xbase/error.h"
+
+#include <QHash>
+
+#include <unordered_map>
+#include <vector>
+
+namespace lang {
+
+namespace {
+
+using pay::ScopeGuard;
+
+struct Period
+{
+    std::string from, to, payMonth;
+    bool holdsPayMonth() const { return from <= payMonth && payMonth <= to; }
+};
+
+Period periodOf(const data::TDMform &dm)
+{
+    return {dm.PeriodFrom.toStdString(), dm.PeriodTo.toStdString(), pay::payMonth().toStdString()};
+}
+
+// Whether each payment type is an accrual, looked up once per sum.
+class AccrualTypes
+{
+public:
+    explicit AccrualTypes(data::TDMform &dm) : dm_(dm) {}
+    bool operator()(int vop)
+    {
+        auto it = known_.find(vop);
+        if (it == known_.end())
+            it = known_.emplace(vop, pay::isAccrual(dm_, vop)).first;
+        return it->second;
+    }
+
+private:
+    data::TDMform &dm_;
+    std::unordered_map<int, bool> known_;
+};
+
+// One pay row as the sums read it.
+struct PayRow
+{
+    int vop = 0;
+    double sm = 0;
+    std::string mes; // the archive's month; empty in the pay month
+};
+
+template <class Fn>
+void walkRows(xbase::Table &t, const std::string &low, const std::string &high, bool withMonth,
+              Fn fn)
+{
+    const int vopField = pay::fieldOf(t, "VOP"), smField = pay::fieldOf(t, "SM");
+    const int mesField = withMonth ? pay::fieldOf(t, "MES") : -1;
+    ScopeGuard scope(t, low, high);
+    xbase::Table::ReadHold hold(t); // the rows are only read: one index check for the walk
+    PayRow row;
+    for (t.goTop(); !t.eof(); t.skip()) {
+        row.vop = int(t.number(vopField));
+        row.sm = t.number(smField);
+        if (mesField >= 0)
+            row.mes = std::string(t.rawField(mesField));
+        fn(t, row);
+    }
+}
+
+// The archived row a SUMMA condition names as ZARARC while the rows come from the main
+// calculation's snapshot (the table itself is not moved to them).
+const xbase::RecordSource *keptArchiveRow = nullptr;
+
+struct KeptArchiveRowScope
+{
+    explicit KeptArchiveRowScope(const xbase::RecordSource &row) { keptArchiveRow = &row; }
+    ~KeptArchiveRowScope() { keptArchiveRow = nullptr; }
+};
+
+// The employee's archived rows of the period's months, in month order: from the main
+// calculation's snapshot during one, else read from the table.
+template <class Fn>
+void walkArchive(data::TDMform &dm, const std::string &employee, const Period &p, Fn fn)
+{
+    if (pay::ArchiveSnapshot *snapshot = pay::activeArchiveSnapshot()) {
+        PayRow row;
+        snapshot->forEachPayRow(employee, p.from, p.to, [&](const pay::ArchivedPayRow &kept) {
+            row.vop = kept.vop;
+            row.sm = kept.sm;
+            row.mes = kept.mes;
+            KeptArchiveRowScope named(kept.record);
+            fn(row);
+        });
+        return;
+    }
+    xbase::Table &t = pay::openTable(dm, dm.TableZarArc, "ZARARC", "NK_1");
+    walkRows(t, employee + p.from, employee + p.to, true,
+             [&](xbase::Table &, const PayRow &row) { fn(row); });
+}
+
+// The employee's rows of the pay month, on the object given, its filter cleared first. Never
+// from a snapshot: the main calculation writes them.
+template <class Fn>
+void walkPayMonth(data::TDMform &dm, data::TableObject &object, const std::string &employee, Fn fn)
+{
+    xbase::Table &t = pay::openTable(dm, object, "ZARVX", "ZAR_1");
+    t.clearFilter();
+    walkRows(t, employee, employee, false, [&](xbase::Table &, const PayRow &row) { fn(row); });
+}
+
+double money(double v)
+{
+    return common::RoundValue(2, v);
+}
+
+// ---- sums by payment types ----
+
+enum class Pick
+{
+    Accruals,
+    Deductions,
+    Signed // every row, deductions negative
+};
+
+double sumByTypes(data::TDMform &dm, Pick pick, const std::vector<double> &types)
+{
+    const Period p = periodOf(dm);
+    const std::string employee = pay::employeeKey(dm);
+    AccrualTypes accrual(dm);
+    double sum = 0;
+    auto add = [&](const PayRow &row) {
+        const bool acc = accrual(row.vop);
+        if ((pick == Pick::Accruals && !acc) || (pick == Pick::Deductions && acc))
+            return;
+        int times = types.empty() ? 1 : 0;
+        for (double t : types)
+            times += t == row.vop ? 1 : 0;
+        sum += (pick == Pick::Signed && !acc ? -row.sm : row.sm) * times;
+    };
+    if (p.from != p.payMonth)
+        walkArchive(dm, employee, p, add);
+    if (p.holdsPayMonth())
+        walkPayMonth(dm, dm.TableZarRas, employee, add);
+    return money(sum);
+}
+
+// ---- net pay and debt ----
+
+double netPayOrDebt(data::TDMform &dm, bool debt)
+{
+    const Period p = periodOf(dm);
+    const std::string employee = pay::employeeKey(dm);
+    AccrualTypes accrual(dm);
+    auto due = [debt](double total) { return debt ? std::max(0.0, -total) : std::max(0.0, total); };
+
+    double archived = 0, month = 0;
+    std::string current;
+    bool any = false;
+    if (p.from != p.payMonth) {
+        walkArchive(dm, employee, p, [&](const PayRow &row) {
+            if (any && row.mes != current) {
+                archived += due(month);
+                month = 0;
+            }
+            any = true;
+            current = row.mes;
+            month += accrual(row.vop) ? row.sm : -row.sm;
+        });
+        if (any)
+            archived += due(month);
+    }
+    double payMonthDue = 0;
+    if (p.holdsPayMonth()) {
+        double net = 0;
+        walkPayMonth(dm, dm.TableZarRas, employee,
+                     [&](const PayRow &row) { net += accrual(row.vop) ? row.sm : -row.sm; });
+        payMonthDue = due(net);
+    }
+    return money(archived + payMonthDue);
+}
+
+// ---- SUMMA: rows whose payment type satisfies a condition ----
+
+// ALIAS->FIELD in a condition: ZARVX is the pay-month row being summed (TableZarRas, never the
+// list's object), ZARARC the archived row (the snapshot's copy during a main calculation); every
+// other alias as the data module resolves it.
+class SumAliases : public xbase::AliasResolver
+{
+public:
+    const xbase::RecordSource *resolve(std::string_view alias) const override
+    {
+        data::TDMform *dm = data::DMform;
+        if (!dm)
+            return nullptr;
+        const QString name = QString::fromUtf8(alias.data(), qsizetype(alias.size())).toUpper();
+        if (name == QLatin1String("ZARVX"))
+            return dm->TableZarRas.get();
+        if (name == QLatin1String("ZARARC"))
+            return keptArchiveRow ? keptArchiveRow : dm->TableZarArc.get();
+        return dm->resolve(alias);
+    }
+};
+
+const QHash<QString, QString> &propertyCodes()
+{
+    static const QHash<QString, QString> codes{
+        {QStringLiteral("ПОЯС"), QStringLiteral("PPK")},
+        {QStringLiteral("ПРЕМ"), QStringLiteral("PPREM")},
+        {QStringLiteral("НАДБ"), QStringLiteral("PND")},
+        {QStringLiteral("П13"), QStringLiteral("P13")},
+        {QStringLiteral("ПОДОХ"), QStringLiteral("PNAL")},
+        {QStringLiteral("СРЕД"), QStringLiteral("PSRED")},
+        {QStringLiteral("АЛИМП"), QStringLiteral("PAL")},
+        {QStringLiteral("ПОЯСНАД"), QStringLiteral("POISNAD")},
+        {QStringLiteral("ПРОФП"), QStringLiteral("PRF")},
+        {QStringLiteral("БОЛН"), QStringLiteral("BOLN")},
+        {QStringLiteral("ОТП"), QStringLiteral("POTP")},
+        {QStringLiteral("ПЕНС"), QStringLiteral("PPENS")},
+        {QStringLiteral("БОЛ"), QStringLiteral("PBL")},
+        {QStringLiteral("Н_У"), QStringLiteral("PVP")},
+    };
+    return codes;
+}
+
+// Conditions compiled once against SPRVOP and kept by their text: a month calculation asks the
+// same few conditions for every employee. Forgotten when SPRVOP is opened anew.
+const xbase::Expr &compiledCondition(const QString &text, const xbase::Table &vop)
+{
+    static const SumAliases aliases;
+    static std::unordered_map<std::string, xbase::Expr> cache;
+    static const xbase::Table *layoutOf = nullptr;
+    if (layoutOf != &vop) {
+        cache.clear();
+        layoutOf = &vop;
+    }
+    const std::string utf8 = text.toStdString();
+    auto it = cache.find(utf8);
+    if (it != cache.end())
+        return it->second;
+    try {
+        xbase::Expr e = xbase::compileExpr(utf8, vop, &aliases);
+        if (e.type() != xbase::ExprType::Logical)
+            throw ERunError(QStringLiteral("Условие \"%1\" не логическое").arg(text));
+        return cache.emplace(utf8, std::move(e)).first->second;
+    } catch (const xbase::Error &e) {
+        throw ERunError(QStringLiteral("Ошибка в условии \"%1\": %2")
+                            .arg(text, QString::fromStdString(e.what())));
+    }
+}
+
+double sumByCondition(data::TDMform &dm, const QString &argument)
+{
+    const Period p = periodOf(dm);
+    if (p.from > p.to)
+        return 0;
+    QString condition = argument.toUpper();
+    condition = propertyCodes().value(condition.trimmed(), condition);
+
+    const std::string employee = pay::employeeKey(dm);
+    AccrualTypes accrual(dm);
+    xbase::Table &vop = pay::openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
+    double sum = 0;
+    auto addWhen = [&](const xbase::Expr &cond) {
+        return [&](const PayRow &row) {
+            const pay::PaymentTypeRow &type = pay::paymentType(dm, row.vop);
+            if (!type.found() || !cond.evalBool(type))
+                return;
+            sum += accrual(row.vop) ? row.sm : -row.sm;
+        };
+    };
+    if (p.holdsPayMonth()) {
+        pay::openTable(dm, dm.TableZarRas, "ZARVX", "ZAR_1");
+        walkPayMonth(dm, dm.TableZarRas, employee, addWhen(compiledCondition(condition, vop)));
+    }
+    if (p.from < p.payMonth) {
+        pay::openTable(dm, dm.TableZarArc, "ZARARC", "NK_1");
+        QString archived = condition;
+        archived.replace(QLatin1String("ZARVX"), QLatin1String("ZARARC"));
+        walkArchive(dm, employee, p, addWhen(compiledCondition(archived, vop)));
+    }
+    return money(sum);
+}
+
+// ---- the employee archive ----
+
+// ALIAS->FIELD in an archive expression while the rows come from the main calculation's
+// snapshot: the parameters table is the kept PARM row of the month being summed, the archive
+// the kept row itself; every other alias, and every alias while compiling, as the data module
+// resolves it.
+class KeptArchiveAliases : public xbase::AliasResolver
+{
+public:
+    KeptArchiveAliases(data::TDMform &dm, pay::ArchiveSnapshot *snapshot)
+        : dm_(dm), snapshot_(snapshot)
+    {
+    }
+    void standOn(const pay::ArchivedEmployeeRow *row) { row_ = row; }
+    const xbase::RecordSource *resolve(std::string_view alias) const override
+    {
+        const xbase::RecordSource *table = dm_.resolve(alias);
+        if (!row_ || !table)
+            return table;
+        if (table == dm_.TableParm.get())
+            return &snapshot_->parameters(row_->mes);
+        if (table == dm_.TableARC.get())
+            return &row_->record;
+        return table;
+    }
+
+private:
+    data::TDMform &dm_;
+    pay::ArchiveSnapshot *snapshot_;
+    const pay::ArchivedEmployeeRow *row_ = nullptr;
+};
+
+xbase::Expr compileArchiveExpression(const QString &expression, const xbase::Table &arc,
+                                     const xbase::AliasResolver *aliases)
+{
+    xbase::Expr e;
+    try {
+        e = xbase::compileExpr(expression.toStdString(), arc, aliases);
+    } catch (const xbase::Error &err) {
+        throw ERunError(QStringLiteral("Ошибка в выражении \"%1\": %2")
+                            .arg(expression, QString::fromStdString(err.what())));
+    }
+    if (e.type() != xbase::ExprType::Numeric)
+        throw ERunError(QStringLiteral("Выражение \"%1\" не числовое").arg(expression));
+    return e;
+}
+
+// The sum from the snapshot: the same rows in the same order as the walk below, PARM->FIELD
+// read from the kept row of each row's month. PARM ends on the pay month as after the walk.
+double sumOverKeptArchive(data::TDMform &dm, pay::ArchiveSnapshot &snapshot,
+                          const QString &expression, const Period &p)
+{
+    xbase::Table &arc = pay::openTable(dm, dm.TableARC, "ARCHIV", "ARC_1");
+    pay::openTable(dm, dm.TableParm, "PARM", "Parm1");
+    KeptArchiveAliases aliases(dm, &snapshot);
+    const xbase::Expr e = compileArchiveExpression(expression, arc, &aliases);
+    double sum = 0;
+    snapshot.forEachArchiveRow(pay::employeeKey(dm), p.from, p.to,
+                               [&](const pay::ArchivedEmployeeRow &row) {
+                                   aliases.standOn(&row);
+                                   sum += e.eval(row.record).num;
+                               });
+    aliases.standOn(nullptr);
+    snapshot.leaveParametersOnPayMonth(p.payMonth);
+    return sum;
+}
+
+double sumOverArchive(data::TDMform &dm, const QString &expression)
+{
+    const Period p = periodOf(dm);
+    if (p.from > p.to)
+        return 0;
+    if (pay::ArchiveSnapshot *snapshot = pay::activeArchiveSnapshot())
+        return sumOverKeptArchive(dm, *snapshot, expression, p);
+    xbase::Table &arc = pay::openTable(dm, dm.TableARC, "ARCHIV", "ARC_1");
+    xbase::Table &parm = pay::openTable(dm, dm.TableParm, "PARM", "Parm1");
+    const xbase::Expr e = compileArchiveExpression(expression, arc, &dm);
+    xbase::SeekOptions exact;
+    exact.soft = false;
+    const int mesField = pay::fieldOf(arc, "MES");
+    const std::string employee = pay::employeeKey(dm);
+    double sum = 0;
+    // Archive rows of one month come together: the parameters row is looked up once per month,
+    // not once per row (nothing but these seeks moves it meanwhile).
+    std::string month;
+    bool positioned = false;
+    {
+        ScopeGuard scope(arc, employee + p.from, employee + p.to);
+        // Both tables are only read here: each is checked once for the whole walk.
+        xbase::Table::ReadHold archiveHold(arc), parametersHold(parm);
+        for (arc.goTop(); !arc.eof(); arc.skip()) {
+            const std::string_view rowMonth = arc.rawField(mesField);
+            if (!positioned || rowMonth != month) {
+                month.assign(rowMonth);
+                parm.seek(month, exact);
+                positioned = true;
+            }
+            sum += e.eval(arc).num;
+        }
+    }
+    if (!positioned || month != p.payMonth)
+        parm.seek(p.payMonth, exact);
+    return sum;
+}
+
+// ---- statement lines of later months ----
+
+double sumStatementLines(data::TDMform &dm, const CallContext &c)
+{
+    if (c.argc == 0)
+        return 0;
+    const QString kind = fromCp1251(c.arg(0).toText()).toUpper();
+    std::vector<double> types;
+    for (int i = 1; i < c.argc; ++i)
+        types.push_back(c.arg(i).toNumber());
+    if (types.empty() && kind != QStringLiteral("Н") && kind != QStringLiteral("У"))
+        return 0;
+
+    const Period p = periodOf(dm);
+    const std::string employee = pay::employeeKey(dm);
+    AccrualTypes accrual(dm);
+    // An object of its own: the statement list keeps its table, order and row.
+    data::TableObject lines(QStringLiteral("TableZarVedSum"));
+    xbase::Table &t = pay::openTable(dm, lines, "ZARVED", "ved3");
+    const int tnField = pay::fieldOf(t, "TN");
+    const qint64 tn = QString::fromStdString(employee).trimmed().toLongLong();
+    double sum = 0;
+    walkRows(t, p.from, p.to, false, [&](xbase::Table &row, const PayRow &r) {
+        if (qint64(row.number(tnField)) != tn)
+            return;
+        const bool acc = accrual(r.vop);
+        if (types.empty()) {
+            if (acc == (kind == QStringLiteral("Н")))
+                sum += r.sm;
+            return;
+        }
+        for (double type : types)
+            if (type == r.vop)
+                sum += acc ? r.sm : -r.sm;
+    });
+    lines.close();
+    return money(sum);
+}
+
+// ---- bodies ----
+
+std::vector<double> typeArgs(const CallContext &c)
+{
+    std::vector<double> types;
+    for (int i = 0; i < c.argc; ++i)
+        types.push_back(c.arg(i).toNumber());
+    return types;
+}
+
+Value summaBody(CallContext &c)
+{
+    return Value::number(sumByCondition(pay::dataModule(), fromCp1251(c.arg(0).toText())));
+}
+
+Value accrualsBody(CallContext &c)
+{
+    return Value::number(sumByTypes(pay::dataModule(), Pick::Accruals, typeArgs(c)));
+}
+
+Value deductionsBody(CallContext &c)
+{
+    return Value::number(sumByTypes(pay::dataModule(), Pick::Deductions, typeArgs(c)));
+}
+
+Value typesBody(CallContext &c)
+{
+    return Value::number(sumByTypes(pay::dataModule(), Pick::Signed, typeArgs(c)));
+}
+
+Value netPayBody(CallContext &)
+{
+    return Value::number(netPayOrDebt(pay::dataModule(), false));
+}
+
+Value debtBody(CallContext &)
+{
+    return Value::number(netPayOrDebt(pay::dataModule(), true));
+}
+
+Value statementBody(CallContext &c)
+{
+    return Value::number(sumStatementLines(pay::dataModule(), c));
+}
+
+Value archiveBody(CallContext &c)
+{
+    return Value::number(sumOverArchive(pay::dataModule(), fromCp1251(c.arg(0).toText())));
+}
+
+} // namespace
+
+double SumAccruals(data::TDMform &dm)
+{
+    return sumByTypes(dm, Pick::Accruals, {});
+}
+
+double SumDeductions(data::TDMform &dm)
+{
+    return sumByTypes(dm, Pick::Deductions, {});
+}
+
+double SumNetPay(data::TDMform &dm)
+{
+    return netPayOrDebt(dm, false);
+}
+
+void registerPaySumFunctions(BodyTable &t)
+{
+    t.payroll("SUMMA", summaBody);
+    t.payroll("СУММАНАЧ", accrualsBody);
+    t.payroll("СУММАУДЕР", deductionsBody);
+    t.payroll("СУММАВОП", typesBody);
+    t.payroll("СУММАВОПВЕД", statementBody);
+    t.payroll("СУММАДОЛГА", debtBody);
+    t.payroll("СУММАНАРУКИ", netPayBody);
+    t.payroll("АРХИВ", archiveBody);
+}
+
+} // namespace lang

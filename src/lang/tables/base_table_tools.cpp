@@ -1,0 +1,59 @@
+#include "lang/tables/base_table_tools.h"
+
+#include "lang/lang_error.h"
+
+#include <cmath>
+
+namespace lang::base {
+
+data::TDMform &dataModule()
+{
+    if (!data::DMform)
+        throw ERunError(QStringLiteral("База данных не открыта"));
+    return *data::DMform;
+}
+
+xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &folder,
+                        const QString &name, const char *tag)
+{
+    // Selecting a tag re-reads the index header under its lock: skip it when the object already
+    // stands in that order, as it does for every call after the first in a calculation.
+    if (object.isOpen() && *tag &&
+        QString::fromStdString(object->order()).compare(QLatin1String(tag), Qt::CaseInsensitive) ==
+            0)
+        return *object.get();
+    data::OpenRequest request;
+    request.folder = folder;
+    request.name = name;
+    request.tag = QString::fromLatin1(tag);
+    const data::OpenResult r = dm.OpenApDBF(object, request);
+    if (!r.ok() || !object.isOpen())
+        throw ERunError(r.message.isEmpty() ? QStringLiteral("Не нахожу файл ") + name : r.message);
+    if (!r.tagFound)
+        throw ERunError(QStringLiteral("В индексе таблицы %1 нет тега %2").arg(name, request.tag));
+    return *object.get();
+}
+
+int fieldOf(const xbase::Table &t, const char *name)
+{
+    const int i = t.fieldIndex(name);
+    if (i < 0)
+        throw ERunError(QStringLiteral("В таблице %1 нет поля %2")
+                            .arg(QString::fromStdString(t.path()), QString::fromLatin1(name)));
+    return i;
+}
+
+std::string strN(qint64 n, int width)
+{
+    return QString::number(n).rightJustified(width).toStdString();
+}
+
+std::string employeeKey(data::TDMform &dm)
+{
+    if (!dm.TableSR.isOpen() || dm.TableSR->eof())
+        return strN(0, 6);
+    const xbase::Table &sr = *dm.TableSR.get();
+    return strN(qint64(std::llround(sr.number(fieldOf(sr, "TN")))), 6);
+}
+
+} // namespace lang::base

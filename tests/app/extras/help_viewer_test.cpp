@@ -1,0 +1,102 @@
+#include "app/child_window.h"
+#include "app/extras/help_services.h"
+#include "app/extras/help_viewer.h"
+#include "app/main_window.h"
+#include "../test_app.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+using namespace app;
+
+namespace {
+
+class HelpViewerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testApp(); }
+};
+
+} // namespace
+
+TEST_F(HelpViewerTest, TopicsNotWrittenShowTheContents)
+{
+    HelpViewer viewer;
+    struct Case
+    {
+        const char *topic;
+        const char *page;
+    };
+    const Case cases[] = {
+        {"zarmain.htm", "zarmain.htm"},
+        {"ZARCALC.HTM", "zarcalc.htm"},
+        {"zardate.htm", "zarcontents.htm"}, // the pay-month window has no page yet
+        {"", "zarcontents.htm"},
+        {"../../etc/zarmain.htm", "zarmain.htm"}, // never outside the help folder
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(viewer.resolveTopic(QString::fromLatin1(c.topic)), QString::fromLatin1(c.page))
+            << c.topic;
+
+    ASSERT_TRUE(viewer.ShowTopic(QStringLiteral("zarrastab.htm")));
+    EXPECT_EQ(viewer.shownTopic(), QStringLiteral("zarcontents.htm"));
+    EXPECT_TRUE(viewer.window()->browser()->toPlainText().contains(QStringLiteral("Содержание")) ||
+                viewer.window()->browser()->documentTitle() == QStringLiteral("Содержание"));
+    viewer.CloseHelp();
+}
+
+TEST_F(HelpViewerTest, EveryLinkBetweenTopicsLeadsToAWrittenTopic)
+{
+    HelpViewer viewer;
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#:]+)"));
+    int pages = 0;
+    for (QDirIterator it(QStringLiteral(":/help")); it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ++pages;
+        const QString html = QString::fromUtf8(file.readAll());
+        for (auto m = href.globalMatch(html); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            EXPECT_EQ(viewer.resolveTopic(target), target)
+                << "link to " << target.toStdString() << " in " << file.fileName().toStdString();
+        }
+    }
+    EXPECT_GE(pages, 8);
+}
+
+TEST_F(HelpViewerTest, NoPagesAtAllIsReported)
+{
+    QTemporaryDir empty;
+    HelpViewer viewer(empty.path());
+    EXPECT_FALSE(viewer.ShowTopic(QStringLiteral("zarmain.htm")));
+    EXPECT_EQ(viewer.window(), nullptr);
+}
+
+TEST_F(HelpViewerTest, F1ShowsTheTopicOfTheWindowInUse)
+{
+    MainWindow main;
+    main.resize(900, 600);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    HelpViewer &viewer = main.helpServices().helpViewer();
+
+    QTest::keyClick(&main, Qt::Key_F1);
+    EXPECT_EQ(viewer.shownTopic(), QStringLiteral("zarmain.htm"));
+
+    auto *child = new ChildWindow(QStringLiteral("FormTest"));
+    child->setWindowTitle(QStringLiteral("Окно"));
+    child->setHelpTopic(QStringLiteral("zarpanel.htm"));
+    child->showInMainWindow(main);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(child, Qt::Key_F1);
+    EXPECT_EQ(viewer.shownTopic(), QStringLiteral("zarpanel.htm"));
+    viewer.CloseHelp();
+}

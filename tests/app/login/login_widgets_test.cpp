@@ -1,0 +1,483 @@
+// The windows of the operator's side on the offscreen platform: the login window, the operators
+// window and one operator's window, the lock, the menus and toolbar built into the main window,
+// and the status bar.
+#include "../base_fixture.h"
+#include "../test_app.h"
+
+#include "app/login/lock_window.h"
+#include "app/login/login_window.h"
+#include "app/main_window.h"
+#include "app/menu_builder.h"
+#include "app/login/operator_services.h"
+#include "app/login/operator_window.h"
+#include "app/login/operators_window.h"
+#include "app/status_panel.h"
+#include "common/dates.h"
+#include "common/password_hash.h"
+#include "data/users_setup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace apptest;
+using namespace app;
+using common::DialogResult;
+using common::MessageKind;
+
+namespace {
+
+class UsersTest : public BaseTest
+{
+protected:
+    void SetUp() override
+    {
+        testApp();
+        ASSERT_TRUE(data::CheckUsers(dm));
+        users = dm.TableUSE.get();
+    }
+    xbase::Table *users = nullptr;
+};
+
+TEST_F(UsersTest, WrongPasswordKeepsTheLoginWindowOpen)
+{
+    OperatorsStore store(*users);
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    LoginWindow login(store, messenger, nullptr, [&now] { return now; });
+    int errorSounds = 0;
+    login.setErrorSound([&errorSounds] { ++errorSounds; });
+    login.show();
+    ASSERT_EQ(login.nameList()->currentText(), QStringLiteral("supervisor"));
+
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        login.passwordField()->setText(QStringLiteral("guess"));
+        login.okClicked();
+        EXPECT_TRUE(login.isVisible());
+        EXPECT_EQ(login.result(), QDialog::Rejected);
+        EXPECT_FALSE(login.loggedIn());
+    }
+    EXPECT_EQ(messenger.texts(MessageKind::Error), std::vector<QString>(3, WrongPasswordText()));
+    EXPECT_EQ(errorSounds, 3);
+    // The third failure pauses the window.
+    EXPECT_FALSE(login.okButton()->isEnabled());
+    EXPECT_FALSE(login.passwordField()->isEnabled());
+
+    // Once the pause is over the right password is taken.
+    now += LoginSession::kPause;
+    login.passwordField()->setEnabled(true);
+    login.passwordField()->setText(QStringLiteral("wurt"));
+    login.okClicked();
+    EXPECT_TRUE(login.loggedIn());
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(login.user().name, QStringLiteral("supervisor"));
+}
+
+TEST_F(UsersTest, NameNotInTheListIsReportedAtTheList)
+{
+    OperatorsStore store(*users);
+    LoginWindow login(store, messenger);
+    login.show();
+    login.nameList()->setEditText(QStringLiteral("stranger"));
+    login.passwordField()->setText(QStringLiteral("wurt"));
+    login.okClicked();
+    EXPECT_TRUE(login.isVisible());
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    EXPECT_EQ(messenger.messages[0].text, NotInListText());
+    EXPECT_EQ(messenger.messages[0].control, login.nameList());
+}
+
+TEST_F(UsersTest, OperatorsWindowRefusesToDeleteTheSupervisorAndAsksForOthers)
+{
+    OperatorsStore store(*users);
+    const int anna = store.AddOperator(QStringLiteral("anna"), QStringLiteral("1"), {}, {}, {}, 2);
+    UserInfo admin; // protection off or not logged in: an administrator
+    OperatorsWindow window(*users, admin, messenger);
+    ASSERT_EQ(window.grid()->rowCount(), 2);
+    EXPECT_EQ(window.grid()->item(1, 2)->text(), QStringLiteral("Бухгалтер"));
+
+    window.selectRecord(store.findByName(QStringLiteral("supervisor"))->recNo);
+    window.deleteClicked();
+    EXPECT_EQ(messenger.texts(MessageKind::Error),
+              std::vector<QString>{QStringLiteral(" Нельзя удалять администратора !!!")});
+    EXPECT_EQ(window.grid()->rowCount(), 2);
+
+    window.selectRecord(anna);
+    messenger.scriptAnswer(DialogResult::No);
+    window.deleteClicked();
+    EXPECT_EQ(window.grid()->rowCount(), 2);
+    messenger.scriptAnswer(DialogResult::Yes);
+    window.deleteClicked();
+    EXPECT_EQ(messenger.texts(MessageKind::Confirm),
+              std::vector<QString>(2, QStringLiteral(" Хотите удалить пользователя \"anna\" ?")));
+    EXPECT_EQ(window.grid()->rowCount(), 1);
+}
+
+TEST_F(UsersTest, PasswordButtonSetsANewPasswordAndNeverShowsOne)
+{
+    OperatorsStore store(*users);
+    UserInfo admin;
+    {
+        OperatorsWindow window(*users, admin, messenger);
+        EXPECT_FALSE(window.passwordButton()->isEnabled()); // the rules do not allow it
+    }
+    ASSERT_TRUE(store.saveProtection(true, PasswordRules::parse(QStringLiteral("010"))));
+    OperatorsWindow window(*users, admin, messenger);
+    ASSERT_TRUE(window.passwordButton()->isEnabled());
+    window.setNewPasswordPrompt([](const QString &) { return QStringLiteral("новый"); });
+    window.selectRecord(store.firstRow()->recNo);
+    window.passwordClicked();
+    const QString stored = store.firstRow()->parol;
+    EXPECT_TRUE(common::VerifyPassword(stored, QStringLiteral("новый"), false));
+    for (const common::MessageRequest &m : messenger.messages) {
+        EXPECT_FALSE(m.text.contains(QStringLiteral("новый")));
+        EXPECT_FALSE(m.text.contains(stored));
+    }
+}
+
+TEST_F(UsersTest, NonAdministratorSeesOnlyHisOwnPasswordPageWhenAllowed)
+{
+    UserInfo clerk;
+    clerk.loggedIn = true;
+    clerk.UserLevel = QStringLiteral("3");
+    {
+        OperatorsWindow window(*users, clerk, messenger);
+        EXPECT_FALSE(window.pages()->isTabVisible(1));
+        EXPECT_FALSE(window.pages()->isTabVisible(2));
+        EXPECT_FALSE(window.pages()->isTabVisible(3));
+    }
+    OperatorsStore store(*users);
+    ASSERT_TRUE(store.saveProtection(true, PasswordRules::parse(QStringLiteral("001"))));
+    OperatorsWindow window(*users, clerk, messenger);
+    EXPECT_TRUE(window.pages()->isTabVisible(3));
+    EXPECT_FALSE(window.pages()->isTabVisible(2));
+}
+
+TEST_F(UsersTest, OwnPasswordChangeChecksTheOldAndTheRepeat)
+{
+    OperatorsStore store(*users);
+    UserInfo me = UserFromRow(*store.firstRow());
+    OperatorsWindow window(*users, me, messenger);
+    window.changeOwn()->setChecked(true);
+    window.oldPassword()->setText(QStringLiteral("wurt"));
+    window.newPassword()->setText(QStringLiteral("abc"));
+    window.repeatPassword()->setText(QStringLiteral("abd"));
+    window.repeatPasswordLeft();
+    EXPECT_EQ(messenger.texts(MessageKind::Error),
+              std::vector<QString>{QStringLiteral("Ощибка при повторе нового пароля")});
+    window.repeatPassword()->setText(QStringLiteral("abc"));
+    messenger.scriptAnswer(DialogResult::Yes);
+    window.repeatPasswordLeft();
+    EXPECT_TRUE(common::VerifyPassword(store.firstRow()->parol, QStringLiteral("abc"), false));
+    EXPECT_FALSE(window.changeOwn()->isChecked());
+    EXPECT_EQ(messenger.texts(MessageKind::Info).back(),
+              QStringLiteral("Сменили пароль для оператора \"supervisor\""));
+}
+
+TEST_F(UsersTest, NewOperatorWindowRefusesATakenNameAndStoresTheRole)
+{
+    OperatorWindow window(*users, messenger, 0, false, QStringLiteral("n"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ввод нового оператора"));
+    EXPECT_FALSE(window.saveButton()->isEnabled());
+    window.loginName()->setText(QStringLiteral("supervisor"));
+    EXPECT_FALSE(window.nameLeft());
+    window.loginName()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(window.nameLeft());
+    EXPECT_EQ(messenger.texts(MessageKind::Error),
+              (std::vector<QString>{
+                  QStringLiteral("Пользователь с таким именем уже есть. Попробуйте еще раз."),
+                  QStringLiteral("Не задано имя пользователя. Попробуйте еще раз.")}));
+    EXPECT_FALSE(window.saveButton()->isEnabled());
+
+    window.loginName()->setText(QStringLiteral("boss"));
+    ASSERT_TRUE(window.nameLeft());
+    EXPECT_TRUE(window.saveButton()->isEnabled());
+    window.roleList()->setCurrentIndex(0); // "Администратор"
+    window.right(RightCloseMonth)->setChecked(true);
+    window.newPassword()->setText(QStringLiteral("pw"));
+    window.repeatPassword()->setText(QStringLiteral("px"));
+    EXPECT_FALSE(window.saveClicked());
+    EXPECT_EQ(messenger.texts(MessageKind::Error).back(),
+              QStringLiteral("Ощибка при повторе  пароля"));
+    window.repeatPassword()->setText(QStringLiteral("pw"));
+    ASSERT_TRUE(window.saveClicked());
+
+    OperatorsStore store(*users);
+    const OperatorRow boss = *store.findByName(QStringLiteral("boss"));
+    EXPECT_EQ(boss.stat, data::StateCode(0));
+    EXPECT_EQ(boss.flags, QStringLiteral("00000010000000000"));
+    EXPECT_TRUE(common::VerifyPassword(boss.parol, QStringLiteral("pw"), false));
+}
+
+// ---- the lock ----
+
+struct LockCase
+{
+    const char *stored; // the operator's password; nullptr: nobody logged in
+    const char *typed;
+    bool unlocks;
+};
+
+TEST(LockTest, PasswordIsComparedExactly)
+{
+    const LockCase cases[] = {
+        {"secret", "secret", true},   {"secret", "Secret", false}, {"secret", "secret ", false},
+        {"secret", " secret", false}, {"secret", "", false},       {nullptr, "", true},
+        {nullptr, "x", false},
+    };
+    for (const LockCase &c : cases) {
+        UserInfo u;
+        if (c.stored) {
+            u.name = QStringLiteral("ivanov");
+            u.passwordHash = common::HashPassword(QString::fromUtf8(c.stored));
+        }
+        EXPECT_EQ(LockPasswordMatches(u, QString::fromUtf8(c.typed)), c.unlocks)
+            << (c.stored ? c.stored : "(none)") << " / '" << c.typed << "'";
+    }
+    EXPECT_EQ(LockUserName(UserInfo{}), QStringLiteral("Администратор"));
+}
+
+TEST(LockTest, WindowStaysUntilOkWithTheRightPasswordOrTheSessionEnds)
+{
+    testApp();
+    common::RecordingMessenger messenger;
+    UserInfo u;
+    u.name = QStringLiteral("ivanov");
+    u.passwordHash = common::HashPassword(QStringLiteral("secret"));
+    LockWindow lock(u, messenger);
+    lock.show();
+    EXPECT_EQ(lock.windowTitle(), QStringLiteral("Программа заблокированна"));
+    EXPECT_TRUE(lock.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    QTest::keyClick(&lock, Qt::Key_Escape); // before "Ok": refused without a word
+    EXPECT_TRUE(lock.isVisible());
+    EXPECT_TRUE(messenger.messages.empty());
+
+    lock.passwordField()->setText(QStringLiteral("secret "));
+    lock.okButton()->click();
+    EXPECT_TRUE(lock.isVisible());
+    EXPECT_EQ(messenger.texts(MessageKind::Warning),
+              std::vector<QString>{QStringLiteral("Пароль задан неверно")});
+    EXPECT_EQ(messenger.messages.back().control, lock.passwordField());
+
+    lock.passwordField()->setText(QStringLiteral("secret"));
+    QTest::keyClick(&lock, Qt::Key_Return); // after "Ok" Enter tries the password
+    EXPECT_FALSE(lock.isVisible());
+
+    LockWindow second(u, messenger);
+    second.show();
+    second.allowSessionClose();
+    EXPECT_FALSE(second.isVisible());
+}
+
+// ---- menus, toolbar and status bar in the main window ----
+
+class MainMenusTest : public BaseTest
+{
+protected:
+    void SetUp() override
+    {
+        testApp();
+        main = std::make_unique<MainWindow>();
+        services = &main->operatorServices();
+        services->setDataModule(&dm);
+        services->setMessenger(&messenger);
+    }
+    void TearDown() override { main.reset(); }
+
+    std::unique_ptr<MainWindow> main;
+    OperatorServices *services = nullptr;
+};
+
+TEST_F(MainMenusTest, FixedItemsArePresentAndDisabledUntilTheirCommandIsRegistered)
+{
+    MenuBuilder &menus = services->menus();
+    QAction *employees = menus.action(QStringLiteral("SrItem"));
+    ASSERT_NE(employees, nullptr);
+    EXPECT_TRUE(employees->isVisible());
+    EXPECT_FALSE(employees->isEnabled());
+    ASSERT_NE(menus.button(QStringLiteral("sbSR")), nullptr);
+    EXPECT_FALSE(menus.button(QStringLiteral("sbSR"))->isEnabled());
+    // The commands built here and by the help services are available.
+    EXPECT_TRUE(menus.action(QStringLiteral("LockItem"))->isEnabled());
+    EXPECT_TRUE(menus.action(QStringLiteral("ParolItem"))->isEnabled());
+    EXPECT_TRUE(menus.button(QStringLiteral("RzToolButton3"))->isEnabled());
+
+    int opened = 0;
+    main->setCommand(QStringLiteral("SprRabExecute"), [&opened] { ++opened; });
+    EXPECT_TRUE(employees->isEnabled());
+    employees->trigger();
+    EXPECT_EQ(opened, 1);
+
+    // An employee command without a current employee says so and runs nothing.
+    int entries = 0;
+    main->setCommand(QStringLiteral("ActionHandExecute"), [&entries] { ++entries; });
+    menus.action(QStringLiteral("EnterVopItem"))->trigger();
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(messenger.texts(MessageKind::Info),
+              std::vector<QString>{QStringLiteral("Не выбран сотрудник")});
+}
+
+TEST_F(MainMenusTest, OperatorRightsHideAndDisableTheFixedItems)
+{
+    UserInfo &u = services->userInfo();
+    u.loggedIn = true;
+    u.UserLevel = QStringLiteral("3");
+    u.rights = ParseRights(QStringLiteral("00000000001001100"));
+    services->ApplyOperator();
+    MenuBuilder &menus = services->menus();
+    EXPECT_FALSE(menus.menu(QStringLiteral("RasItem"))->menuAction()->isVisible());
+    EXPECT_TRUE(menus.menu(QStringLiteral("JurItem"))->menuAction()->isVisible());
+    EXPECT_FALSE(menus.action(QStringLiteral("TnChangeItem"))->isVisible());
+    EXPECT_FALSE(menus.action(QStringLiteral("VopItem"))->isVisible());
+    EXPECT_TRUE(menus.action(QStringLiteral("KadrJurItem"))->isVisible());
+    main->setCommand(QStringLiteral("SetItemClick"), [] {});
+    EXPECT_FALSE(menus.action(QStringLiteral("SetItem"))->isEnabled()); // level 3
+}
+
+TEST_F(MainMenusTest, ReportItemsCarryTheirLookAndButtonsTheirPicture)
+{
+    QDir(qpath()).mkpath(QStringLiteral("ico"));
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(Qt::white);
+    for (int i = 4; i < 12; ++i)
+        for (int j = 4; j < 12; ++j)
+            icon.setPixel(i, j, qRgb(200, 0, 0));
+    ASSERT_TRUE(icon.save(qpath() + QStringLiteral("/ico/sheet.bmp")));
+    appendRow(QStringLiteral("MASSOT"), {{"ID", "OT"},
+                                         {"ID_OT", "SR"},
+                                         {"NO_OT", "10"},
+                                         {"NPP", "1"},
+                                         {"NAMEOT", "Расчетный листок"},
+                                         {"MAIN_MENU", "T"},
+                                         {"SPEED", "T"},
+                                         {"ZAG", "MaskIco=\"ico\\sheet.bmp\";"},
+                                         {"BOLD_MENU", "T"},
+                                         {"STYLE_MENU", "1100"},
+                                         {"SIZE_MENU", "12"},
+                                         {"COLOR_MENU", "32768"}});
+    appendRow(QStringLiteral("MASSOT"), {{"ID", "OT"},
+                                         {"ID_OT", "GRU"},
+                                         {"NO_OT", "20"},
+                                         {"NPP", "2"},
+                                         {"NAMEOT", "Своды"},
+                                         {"MAIN_MENU", "T"}});
+    services->BuildMenus();
+    MenuBuilder &menus = services->menus();
+
+    QAction *sheet = menus.action(QStringLiteral("mitOt10"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->font().bold());
+    EXPECT_TRUE(sheet->font().italic());
+    EXPECT_EQ(sheet->font().pointSize(), 12);
+    EXPECT_EQ(sheet->property("itemColor").value<QColor>(), QColor(0, 128, 0));
+    EXPECT_FALSE(sheet->isEnabled()); // no report runner yet
+
+    QMenu *group = menus.menu(QStringLiteral("mitOt20"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->actions().size(), 1);
+    EXPECT_EQ(group->actions()[0]->text(), QStringLiteral("пусто"));
+    EXPECT_FALSE(group->actions()[0]->isEnabled());
+
+    // The calculation menu has the base's algorithms shown in the main menu.
+    QStringList calc;
+    for (QAction *a : menus.menu(QStringLiteral("RasItem"))->actions())
+        calc << a->text();
+    EXPECT_EQ(calc,
+              (QStringList{QStringLiteral("Основной расчет зарплаты"), QStringLiteral("Аванс")}));
+
+    QToolButton *button = menus.button(QStringLiteral("SpeedOt4"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Расчетный листок"));
+    const QImage picture = button->defaultAction()->icon().pixmap(18, 18).toImage();
+    ASSERT_EQ(picture.size(), QSize(18, 18));
+    EXPECT_EQ(qAlpha(picture.pixel(0, 17)), 0); // the white of the bottom-left corner
+    EXPECT_EQ(qAlpha(picture.pixel(17, 0)), 0); // the canvas extended with it
+    EXPECT_EQ(qRed(picture.pixel(6, 8)), 200);  // the picture itself
+    EXPECT_EQ(qAlpha(picture.pixel(6, 8)), 255);
+
+    std::vector<std::pair<int, bool>> runs;
+    menus.setBuiltItemHandler(
+        [&runs](MenuItemKind, int tag, bool calculation) { runs.emplace_back(tag, calculation); });
+    EXPECT_TRUE(sheet->isEnabled());
+    sheet->trigger();
+    button->defaultAction()->trigger();
+    EXPECT_EQ(runs, (std::vector<std::pair<int, bool>>{{4, false}, {4, false}}));
+}
+
+TEST_F(MainMenusTest, StatusBarShowsTheOperatorOrNotSet)
+{
+    common::SetPayMonthProvider([] { return QStringLiteral("202501"); });
+    dm.ComputerName = QStringLiteral("ws-1");
+    services->ShowStatusBar();
+    StatusPanel &panel = services->statusPanel();
+    EXPECT_EQ(panel.label(QStringLiteral("LabelUser"))->text(), QStringLiteral("Не задан"));
+    EXPECT_EQ(panel.label(QStringLiteral("LabelDate"))->text(), QStringLiteral("Январь 2025 года"));
+    EXPECT_EQ(panel.label(QStringLiteral("LabelComputer"))->text(), QStringLiteral("ws-1"));
+    EXPECT_EQ(panel.label(QStringLiteral("LabelNameOrg"))->text(),
+              QStringLiteral("ООО \"Рога и копыта\""));
+    EXPECT_EQ(panel.label(QStringLiteral("RzVersionInfoStatus1"))->text(),
+              QStringLiteral("вер. 14.0.0.4"));
+    EXPECT_GE(panel.label(QStringLiteral("LabelDate"))->x(), 310);
+
+    services->userInfo().OperatorDisplayName = QStringLiteral("Иванов Петр Сидорович (Бухгалтер)");
+    services->ShowStatusBar();
+    EXPECT_EQ(panel.label(QStringLiteral("LabelUser"))->text(),
+              QStringLiteral("Иванов Петр Сидорович (Бухгалтер)"));
+
+    common::SetPayMonthProvider([] { return QStringLiteral("202502"); });
+    services->ShowPayMonth();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Расчет зарплаты за Февраль 2025 года"));
+    EXPECT_EQ(panel.label(QStringLiteral("LabelDate"))->text(),
+              QStringLiteral("Февраль 2025 года"));
+    common::SetPayMonthProvider({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenusTest, LoginMakesTheOperatorTheMainWindowsOne)
+{
+    ASSERT_TRUE(data::CheckUsers(dm));
+    OperatorsStore store(*dm.TableUSE.get());
+    store.AddOperator(QStringLiteral("petrov"), QStringLiteral("pw"), QStringLiteral("Ильич"),
+                      QStringLiteral("Иван"), QStringLiteral("Петров"), 3);
+    // The modal window is answered once it is up: first a wrong password, then the right one.
+    int wrong = 0;
+    std::function<void()> answer = [&] {
+        auto *login = qobject_cast<LoginWindow *>(QApplication::activeModalWidget());
+        if (!login) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        login->nameList()->setCurrentText(QStringLiteral("petrov"));
+        login->passwordField()->setText(wrong++ == 0 ? QStringLiteral("px") : QStringLiteral("pw"));
+        login->okClicked();
+        if (login->isVisible())
+            QTimer::singleShot(20, answer);
+    };
+    QTimer::singleShot(0, answer);
+    ASSERT_TRUE(services->Login());
+    EXPECT_EQ(wrong, 2);
+    const UserInfo &u = services->userInfo();
+    EXPECT_EQ(u.OperatorDisplayName, QStringLiteral("Петров Иван Ильич (Кадровик)"));
+    EXPECT_TRUE(u.hasRight(RightHrOperations));
+    EXPECT_EQ(dm.AuthorName, QStringLiteral("petrov"));
+    EXPECT_EQ(dm.OperatorLevel, QStringLiteral("3"));
+    EXPECT_EQ(messenger.texts(MessageKind::Error), std::vector<QString>{WrongPasswordText()});
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The result matrix and the Excel cell queue, through the language and directly.
+#include "../lang_test_util.h"
+
+#include "lang/function_bodies.h"
+#include "lang/payroll/pay_run_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using langtest::compileAndRun;
+
+class MatrixTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { lang::payRunState() = lang::PayRunState(); }
+    void TearDown() override { lang::payRunState() = lang::PayRunState(); }
+
+    lang::Value run(const QString &text)
+    {
+        langtest::Outcome o = compileAndRun(text);
+        EXPECT_TRUE(o.ran) << text.toStdString() << ": " << o.error.toStdString();
+        return o.value;
+    }
+};
+
+TEST_F(MatrixTest, RowKeysSortAsTexts)
+{
+    run(QStringLiteral("SUMRESULTS(\"A\", \"2\", \"X\", 1)\nSUMRESULTS(\"A\", \"10\", \"X\", 1)"));
+    EXPECT_EQ(run(QStringLiteral("ROWSRESULTS(\"A\")")).toInteger(), 2);
+    EXPECT_EQ(run(QStringLiteral("COORDSRESULTS(\"A\", \"x\", 1)")).toQString(),
+              QStringLiteral("10"));
+    EXPECT_EQ(run(QStringLiteral("КООРРЕЗ(\"A\", \"X\", 2)")).toQString(), QStringLiteral("2"));
+    EXPECT_EQ(run(QStringLiteral("COORDSRESULTS(\"A\", \"Z\", 1)")).toQString(), QString());
+    EXPECT_EQ(run(QStringLiteral("COORDSRESULTS(\"A\", \"X\", 3)")).toQString(), QString());
+}
+
+TEST_F(MatrixTest, ValuesAddUpByKeys)
+{
+    run(QStringLiteral("SUMRESULTS(\"S\", \"r\", \"c\", 1)\n"
+                       "SUMRESULTS(\"S\", \"r\", \"c\", 2, 5, 0, 0, 7)\n"
+                       "SUMRESULTS(\"S\", \"r\", \"d\", 4)"));
+    const struct
+    {
+        const char *call;
+        double expected;
+    } cases[] = {
+        {"GETRESULTS(\"S\", 1, 1)", 3},         {"GETRESULTS(\"S\", 1, 1, 2)", 5},
+        {"GETRESULTS(\"S\", 1, 1, 5)", 7},      {"GETRESULTS(\"S\", 1, 1, 6)", 0},
+        {"GETRESULTS(\"S\", 1, 2)", 4},         {"GETRESULTS(\"S\", 2, 1)", 0},
+        {"GETRESVAL(\"S\", \"r\", \"c\")", 3},  {"ДАТЬРЕЗЗНАЧ(\"S\", \"r\", \"c\", 4)", 0},
+        {"GETRESVAL(\"S\", \"r \", \"c\")", 0}, // trailing blanks count
+        {"GETRESULTS(\"T\", 1, 1)", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(run(QString::fromUtf8(c.call)).toNumber(), c.expected) << c.call;
+    EXPECT_EQ(run(QStringLiteral("COLSRESULTS(\"S\")")).toInteger(), 2);
+    EXPECT_EQ(run(QStringLiteral("COLSRESULTS(\"none\")")).toInteger(), 0);
+}
+
+TEST_F(MatrixTest, ASetIsDescribedOnceUntilEmptied)
+{
+    run(QStringLiteral("SUMRESULTS(\"A\", \"1\", \"X\", 1)"));
+    EXPECT_DOUBLE_EQ(run(QStringLiteral("GETRESULTS(\"A\", 1, 1)")).toNumber(), 1);
+    run(QStringLiteral("SUMRESULTS(\"A\", \"0\", \"X\", 9)"));
+    EXPECT_EQ(run(QStringLiteral("ROWSRESULTS(\"A\")")).toInteger(), 1);
+    // Found by its keys, not by a position.
+    EXPECT_DOUBLE_EQ(run(QStringLiteral("GETRESVAL(\"A\", \"0\", \"X\")")).toNumber(), 9);
+
+    EXPECT_EQ(run(QStringLiteral("CLEARRESULTS()")).toInteger(), 2);
+    EXPECT_FALSE(lang::payRunState().Matrix.sorted());
+    run(QStringLiteral("SUMRESULTS(\"A\", \"1\", \"X\", 1)\nSUMRESULTS(\"A\", \"0\", \"X\", 9)"));
+    EXPECT_EQ(run(QStringLiteral("ROWSRESULTS(\"A\")")).toInteger(), 2);
+    EXPECT_DOUBLE_EQ(run(QStringLiteral("GETRESULTS(\"A\", 1, 1)")).toNumber(), 9);
+}
+
+TEST_F(MatrixTest, ColumnsAscendRowsKeepTheirSortedOrder)
+{
+    lang::ResultMatrix m;
+    const std::array<double, 5> one{1, 0, 0, 0, 0};
+    // "b" and "b " pad to the same key: they keep the order they were added in.
+    for (const char *row : {"b", "a", "b ", "c"})
+        for (const char *col : {"z", "m", "a"})
+            m.Sum("N", row, col, one);
+    EXPECT_EQ(m.Rows("N"), 4);
+    EXPECT_EQ(m.Coord("N", "X", 1), "a");
+    EXPECT_EQ(m.Coord("N", "X", 2), "b");
+    EXPECT_EQ(m.Coord("N", "X", 3), "b"); // trimmed
+    EXPECT_EQ(m.Coord("N", "Y", 1), "a");
+    EXPECT_EQ(m.Coord("N", "Y", 3), "z");
+    EXPECT_DOUBLE_EQ(m.Get("N", 3, 3), 1);
+    // Appending gives the new count; adding gives the cell's position from 0.
+    lang::ResultMatrix fresh;
+    EXPECT_EQ(fresh.Sum("N", "r", "c", one), 1);
+    EXPECT_EQ(fresh.Sum("N", "r", "d", one), 2);
+    EXPECT_EQ(fresh.Sum("N", "r", "c", one), 0);
+}
+
+TEST_F(MatrixTest, ExcelCellsAreQueued)
+{
+    EXPECT_EQ(run(QStringLiteral("EXCELCELL(1, \"B7\", 100)")).toInteger(), 0);
+    run(QStringLiteral("ЗНАЧЕНИЕЯЧЕЙКИEXCEL(2, \"C1\", \"текст\")"));
+    const auto &cells = lang::payRunState().ExcelCells;
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].Sheet, 1);
+    EXPECT_EQ(cells[0].Cell, "B7");
+    EXPECT_EQ(cells[0].Value, "100");
+    EXPECT_EQ(lang::fromCp1251(cells[1].Value), QStringLiteral("текст"));
+}
+
+} // namespace
