@@ -9,8 +9,8 @@
 #include "common/dates.h"
 #include "common/messenger.h"
 #include "data/data_module.h"
-#include "lang/tables/base_work_areas.h"
 #include "lang/payroll/pay_main_calc.h"
+#include "lang/tables/base_work_areas.h"
 #include "xbase/table.h"
 
 #include <chrono>

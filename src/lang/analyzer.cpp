@@ -1,13 +1,13 @@
 #include "lang/analyzer.h"
 
-#include "lang/tables/dbf_pf_list.h"
 #include "lang/lang_error.h"
 #include "lang/lexer.h"
 #include "lang/parser.h"
 #include "lang/run_state.h"
+#include "lang/tables/dbf_pf_list.h"
+#include "lang/tables/work_areas.h"
 #include "lang/text_format.h"
 #include "lang/vars.h"
-#include "lang/tables/work_areas.h"
 
 namespace lang {
 

@@ -3,9 +3,9 @@
 #include "lang/function_table.h"
 #include "lang/lang_error.h"
 #include "lang/run_state.h"
+#include "lang/tables/work_areas.h"
 #include "lang/text_format.h"
 #include "lang/vars.h"
-#include "lang/tables/work_areas.h"
 
 #include <cmath>
 

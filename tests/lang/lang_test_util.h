@@ -4,10 +4,10 @@
 
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
+#include "lang/tables/work_areas.h"
 #include "lang/text_format.h"
 #include "lang/value_display.h"
 #include "lang/vars.h"
-#include "lang/tables/work_areas.h"
 
 #include <QString>
 

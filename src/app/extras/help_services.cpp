@@ -1,13 +1,13 @@
 #include "app/extras/help_services.h"
 
-#include "app/extras/about_box.h"
 #include "app/callout_messenger.h"
+#include "app/extras/about_box.h"
 #include "app/extras/exit_window.h"
 #include "app/extras/formula_calculator_window.h"
 #include "app/extras/help_viewer.h"
-#include "app/main_window.h"
 #include "app/extras/quick_start_guide.h"
 #include "app/extras/update_check.h"
+#include "app/main_window.h"
 #include "platform/desktop_open.h"
 #include "platform/settings_store.h"
 

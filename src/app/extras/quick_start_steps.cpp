@@ -121,7 +121,8 @@ QString link(const QString &href, const QString &caption)
 
 QString line(const QString &html)
 {
-    return QStringLiteral("<p style=\"%1font-size:10pt;white-space:pre-wrap\">%2</p>").arg(kFont, html);
+    return QStringLiteral("<p style=\"%1font-size:10pt;white-space:pre-wrap\">%2</p>")
+        .arg(kFont, html);
 }
 
 } // namespace

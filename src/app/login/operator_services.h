@@ -7,8 +7,8 @@
 //   ShowStatusBar; later ShowPayMonth whenever the pay month changes.
 #pragma once
 
-#include "app/menu_builder.h"
 #include "app/login/user_info.h"
+#include "app/menu_builder.h"
 
 #include <QObject>
 #include <QPointer>

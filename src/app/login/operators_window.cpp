@@ -1,7 +1,7 @@
 #include "app/login/operators_window.h"
 
-#include "app/main_window.h"
 #include "app/login/operator_window.h"
+#include "app/main_window.h"
 #include "common/messenger.h"
 #include "data/users_setup.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "data/data_module.h"
-#include "lang/tables/base_table_tools.h"
 #include "lang/lang_error.h"
+#include "lang/tables/base_table_tools.h"
 
 #include <QString>
 

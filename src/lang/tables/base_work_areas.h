@@ -7,8 +7,8 @@
 // and must outlive the analyzers that use it; the data module must outlive it.
 #pragma once
 
-#include "lang/tables/base_table.h"
 #include "lang/stdlib/stdlib_tables.h"
+#include "lang/tables/base_table.h"
 #include "lang/tables/work_areas.h"
 
 #include <map>

@@ -5,12 +5,12 @@
 // Table j of the list is served by the module's work table j (TableW1 ... TableW5), never by an
 // object the module or other functions use for their own walks. A bare file name means the
 // base folder, for creating and opening alike.
+#include "lang/function_bodies.h"
+#include "lang/lang_error.h"
+#include "lang/payroll/hr_tables.h"
+#include "lang/stdlib/stdlib_system.h"
 #include "lang/tables/base_field_values.h"
 #include "lang/tables/dbf_field_list.h"
-#include "lang/function_bodies.h"
-#include "lang/payroll/hr_tables.h"
-#include "lang/lang_error.h"
-#include "lang/stdlib/stdlib_system.h"
 #include "lang/text_format.h"
 
 #include <QDir>

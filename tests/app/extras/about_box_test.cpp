@@ -1,5 +1,5 @@
-#include "app/extras/about_box.h"
 #include "../test_app.h"
+#include "app/extras/about_box.h"
 
 #include <QPointer>
 #include <QScrollBar>

@@ -1,9 +1,9 @@
+#include "../test_app.h"
 #include "app/child_window.h"
 #include "app/extras/exit_window.h"
 #include "app/extras/help_services.h"
 #include "app/main_window.h"
 #include "app/shell_settings.h"
-#include "../test_app.h"
 
 #include <QMdiArea>
 #include <QPushButton>

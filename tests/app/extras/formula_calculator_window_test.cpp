@@ -1,6 +1,6 @@
+#include "../test_app.h"
 #include "app/extras/formula_calculator_window.h"
 #include "common/messenger.h"
-#include "../test_app.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -6,8 +6,8 @@
 #include "app/extras/formula_calculator_window.h"
 #include "app/extras/help_services.h"
 #include "app/extras/help_viewer.h"
-#include "app/main_window.h"
 #include "app/extras/quick_start_guide.h"
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QMdiArea>

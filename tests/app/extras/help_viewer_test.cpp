@@ -1,8 +1,8 @@
+#include "../test_app.h"
 #include "app/child_window.h"
 #include "app/extras/help_services.h"
 #include "app/extras/help_viewer.h"
 #include "app/main_window.h"
-#include "../test_app.h"
 
 #include <QDir>
 #include <QDirIterator>

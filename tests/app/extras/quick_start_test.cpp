@@ -1,9 +1,9 @@
+#include "../test_app.h"
 #include "app/extras/help_services.h"
-#include "app/main_window.h"
 #include "app/extras/quick_start_guide.h"
+#include "app/main_window.h"
 #include "app/shell_settings.h"
 #include "common/messenger.h"
-#include "../test_app.h"
 
 #include <QCheckBox>
 #include <QMdiArea>

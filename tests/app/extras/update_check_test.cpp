@@ -1,7 +1,7 @@
 #include "app/extras/update_check.h"
 
-#include "common/codepage_text.h"
 #include "../test_app.h"
+#include "common/codepage_text.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -4,10 +4,10 @@
 //   app_login_screenshots <folder>
 #include "app/login/lock_window.h"
 #include "app/login/login_window.h"
-#include "app/main_window.h"
-#include "app/menu_builder.h"
 #include "app/login/operator_services.h"
 #include "app/login/operators_window.h"
+#include "app/main_window.h"
+#include "app/menu_builder.h"
 #include "common/dates.h"
 #include "data/data_module.h"
 #include "data/users_setup.h"

@@ -6,11 +6,11 @@
 
 #include "app/login/lock_window.h"
 #include "app/login/login_window.h"
-#include "app/main_window.h"
-#include "app/menu_builder.h"
 #include "app/login/operator_services.h"
 #include "app/login/operator_window.h"
 #include "app/login/operators_window.h"
+#include "app/main_window.h"
+#include "app/menu_builder.h"
 #include "app/status_panel.h"
 #include "common/dates.h"
 #include "common/password_hash.h"

@@ -1,9 +1,9 @@
 // Access strings, rights, the fixed items they govern, the menu font sizes and the status-bar
 // texts: rules without a window or a base.
 #include "app/fixed_items.h"
+#include "app/login/user_info.h"
 #include "app/main_commands.h"
 #include "app/status_bar.h"
-#include "app/login/user_info.h"
 
 #include <gtest/gtest.h>
 

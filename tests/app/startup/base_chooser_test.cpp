@@ -1,6 +1,6 @@
 // The base chooser and the entry dialog on the offscreen platform.
-#include "road_fixture.h"
 #include "../test_app.h"
+#include "road_fixture.h"
 
 #include "app/startup/base_chooser.h"
 #include "app/startup/base_entry_dialog.h"

@@ -1,8 +1,8 @@
 // Check digits of taxpayer and insurance numbers, the CREATEDBF field-list parser and the PF
 // list, without a base.
+#include "lang/payroll/hr_checks.h"
 #include "lang/tables/dbf_field_list.h"
 #include "lang/tables/dbf_pf_list.h"
-#include "lang/payroll/hr_checks.h"
 #include "lang/text_format.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "demo_source.h"
 
 #include "common/dates.h"
-#include "lang/tables/base_work_areas.h"
 #include "lang/payroll/pay_main_calc.h"
+#include "lang/tables/base_work_areas.h"
 
 #include <QFile>
 #include <QRegularExpression>

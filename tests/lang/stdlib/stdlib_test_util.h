@@ -3,9 +3,9 @@
 // logicals .T./.F., dates dd.mm.yyyy, errors with their text).
 #pragma once
 
+#include "../lang_test_util.h"
 #include "lang/function_table.h"
 #include "lang/text_format.h"
-#include "../lang_test_util.h"
 
 #include <gtest/gtest.h>
 
