@@ -1,5 +1,5 @@
 // A small base for the tests of calendars, HR orders, names and tables of algorithms: the empty
-// base of the repository (calendar 1 with the public holidays of 2025-2026) with calendars 2
+// base of the repository (calendar 1 with the public holidays of 2025-2027) with calendars 2
 // (no rows at all) and 3 (a 0-hour Monday, a 6-hour Saturday and a 0-hour last Tuesday of June
 // 2026), two employees with their HR orders, reference-book rows, a staff unit and a tiny
 // address classifier. Generated once per test program and copied for each test.

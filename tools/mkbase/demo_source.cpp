@@ -197,17 +197,23 @@ RowSpec archiveRow(const RowSpec &employee, const TableSpec &archiv, const std::
     return row;
 }
 
-RowSpec payRow(const std::string &mes, int tn, int np, int vop, double sm, int den, double chas,
-               const std::string &stamp, const std::string &origin)
+// A pay row of the employee as the payroll function writes it: the department and the name
+// are the employee's at the time of writing. `mes` empty: a row of the pay month (ZARVX has no
+// MES).
+RowSpec payRow(const std::string &mes, const RowSpec &employee, int np, int vop, double sm, int den,
+               double chas, const std::string &stamp)
 {
-    RowSpec row{{{"MES", mes},
-                 {"NP", std::to_string(np)},
+    RowSpec row{{{"NP", std::to_string(np)},
+                 {"NC", valueOf(employee, "NC")},
                  {"VOP", std::to_string(vop)},
-                 {"TN", std::to_string(tn)},
+                 {"TN", valueOf(employee, "TN")},
+                 {"FIO", fullName(employee)},
                  {"SM", money(sm)},
                  {"DATTIME", stamp},
                  {"AUTHOR", kAuthor}},
-                origin};
+                employee.origin};
+    if (!mes.empty())
+        row.values.insert(row.values.begin(), {"MES", mes});
     if (den)
         row.values.emplace_back("DEN", std::to_string(den));
     if (chas)
@@ -257,7 +263,6 @@ std::vector<DemoMonth> computeYear(const RowSpec &employee, const WorkCalendar &
 void generateEmployee(const RowSpec &employee, const WorkCalendar &cal, const TableSpec &archiv,
                       const Timesheet &sheet, int year, int payMonth, Generated &out)
 {
-    const int tn = int(numberOf(employee, "TN"));
     for (const DemoMonth &m : computeYear(employee, cal, sheet, year, payMonth)) {
         const std::string stamp = stampOf(year, m.month);
         if (m.month == payMonth) {
@@ -266,12 +271,8 @@ void generateEmployee(const RowSpec &employee, const WorkCalendar &cal, const Ta
             // The advance of the pay month, paid in its middle, waits in the month's pay table.
             char paid[48];
             std::snprintf(paid, sizeof paid, "15.%02d.%04d 12:00:00", payMonth, year);
-            RowSpec row =
-                payRow("", tn, 99998, demo::VopAdvance, m.advance, 0, 0, paid, employee.origin);
-            row.values.erase(row.values.begin()); // ZARVX has no MES
-            row.values.emplace_back("NC", valueOf(employee, "NC"));
-            row.values.emplace_back("FIO", fullName(employee));
-            out.zarvx.push_back(std::move(row));
+            out.zarvx.push_back(
+                payRow("", employee, 99998, demo::VopAdvance, m.advance, 0, 0, paid));
             continue;
         }
         const std::string mes = monthKey(year, m.month);
@@ -279,16 +280,14 @@ void generateEmployee(const RowSpec &employee, const WorkCalendar &cal, const Ta
             throw SourceError(employee.origin + ": в месяце " + mes +
                               " удержаний больше, чем начислено");
         for (const PayRow &r : m.rows)
-            out.zararc.push_back(
-                payRow(mes, tn, 99999, r.vop, r.sm, r.den, r.chas, stamp, employee.origin));
+            out.zararc.push_back(payRow(mes, employee, 99999, r.vop, r.sm, r.den, r.chas, stamp));
         if (m.advance > 0)
             out.zararc.push_back(
-                payRow(mes, tn, 99998, demo::VopAdvance, m.advance, 0, 0, stamp, employee.origin));
+                payRow(mes, employee, 99998, demo::VopAdvance, m.advance, 0, 0, stamp));
         if (m.toPay > 0) {
             // The rest is paid in full by the bank statement of the month, so nothing is
             // carried into the next month.
-            RowSpec row =
-                payRow(mes, tn, 1, demo::VopPayout, m.toPay, 0, 0, stamp, employee.origin);
+            RowSpec row = payRow(mes, employee, 1, demo::VopPayout, m.toPay, 0, 0, stamp);
             row.values.emplace_back("IDDOC", "Банк");
             row.values.emplace_back("NUMDOC", std::to_string(m.month));
             row.values.emplace_back("DATDOC",

@@ -49,6 +49,46 @@ TEST_F(CalendarFunctions, PublicHolidaysAndShortDaysOfTheBase)
                {"ДЕНЬКАЛ(CTOD('11.05.2026'), 1)", 0}});
 }
 
+TEST_F(CalendarFunctions, CalendarOneHasTheDecreedMonthNormsOf2025)
+{
+    // 23 February moved to 8 May, 8 March to 13 June, Saturday 1 November to 3 November (and
+    // worked for 7 hours); 7 March, 30 April and 11 June shortened.
+    expectAll({{"РАБДНИ(1, CTOD('01.02.2025'))", 20},
+               {"РАБЧАСЫ(1, CTOD('01.02.2025'))", 160},
+               {"РАБДНИ(1, CTOD('01.03.2025'))", 21},
+               {"РАБЧАСЫ(1, CTOD('01.03.2025'))", 167},
+               {"РАБДНИ(1, CTOD('01.05.2025'))", 18},
+               {"РАБЧАСЫ(1, CTOD('01.05.2025'))", 144},
+               {"РАБДНИ(1, CTOD('01.06.2025'))", 19},
+               {"РАБЧАСЫ(1, CTOD('01.06.2025'))", 151},
+               {"РАБДНИ(1, CTOD('01.11.2025'))", 19},
+               {"РАБЧАСЫ(1, CTOD('01.11.2025'))", 151},
+               {"РАБДНИ(1, CTOD('01.12.2025'))", 22},
+               {"РАБЧАСЫ(1, CTOD('01.12.2025'))", 176},
+               {"ДЕНЬКАЛ(CTOD('24.02.2025'), 1)", 8},
+               {"ДЕНЬКАЛ(CTOD('10.03.2025'), 1)", 8},
+               {"ДЕНЬКАЛ(CTOD('08.05.2025'), 1)", 0},
+               {"ДЕНЬКАЛ(CTOD('13.06.2025'), 1)", 0},
+               {"ДЕНЬКАЛ(CTOD('01.11.2025'), 1)", 7},
+               {"ДЕНЬКАЛ(CTOD('31.12.2025'), 1)", 0}});
+}
+
+TEST_F(CalendarFunctions, CalendarOneYearsHaveTheNormsOfAFortyHourWeek)
+{
+    // 247 working days and 1972 hours in each of 2025, 2026 and 2027.
+    for (int year : {2025, 2026, 2027}) {
+        double days = 0, hours = 0;
+        for (int month = 1; month <= 12; ++month) {
+            const QString date =
+                QStringLiteral("CTOD('01.%1.%2')").arg(month, 2, 10, QLatin1Char('0')).arg(year);
+            days += number(QStringLiteral("РАБДНИ(1, %1)").arg(date));
+            hours += number(QStringLiteral("РАБЧАСЫ(1, %1)").arg(date));
+        }
+        EXPECT_EQ(days, 247) << year;
+        EXPECT_EQ(hours, 1972) << year;
+    }
+}
+
 TEST_F(CalendarFunctions, DayRowsOverrideTheWeekdayRule)
 {
     // Calendar 3 in June 2026: Monday 8th 0 hours, Saturday 13th 6 hours, Tuesday 30th 0.

@@ -82,6 +82,48 @@ TEST(DemoBase, PayMonthAgreesWithTheHandComputedTable)
     }
 }
 
+// Closed months of 2025 that the decreed calendar decides, computed by hand in
+// base/demo/EXPECTED.md: February 160 hours, March 21 days and 167 hours, May 144 hours and
+// June 19 days (13 June a day off), November 151 hours (1 November a 7-hour Saturday).
+struct ArchiveCase
+{
+    int tn;
+    const char *mes;
+    int vop;
+    double sm;
+};
+
+const ArchiveCase kArchive[] = {
+    {1010, "202502", 111, 56000},    // 350 * 160
+    {1010, "202503", 111, 58450},    // 350 * 167
+    {1010, "202505", 111, 50400},    // 350 * 144
+    {1010, "202505", 310, 20160},    // 350 * 144 * 40%, all 7 days of the first half
+    {1010, "202506", 111, 52850},    // 350 * 151
+    {1010, "202511", 111, 52850},    // 350 * 151
+    {1013, "202503", 110, 35714.29}, // 50000 * 15 / 21 (15 days by the timesheet)
+    {1018, "202506", 110, 40526.32}, // 70000 * 11 / 19, hired on 16 June
+    {1018, "202506", 302, 5268},     // 40526.32 * 13%, in whole roubles
+    {1018, "202506", 320, 35258.32}, // paid out: no advance before the hiring
+};
+
+TEST(DemoBase, ClosedMonthsFollowTheDecreedCalendar)
+{
+    const auto &zararc = demoSource().find("DBF", "ZARARC")->rows;
+    for (const ArchiveCase &c : kArchive) {
+        SCOPED_TRACE(std::to_string(c.tn) + " " + c.mes + " " + std::to_string(c.vop));
+        double sum = 0;
+        int found = 0;
+        for (const auto &r : zararc)
+            if (valueOf(r, "TN") == std::to_string(c.tn) && valueOf(r, "MES") == c.mes &&
+                valueOf(r, "VOP") == std::to_string(c.vop)) {
+                sum += std::stod(valueOf(r, "SM"));
+                ++found;
+            }
+        EXPECT_EQ(found, 1);
+        EXPECT_NEAR(sum, c.sm, 0.001);
+    }
+}
+
 TEST(DemoBase, TimesheetRowsCarryDaysAndHours)
 {
     auto hired = mkbase::demoYear(demoSource(), kDemo, 1025);
@@ -109,8 +151,14 @@ TEST(DemoBase, ClosedMonthsAreConsistent)
     const auto &sprrab = *b.find("DBF", "SPRRAB");
     EXPECT_EQ(sprrab.rows.size(), 25u);
 
+    // Every pay row names the employee's department and name, as the payroll function does.
+    std::map<std::string, std::pair<std::string, std::string>> who; // TN -> (NC, FIO)
+    for (const auto &e : sprrab.rows)
+        who[valueOf(e, "TN")] = {valueOf(e, "NC"), valueOf(e, "FAM") + " " + valueOf(e, "IMIA") +
+                                                       " " + valueOf(e, "OTCH")};
     std::map<std::pair<std::string, std::string>, double> net; // (TN, MES) -> accrued - deducted
     for (const auto &r : b.find("DBF", "ZARARC")->rows) {
+        EXPECT_EQ(std::make_pair(valueOf(r, "NC"), valueOf(r, "FIO")), who.at(valueOf(r, "TN")));
         const int vop = std::stoi(valueOf(r, "VOP"));
         const double sm = std::stod(valueOf(r, "SM"));
         net[{valueOf(r, "TN"), valueOf(r, "MES")}] += (vop < 300 ? sm : -sm);
@@ -132,7 +180,7 @@ TEST(DemoBase, ClosedMonthsAreConsistent)
     for (const auto &r : zarvx.rows) {
         EXPECT_EQ(valueOf(r, "VOP"), "310");
         EXPECT_EQ(valueOf(r, "NP"), "99998");
-        EXPECT_FALSE(valueOf(r, "FIO").empty());
+        EXPECT_EQ(std::make_pair(valueOf(r, "NC"), valueOf(r, "FIO")), who.at(valueOf(r, "TN")));
     }
 }
 
