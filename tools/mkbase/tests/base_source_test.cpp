@@ -262,6 +262,42 @@ TEST(BaseSource, DictionaryMatchesTheConfigurableTables)
     }
 }
 
+// The employee's two addresses: the nine parts in the order of the address window (postal
+// index, region, district, city, settlement, street, house, block, flat), then the address as
+// one line. The archive list shows only archived fields.
+TEST(BaseSource, EmployeeAddressesAndArchiveColumns)
+{
+    const auto &sprrab = table("DBF", "SPRRAB");
+    const char *parts[] = {"INDEKS", "RESP",  "RAYON", "CITY", "COUNTRY",
+                           "STREET", "HOUSE", "BULK",  "FLAT"};
+    for (const auto &[suffix, line] : {std::pair{"R", "ADDRES"}, std::pair{"F", "ADDRESF"}}) {
+        int previous = -1;
+        for (const char *part : parts) {
+            const std::string name = std::string(part) + suffix;
+            const int i = sprrab.fieldIndex(name);
+            ASSERT_GE(i, 0) << name;
+            if (previous >= 0)
+                EXPECT_EQ(i, previous + 1) << name;
+            EXPECT_EQ(sprrab.fields[i].type, part == parts[0] ? 'N' : 'C') << name;
+            previous = i;
+        }
+        EXPECT_EQ(sprrab.fieldIndex(line), previous + 1) << line;
+    }
+    for (const char *name : {"KOLIJD", "KOLIJDINV", "ONEPAR"})
+        EXPECT_NE(field(sprrab, name), nullptr) << name;
+
+    const auto &archiv = table("DBF", "ARCHIV");
+    std::set<std::string> shown;
+    for (const auto *r : rowsWhere(table("DBF", "STRUC"), "FILE_COD", "SR"))
+        if (valueOf(*r, "SHOW_ARC") == "T") {
+            EXPECT_EQ(valueOf(*r, "ARCHIV"), "T") << valueOf(*r, "FIELD_NAME");
+            EXPECT_NE(field(archiv, valueOf(*r, "FIELD_NAME")), nullptr);
+            shown.insert(valueOf(*r, "FIELD_NAME"));
+        }
+    EXPECT_EQ(shown,
+              (std::set<std::string>{"NC", "DOLJ", "OKLAD", "DEN", "CHAS", "PREM", "CHILDS"}));
+}
+
 TEST(BaseSource, CatalogueRows)
 {
     const auto &sys = table("DBF", "SYSFILE");
@@ -332,11 +368,12 @@ TEST(BaseSource, CalendarOneYears)
     {
         int year, days;
         double hours;
-    } years[] = {{2025, 247, 1972}, {2026, 247, 1972}};
+        int firstWeekday; // of 1 January, 0 = Monday
+    } years[] = {{2025, 247, 1972, 2}, {2026, 247, 1972, 3}, {2027, 247, 1972, 4}};
     for (const Year &y : years) {
         int days = 0;
         double hours = 0;
-        int weekday = y.year == 2025 ? 2 : 3; // 1 Jan: Wednesday 2025, Thursday 2026 (0 = Mon)
+        int weekday = y.firstWeekday;
         static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         for (int m = 1; m <= 12; ++m)
             for (int d = 1; d <= len[m - 1]; ++d, weekday = (weekday + 1) % 7) {
