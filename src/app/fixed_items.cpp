@@ -7,7 +7,7 @@
 
 namespace app {
 
-std::map<QString, ItemState> FixedItemRules(const UserInfo &user)
+std::map<QString, ItemState> FixedItemRules(const data::UserInfo &user)
 {
     std::map<QString, ItemState> s;
     auto enabledBy = [&](const char *name, bool on) { s[QString::fromLatin1(name)].enabled = on; };
@@ -18,12 +18,12 @@ std::map<QString, ItemState> FixedItemRules(const UserInfo &user)
     const QString &level = user.UserLevel;
     const bool hrClerk = level == QLatin1String("3");
 
-    enabledBy("EditOtItem", user.hasRight(RightEditReports));
-    enabledBy("EditRasItem", user.hasRight(RightEditAlgorithms));
-    enabledBy("EndItem", user.hasRight(RightCloseMonth));
-    enabledBy("ArcItem", user.hasRight(RightService));
-    enabledBy("ArcFromItem", user.hasRight(RightService));
-    enabledBy("AdmItem", user.hasRight(RightAdministration));
+    enabledBy("EditOtItem", user.hasRight(data::RightEditReports));
+    enabledBy("EditRasItem", user.hasRight(data::RightEditAlgorithms));
+    enabledBy("EndItem", user.hasRight(data::RightCloseMonth));
+    enabledBy("ArcItem", user.hasRight(data::RightService));
+    enabledBy("ArcFromItem", user.hasRight(data::RightService));
+    enabledBy("AdmItem", user.hasRight(data::RightAdministration));
     enabledBy("SetItem", level == QLatin1String("0") || level == QLatin1String("1") ||
                              level == QLatin1String("2"));
 
@@ -31,18 +31,18 @@ std::map<QString, ItemState> FixedItemRules(const UserInfo &user)
     visibleBy(
         {"TnChangeItem", "AddPredItem", "AddArcItem", "ZarVxItem", "RasArcItem", "RasPerItem"},
         !hrClerk);
-    visibleBy({"SrpItem", "SbPSR"}, user.hasRight(RightEditPersons));
-    visibleBy({"VopItem", "SbVop"}, user.hasRight(RightEditPaymentTypes));
-    visibleBy({"KalItem", "SbKalen"}, user.hasRight(RightEditCalendars));
-    visibleBy({"ParamItem"}, user.hasRight(RightEditOrganisation));
-    visibleBy({"TabelItem", "SbTab"}, user.hasRight(RightEditTimesheet));
+    visibleBy({"SrpItem", "SbPSR"}, user.hasRight(data::RightEditPersons));
+    visibleBy({"VopItem", "SbVop"}, user.hasRight(data::RightEditPaymentTypes));
+    visibleBy({"KalItem", "SbKalen"}, user.hasRight(data::RightEditCalendars));
+    visibleBy({"ParamItem"}, user.hasRight(data::RightEditOrganisation));
+    visibleBy({"TabelItem", "SbTab"}, user.hasRight(data::RightEditTimesheet));
     visibleBy({"EnterVopItem", "EnterVedItem", "SbEnterVop", "SbEnterVed", "JurItem"},
-              user.hasRight(RightManualEntries));
+              user.hasRight(data::RightManualEntries));
     visibleBy({"ArchivVopItem", "KorVopItem", "SbArc", "SbListVop"},
-              user.hasRight(RightEditArchive));
+              user.hasRight(data::RightEditArchive));
     visibleBy({"KadrJurItem", "KadrJurTnItem", "SbKadrJur", "SbKadrJurTn", "SpacerKadrs"},
-              user.hasRight(RightHrOperations));
-    visibleBy({"RasItem"}, user.hasRight(RightRunCalculation) && !hrClerk);
+              user.hasRight(data::RightHrOperations));
+    visibleBy({"RasItem"}, user.hasRight(data::RightRunCalculation) && !hrClerk);
 
     // A separator stays only while a button of its group is visible.
     auto shown = [&s](const char *name) { return s[QString::fromLatin1(name)].visible; };
@@ -52,13 +52,13 @@ std::map<QString, ItemState> FixedItemRules(const UserInfo &user)
     return s;
 }
 
-std::array<int, kMenuSizeCount> MenuSizesFromParms(const QString &parms)
+std::array<int, data::kMenuSizeCount> MenuSizesFromParms(const QString &parms)
 {
-    static const char *const keys[kMenuSizeCount] = {"SizeMainMenu",   "SizeSelfMenu",
-                                                     "SizeFindMenu",   "SizeFilterMenu",
-                                                     "SizeContexMenu", "SizeMainPanel"};
-    std::array<int, kMenuSizeCount> sizes{8, 8, 8, 8, 8, 8};
-    for (int i = 0; i < kMenuSizeCount; ++i) {
+    static const char *const keys[data::kMenuSizeCount] = {"SizeMainMenu",   "SizeSelfMenu",
+                                                           "SizeFindMenu",   "SizeFilterMenu",
+                                                           "SizeContexMenu", "SizeMainPanel"};
+    std::array<int, data::kMenuSizeCount> sizes{8, 8, 8, 8, 8, 8};
+    for (int i = 0; i < data::kMenuSizeCount; ++i) {
         const QString value = common::GetKeyValue(parms, QString::fromLatin1(keys[i])).trimmed();
         if (value.isEmpty())
             continue;
@@ -70,7 +70,7 @@ std::array<int, kMenuSizeCount> MenuSizesFromParms(const QString &parms)
     return sizes;
 }
 
-void LoadMenuSizes(xbase::Table &forms, UserInfo &user)
+void LoadMenuSizes(xbase::Table &forms, data::UserInfo &user)
 {
     const int idField = forms.fieldIndex("ID");
     const int operField = forms.fieldIndex("OPER");

@@ -2,7 +2,7 @@
 // main window, and the menu font sizes kept per operator in FORMS.
 #pragma once
 
-#include "app/login/user_info.h"
+#include "data/user_info.h"
 
 #include <QString>
 
@@ -23,14 +23,14 @@ struct ItemState
 
 // The state of every governed item or button by its component name ("EditOtItem", "SbVop",
 // "RasItem", "RzSpacer4" ...). Items not in the map are not governed: visible and enabled.
-std::map<QString, ItemState> FixedItemRules(const UserInfo &user);
+std::map<QString, ItemState> FixedItemRules(const data::UserInfo &user);
 
 // The six sizes of a PARMS text ("SizeMainMenu=10, SizeSelfMenu=9, ..."); a missing or empty
 // value keeps 8.
-std::array<int, kMenuSizeCount> MenuSizesFromParms(const QString &parms);
+std::array<int, data::kMenuSizeCount> MenuSizesFromParms(const QString &parms);
 
 // Reads the operator's menu sizes: the FORMS row of kind "SR" kept for his ID, else the first
 // row of kind "SR"; without one the sizes stay as they are. Moves the table's cursor.
-void LoadMenuSizes(xbase::Table &forms, UserInfo &user);
+void LoadMenuSizes(xbase::Table &forms, data::UserInfo &user);
 
 } // namespace app

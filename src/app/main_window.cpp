@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 
-#include "app/child_window.h"
 #include "app/extras/help_services.h"
 #include "app/login/operator_services.h"
 #include "app/window_panel.h"
+#include "gui/child_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +14,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolTip>
 
 namespace app {
@@ -34,6 +36,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildPanelMenu();
     help_ = new HelpServices(*this);
     operators_ = new OperatorServices(*this);
+    buildProgressGauge();
     setWindowColor(0);
     layout_ = app::LayoutWindowPanel(layout_, 0, 0, 35, 0, 35);
     placePanel();
@@ -42,7 +45,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
     connect(panel_, &WindowPanel::tabPicked, this, &MainWindow::onTabPicked);
     connect(panel_, &WindowPanel::tabCloseRequested, this, [this](int handle) {
-        if (ChildWindow *child = childByHandle(handle))
+        if (gui::ChildWindow *child = childByHandle(handle))
             child->subWindow()->close();
     });
     connect(panel_, &WindowPanel::contextMenuWanted, this, [this](const QPoint &pos) {
@@ -54,19 +57,19 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     // The children go with the window area; they must not report to a half-destroyed window.
-    for (ChildWindow *child : childWindows())
-        child->detachFromMainWindow();
+    for (gui::ChildWindow *child : childWindows())
+        child->detachFromHost();
     // Hiding the window area while QWidget's part is destroyed activates "no sub-window":
     // that must not reach this class's slots any more.
     disconnect(mdiArea_, nullptr, this, nullptr);
     disconnect(panel_, nullptr, this, nullptr);
 }
 
-QList<ChildWindow *> MainWindow::childWindows() const
+QList<gui::ChildWindow *> MainWindow::childWindows() const
 {
-    QList<ChildWindow *> out;
+    QList<gui::ChildWindow *> out;
     for (QMdiSubWindow *sub : mdiArea_->subWindowList(QMdiArea::CreationOrder))
-        if (auto *child = qobject_cast<ChildWindow *>(sub->widget()))
+        if (auto *child = qobject_cast<gui::ChildWindow *>(sub->widget()))
             out.append(child);
     return out;
 }
@@ -125,20 +128,20 @@ void MainWindow::buildPanelMenu()
     panelMenu_ = new QMenu(this);
     panelMenu_->setObjectName(QStringLiteral("PopupMenuPanel"));
     restoreAction_ = panelMenu_->addAction(QStringLiteral("Восстановить"), this, [this] {
-        if (ChildWindow *c = activeChild())
+        if (gui::ChildWindow *c = activeChild())
             c->subWindow()->showNormal();
     });
     minimizeAction_ = panelMenu_->addAction(QStringLiteral("Свернуть"), this, [this] {
-        if (ChildWindow *c = activeChild())
+        if (gui::ChildWindow *c = activeChild())
             c->subWindow()->showMinimized();
     });
     maximizeAction_ = panelMenu_->addAction(QStringLiteral("Развернуть"), this, [this] {
-        if (ChildWindow *c = activeChild())
+        if (gui::ChildWindow *c = activeChild())
             c->subWindow()->showMaximized();
     });
     panelMenu_->addSeparator();
     closeAction_ = panelMenu_->addAction(QStringLiteral("Закрыть"), this, [this] {
-        if (ChildWindow *c = activeChild())
+        if (gui::ChildWindow *c = activeChild())
             c->subWindow()->close();
     });
     closeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
@@ -148,7 +151,7 @@ void MainWindow::buildPanelMenu()
 
 void MainWindow::updatePanelMenu()
 {
-    ChildWindow *child = activeChild();
+    gui::ChildWindow *child = activeChild();
     QMdiSubWindow *sub = child ? child->subWindow() : nullptr;
     const bool any = sub != nullptr;
     const bool minimized = any && sub->isMinimized();
@@ -159,41 +162,37 @@ void MainWindow::updatePanelMenu()
     closeAction_->setEnabled(any);
 }
 
-ChildWindow *MainWindow::childByHandle(int handle) const
+gui::ChildWindow *MainWindow::childByHandle(int handle) const
 {
     if (handle <= 0)
         return nullptr;
-    for (ChildWindow *child : childWindows())
+    for (gui::ChildWindow *child : childWindows())
         if (child->handle() == handle)
             return child;
     return nullptr;
 }
 
-ChildWindow *MainWindow::activeChild() const
+gui::ChildWindow *MainWindow::activeChild() const
 {
     QMdiSubWindow *sub = mdiArea_->activeSubWindow();
-    return sub ? qobject_cast<ChildWindow *>(sub->widget()) : nullptr;
+    return sub ? qobject_cast<gui::ChildWindow *>(sub->widget()) : nullptr;
 }
 
-QString MainWindow::instanceName(const QString &formId) const
+void MainWindow::AddChild(gui::ChildWindow &child)
 {
-    QStringList taken;
-    for (ChildWindow *child : childWindows())
-        if (child->formId().compare(formId, Qt::CaseInsensitive) == 0)
-            taken.append(child->objectName().toUpper());
-    if (!taken.contains(formId.toUpper()))
-        return formId;
-    for (int n = 1;; ++n) {
-        const QString name = formId + QLatin1Char('_') + QString::number(n);
-        if (!taken.contains(name.toUpper()))
-            return name;
-    }
+    child.setObjectName(gui::ChildWindow::instanceName(childWindows(), child.formId()));
+    QMdiSubWindow *sub = mdiArea_->addSubWindow(&child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(child.windowTitle());
+    sub->show();
+    mdiArea_->setActiveSubWindow(sub);
+    AddWindowTabs();
 }
 
 void MainWindow::AddWindowTabs()
 {
-    ChildWindow *active = activeChild();
-    for (ChildWindow *child : childWindows()) {
+    gui::ChildWindow *active = activeChild();
+    for (gui::ChildWindow *child : childWindows()) {
         if (child->tag() == 0) {
             const QString caption = child->windowTitle();
             panel_->addTab(child->handle(), caption);
@@ -232,7 +231,7 @@ void MainWindow::SizeWindowTabs()
     panel_->tabs()->setTabWidth(TabWidthFor(s ? s->geometry().width() : 1024, panel_->count()));
 }
 
-void MainWindow::bringForward(ChildWindow *child)
+void MainWindow::bringForward(gui::ChildWindow *child)
 {
     QMdiSubWindow *sub = child->subWindow();
     if (!sub)
@@ -244,13 +243,9 @@ void MainWindow::bringForward(ChildWindow *child)
 
 bool MainWindow::ShowOpenChild(const QString &formId, const QString &key)
 {
-    // The form identifier is compared whole: a window of "FormStartDohod" is not a window of
-    // "FormStart". The instance suffix lives only in the object name, so it never matters here.
     bool found = false;
-    for (ChildWindow *child : childWindows()) {
-        if (child->formId().compare(formId, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!key.isEmpty() && key != child->windowKey())
+    for (gui::ChildWindow *child : childWindows()) {
+        if (!child->isOpenChildOf(formId, key))
             continue;
         bringForward(child);
         found = true;
@@ -261,8 +256,8 @@ bool MainWindow::ShowOpenChild(const QString &formId, const QString &key)
 bool MainWindow::ShowOpenDoc(const QString &kind, const QString &key)
 {
     bool found = false;
-    for (ChildWindow *child : childWindows()) {
-        if (child->listKind().isEmpty() || child->listKind() != kind || child->windowKey() != key)
+    for (gui::ChildWindow *child : childWindows()) {
+        if (!child->isOpenDocOf(kind, key))
             continue;
         bringForward(child);
         found = true;
@@ -277,23 +272,85 @@ void MainWindow::ActionCloseAllExecute()
         (*it)->close();
 }
 
+void MainWindow::restoreBaseFolder()
+{
+    if (!baseFolder_.isEmpty())
+        QDir::setCurrent(baseFolder_);
+}
+
 void MainWindow::onTabPicked(int handle)
 {
     // The process works in the base folder; a child may have wandered off to pick a file.
-    if (!baseFolder_.isEmpty())
-        QDir::setCurrent(baseFolder_);
-    if (ChildWindow *child = childByHandle(handle))
+    restoreBaseFolder();
+    if (gui::ChildWindow *child = childByHandle(handle))
         bringForward(child);
 }
 
 void MainWindow::onSubWindowActivated()
 {
-    ChildWindow *child = activeChild();
+    gui::ChildWindow *child = activeChild();
     if (!child)
         return;
     ActivateWindowTab(child->handle());
     if (!child->helpTopic().isEmpty())
         helpTopic_ = child->helpTopic();
+}
+
+const data::UserInfo &MainWindow::userInfo() const
+{
+    return operators_->userInfo();
+}
+
+data::TDMform *MainWindow::dataModule() const
+{
+    return operators_->dataModule();
+}
+
+common::Messenger &MainWindow::messenger() const
+{
+    return operators_->messenger();
+}
+
+void MainWindow::ShowPayMonth()
+{
+    operators_->ShowPayMonth();
+}
+
+void MainWindow::ShowStatusBar()
+{
+    operators_->ShowStatusBar();
+}
+
+void MainWindow::buildProgressGauge()
+{
+    // Blue, bold, with its percentage; hidden until a long operation shows it.
+    gauge_ = new QProgressBar;
+    gauge_->setObjectName(QStringLiteral("ProgressGauge"));
+    gauge_->setFixedSize(300, 18);
+    gauge_->setTextVisible(true);
+    QFont bold = gauge_->font();
+    bold.setBold(true);
+    gauge_->setFont(bold);
+    gauge_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #0000ff; }"));
+    statusBar()->addPermanentWidget(gauge_);
+    gauge_->hide();
+}
+
+QProgressBar *MainWindow::ProgressGauge()
+{
+    if (!gauge_)
+        buildProgressGauge();
+    return gauge_;
+}
+
+void MainWindow::giveBackProgressGauge()
+{
+    if (!gauge_) {
+        buildProgressGauge();
+        return;
+    }
+    statusBar()->addPermanentWidget(gauge_);
+    gauge_->hide();
 }
 
 void MainWindow::placePanel()

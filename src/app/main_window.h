@@ -1,20 +1,16 @@
 // The main window: a multiple-document window whose child windows (lists, entry windows,
 // documents) live in a window area, with the panel of tabs through which the user switches,
-// restores, minimises, maximises and closes them.
-//
-// Panel protocol, binding on every child window (ChildWindow does it):
-//  1. a child starts without a tab (tag 0); its Execute ends with AddWindowTabs;
-//  2. when it becomes active, its tab becomes the current tab (ActivateWindowTab);
-//  3. when it is destroyed, its tab goes (RemoveWindowTab).
-// A command that opens a window first asks ShowOpenChild (or ShowOpenDoc for lists) and creates
-// a new window only when nothing was brought forward.
+// restores, minimises, maximises and closes them. It is the host of every child window
+// (gui::WindowHost, whose header gives the panel protocol binding on every child).
 #pragma once
 
 #include "app/panel_settings.h"
 #include "app/window_panel_rules.h"
+#include "gui/window_host.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -22,15 +18,19 @@
 class QMdiArea;
 class QMenu;
 class QAction;
+class QProgressBar;
+
+namespace gui {
+class ChildWindow;
+}
 
 namespace app {
 
-class ChildWindow;
 class HelpServices;
 class OperatorServices;
 class WindowPanel;
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public gui::WindowHost
 {
     Q_OBJECT
 public:
@@ -40,11 +40,27 @@ public:
     QMdiArea *mdiArea() const { return mdiArea_; }
     WindowPanel *windowPanel() const { return panel_; }
     QWidget *colorStrip() const { return strip_; }
-    QList<ChildWindow *> childWindows() const;
 
-    // The current help topic: the active child's, or the main window's own.
-    QString HelpTopic() const { return helpTopic_; }
-    void setHelpTopic(const QString &topic) { helpTopic_ = topic; }
+    // gui::WindowHost
+    void AddChild(gui::ChildWindow &child) override;
+    void RemoveWindowTab(int handle) override;
+    QList<gui::ChildWindow *> childWindows() const override;
+    bool ShowOpenChild(const QString &formId, const QString &key) override;
+    bool ShowOpenDoc(const QString &kind, const QString &key) override;
+    QString HelpTopic() const override { return helpTopic_; }
+    void setHelpTopic(const QString &topic) override { helpTopic_ = topic; }
+    bool GroupView() const override { return groupView_; }
+    void setGroupView(bool on) override { groupView_ = on; }
+    const data::UserInfo &userInfo() const override;
+    data::TDMform *dataModule() const override;
+    common::Messenger &messenger() const override;
+    QProgressBar *ProgressGauge() override;
+    void giveBackProgressGauge() override;
+    void ShowPayMonth() override;
+    void ShowStatusBar() override;
+    QString baseFolder() const override { return baseFolder_; }
+    void restoreBaseFolder() override;
+
     // Help, the quick-start guide, the update check, the about box, the calculator and the exit
     // question.
     HelpServices &helpServices() const { return *help_; }
@@ -67,10 +83,7 @@ public:
     // Panel operations.
     void AddWindowTabs();
     void ActivateWindowTab(int handle);
-    void RemoveWindowTab(int handle);
     void SizeWindowTabs();
-    bool ShowOpenChild(const QString &formId, const QString &key);
-    bool ShowOpenDoc(const QString &kind, const QString &key);
     void ActionCloseAllExecute();
 
     // Closing through the start-up road: `query` decides whether the window may close (it asks
@@ -82,7 +95,8 @@ public:
         closing_ = std::move(closing);
     }
 
-    // The folder of the open base, made current again whenever the user picks a tab.
+    // The folder of the open base, made current again whenever the user picks a tab. The
+    // start-up road sets it once the base folder is current.
     void setBaseFolder(const QString &folder) { baseFolder_ = folder; }
 
     // The look of the panel.
@@ -97,10 +111,6 @@ public:
     void relayoutWindowPanel();
     const PanelLayout &panelLayout() const { return layout_; }
 
-    // The object name for a new window of the form: the form identifier for the first, then
-    // the identifier with "_1", "_2" ... while another window of the form is open.
-    QString instanceName(const QString &formId) const;
-
     // The commands of the panel's context menu, for the active child.
     QMenu *panelMenu() const { return panelMenu_; }
     void updatePanelMenu();
@@ -114,11 +124,12 @@ protected:
 
 private:
     void buildWindowMenu();
+    void buildProgressGauge();
     void buildPanelMenu();
     void placePanel();
-    ChildWindow *childByHandle(int handle) const;
-    ChildWindow *activeChild() const;
-    void bringForward(ChildWindow *child);
+    gui::ChildWindow *childByHandle(int handle) const;
+    gui::ChildWindow *activeChild() const;
+    void bringForward(gui::ChildWindow *child);
     void onTabPicked(int handle);
     void onSubWindowActivated();
 
@@ -133,6 +144,9 @@ private:
     QAction *closeAllAction_ = nullptr;
 
     QString helpTopic_ = QStringLiteral("zarmain.htm");
+    bool groupView_ = false;
+    // A borrower's window may take the gauge with it when it goes; a new one is made then.
+    QPointer<QProgressBar> gauge_;
     HelpServices *help_ = nullptr;
     OperatorServices *operators_ = nullptr;
     std::map<QString, std::function<void()>> commands_;

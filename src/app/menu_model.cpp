@@ -77,13 +77,13 @@ QString iconOf(const MassotRow &r, const IconLocator &locate)
 
 // The members of a group: rows of the same family whose ID_GR is the group's number.
 std::vector<MenuNode> groupMembers(const std::vector<MassotRow> &massot, int group,
-                                   const QString &kind, const UserInfo &user,
+                                   const QString &kind, const data::UserInfo &user,
                                    const IconLocator &locate)
 {
     std::vector<MenuNode> out;
     for (const MassotRow &r : massot) {
-        if (!HasAccess(r.acc, user) || r.id != kind || !isMemberKind(r.idOt) || r.idGr != group ||
-            !r.mainMenu)
+        if (!data::HasAccess(r.acc, user) || r.id != kind || !isMemberKind(r.idOt) ||
+            r.idGr != group || !r.mainMenu)
             continue;
         out.push_back(
             reportNode(r, QStringLiteral("mitOt") + QString::number(r.noOt), iconOf(r, locate)));
@@ -98,10 +98,11 @@ std::vector<MenuNode> groupMembers(const std::vector<MassotRow> &massot, int gro
     return out;
 }
 
-void addBooksAndJournals(MenuModel &m, const std::vector<SysfileRow> &sysfile, const UserInfo &user)
+void addBooksAndJournals(MenuModel &m, const std::vector<SysfileRow> &sysfile,
+                         const data::UserInfo &user)
 {
     for (const SysfileRow &r : sysfile) {
-        if (!HasAccess(r.acc, user) || !r.showMenu)
+        if (!data::HasAccess(r.acc, user) || !r.showMenu)
             continue;
         const QString type = r.type.toUpper();
         MenuNode n;
@@ -127,16 +128,17 @@ void addBooksAndJournals(MenuModel &m, const std::vector<SysfileRow> &sysfile, c
     }
 }
 
-void addCalculations(MenuModel &m, const std::vector<MassotRow> &massot, const UserInfo &user,
+void addCalculations(MenuModel &m, const std::vector<MassotRow> &massot, const data::UserInfo &user,
                      const IconLocator &locate)
 {
     m.calculationVisible =
-        user.hasRight(RightRunCalculation) && user.UserLevel != QLatin1String("3");
+        user.hasRight(data::RightRunCalculation) && user.UserLevel != QLatin1String("3");
     if (!m.calculationVisible)
         return;
     for (const MassotRow &r : massot) {
         // Top-level algorithms pass the access test like every other item.
-        if (r.id != QLatin1String("RAS") || !r.mainMenu || r.idGr != 0 || !HasAccess(r.acc, user))
+        if (r.id != QLatin1String("RAS") || !r.mainMenu || r.idGr != 0 ||
+            !data::HasAccess(r.acc, user))
             continue;
         MenuNode n =
             reportNode(r, QStringLiteral("mitRf") + QString::number(r.recNo), iconOf(r, locate));
@@ -148,11 +150,11 @@ void addCalculations(MenuModel &m, const std::vector<MassotRow> &massot, const U
     }
 }
 
-void addReports(MenuModel &m, const std::vector<MassotRow> &massot, const UserInfo &user,
+void addReports(MenuModel &m, const std::vector<MassotRow> &massot, const data::UserInfo &user,
                 const IconLocator &locate)
 {
     for (const MassotRow &r : massot) {
-        if (!HasAccess(r.acc, user) || r.id != QLatin1String("OT") ||
+        if (!data::HasAccess(r.acc, user) || r.id != QLatin1String("OT") ||
             !(isGroup(r) || isMemberKind(r.idOt)) || r.idGr != 0 || !r.mainMenu)
             continue;
         // Top-level report items carry no picture.
@@ -165,11 +167,11 @@ void addReports(MenuModel &m, const std::vector<MassotRow> &massot, const UserIn
     }
 }
 
-void addToolbar(MenuModel &m, const std::vector<MassotRow> &massot, const UserInfo &user,
+void addToolbar(MenuModel &m, const std::vector<MassotRow> &massot, const data::UserInfo &user,
                 const IconLocator &locate)
 {
     for (const MassotRow &r : massot) {
-        if (!r.speed || !HasAccess(r.acc, user))
+        if (!r.speed || !data::HasAccess(r.acc, user))
             continue;
         // A button is nothing without its picture.
         const QString icon = iconOf(r, locate);
@@ -234,7 +236,7 @@ std::vector<MassotRow> ReadMassotRows(xbase::Table &t)
 }
 
 MenuModel BuildMenuModel(const std::vector<SysfileRow> &sysfile,
-                         const std::vector<MassotRow> &massot, const UserInfo &user,
+                         const std::vector<MassotRow> &massot, const data::UserInfo &user,
                          const IconLocator &locateIcon)
 {
     MenuModel m;

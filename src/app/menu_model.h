@@ -7,7 +7,7 @@
 // row when the tree is built, so that drawing a menu never moves a table cursor.
 #pragma once
 
-#include "app/login/user_info.h"
+#include "data/user_info.h"
 
 #include <QString>
 
@@ -111,7 +111,7 @@ std::vector<MassotRow> ReadMassotRows(xbase::Table &massot);
 
 // Builds the tree for the operator.
 MenuModel BuildMenuModel(const std::vector<SysfileRow> &sysfile,
-                         const std::vector<MassotRow> &massot, const UserInfo &user,
+                         const std::vector<MassotRow> &massot, const data::UserInfo &user,
                          const IconLocator &locateIcon);
 
 // The icon locator of a base folder: the stored name resolved under it without regard to case.

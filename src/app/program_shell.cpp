@@ -175,7 +175,7 @@ void ProgramShell::wireRoad()
     MainWindow &main = *main_;
     OperatorServices &operators = main.operatorServices();
     RoadUi ui;
-    ui.resetOperator = [&operators] { operators.userInfo() = UserInfo{}; };
+    ui.resetOperator = [&operators] { operators.userInfo() = data::UserInfo{}; };
     ui.chooseBase = [this, &main] {
         BaseChooser chooser(*dm_, *messenger_);
         chooser.setHelp([&main] { main.helpServices().HelpItemClick(); });
@@ -193,9 +193,11 @@ void ProgramShell::wireRoad()
             [](const QString &file) { platform::SoundPlayer::instance().PlaySoundFile(file); });
         return splash.Execute(checks);
     };
+    ui.baseEntered = [&main](const QString &folder) { main.setBaseFolder(folder); };
     ui.login = [&operators] { return operators.Login(); };
-    ui.applyOperator = [&operators] {
+    ui.applyOperator = [&operators, &main] {
         operators.ApplyOperator();
+        main.setGroupView(true);
         return operators.userInfo().name;
     };
     ui.showWindow = [&main] {

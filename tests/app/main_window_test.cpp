@@ -1,6 +1,6 @@
-#include "app/child_window.h"
 #include "app/main_window.h"
 #include "app/window_panel.h"
+#include "gui/child_window.h"
 #include "test_app.h"
 
 #include <QLineEdit>
@@ -19,12 +19,12 @@ using namespace app;
 namespace {
 
 // A child window with two edits and a text area, keyed or not, list or not.
-class TestChild : public ChildWindow
+class TestChild : public gui::ChildWindow
 {
 public:
     TestChild(const QString &formId, const QString &caption, const QString &key = {},
               const QString &listKind = {})
-        : ChildWindow(formId), kind_(listKind)
+        : gui::ChildWindow(formId), kind_(listKind)
     {
         setWindowTitle(caption);
         setWindowKey(key);
@@ -60,7 +60,7 @@ protected:
                     const QString &listKind = {})
     {
         auto *child = new TestChild(formId, caption, key, listKind);
-        child->showInMainWindow(*main);
+        child->showInHost(*main);
         return child;
     }
 
@@ -70,10 +70,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ChildWindow *active() const
+    gui::ChildWindow *active() const
     {
         QMdiSubWindow *sub = main->mdiArea()->activeSubWindow();
-        return sub ? qobject_cast<ChildWindow *>(sub->widget()) : nullptr;
+        return sub ? qobject_cast<gui::ChildWindow *>(sub->widget()) : nullptr;
     }
 
     QStringList tabTexts() const

@@ -209,7 +209,7 @@ protected:
             appendRow(QStringLiteral("MASSOT"), row);
     }
 
-    MenuModel build(const UserInfo &user)
+    MenuModel build(const data::UserInfo &user)
     {
         const std::vector<SysfileRow> sys = ReadSysfileRows(open(dm.TableSys, "SYSFILE", "sys1"));
         const std::vector<MassotRow> massot = ReadMassotRows(open(dm.TableOt, "MASSOT", "Ot1"));
@@ -222,11 +222,11 @@ protected:
     }
 };
 
-UserInfo accountant(const char *flags = "11111111110111111")
+data::UserInfo accountant(const char *flags = "11111111110111111")
 {
-    UserInfo u;
+    data::UserInfo u;
     u.UserLevel = QStringLiteral("2");
-    u.rights = ParseRights(QString::fromLatin1(flags));
+    u.rights = data::ParseRights(QString::fromLatin1(flags));
     return u;
 }
 
@@ -288,7 +288,7 @@ TEST_F(MenuModelTest, AccountantGetsTheExpectedTree)
 TEST_F(MenuModelTest, LevelsAndRightsChangeWhatIsBuilt)
 {
     // An administrator sees the algorithms only administrators may run.
-    UserInfo admin;
+    data::UserInfo admin;
     admin.UserLevel = QStringLiteral("1");
     MenuModel m = build(admin);
     ASSERT_EQ(m.calculation.size(), 4u);
@@ -297,7 +297,7 @@ TEST_F(MenuModelTest, LevelsAndRightsChangeWhatIsBuilt)
     EXPECT_TRUE(m.otherBooks.size() == 1u); // "Только бухгалтер" is not his
 
     // The HR clerk never gets "Расчет", whatever his rights; his own report shows in its group.
-    UserInfo clerk;
+    data::UserInfo clerk;
     clerk.UserLevel = QStringLiteral("3");
     m = build(clerk);
     EXPECT_FALSE(m.calculationVisible);

@@ -2,8 +2,8 @@
 // at a control, and saves both as pictures: a look at the real thing under an X server.
 //   app_screenshots <folder> [<PANELOR> <PANELHV>]
 #include "app/callout_messenger.h"
-#include "app/child_window.h"
 #include "app/main_window.h"
+#include "gui/child_window.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -15,10 +15,10 @@
 
 namespace {
 
-class SampleChild : public app::ChildWindow
+class SampleChild : public gui::ChildWindow
 {
 public:
-    SampleChild(const QString &formId, const QString &caption) : ChildWindow(formId)
+    SampleChild(const QString &formId, const QString &caption) : gui::ChildWindow(formId)
     {
         setWindowTitle(caption);
         auto *form = new QFormLayout(this);
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Начисления: Иванов И.И.")};
     for (const QString &caption : captions) {
         employees = new SampleChild(QStringLiteral("FormDoc"), caption);
-        employees->showInMainWindow(window);
+        employees->showInHost(window);
     }
     window.mdiArea()->cascadeSubWindows();
     // Low enough for the callout to stand above the control, as it does away from the top.

@@ -18,7 +18,7 @@ namespace app {
 
 FormStart::FormStart(MainWindow &main, ShellSettings &settings, common::Messenger &messenger,
                      ShowHelp showHelp)
-    : ChildWindow(QString::fromLatin1(kFormId)), main_(main), settings_(settings),
+    : gui::ChildWindow(QString::fromLatin1(kFormId)), main_(main), settings_(settings),
       messenger_(messenger), showHelp_(std::move(showHelp)), rv_(new QTextBrowser(this)),
       showAtStart_(new QCheckBox(QStringLiteral("Показывать при запуске"), this)),
       previous_(new QPushButton(QStringLiteral("Предыдущий"), this)),
@@ -58,7 +58,7 @@ void FormStart::Execute()
 {
     showAtStart_->setChecked(settings_.showGuideAtStart());
     showStep(1);
-    showInMainWindow(main_);
+    showInHost(main_);
 }
 
 void FormStart::showStep(int n)
@@ -93,7 +93,7 @@ void FormStart::closeEvent(QCloseEvent *event)
         if (!settings_.setShowGuideAtStart(showAtStart_->isChecked()))
             messenger_.ErrorBox(nullptr, QStringLiteral("Не могу записать в SETUP"));
     }
-    ChildWindow::closeEvent(event);
+    gui::ChildWindow::closeEvent(event);
 }
 
 } // namespace app

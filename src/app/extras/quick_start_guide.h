@@ -3,8 +3,8 @@
 // "Показывать при запуске" is written into the base's settings when the window closes.
 #pragma once
 
-#include "app/child_window.h"
 #include "app/extras/quick_start_steps.h"
+#include "gui/child_window.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ namespace app {
 class MainWindow;
 class ShellSettings;
 
-class FormStart : public ChildWindow
+class FormStart : public gui::ChildWindow
 {
     Q_OBJECT
 public:

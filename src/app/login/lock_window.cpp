@@ -19,7 +19,7 @@
 
 namespace app {
 
-bool LockPasswordMatches(const UserInfo &user, const QString &typed)
+bool LockPasswordMatches(const data::UserInfo &user, const QString &typed)
 {
     if (user.passwordHash.isEmpty())
         return typed.isEmpty();
@@ -29,12 +29,12 @@ bool LockPasswordMatches(const UserInfo &user, const QString &typed)
     return common::VerifyPassword(user.passwordHash, typed, false);
 }
 
-QString LockUserName(const UserInfo &user)
+QString LockUserName(const data::UserInfo &user)
 {
     return user.name.isEmpty() ? QStringLiteral("Администратор") : user.name;
 }
 
-LockWindow::LockWindow(const UserInfo &user, common::Messenger &messenger, QWidget *parent)
+LockWindow::LockWindow(const data::UserInfo &user, common::Messenger &messenger, QWidget *parent)
     : QDialog(parent), user_(user), messenger_(messenger), userName_(new QLabel),
       password_(new QLineEdit), ok_(new QPushButton(QStringLiteral("Ok")))
 {
@@ -134,7 +134,7 @@ void LockWindow::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void RunScreenLock(MainWindow &main, const UserInfo &user, common::Messenger &messenger,
+void RunScreenLock(MainWindow &main, const data::UserInfo &user, common::Messenger &messenger,
                    bool &lockShowing)
 {
     lockShowing = true;

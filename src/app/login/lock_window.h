@@ -7,7 +7,7 @@
 // asks for at logout is accepted, so the lock never stops the user's session from ending.
 #pragma once
 
-#include "app/login/user_info.h"
+#include "data/user_info.h"
 
 #include <QDialog>
 
@@ -24,15 +24,15 @@ namespace app {
 class MainWindow;
 
 // Whether the typed text unlocks for the operator.
-bool LockPasswordMatches(const UserInfo &user, const QString &typed);
+bool LockPasswordMatches(const data::UserInfo &user, const QString &typed);
 // The operator's name as the lock shows it: "Администратор" when he has none.
-QString LockUserName(const UserInfo &user);
+QString LockUserName(const data::UserInfo &user);
 
 class LockWindow : public QDialog
 {
     Q_OBJECT
 public:
-    LockWindow(const UserInfo &user, common::Messenger &messenger, QWidget *parent = nullptr);
+    LockWindow(const data::UserInfo &user, common::Messenger &messenger, QWidget *parent = nullptr);
 
     // Shows the window modally until it is unlocked (or the session ends).
     void Execute();
@@ -57,7 +57,7 @@ protected:
 private:
     bool mayClose();
 
-    const UserInfo &user_;
+    const data::UserInfo &user_;
     common::Messenger &messenger_;
     QLabel *userName_;
     QLineEdit *password_;
@@ -69,7 +69,7 @@ private:
 // The lock command: hides the main window (with its children) and the stay-on-top windows,
 // runs a new lock window, and shows them all again. `lockShowing` is set while the main window
 // is hidden, so that showing it again does not run the start-up road a second time.
-void RunScreenLock(MainWindow &main, const UserInfo &user, common::Messenger &messenger,
+void RunScreenLock(MainWindow &main, const data::UserInfo &user, common::Messenger &messenger,
                    bool &lockShowing);
 
 } // namespace app

@@ -2,7 +2,7 @@
 
 namespace app {
 
-LoginSession::LoginSession(OperatorsStore &store, Clock clock)
+LoginSession::LoginSession(data::OperatorsStore &store, Clock clock)
     : store_(store), clock_(std::move(clock))
 {
 }
@@ -15,7 +15,7 @@ std::chrono::steady_clock::time_point LoginSession::now() const
 QStringList LoginSession::names()
 {
     QStringList out;
-    for (const OperatorRow &r : store_.rows())
+    for (const data::OperatorRow &r : store_.rows())
         out.append(r.name);
     return out;
 }
@@ -45,7 +45,7 @@ LoginSession::Attempt LoginSession::tryPassword(const QString &typed)
     const bool ignoreCase = store_.rules().ignoreCase;
     if (store_.checkPassword(*chosen_, typed, ignoreCase)) {
         failures_ = 0;
-        user_ = UserFromRow(*chosen_);
+        user_ = data::UserFromRow(*chosen_);
         return Attempt::Accepted;
     }
     ++failures_;

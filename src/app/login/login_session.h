@@ -6,7 +6,7 @@
 // ends the series.
 #pragma once
 
-#include "app/login/operators_store.h"
+#include "data/operators_store.h"
 
 #include <chrono>
 #include <functional>
@@ -22,7 +22,7 @@ public:
     static constexpr int kFailuresBeforePause = 3;
     static constexpr std::chrono::seconds kPause{5};
 
-    explicit LoginSession(OperatorsStore &store, Clock clock = {});
+    explicit LoginSession(data::OperatorsStore &store, Clock clock = {});
 
     // The names of the operators in table order.
     QStringList names();
@@ -46,17 +46,17 @@ public:
     int failuresInARow() const { return failures_; }
 
     // The operator after an accepted password.
-    const UserInfo &user() const { return user_; }
+    const data::UserInfo &user() const { return user_; }
 
 private:
     std::chrono::steady_clock::time_point now() const;
 
-    OperatorsStore &store_;
+    data::OperatorsStore &store_;
     Clock clock_;
-    std::optional<OperatorRow> chosen_;
+    std::optional<data::OperatorRow> chosen_;
     int failures_ = 0;
     std::chrono::steady_clock::time_point pauseUntil_{};
-    UserInfo user_;
+    data::UserInfo user_;
 };
 
 // The login window's messages.

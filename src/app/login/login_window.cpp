@@ -14,7 +14,7 @@
 
 namespace app {
 
-LoginWindow::LoginWindow(OperatorsStore &store, common::Messenger &messenger, QWidget *parent,
+LoginWindow::LoginWindow(data::OperatorsStore &store, common::Messenger &messenger, QWidget *parent,
                          LoginSession::Clock clock)
     : QDialog(parent), session_(store, std::move(clock)), messenger_(messenger),
       names_(new QComboBox), password_(new QLineEdit),

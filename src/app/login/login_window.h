@@ -25,13 +25,13 @@ class LoginWindow : public QDialog
 {
     Q_OBJECT
 public:
-    LoginWindow(OperatorsStore &store, common::Messenger &messenger, QWidget *parent = nullptr,
-                LoginSession::Clock clock = {});
+    LoginWindow(data::OperatorsStore &store, common::Messenger &messenger,
+                QWidget *parent = nullptr, LoginSession::Clock clock = {});
 
     // Runs the window modally; true when an operator logged in.
     bool Execute();
     bool loggedIn() const { return loggedIn_; }
-    const UserInfo &user() const { return session_.user(); }
+    const data::UserInfo &user() const { return session_.user(); }
 
     // Sounds and help come from the program: the sound of the settings when the window opens,
     // the fixed error sound of a wrong entry, and the help topic shown by "Справка".

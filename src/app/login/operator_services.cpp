@@ -96,7 +96,7 @@ bool OperatorServices::Login()
 {
     if (!dm_ || !dm_->TableUSE.isOpen())
         return false;
-    OperatorsStore store(*dm_->TableUSE.get());
+    data::OperatorsStore store(*dm_->TableUSE.get());
     LoginWindow login(store, messenger(), &main_);
     login.setOpenSound([this] { playPasswordSound(); });
     login.setErrorSound([this] {
@@ -124,7 +124,7 @@ void OperatorServices::ApplyOperator()
             // Unreadable sizes leave the default ones.
         }
     }
-    menus_->applyRules(FixedItemRules(user_), user_.menuSizes[SizeMainMenu]);
+    menus_->applyRules(FixedItemRules(user_), user_.menuSizes[data::SizeMainMenu]);
     menus_->setPasswordGlyph(user_.loggedIn);
     if (dm_) {
         dm_->OperatorLevel = user_.UserLevel;

@@ -7,8 +7,8 @@
 //   ShowStatusBar; later ShowPayMonth whenever the pay month changes.
 #pragma once
 
-#include "app/login/user_info.h"
 #include "app/menu_builder.h"
+#include "data/user_info.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,9 +38,9 @@ public:
     common::Messenger &messenger() const;
 
     // The logged-in operator (every right and level "0" until a login).
-    UserInfo &userInfo() { return user_; }
-    const UserInfo &userInfo() const { return user_; }
-    bool HasAccess(const QString &access) const { return app::HasAccess(access, user_); }
+    data::UserInfo &userInfo() { return user_; }
+    const data::UserInfo &userInfo() const { return user_; }
+    bool HasAccess(const QString &access) const { return data::HasAccess(access, user_); }
 
     // Runs the login window on the open USERS table; true when an operator logged in, who is
     // then the main window's operator.
@@ -67,7 +67,7 @@ private:
     data::TDMform *dm_ = nullptr;
     common::Messenger *messenger_ = nullptr;
     std::unique_ptr<common::Messenger> ownMessenger_;
-    UserInfo user_;
+    data::UserInfo user_;
     MenuBuilder *menus_;
     StatusPanel *status_;
     bool lockShowing_ = false;

@@ -30,7 +30,7 @@ const QStringList &roles()
 
 OperatorWindow::OperatorWindow(xbase::Table &users, common::Messenger &messenger, int recNo,
                                bool adminMayChangePasswords, const QString &mode, QWidget *parent)
-    : ChildWindow(QStringLiteral("FormParolSv"), parent), store_(users), messenger_(messenger),
+    : gui::ChildWindow(QStringLiteral("FormParolSv"), parent), store_(users), messenger_(messenger),
       recNo_(recNo), adminMayChangePasswords_(adminMayChangePasswords),
       newOperator_(mode == QLatin1String("n")), login_(new QLineEdit), role_(new QComboBox),
       surname_(new QLineEdit), firstName_(new QLineEdit), patronymic_(new QLineEdit),
@@ -87,10 +87,10 @@ QWidget *OperatorWindow::buildRights()
 {
     auto *box = new QGroupBox(QStringLiteral("Полномочия"));
     auto *grid = new QGridLayout(box);
-    const auto &order = RightsGroupOrder();
-    for (int k = 0; k < kRightCount; ++k) {
+    const auto &order = data::RightsGroupOrder();
+    for (int k = 0; k < data::kRightCount; ++k) {
         const int n = order[size_t(k)];
-        auto *check = new QCheckBox(RightCaption(n));
+        auto *check = new QCheckBox(data::RightCaption(n));
         check->setObjectName(QStringLiteral("Right%1").arg(n));
         rights_[size_t(n - 1)] = check;
         // Three columns, filled top to bottom.
@@ -114,7 +114,7 @@ QWidget *OperatorWindow::buildLayouts()
     }
     layouts_->button(0)->setChecked(true);
     otherOperator_ = new QComboBox;
-    for (const OperatorRow &r : store_.rows())
+    for (const data::OperatorRow &r : store_.rows())
         otherOperator_->addItem(r.name, r.id);
     otherOperator_->setVisible(false);
     v->addWidget(otherOperator_);
@@ -159,7 +159,7 @@ QWidget *OperatorWindow::buildPasswords()
 
 void OperatorWindow::load()
 {
-    const std::optional<OperatorRow> row = store_.row(recNo_);
+    const std::optional<data::OperatorRow> row = store_.row(recNo_);
     if (!row)
         return;
     setWindowTitle(QStringLiteral("Свойства оператора \"") + row->name + u'"');
@@ -171,8 +171,8 @@ void OperatorWindow::load()
     surname_->setText(row->surname);
     firstName_->setText(row->firstName);
     patronymic_->setText(row->patronymic);
-    const RightsFlags rights = ParseRights(row->flags);
-    for (int n = 1; n <= kRightCount; ++n)
+    const data::RightsFlags rights = data::ParseRights(row->flags);
+    for (int n = 1; n <= data::kRightCount; ++n)
         rights_[size_t(n - 1)]->setChecked(rights[size_t(n - 1)]);
     if (QAbstractButton *b = layouts_->button(qBound(0, row->vuf, 2)))
         b->setChecked(true);
@@ -183,7 +183,7 @@ void OperatorWindow::load()
 
 void OperatorWindow::Execute(MainWindow &main)
 {
-    showInMainWindow(main);
+    showInHost(main);
 }
 
 bool OperatorWindow::nameLeft()
@@ -235,8 +235,8 @@ bool OperatorWindow::saveClicked()
             (setPassword && !store_.setPassword(rec, newPassword_->text())))
             rec = 0;
     }
-    RightsFlags rights{};
-    for (int n = 1; n <= kRightCount; ++n)
+    data::RightsFlags rights{};
+    for (int n = 1; n <= data::kRightCount; ++n)
         rights[size_t(n - 1)] = rights_[size_t(n - 1)]->isChecked();
     const int vuf = qMax(0, layouts_->checkedId());
     const QString other = otherOperator_->currentData().isValid()

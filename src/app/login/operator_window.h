@@ -3,8 +3,8 @@
 // operator with his name, role and password.
 #pragma once
 
-#include "app/child_window.h"
-#include "app/login/operators_store.h"
+#include "data/operators_store.h"
+#include "gui/child_window.h"
 
 #include <array>
 
@@ -23,7 +23,7 @@ namespace app {
 
 class MainWindow;
 
-class OperatorWindow : public ChildWindow
+class OperatorWindow : public gui::ChildWindow
 {
     Q_OBJECT
 public:
@@ -55,7 +55,7 @@ private:
     void load();
     bool passwordsAgree();
 
-    OperatorsStore store_;
+    data::OperatorsStore store_;
     common::Messenger &messenger_;
     int recNo_;
     bool adminMayChangePasswords_;
@@ -63,7 +63,7 @@ private:
     QLineEdit *login_;
     QComboBox *role_;
     QLineEdit *surname_, *firstName_, *patronymic_;
-    std::array<QCheckBox *, kRightCount> rights_{};
+    std::array<QCheckBox *, data::kRightCount> rights_{};
     QButtonGroup *layouts_ = nullptr;
     QComboBox *otherOperator_ = nullptr;
     QCheckBox *changePassword_ = nullptr;

@@ -60,9 +60,9 @@ QString askNewPassword(QWidget *parent, common::Messenger &messenger, const QStr
 
 } // namespace
 
-OperatorsWindow::OperatorsWindow(xbase::Table &users, const UserInfo &user,
+OperatorsWindow::OperatorsWindow(xbase::Table &users, const data::UserInfo &user,
                                  common::Messenger &messenger, QWidget *parent)
-    : ChildWindow(QStringLiteral("FormParolMain"), parent), store_(users), user_(user),
+    : gui::ChildWindow(QStringLiteral("FormParolMain"), parent), store_(users), user_(user),
       messenger_(messenger), pages_(new QTabWidget)
 {
     setWindowTitle(QStringLiteral("Парольная защита"));
@@ -224,7 +224,7 @@ void OperatorsWindow::loadSettings()
     protectedMode_->setChecked(on);
     openMode_->setChecked(!on);
     showModeImage();
-    const PasswordRules rules = store_.rules();
+    const data::PasswordRules rules = store_.rules();
     ignoreCase_->setChecked(rules.ignoreCase);
     adminChanges_->setChecked(rules.adminMayChangePasswords);
     userChanges_->setChecked(rules.userMayChangeOwn);
@@ -245,10 +245,10 @@ void OperatorsWindow::showModeImage()
 void OperatorsWindow::refreshGrid()
 {
     const int keep = selectedRecord();
-    const std::vector<OperatorRow> rows = store_.rows();
+    const std::vector<data::OperatorRow> rows = store_.rows();
     grid_->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
-        const OperatorRow &r = rows[size_t(i)];
+        const data::OperatorRow &r = rows[size_t(i)];
         auto *id = new QTableWidgetItem(QString::number(r.id));
         id->setData(Qt::UserRole, r.recNo);
         grid_->setItem(i, 0, id);
@@ -279,12 +279,12 @@ int OperatorsWindow::selectedRecord() const
 void OperatorsWindow::Execute(MainWindow &main)
 {
     main_ = &main;
-    showInMainWindow(main);
+    showInHost(main);
 }
 
 void OperatorsWindow::saveClicked()
 {
-    PasswordRules rules;
+    data::PasswordRules rules;
     rules.ignoreCase = ignoreCase_->isChecked();
     rules.adminMayChangePasswords = adminChanges_->isChecked();
     rules.userMayChangeOwn = userChanges_->isChecked();
@@ -301,7 +301,7 @@ void OperatorsWindow::saveClicked()
 
 void OperatorsWindow::deleteClicked()
 {
-    const std::optional<OperatorRow> row = store_.row(selectedRecord());
+    const std::optional<data::OperatorRow> row = store_.row(selectedRecord());
     if (!row)
         return;
     if (store_.isSupervisor(*row)) {
@@ -320,7 +320,7 @@ void OperatorsWindow::deleteClicked()
 
 void OperatorsWindow::passwordClicked()
 {
-    const std::optional<OperatorRow> row = store_.row(selectedRecord());
+    const std::optional<data::OperatorRow> row = store_.row(selectedRecord());
     if (!row || !store_.rules().adminMayChangePasswords)
         return;
     const QString password = prompt_ ? prompt_(row->name) : QString();
@@ -354,7 +354,7 @@ void OperatorsWindow::oldPasswordLeft()
 {
     if (!changeOwn_->isChecked() || !oldPassword_->hasFocus())
         return;
-    std::optional<OperatorRow> me = store_.row(user_.recNo);
+    std::optional<data::OperatorRow> me = store_.row(user_.recNo);
     const bool ok = me ? store_.checkPassword(*me, oldPassword_->text(), false)
                        : oldPassword_->text().trimmed().isEmpty();
     if (!ok) {
@@ -367,7 +367,7 @@ void OperatorsWindow::repeatPasswordLeft()
 {
     if (!changeOwn_->isChecked())
         return;
-    std::optional<OperatorRow> me = store_.row(user_.recNo);
+    std::optional<data::OperatorRow> me = store_.row(user_.recNo);
     if (!me || !store_.checkPassword(*me, oldPassword_->text(), false)) {
         messenger_.ErrorBox(oldPassword_, QStringLiteral("Неверно задан старый пароль"));
         oldPassword_->setFocus();
@@ -395,7 +395,7 @@ void OperatorsWindow::repeatPasswordLeft()
 
 void OperatorsWindow::changeEvent(QEvent *event)
 {
-    ChildWindow::changeEvent(event);
+    gui::ChildWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         refreshGrid();
 }

@@ -8,8 +8,8 @@
 // rules let administrators change passwords).
 #pragma once
 
-#include "app/child_window.h"
-#include "app/login/operators_store.h"
+#include "data/operators_store.h"
+#include "gui/child_window.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,11 +28,11 @@ namespace app {
 
 class MainWindow;
 
-class OperatorsWindow : public ChildWindow
+class OperatorsWindow : public gui::ChildWindow
 {
     Q_OBJECT
 public:
-    OperatorsWindow(xbase::Table &users, const UserInfo &user, common::Messenger &messenger,
+    OperatorsWindow(xbase::Table &users, const data::UserInfo &user, common::Messenger &messenger,
                     QWidget *parent = nullptr);
 
     void Execute(MainWindow &main);
@@ -80,8 +80,8 @@ private:
     void loadSettings();
     void showModeImage();
 
-    OperatorsStore store_;
-    const UserInfo &user_;
+    data::OperatorsStore store_;
+    const data::UserInfo &user_;
     common::Messenger &messenger_;
     MainWindow *main_ = nullptr;
     QTabWidget *pages_;

@@ -187,6 +187,8 @@ bool StartupRoad::enterBase()
     dm_.SetBaseFolder(basePath_.isEmpty() ? dm_.ProgramFolder() : basePath_);
     if (!data::SetCurrentFolder(dm_))
         return false;
+    if (ui_.baseEntered)
+        ui_.baseEntered(dm_.GetCurrentFolder());
     if (!data::CreateWorkFolders(dm_.GetCurrentFolder(), dm_.messenger()))
         return false;
     // A base indexed by another program is reindexed once, before anything reads it.

@@ -39,6 +39,9 @@ struct RoadUi
     std::function<void()> resetOperator;
     // Step 7: the base chooser; the folder of the chosen base, empty when none was chosen.
     std::function<QString()> chooseBase;
+    // Step 8: the base folder is now the current folder (with a trailing separator); the main
+    // window makes it current again whenever the user picks a tab.
+    std::function<void(const QString &folder)> baseEntered;
     // Step 9: the splash window around the checks: runs `checks` with its own progress sink
     // (the checks call `login` when the base is protected) and answers their result. Unset:
     // the checks run without a window.
@@ -46,7 +49,8 @@ struct RoadUi
     std::function<data::StartupResult(const Checks &checks)> runSplash;
     // The login window: true when an operator logged in. Unset: nobody can log in.
     std::function<bool()> login;
-    // Step 10: the operator's level and rights applied to the menus; returns his login name.
+    // Step 10: the operator's level and rights applied to the menus, the grouped list view on;
+    // returns his login name.
     std::function<QString()> applyOperator;
     // Step 11: the window shown at the top left.
     std::function<void()> showWindow;

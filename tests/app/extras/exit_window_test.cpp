@@ -1,9 +1,9 @@
 #include "../test_app.h"
-#include "app/child_window.h"
 #include "app/extras/exit_window.h"
 #include "app/extras/help_services.h"
 #include "app/main_window.h"
 #include "app/shell_settings.h"
+#include "gui/child_window.h"
 
 #include <QMdiArea>
 #include <QPushButton>
@@ -99,8 +99,8 @@ TEST(ExitWindow, ClosingTheMainWindowAsksWhenTheSettingsSaySo)
         return answer;
     });
     main.show();
-    auto *child = new ChildWindow(QStringLiteral("FormTest"));
-    child->showInMainWindow(main);
+    auto *child = new gui::ChildWindow(QStringLiteral("FormTest"));
+    child->showInHost(main);
 
     settings.setAskBeforeExit(true);
     EXPECT_FALSE(main.close()); // "Нет": the program keeps running

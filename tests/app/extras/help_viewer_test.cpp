@@ -1,8 +1,8 @@
 #include "../test_app.h"
-#include "app/child_window.h"
 #include "app/extras/help_services.h"
 #include "app/extras/help_viewer.h"
 #include "app/main_window.h"
+#include "gui/child_window.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -90,10 +90,10 @@ TEST_F(HelpViewerTest, F1ShowsTheTopicOfTheWindowInUse)
     QTest::keyClick(&main, Qt::Key_F1);
     EXPECT_EQ(viewer.shownTopic(), QStringLiteral("zarmain.htm"));
 
-    auto *child = new ChildWindow(QStringLiteral("FormTest"));
+    auto *child = new gui::ChildWindow(QStringLiteral("FormTest"));
     child->setWindowTitle(QStringLiteral("Окно"));
     child->setHelpTopic(QStringLiteral("zarpanel.htm"));
-    child->showInMainWindow(main);
+    child->showInHost(main);
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(child, Qt::Key_F1);

@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
     data::CheckUsers(dm);
     fillReports(dm, base);
 
-    app::OperatorsStore store(*dm.TableUSE.get());
+    data::OperatorsStore store(*dm.TableUSE.get());
     store.AddOperator(QStringLiteral("ivanova"), QStringLiteral("1"), QStringLiteral("Петровна"),
                       QStringLiteral("Мария"), QStringLiteral("Иванова"), 2);
     store.AddOperator(QStringLiteral("kadry"), QStringLiteral("2"), {}, QStringLiteral("Ольга"),
@@ -177,8 +177,8 @@ int main(int argc, char *argv[])
     app::OperatorServices &services = window.operatorServices();
     services.setDataModule(&dm);
     services.setMessenger(&quiet);
-    std::optional<app::OperatorRow> sv = store.findByName(QStringLiteral("supervisor"));
-    services.userInfo() = app::UserFromRow(*sv);
+    std::optional<data::OperatorRow> sv = store.findByName(QStringLiteral("supervisor"));
+    services.userInfo() = data::UserFromRow(*sv);
     services.ApplyOperator();
     services.BuildMenus();
     services.ShowStatusBar();

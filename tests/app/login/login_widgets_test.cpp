@@ -54,7 +54,7 @@ protected:
 
 TEST_F(UsersTest, WrongPasswordKeepsTheLoginWindowOpen)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     LoginWindow login(store, messenger, nullptr, [&now] { return now; });
     int errorSounds = 0;
@@ -87,7 +87,7 @@ TEST_F(UsersTest, WrongPasswordKeepsTheLoginWindowOpen)
 
 TEST_F(UsersTest, NameNotInTheListIsReportedAtTheList)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     LoginWindow login(store, messenger);
     login.show();
     login.nameList()->setEditText(QStringLiteral("stranger"));
@@ -101,9 +101,9 @@ TEST_F(UsersTest, NameNotInTheListIsReportedAtTheList)
 
 TEST_F(UsersTest, OperatorsWindowRefusesToDeleteTheSupervisorAndAsksForOthers)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     const int anna = store.AddOperator(QStringLiteral("anna"), QStringLiteral("1"), {}, {}, {}, 2);
-    UserInfo admin; // protection off or not logged in: an administrator
+    data::UserInfo admin; // protection off or not logged in: an administrator
     OperatorsWindow window(*users, admin, messenger);
     ASSERT_EQ(window.grid()->rowCount(), 2);
     EXPECT_EQ(window.grid()->item(1, 2)->text(), QStringLiteral("Бухгалтер"));
@@ -127,13 +127,13 @@ TEST_F(UsersTest, OperatorsWindowRefusesToDeleteTheSupervisorAndAsksForOthers)
 
 TEST_F(UsersTest, PasswordButtonSetsANewPasswordAndNeverShowsOne)
 {
-    OperatorsStore store(*users);
-    UserInfo admin;
+    data::OperatorsStore store(*users);
+    data::UserInfo admin;
     {
         OperatorsWindow window(*users, admin, messenger);
         EXPECT_FALSE(window.passwordButton()->isEnabled()); // the rules do not allow it
     }
-    ASSERT_TRUE(store.saveProtection(true, PasswordRules::parse(QStringLiteral("010"))));
+    ASSERT_TRUE(store.saveProtection(true, data::PasswordRules::parse(QStringLiteral("010"))));
     OperatorsWindow window(*users, admin, messenger);
     ASSERT_TRUE(window.passwordButton()->isEnabled());
     window.setNewPasswordPrompt([](const QString &) { return QStringLiteral("новый"); });
@@ -149,7 +149,7 @@ TEST_F(UsersTest, PasswordButtonSetsANewPasswordAndNeverShowsOne)
 
 TEST_F(UsersTest, NonAdministratorSeesOnlyHisOwnPasswordPageWhenAllowed)
 {
-    UserInfo clerk;
+    data::UserInfo clerk;
     clerk.loggedIn = true;
     clerk.UserLevel = QStringLiteral("3");
     {
@@ -158,8 +158,8 @@ TEST_F(UsersTest, NonAdministratorSeesOnlyHisOwnPasswordPageWhenAllowed)
         EXPECT_FALSE(window.pages()->isTabVisible(2));
         EXPECT_FALSE(window.pages()->isTabVisible(3));
     }
-    OperatorsStore store(*users);
-    ASSERT_TRUE(store.saveProtection(true, PasswordRules::parse(QStringLiteral("001"))));
+    data::OperatorsStore store(*users);
+    ASSERT_TRUE(store.saveProtection(true, data::PasswordRules::parse(QStringLiteral("001"))));
     OperatorsWindow window(*users, clerk, messenger);
     EXPECT_TRUE(window.pages()->isTabVisible(3));
     EXPECT_FALSE(window.pages()->isTabVisible(2));
@@ -167,8 +167,8 @@ TEST_F(UsersTest, NonAdministratorSeesOnlyHisOwnPasswordPageWhenAllowed)
 
 TEST_F(UsersTest, OwnPasswordChangeChecksTheOldAndTheRepeat)
 {
-    OperatorsStore store(*users);
-    UserInfo me = UserFromRow(*store.firstRow());
+    data::OperatorsStore store(*users);
+    data::UserInfo me = data::UserFromRow(*store.firstRow());
     OperatorsWindow window(*users, me, messenger);
     window.changeOwn()->setChecked(true);
     window.oldPassword()->setText(QStringLiteral("wurt"));
@@ -205,7 +205,7 @@ TEST_F(UsersTest, NewOperatorWindowRefusesATakenNameAndStoresTheRole)
     ASSERT_TRUE(window.nameLeft());
     EXPECT_TRUE(window.saveButton()->isEnabled());
     window.roleList()->setCurrentIndex(0); // "Администратор"
-    window.right(RightCloseMonth)->setChecked(true);
+    window.right(data::RightCloseMonth)->setChecked(true);
     window.newPassword()->setText(QStringLiteral("pw"));
     window.repeatPassword()->setText(QStringLiteral("px"));
     EXPECT_FALSE(window.saveClicked());
@@ -214,8 +214,8 @@ TEST_F(UsersTest, NewOperatorWindowRefusesATakenNameAndStoresTheRole)
     window.repeatPassword()->setText(QStringLiteral("pw"));
     ASSERT_TRUE(window.saveClicked());
 
-    OperatorsStore store(*users);
-    const OperatorRow boss = *store.findByName(QStringLiteral("boss"));
+    data::OperatorsStore store(*users);
+    const data::OperatorRow boss = *store.findByName(QStringLiteral("boss"));
     EXPECT_EQ(boss.stat, data::StateCode(0));
     EXPECT_EQ(boss.flags, QStringLiteral("00000010000000000"));
     EXPECT_TRUE(common::VerifyPassword(boss.parol, QStringLiteral("pw"), false));
@@ -238,7 +238,7 @@ TEST(LockTest, PasswordIsComparedExactly)
         {nullptr, "x", false},
     };
     for (const LockCase &c : cases) {
-        UserInfo u;
+        data::UserInfo u;
         if (c.stored) {
             u.name = QStringLiteral("ivanov");
             u.passwordHash = common::HashPassword(QString::fromUtf8(c.stored));
@@ -246,14 +246,14 @@ TEST(LockTest, PasswordIsComparedExactly)
         EXPECT_EQ(LockPasswordMatches(u, QString::fromUtf8(c.typed)), c.unlocks)
             << (c.stored ? c.stored : "(none)") << " / '" << c.typed << "'";
     }
-    EXPECT_EQ(LockUserName(UserInfo{}), QStringLiteral("Администратор"));
+    EXPECT_EQ(LockUserName(data::UserInfo{}), QStringLiteral("Администратор"));
 }
 
 TEST(LockTest, WindowStaysUntilOkWithTheRightPasswordOrTheSessionEnds)
 {
     testApp();
     common::RecordingMessenger messenger;
-    UserInfo u;
+    data::UserInfo u;
     u.name = QStringLiteral("ivanov");
     u.passwordHash = common::HashPassword(QStringLiteral("secret"));
     LockWindow lock(u, messenger);
@@ -332,10 +332,10 @@ TEST_F(MainMenusTest, FixedItemsArePresentAndDisabledUntilTheirCommandIsRegister
 
 TEST_F(MainMenusTest, OperatorRightsHideAndDisableTheFixedItems)
 {
-    UserInfo &u = services->userInfo();
+    data::UserInfo &u = services->userInfo();
     u.loggedIn = true;
     u.UserLevel = QStringLiteral("3");
-    u.rights = ParseRights(QStringLiteral("00000000001001100"));
+    u.rights = data::ParseRights(QStringLiteral("00000000001001100"));
     services->ApplyOperator();
     MenuBuilder &menus = services->menus();
     EXPECT_FALSE(menus.menu(QStringLiteral("RasItem"))->menuAction()->isVisible());
@@ -452,7 +452,7 @@ namespace {
 TEST_F(MainMenusTest, LoginMakesTheOperatorTheMainWindowsOne)
 {
     ASSERT_TRUE(data::CheckUsers(dm));
-    OperatorsStore store(*dm.TableUSE.get());
+    data::OperatorsStore store(*dm.TableUSE.get());
     store.AddOperator(QStringLiteral("petrov"), QStringLiteral("pw"), QStringLiteral("Ильич"),
                       QStringLiteral("Иван"), QStringLiteral("Петров"), 3);
     // The modal window is answered once it is up: first a wrong password, then the right one.
@@ -472,9 +472,9 @@ TEST_F(MainMenusTest, LoginMakesTheOperatorTheMainWindowsOne)
     QTimer::singleShot(0, answer);
     ASSERT_TRUE(services->Login());
     EXPECT_EQ(wrong, 2);
-    const UserInfo &u = services->userInfo();
+    const data::UserInfo &u = services->userInfo();
     EXPECT_EQ(u.OperatorDisplayName, QStringLiteral("Петров Иван Ильич (Кадровик)"));
-    EXPECT_TRUE(u.hasRight(RightHrOperations));
+    EXPECT_TRUE(u.hasRight(data::RightHrOperations));
     EXPECT_EQ(dm.AuthorName, QStringLiteral("petrov"));
     EXPECT_EQ(dm.OperatorLevel, QStringLiteral("3"));
     EXPECT_EQ(messenger.texts(MessageKind::Error), std::vector<QString>{WrongPasswordText()});

@@ -4,13 +4,13 @@
 #include "../base_fixture.h"
 
 #include "app/login/login_session.h"
-#include "app/login/operators_store.h"
 #include "common/password_hash.h"
+#include "data/operators_store.h"
 #include "data/users_setup.h"
 
 using namespace apptest;
 using app::LoginSession;
-using app::OperatorsStore;
+using data::OperatorsStore;
 
 namespace {
 
@@ -46,8 +46,8 @@ protected:
 
     void setRules(const QString &parm)
     {
-        OperatorsStore store(*users);
-        ASSERT_TRUE(store.saveProtection(true, app::PasswordRules::parse(parm)));
+        data::OperatorsStore store(*users);
+        ASSERT_TRUE(store.saveProtection(true, data::PasswordRules::parse(parm)));
     }
 
     xbase::Table *users = nullptr;
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(OperatorsTest, SupervisorLogsInWithTheDefaultPasswordOnly)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     LoginSession login(store);
     EXPECT_EQ(login.names(), QStringList{QStringLiteral("supervisor")});
     EXPECT_FALSE(login.chooseName(QStringLiteral("nobody")));
@@ -64,7 +64,7 @@ TEST_F(OperatorsTest, SupervisorLogsInWithTheDefaultPasswordOnly)
     ASSERT_TRUE(login.chooseName(QStringLiteral("  supervisor ")));
     EXPECT_EQ(login.tryPassword(QStringLiteral("WURT")), LoginSession::Attempt::Wrong);
     EXPECT_EQ(login.tryPassword(QStringLiteral(" wurt ")), LoginSession::Attempt::Accepted);
-    const app::UserInfo &u = login.user();
+    const data::UserInfo &u = login.user();
     EXPECT_TRUE(u.loggedIn);
     EXPECT_EQ(u.UserLevel, QStringLiteral("1"));
     EXPECT_EQ(u.UserId, 1);
@@ -75,7 +75,7 @@ TEST_F(OperatorsTest, SupervisorLogsInWithTheDefaultPasswordOnly)
 TEST_F(OperatorsTest, LegacyPlainTextPasswordLogsInOnceAndIsStoredHashed)
 {
     const int rec = addLegacy(QStringLiteral("ivanov"), QStringLiteral("secret"), 2);
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     {
         LoginSession login(store);
         ASSERT_TRUE(login.chooseName(QStringLiteral("ivanov")));
@@ -99,7 +99,7 @@ TEST_F(OperatorsTest, LegacyPlainTextPasswordLogsInOnceAndIsStoredHashed)
 TEST_F(OperatorsTest, CaseRuleIgnoresLatinCaseOnlyForHashesAndLegacyTexts)
 {
     setRules(QStringLiteral("100"));
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     const int legacy = addLegacy(QStringLiteral("legacy"), QStringLiteral("abc"), 2);
     const int cyr =
         store.AddOperator(QStringLiteral("cyr"), QStringLiteral("пароль"), {}, {}, {}, 2);
@@ -131,7 +131,7 @@ TEST_F(OperatorsTest, CaseRuleIgnoresLatinCaseOnlyForHashesAndLegacyTexts)
 
 TEST_F(OperatorsTest, ThirdFailureInARowMakesTheNextTryWait)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     LoginSession login(store, [&now] { return now; });
     ASSERT_TRUE(login.chooseName(QStringLiteral("supervisor")));
@@ -157,16 +157,16 @@ TEST_F(OperatorsTest, ThirdFailureInARowMakesTheNextTryWait)
 
 TEST_F(OperatorsTest, SupervisorCannotBeDeletedOthersCan)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     const int anna = store.AddOperator(QStringLiteral("anna"), QStringLiteral("1"), {}, {}, {}, 3);
     ASSERT_GT(anna, 0);
-    const std::optional<app::OperatorRow> sv = store.findByName(QStringLiteral("supervisor"));
+    const std::optional<data::OperatorRow> sv = store.findByName(QStringLiteral("supervisor"));
     ASSERT_TRUE(sv);
     EXPECT_TRUE(store.isSupervisor(*sv));
     EXPECT_FALSE(store.deleteOperator(sv->recNo));
     EXPECT_TRUE(store.deleteOperator(anna));
     QStringList names;
-    for (const app::OperatorRow &r : store.rows())
+    for (const data::OperatorRow &r : store.rows())
         names << r.name;
     EXPECT_EQ(names, QStringList{QStringLiteral("supervisor")});
     EXPECT_FALSE(store.deleteOperator(anna)); // already gone
@@ -174,7 +174,7 @@ TEST_F(OperatorsTest, SupervisorCannotBeDeletedOthersCan)
 
 TEST_F(OperatorsTest, AddOperatorTakesTheNextIdTheLevelCodeAndAHash)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     const int first = store.AddOperator(QStringLiteral(" boss "), QStringLiteral("pw"),
                                         QStringLiteral("Ивановна"), QStringLiteral("Анна"),
                                         QStringLiteral("Петрова"), 0);
@@ -183,9 +183,9 @@ TEST_F(OperatorsTest, AddOperatorTakesTheNextIdTheLevelCodeAndAHash)
     ASSERT_TRUE(store.deleteOperator(first));
     const int second =
         store.AddOperator(QStringLiteral("clerk"), QStringLiteral("pw"), {}, {}, {}, 3);
-    const std::optional<app::OperatorRow> boss = store.row(first);
+    const std::optional<data::OperatorRow> boss = store.row(first);
     EXPECT_FALSE(boss); // deleted rows are not read
-    const std::optional<app::OperatorRow> clerk = store.row(second);
+    const std::optional<data::OperatorRow> clerk = store.row(second);
     ASSERT_TRUE(clerk);
     EXPECT_EQ(clerk->id, 3);
     EXPECT_EQ(clerk->stat, data::StateCode(3));
@@ -200,33 +200,33 @@ TEST_F(OperatorsTest, AddOperatorTakesTheNextIdTheLevelCodeAndAHash)
 
 TEST_F(OperatorsTest, RightsNamesAndSwitchAreStored)
 {
-    OperatorsStore store(*users);
+    data::OperatorsStore store(*users);
     const int rec = store.AddOperator(QStringLiteral("hr"), QStringLiteral("x"), {}, {}, {}, 3);
-    app::RightsFlags rights{};
-    rights[app::RightEditTimesheet - 1] = true;
+    data::RightsFlags rights{};
+    rights[data::RightEditTimesheet - 1] = true;
     ASSERT_TRUE(store.SaveOperatorRights(rec, rights, 2, QStringLiteral("1")));
     ASSERT_TRUE(store.saveNames(rec, QStringLiteral("hr"), QStringLiteral("Сидорова"),
                                 QStringLiteral("Мария"), {}));
-    const app::OperatorRow row = *store.row(rec);
+    const data::OperatorRow row = *store.row(rec);
     EXPECT_EQ(row.flags, QStringLiteral("00000000000100000"));
     EXPECT_EQ(row.vuf, 2);
     EXPECT_EQ(row.idforms, QStringLiteral("1"));
 
     // The HR clerk gets the HR right at login whatever FLAGS says.
-    const app::UserInfo u = app::UserFromRow(row);
-    EXPECT_TRUE(u.hasRight(app::RightHrOperations));
-    EXPECT_TRUE(u.hasRight(app::RightEditTimesheet));
-    EXPECT_FALSE(u.hasRight(app::RightRunCalculation));
+    const data::UserInfo u = data::UserFromRow(row);
+    EXPECT_TRUE(u.hasRight(data::RightHrOperations));
+    EXPECT_TRUE(u.hasRight(data::RightEditTimesheet));
+    EXPECT_FALSE(u.hasRight(data::RightRunCalculation));
     EXPECT_EQ(u.OperatorDisplayName, QStringLiteral("Сидорова Мария (Кадровик)"));
     // An accountant keeps FLAGS as they are.
-    app::OperatorRow accountant = row;
+    data::OperatorRow accountant = row;
     accountant.stat = data::StateCode(2);
-    EXPECT_FALSE(app::UserFromRow(accountant).hasRight(app::RightHrOperations));
+    EXPECT_FALSE(data::UserFromRow(accountant).hasRight(data::RightHrOperations));
 
-    ASSERT_TRUE(store.saveProtection(false, app::PasswordRules::parse(QStringLiteral("011"))));
+    ASSERT_TRUE(store.saveProtection(false, data::PasswordRules::parse(QStringLiteral("011"))));
     EXPECT_FALSE(store.protectionOn());
     EXPECT_EQ(store.firstRow()->stat, data::ProtectionOffCode());
-    const app::PasswordRules r = store.rules();
+    const data::PasswordRules r = store.rules();
     EXPECT_FALSE(r.ignoreCase);
     EXPECT_TRUE(r.adminMayChangePasswords);
     EXPECT_TRUE(r.userMayChangeOwn);

@@ -1,9 +1,9 @@
 // Access strings, rights, the fixed items they govern, the menu font sizes and the status-bar
 // texts: rules without a window or a base.
 #include "app/fixed_items.h"
-#include "app/login/user_info.h"
 #include "app/main_commands.h"
 #include "app/status_bar.h"
+#include "data/user_info.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ using namespace app;
 
 namespace {
 
-UserInfo operatorOf(const char *level, const char *flags = "00000000000000000")
+data::UserInfo operatorOf(const char *level, const char *flags = "00000000000000000")
 {
-    UserInfo u;
+    data::UserInfo u;
     u.UserLevel = QString::fromLatin1(level);
-    u.rights = ParseRights(QString::fromLatin1(flags));
+    u.rights = data::ParseRights(QString::fromLatin1(flags));
     return u;
 }
 
@@ -41,30 +41,30 @@ TEST(HasAccessTest, AccessStringsLevelsAndTheHrRight)
         {"2222", "2", none, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(HasAccess(QString::fromLatin1(c.access), operatorOf(c.level, c.flags)),
+        EXPECT_EQ(data::HasAccess(QString::fromLatin1(c.access), operatorOf(c.level, c.flags)),
                   c.admitted)
             << "access '" << c.access << "' level '" << c.level << "' flags " << c.flags;
 }
 
 TEST(RightsTest, FlagsReadOnlyOnesAndWriteAllSeventeen)
 {
-    const RightsFlags r = ParseRights(QStringLiteral("1x1 1"));
+    const data::RightsFlags r = data::ParseRights(QStringLiteral("1x1 1"));
     EXPECT_TRUE(r[0]);
     EXPECT_FALSE(r[1]);
     EXPECT_TRUE(r[2]);
     EXPECT_FALSE(r[3]);
     EXPECT_TRUE(r[4]);
-    EXPECT_EQ(FormatRights(r), QStringLiteral("10101000000000000"));
-    EXPECT_EQ(FormatRights(AllRights()), QString(17, QLatin1Char('1')));
-    EXPECT_TRUE(UserInfo{}.hasRight(17)); // before login every right is granted
-    EXPECT_FALSE(UserInfo{}.hasRight(18));
+    EXPECT_EQ(data::FormatRights(r), QStringLiteral("10101000000000000"));
+    EXPECT_EQ(data::FormatRights(data::AllRights()), QString(17, QLatin1Char('1')));
+    EXPECT_TRUE(data::UserInfo{}.hasRight(17)); // before login every right is granted
+    EXPECT_FALSE(data::UserInfo{}.hasRight(18));
 
     // The check group shows every right once.
-    const auto &order = RightsGroupOrder();
+    const auto &order = data::RightsGroupOrder();
     EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 17u);
-    EXPECT_EQ(RightCaption(order[9]), QStringLiteral("Кадровые операции"));
-    EXPECT_EQ(RightCaption(15), QStringLiteral("Выполнять рачет видов оплат"));
-    EXPECT_TRUE(RightCaption(0).isEmpty());
+    EXPECT_EQ(data::RightCaption(order[9]), QStringLiteral("Кадровые операции"));
+    EXPECT_EQ(data::RightCaption(15), QStringLiteral("Выполнять рачет видов оплат"));
+    EXPECT_TRUE(data::RightCaption(0).isEmpty());
 }
 
 TEST(FixedItemsTest, RightsAndLevelsGovernItemsAndButtons)
@@ -119,7 +119,7 @@ TEST(MenuSizesTest, KeysReadAsWholeNumbersWithEightForMissingOrBad)
     struct Case
     {
         const char *parms;
-        std::array<int, kMenuSizeCount> sizes;
+        std::array<int, data::kMenuSizeCount> sizes;
     };
     const Case cases[] = {
         {"", {8, 8, 8, 8, 8, 8}},

@@ -4,13 +4,13 @@
 // root; a timer plays the user's part in each modal window.
 //   MARDIAN_HOME=<empty folder> app_road_screenshots <folder>
 #include "app/callout_dialog.h"
-#include "app/child_window.h"
 #include "app/login/login_window.h"
 #include "app/main_window.h"
 #include "app/program_shell.h"
 #include "app/startup/base_chooser.h"
 #include "app/startup/base_entry_dialog.h"
 #include "app/startup/splash_window.h"
+#include "gui/child_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,9 +85,9 @@ int main(int argc, char *argv[])
             if (done.insert(QStringLiteral("main")).second) {
                 // Two windows give the panel its tabs; the employee list is not there yet.
                 for (const char *title : {"Список работников", "Виды оплат"}) {
-                    auto *child = new app::ChildWindow(QStringLiteral("FormDoc"));
+                    auto *child = new gui::ChildWindow(QStringLiteral("FormDoc"));
                     child->setWindowTitle(QString::fromUtf8(title));
-                    child->showInMainWindow(program.mainWindow());
+                    child->showInHost(program.mainWindow());
                 }
                 grab(out + QStringLiteral("/road_main.png"));
                 std::printf("caption: %s\n", qPrintable(program.mainWindow().windowTitle()));

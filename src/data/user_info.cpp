@@ -1,6 +1,6 @@
-#include "app/login/user_info.h"
+#include "data/user_info.h"
 
-namespace app {
+namespace data {
 
 QString RightCaption(int n)
 {
@@ -85,4 +85,4 @@ bool HasAccess(const QString &accessString, const UserInfo &user)
     return false;
 }
 
-} // namespace app
+} // namespace data

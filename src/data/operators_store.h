@@ -10,7 +10,7 @@
 // own). Failures of the engine are caught and kept in lastError(); nothing is half written.
 #pragma once
 
-#include "app/login/user_info.h"
+#include "data/user_info.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +22,7 @@ namespace xbase {
 class Table;
 }
 
-namespace app {
+namespace data {
 
 struct OperatorRow
 {
@@ -107,4 +107,4 @@ private:
 // grants the HR right whatever FLAGS says.
 UserInfo UserFromRow(const OperatorRow &row);
 
-} // namespace app
+} // namespace data

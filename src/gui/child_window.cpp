@@ -1,15 +1,14 @@
-#include "app/child_window.h"
+#include "gui/child_window.h"
 
-#include "app/main_window.h"
+#include "gui/window_host.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace app {
+namespace gui {
 
 namespace {
 
@@ -77,8 +76,33 @@ ChildWindow::ChildWindow(const QString &formId, QWidget *parent)
 
 ChildWindow::~ChildWindow()
 {
-    if (main_)
-        main_->RemoveWindowTab(handle_);
+    if (host_)
+        host_->RemoveWindowTab(handle_);
+}
+
+bool ChildWindow::isOpenChildOf(const QString &formId, const QString &key) const
+{
+    return formId_.compare(formId, Qt::CaseInsensitive) == 0 && (key.isEmpty() || key == key_);
+}
+
+bool ChildWindow::isOpenDocOf(const QString &kind, const QString &key) const
+{
+    return !listKind().isEmpty() && listKind() == kind && key_ == key;
+}
+
+QString ChildWindow::instanceName(const QList<ChildWindow *> &open, const QString &formId)
+{
+    QStringList taken;
+    for (ChildWindow *child : open)
+        if (child->formId().compare(formId, Qt::CaseInsensitive) == 0)
+            taken.append(child->objectName().toUpper());
+    if (!taken.contains(formId.toUpper()))
+        return formId;
+    for (int n = 1;; ++n) {
+        const QString name = formId + QLatin1Char('_') + QString::number(n);
+        if (!taken.contains(name.toUpper()))
+            return name;
+    }
 }
 
 void ChildWindow::setHelpTopic(const QString &topic)
@@ -91,16 +115,10 @@ QMdiSubWindow *ChildWindow::subWindow() const
     return qobject_cast<QMdiSubWindow *>(parentWidget());
 }
 
-void ChildWindow::showInMainWindow(MainWindow &main)
+void ChildWindow::showInHost(WindowHost &host)
 {
-    main_ = &main;
-    setObjectName(main.instanceName(formId_));
-    QMdiSubWindow *sub = main.mdiArea()->addSubWindow(this);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowTitle(windowTitle());
-    sub->show();
-    main.mdiArea()->setActiveSubWindow(sub);
-    main.AddWindowTabs();
+    host_ = &host;
+    host.AddChild(*this);
 }
 
 bool ChildWindow::previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers)
@@ -142,4 +160,4 @@ void ChildWindow::focusNextControl(QWidget *from)
     }
 }
 
-} // namespace app
+} // namespace gui

@@ -1,5 +1,7 @@
 // The base of every child window of the main window: lists, entry windows, documents, report
-// runners. It carries what the main window needs to manage its children:
+// runners. Windows of every subsystem derive from it; it knows its host only through the
+// WindowHost interface (window_host.h), never the main window itself. It carries what the host
+// needs to manage its children:
 //  - the form identifier ("FormZarVx"); a second window of the same form gets the instance suffix
 //    "_1", "_2" ... in its object name, never in its form identifier;
 //  - its key, set only by windows that are looked up by key (the kind of a list-settings window
@@ -12,14 +14,13 @@
 // The window closes on Esc, and Enter moves the focus to its next control.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QMdiSubWindow;
 
-namespace app {
+namespace gui {
 
-class MainWindow;
+class WindowHost;
 
 class ChildWindow : public QWidget
 {
@@ -31,6 +32,17 @@ public:
     QString formId() const { return formId_; }
     QString windowKey() const { return key_; }
     virtual QString listKind() const { return {}; }
+
+    // Whether ShowOpenChild(formId, key) brings this window forward: the form id compared whole
+    // without regard to case ("FormStart" is not "FormStartDohod"), and an empty key or one equal
+    // to the window's own.
+    bool isOpenChildOf(const QString &formId, const QString &key) const;
+    // Whether ShowOpenDoc(kind, key) brings this window forward: a list window of that kind and
+    // exactly that key.
+    bool isOpenDocOf(const QString &kind, const QString &key) const;
+    // The object name for a new window of the form among the open ones: the form id for the
+    // first, then the form id with "_1", "_2" ... The suffix never reaches the form id.
+    static QString instanceName(const QList<ChildWindow *> &open, const QString &formId);
     QString helpTopic() const { return helpTopic_; }
     void setHelpTopic(const QString &topic);
 
@@ -41,13 +53,14 @@ public:
 
     QMdiSubWindow *subWindow() const;
 
-    // The last steps of every Execute: the window joins the main window's window area, is shown
-    // and gets its tab (AddWindowTabs).
-    void showInMainWindow(MainWindow &main);
+    // The last steps of every Execute: the window joins the host's window area, is shown and
+    // gets its tab (WindowHost::AddChild).
+    void showInHost(WindowHost &host);
+    // The host the window was shown in; nullptr before showInHost and after the host went.
+    WindowHost *host() const { return host_; }
 
-    // Called by the main window when it goes away first, so that the window no longer reports to
-    // it.
-    void detachFromMainWindow() { main_ = nullptr; }
+    // Called by the host when it goes away first, so that the window no longer reports to it.
+    void detachFromHost() { host_ = nullptr; }
 
     // What a key pressed anywhere in the window does before the control sees it; true when used.
     bool previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers);
@@ -66,7 +79,7 @@ private:
     QString helpTopic_;
     int handle_;
     int tag_ = 0;
-    QPointer<MainWindow> main_;
+    WindowHost *host_ = nullptr;
 };
 
-} // namespace app
+} // namespace gui

@@ -1,4 +1,4 @@
-#include "app/login/operators_store.h"
+#include "data/operators_store.h"
 
 #include "common/password_hash.h"
 #include "data/users_setup.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace data {
 
 namespace {
 
@@ -312,4 +312,4 @@ UserInfo UserFromRow(const OperatorRow &row)
     return u;
 }
 
-} // namespace app
+} // namespace data

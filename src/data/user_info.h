@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace app {
+namespace data {
 
 // The rights by their number in USERS.FLAGS.
 enum Right : int
@@ -89,4 +89,4 @@ struct UserInfo
 // also with the HR right. Any other level is refused.
 bool HasAccess(const QString &access, const UserInfo &user);
 
-} // namespace app
+} // namespace data

@@ -1,0 +1,52 @@
+# Dependencies between the libraries under src/ point one way. Each folder has a layer; a file
+# may include headers of its own folder and of folders in lower layers only. So nothing below
+# the shell includes app/, the window libraries never include each other, and nothing under
+# the window layer includes gui/.
+#   cmake -DSRC=<the src folder> -P CheckLayering.cmake
+# Prints every offending include and fails when there is one.
+if(NOT SRC)
+  message(FATAL_ERROR "CheckLayering: give -DSRC=<the src folder>")
+endif()
+
+set(layer_xbase 0)
+set(layer_common 1)
+set(layer_richtext 1)
+set(layer_platform 1)
+set(layer_data 2)
+set(layer_lang 3)
+set(layer_gui 4)
+set(layer_reports 5)
+set(layer_lists 5)
+set(layer_payroll 5)
+set(layer_app 6)
+
+set(faults 0)
+file(GLOB folders RELATIVE ${SRC} ${SRC}/*)
+foreach(folder ${folders})
+  if(NOT IS_DIRECTORY ${SRC}/${folder})
+    continue()
+  endif()
+  if(NOT DEFINED layer_${folder})
+    message(SEND_ERROR "src/${folder}: a folder without a layer; give it one in CheckLayering.cmake")
+    math(EXPR faults "${faults} + 1")
+    continue()
+  endif()
+  file(GLOB_RECURSE files ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([a-z_]+)/.*" "\\1" target "${line}")
+      if(target STREQUAL folder OR NOT DEFINED layer_${target})
+        continue() # its own folder, or a header of Qt or the system
+      endif()
+      if(NOT layer_${target} LESS layer_${folder})
+        file(RELATIVE_PATH shown ${SRC} ${file})
+        message(SEND_ERROR "src/${shown}: ${folder} must not include ${target}/ (${line})")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) against the layers")
+endif()

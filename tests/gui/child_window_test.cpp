@@ -1,0 +1,114 @@
+// The child-window base against a fake host: a window hands itself to the host with its tab,
+// the host finds it again by form id and key, and the tab goes with the window.
+#include "fake_window_host.h"
+#include "gui/child_window.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+using namespace gui;
+
+namespace {
+
+class KeyedChild : public ChildWindow
+{
+public:
+    KeyedChild(const QString &formId, const QString &caption, const QString &key = {},
+               const QString &kind = {})
+        : ChildWindow(formId), kind_(kind)
+    {
+        setWindowTitle(caption);
+        setWindowKey(key);
+    }
+    QString listKind() const override { return kind_; }
+
+private:
+    QString kind_;
+};
+
+KeyedChild *open(FakeWindowHost &host, const QString &formId, const QString &caption,
+                 const QString &key = {}, const QString &kind = {})
+{
+    auto *child = new KeyedChild(formId, caption, key, kind);
+    child->showInHost(host);
+    return child;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(ChildWindowTest, TheHostGetsTheChildWithItsTabAndFindsItByFormAndKey)
+{
+    FakeWindowHost host;
+    KeyedChild *entries = open(host, "FormZarVx", "Начисления: 12", "12");
+    EXPECT_EQ(entries->host(), &host);
+    ASSERT_EQ(host.tabs.count(entries->handle()), 1u);
+    EXPECT_EQ(host.tabs[entries->handle()], "Начисления: 12");
+    EXPECT_EQ(entries->tag(), entries->handle());
+
+    // The same form for another employee is a second window with a name of its own.
+    KeyedChild *other = open(host, "FormZarVx", "Начисления: 7", "7");
+    EXPECT_EQ(entries->objectName(), "FormZarVx");
+    EXPECT_EQ(other->objectName(), "FormZarVx_1");
+    EXPECT_EQ(other->formId(), "FormZarVx");
+
+    struct Case
+    {
+        const char *formId, *key;
+        KeyedChild *found;
+    } cases[] = {
+        {"FormZarVx", "12", entries},
+        {"FORMZARVX", "7", other}, // the form id without regard to case
+        {"FormZarVx", "99", nullptr},
+        {"FormZar", "12", nullptr},    // the form id is compared whole
+        {"FormZarVx_1", "7", nullptr}, // the instance suffix is not part of the form
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.formId) + " " + c.key);
+        EXPECT_EQ(host.ShowOpenChild(c.formId, c.key), c.found != nullptr);
+        EXPECT_EQ(host.broughtForward, c.found);
+    }
+    // An empty key brings forward every window of the form.
+    EXPECT_TRUE(host.ShowOpenChild("FormZarVx", {}));
+
+    delete entries;
+    EXPECT_EQ(host.tabs.count(entries->handle()), 0u);
+    EXPECT_FALSE(host.ShowOpenChild("FormZarVx", "12"));
+    // The freed name is taken again by the next window of the form.
+    KeyedChild *again = open(host, "FormZarVx", "Начисления: 12", "12");
+    EXPECT_EQ(again->objectName(), "FormZarVx");
+    other->close();
+    flushDeletes();
+    EXPECT_EQ(host.tabs.size(), 1u);
+    EXPECT_EQ(host.childWindows(), QList<ChildWindow *>{again});
+}
+
+TEST(ChildWindowTest, ListWindowsAreFoundByKindAndExactKey)
+{
+    FakeWindowHost host;
+    KeyedChild *employees = open(host, "FormDoc", "Сотрудники", {}, "SR");
+    KeyedChild *orders = open(host, "FormDoc", "Приказы", "    12", "KADRS");
+    open(host, "FormSprOne", "Подразделения", "NC");
+
+    EXPECT_TRUE(host.ShowOpenDoc("SR", {}));
+    EXPECT_EQ(host.broughtForward, employees);
+    EXPECT_TRUE(host.ShowOpenDoc("KADRS", "    12"));
+    EXPECT_EQ(host.broughtForward, orders);
+    EXPECT_FALSE(host.ShowOpenDoc("KADRS", "12")); // keys compared exactly
+    EXPECT_FALSE(host.ShowOpenDoc("KADRS", {}));   // an empty key is a list without a key
+    EXPECT_FALSE(host.ShowOpenDoc({}, "NC"));      // a window that is no list is never a doc
+}
+
+TEST(ChildWindowTest, AWindowOutlivingItsHostNoLongerReportsToIt)
+{
+    auto host = std::make_unique<FakeWindowHost>();
+    KeyedChild *child = open(*host, "FormDoc", "Сотрудники", {}, "SR");
+    host.reset();
+    EXPECT_EQ(child->host(), nullptr);
+    delete child; // must not touch the destroyed host
+}

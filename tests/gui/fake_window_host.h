@@ -1,0 +1,64 @@
+// A small host for child windows in tests: it keeps the children it is given as plain windows,
+// gives each a tab (a caption by handle), and answers the look-ups as the main window does.
+// Tests of every window library link it (gui_testkit) instead of the program's shell.
+#pragma once
+
+#include "common/messenger.h"
+#include "data/user_info.h"
+#include "gui/window_host.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+namespace gui {
+
+class FakeWindowHost : public WindowHost
+{
+public:
+    FakeWindowHost();
+    ~FakeWindowHost() override;
+
+    void AddChild(ChildWindow &child) override;
+    void RemoveWindowTab(int handle) override;
+    QList<ChildWindow *> childWindows() const override;
+    bool ShowOpenChild(const QString &formId, const QString &key) override;
+    bool ShowOpenDoc(const QString &kind, const QString &key) override;
+    QString HelpTopic() const override { return helpTopic; }
+    void setHelpTopic(const QString &topic) override { helpTopic = topic; }
+    bool GroupView() const override { return groupView; }
+    void setGroupView(bool on) override { groupView = on; }
+    const data::UserInfo &userInfo() const override { return user; }
+    data::TDMform *dataModule() const override { return dm; }
+    common::Messenger &messenger() const override { return messages; }
+    QProgressBar *ProgressGauge() override { return gauge.get(); }
+    void giveBackProgressGauge() override;
+    void ShowPayMonth() override { ++payMonthShown; }
+    void ShowStatusBar() override { ++statusBarShown; }
+    QString baseFolder() const override { return folder; }
+    void restoreBaseFolder() override { ++baseFolderRestored; }
+
+    // The tabs by handle, in the order they were made: the caption each got.
+    std::map<int, QString> tabs;
+    // The window brought forward last by a look-up (nullptr when none).
+    QPointer<ChildWindow> broughtForward;
+    QString helpTopic = QStringLiteral("zarmain.htm");
+    bool groupView = true;
+    data::UserInfo user;
+    data::TDMform *dm = nullptr;
+    mutable common::RecordingMessenger messages;
+    std::unique_ptr<QProgressBar> gauge;
+    int gaugeGivenBack = 0;
+    int payMonthShown = 0;
+    int statusBarShown = 0;
+    QString folder;
+    int baseFolderRestored = 0;
+
+private:
+    QList<QPointer<ChildWindow>> children_;
+};
+
+} // namespace gui
