@@ -1,6 +1,5 @@
 #include "app/program_shell.h"
 
-#include "app/callout_messenger.h"
 #include "app/extras/exit_window.h"
 #include "app/extras/help_services.h"
 #include "app/login/operator_services.h"
@@ -12,6 +11,7 @@
 #include "common/paths.h"
 #include "data/base_list.h"
 #include "data/data_module.h"
+#include "gui/callout_messenger.h"
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
 #include "platform/settings_store.h"
@@ -95,9 +95,9 @@ bool BaseShellSettings::askBeforeExit() const
     return flag("CLOSEMSG");
 }
 
-MessageSoundSettings ProgramShell::readSoundSettings() const
+gui::MessageSoundSettings ProgramShell::readSoundSettings() const
 {
-    MessageSoundSettings sounds;
+    gui::MessageSoundSettings sounds;
     if (!dm_->TableSet.isOpen())
         return sounds;
     const xbase::Table &t = *dm_->TableSet.get();
@@ -122,7 +122,8 @@ MessageSoundSettings ProgramShell::readSoundSettings() const
 }
 
 ProgramShell::ProgramShell()
-    : env_(std::make_unique<xbase::Environment>()), messenger_(std::make_unique<CalloutMessenger>())
+    : env_(std::make_unique<xbase::Environment>()),
+      messenger_(std::make_unique<gui::CalloutMessenger>())
 {
     setUpEngine();
     const QString dataRoot = common::DataRoot();

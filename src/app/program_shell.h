@@ -4,8 +4,8 @@
 // closing the window goes through the road's closing steps.
 #pragma once
 
-#include "app/message_sounds.h"
 #include "app/shell_settings.h"
+#include "gui/message_sounds.h"
 
 #include <QObject>
 #include <QString>
@@ -21,11 +21,13 @@ class TDMform;
 namespace platform {
 class SettingsStore;
 }
+namespace gui {
+class CalloutMessenger;
+}
 
 namespace app {
 
 class BaseLanguage;
-class CalloutMessenger;
 class DialogFileChooser;
 class IndexForm;
 class MainWindow;
@@ -64,10 +66,10 @@ private:
     // The messenger and the file chooser of the programs the user runs.
     void setUpLanguage();
     // The message sounds of the open base's settings.
-    MessageSoundSettings readSoundSettings() const;
+    gui::MessageSoundSettings readSoundSettings() const;
 
     std::unique_ptr<xbase::Environment> env_;
-    std::unique_ptr<CalloutMessenger> messenger_;
+    std::unique_ptr<gui::CalloutMessenger> messenger_;
     std::unique_ptr<data::TDMform> dm_;
     std::unique_ptr<platform::SettingsStore> store_;
     std::unique_ptr<MainWindow> main_;

@@ -1,8 +1,8 @@
 // Draws the main window with a few child windows in its panel, then an error callout pointing
 // at a control, and saves both as pictures: a look at the real thing under an X server.
 //   app_screenshots <folder> [<PANELOR> <PANELHV>]
-#include "app/callout_messenger.h"
 #include "app/main_window.h"
+#include "gui/callout_messenger.h"
 #include "gui/child_window.h"
 
 #include <QApplication>
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
     // Low enough for the callout to stand above the control, as it does away from the top.
     employees->subWindow()->move(260, 260);
 
-    app::CalloutMessenger messenger({}, [&](app::CalloutDialog &dialog) {
+    gui::CalloutMessenger messenger({}, [&](gui::CalloutDialog &dialog) {
         QTimer::singleShot(300, [&] {
             grab(folder + QStringLiteral("/callout.png"));
             dialog.accept();

@@ -1,6 +1,5 @@
 #include "app/extras/help_services.h"
 
-#include "app/callout_messenger.h"
 #include "app/extras/about_box.h"
 #include "app/extras/exit_window.h"
 #include "app/extras/formula_calculator_window.h"
@@ -8,6 +7,7 @@
 #include "app/extras/quick_start_guide.h"
 #include "app/extras/update_check.h"
 #include "app/main_window.h"
+#include "gui/callout_messenger.h"
 #include "platform/desktop_open.h"
 #include "platform/settings_store.h"
 
@@ -79,7 +79,7 @@ common::Messenger &HelpServices::messenger() const
     if (messenger_)
         return *messenger_;
     if (!ownMessenger_)
-        ownMessenger_ = std::make_unique<CalloutMessenger>();
+        ownMessenger_ = std::make_unique<gui::CalloutMessenger>();
     return *ownMessenger_;
 }
 

@@ -1,6 +1,5 @@
 #include "app/login/operator_services.h"
 
-#include "app/callout_messenger.h"
 #include "app/fixed_items.h"
 #include "app/login/lock_window.h"
 #include "app/login/login_window.h"
@@ -9,6 +8,7 @@
 #include "app/status_panel.h"
 #include "common/dates.h"
 #include "data/data_module.h"
+#include "gui/callout_messenger.h"
 #include "platform/sound_player.h"
 #include "xbase/error.h"
 
@@ -66,7 +66,7 @@ common::Messenger &OperatorServices::messenger() const
         return *messenger_;
     auto *self = const_cast<OperatorServices *>(this);
     if (!self->ownMessenger_) {
-        self->ownMessenger_ = std::make_unique<CalloutMessenger>();
+        self->ownMessenger_ = std::make_unique<gui::CalloutMessenger>();
         self->menus_->setMessenger(self->ownMessenger_.get());
     }
     return *ownMessenger_;

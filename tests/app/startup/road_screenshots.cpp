@@ -3,13 +3,13 @@
 // window of the base with its window panel. The program runs as it does for a user, on a fresh data
 // root; a timer plays the user's part in each modal window.
 //   MARDIAN_HOME=<empty folder> app_road_screenshots <folder>
-#include "app/callout_dialog.h"
 #include "app/login/login_window.h"
 #include "app/main_window.h"
 #include "app/program_shell.h"
 #include "app/startup/base_chooser.h"
 #include "app/startup/base_entry_dialog.h"
 #include "app/startup/splash_window.h"
+#include "gui/callout_dialog.h"
 #include "gui/child_window.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
                 chooser->goToRecno(1);
                 chooser->SelectClick();
             }
-        } else if (auto *callout = qobject_cast<app::CalloutDialog *>(modal)) {
+        } else if (auto *callout = qobject_cast<gui::CalloutDialog *>(modal)) {
             if (done.insert(QStringLiteral("callout")).second) {
                 grab(out + QStringLiteral("/road_callout.png"));
                 callout->accept();

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace app {
+namespace gui {
 
 constexpr int kCalloutCornerEllipse = 20; // the rounded corners' ellipse is 20 by 20
 constexpr int kCalloutTailBase = 10;
@@ -73,4 +73,4 @@ CalloutPlacement PlaceCallout(QSize body, std::optional<QPoint> tip, const QRect
 // The window's outline in window coordinates: the rounded body and its tail.
 QPainterPath CalloutOutline(QSize window, TailSide tail, int tailX);
 
-} // namespace app
+} // namespace gui

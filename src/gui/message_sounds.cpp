@@ -1,6 +1,6 @@
-#include "app/message_sounds.h"
+#include "gui/message_sounds.h"
 
-namespace app {
+namespace gui {
 
 namespace {
 
@@ -34,4 +34,4 @@ MessageSound SoundForMessage(const common::MessageRequest &message,
     return {};
 }
 
-} // namespace app
+} // namespace gui

@@ -1,10 +1,10 @@
-#include "app/callout_messenger.h"
+#include "gui/callout_messenger.h"
 
 #include "platform/sound_player.h"
 
 #include <QWidget>
 
-namespace app {
+namespace gui {
 
 namespace {
 
@@ -71,4 +71,4 @@ common::DialogResult CalloutMessenger::show(const common::MessageRequest &messag
     return runner_(dialog);
 }
 
-} // namespace app
+} // namespace gui

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace app {
+namespace gui {
 
 // The sound fields of the settings table ZSETUP; an empty optional means the table has no such
 // switch field.
@@ -40,4 +40,4 @@ struct MessageSound
 MessageSound SoundForMessage(const common::MessageRequest &message,
                              const MessageSoundSettings &settings);
 
-} // namespace app
+} // namespace gui

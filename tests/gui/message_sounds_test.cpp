@@ -1,11 +1,11 @@
-#include "app/message_sounds.h"
+#include "gui/message_sounds.h"
 
 #include <gtest/gtest.h>
 
-using app::MessageSound;
-using app::MessageSoundSettings;
-using app::SoundForMessage;
 using common::MessageKind;
+using gui::MessageSound;
+using gui::MessageSoundSettings;
+using gui::SoundForMessage;
 
 namespace {
 

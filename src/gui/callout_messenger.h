@@ -2,13 +2,13 @@
 // points at its control.
 #pragma once
 
-#include "app/callout_dialog.h"
-#include "app/message_sounds.h"
 #include "common/messenger.h"
+#include "gui/callout_dialog.h"
+#include "gui/message_sounds.h"
 
 #include <functional>
 
-namespace app {
+namespace gui {
 
 class CalloutMessenger : public common::Messenger
 {
@@ -41,4 +41,4 @@ private:
     MessageSoundSettings soundSettings_;
 };
 
-} // namespace app
+} // namespace gui

@@ -1,6 +1,6 @@
-#include "app/callout_dialog.h"
+#include "gui/callout_dialog.h"
 
-#include "app/flat_button.h"
+#include "gui/flat_button.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <array>
 
-namespace app {
+namespace gui {
 
 namespace {
 
@@ -308,4 +308,4 @@ common::DialogResult CalloutMessageDlg(const QString &text, CalloutType type,
     return common::DialogResult(dialog.exec());
 }
 
-} // namespace app
+} // namespace gui

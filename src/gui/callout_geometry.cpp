@@ -1,11 +1,11 @@
-#include "app/callout_geometry.h"
+#include "gui/callout_geometry.h"
 
 #include <QPolygonF>
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace app {
+namespace gui {
 
 int MulDiv(int a, int b, int c)
 {
@@ -119,4 +119,4 @@ QPainterPath CalloutOutline(QSize window, TailSide tail, int tailX)
     return path.united(tailPath);
 }
 
-} // namespace app
+} // namespace gui

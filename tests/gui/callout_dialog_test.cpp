@@ -1,14 +1,13 @@
-#include "app/callout_dialog.h"
-#include "app/callout_messenger.h"
-#include "app/flat_button.h"
-#include "test_app.h"
+#include "gui/callout_dialog.h"
+#include "gui/callout_messenger.h"
+#include "gui/flat_button.h"
 
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-using namespace app;
+using namespace gui;
 using common::DialogResult;
 
 namespace {
@@ -48,7 +47,6 @@ struct InspectingMessenger
 
 TEST(CalloutDialog, ElevenButtonKindsInTheirOrder)
 {
-    testApp();
     const struct
     {
         CalloutButton kind;
@@ -91,7 +89,6 @@ TEST(CalloutDialog, ElevenButtonKindsInTheirOrder)
 
 TEST(CalloutDialog, DefaultAndCancelButtons)
 {
-    testApp();
     using B = CalloutButton;
     const struct
     {
@@ -114,7 +111,6 @@ TEST(CalloutDialog, DefaultAndCancelButtons)
 
 TEST(CalloutDialog, EscAndEnterAnswerQuestions)
 {
-    testApp();
     CalloutMessenger messenger({}, [](CalloutDialog &d) { return DialogResult(d.exec()); });
     auto pressLater = [](Qt::Key key) {
         QTimer::singleShot(0, [key] {
@@ -137,7 +133,6 @@ TEST(CalloutDialog, EscAndEnterAnswerQuestions)
 
 TEST(CalloutDialog, WithoutCancelButtonEscDoesNotCloseIt)
 {
-    testApp();
     CalloutDialog d("?", CalloutType::Warning,
                     {CalloutButton::Abort, CalloutButton::Retry, CalloutButton::Ignore}, nullptr, 0,
                     0);
@@ -151,7 +146,6 @@ TEST(CalloutDialog, WithoutCancelButtonEscDoesNotCloseIt)
 
 TEST(CalloutDialog, HelpButtonShowsHelpAndStaysOpen)
 {
-    testApp();
     CalloutDialog d("?", CalloutType::Information, {CalloutButton::OK, CalloutButton::Help},
                     nullptr, 0, 0);
     int shownContext = -1;
@@ -168,7 +162,6 @@ TEST(CalloutDialog, HelpButtonShowsHelpAndStaysOpen)
 
 TEST(CalloutDialog, TailTipTouchesTheControl)
 {
-    testApp();
     QWidget control;
     control.setGeometry(300, 400, 120, 24);
     control.show();
@@ -205,7 +198,6 @@ TEST(CalloutDialog, TailTipTouchesTheControl)
 
 TEST(CalloutDialog, LongTextWrapsAtHalfTheScreen)
 {
-    testApp();
     const QString longText = QString("Остались не пересчитанные табельные номера. ").repeated(40);
     CalloutDialog shortOne("Коротко", CalloutType::Error, {CalloutButton::OK}, nullptr, 0, 0);
     CalloutDialog longOne(longText, CalloutType::Error, {CalloutButton::OK}, nullptr, 0, 0);
@@ -216,7 +208,6 @@ TEST(CalloutDialog, LongTextWrapsAtHalfTheScreen)
 
 TEST(CalloutMessenger, BoxesShowTheirCalloutsAndSounds)
 {
-    testApp();
     InspectingMessenger m;
     MessageSoundSettings settings;
     settings.FS_ERR = true;

@@ -6,8 +6,8 @@
 // under Wayland the callout is always a centred window without a tail.
 #pragma once
 
-#include "app/callout_geometry.h"
 #include "common/messenger.h"
+#include "gui/callout_geometry.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-namespace app {
+namespace gui {
 
 class FlatButton;
 
@@ -113,4 +113,4 @@ common::DialogResult CalloutMessageDlg(const QString &text, CalloutType type,
                                        std::vector<CalloutButton> buttons, int helpContext,
                                        QWidget *control, int dx, int dy);
 
-} // namespace app
+} // namespace gui

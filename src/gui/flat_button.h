@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPushButton>
 
-namespace app {
+namespace gui {
 
 class FlatButton : public QPushButton
 {
@@ -50,4 +50,4 @@ private:
     Shape shape_ = Shape::Rect;
 };
 
-} // namespace app
+} // namespace gui

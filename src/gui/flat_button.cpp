@@ -1,9 +1,9 @@
-#include "app/flat_button.h"
+#include "gui/flat_button.h"
 
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-namespace app {
+namespace gui {
 
 FlatButton::FlatButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent), color_(palette().color(QPalette::Button)),
@@ -81,4 +81,4 @@ void FlatButton::paintEvent(QPaintEvent *)
     }
 }
 
-} // namespace app
+} // namespace gui

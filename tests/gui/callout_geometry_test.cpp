@@ -1,8 +1,8 @@
-#include "app/callout_geometry.h"
+#include "gui/callout_geometry.h"
 
 #include <gtest/gtest.h>
 
-using namespace app;
+using namespace gui;
 
 namespace {
 const QRect kScreen(0, 0, 1280, 1024);
