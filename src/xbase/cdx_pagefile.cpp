@@ -75,8 +75,8 @@ PageFile::PageFile(int fd, std::string path, LockPolicy policy)
 
 PageFile::~PageFile()
 {
-    // Closing writes what write-back kept; when that fails the mark stays on the file and the
-    // next open reports the index as damaged.
+    // Closing outside a batch has nothing left to write; should a change still be pending and
+    // its write fail, the mark stays on the file and the next open reports the index damaged.
     if (stack_.empty()) {
         try {
             flush();
@@ -190,7 +190,7 @@ void PageFile::beginWrite()
 
 void PageFile::end()
 {
-    if (stack_.size() == 1 && wroteInBatch_ && !writeBack()) {
+    if (stack_.size() == 1 && wroteInBatch_) {
         try {
             writeChanges();
         } catch (...) {
@@ -230,9 +230,9 @@ void PageFile::abort() noexcept
         return;
     }
     changedInBatch_ = false;
-    // A shared writer whose failed batch wrote nothing but the mark leaves the file as it
-    // was; otherwise the file may hold part of the changes and keeps the mark.
-    if (marked_ && !diskChanged_ && !writeBack()) {
+    // A failed batch that wrote nothing but the mark leaves the file as it was; otherwise the
+    // file may hold part of the changes and keeps the mark.
+    if (marked_ && !diskChanged_) {
         // Best effort: a mark left behind only costs a rebuild.
         [[maybe_unused]] ssize_t n = ::pwrite(fd_, "\0\0\0\0", 4, kUnfinishedMarkOffset);
     }
@@ -250,8 +250,7 @@ void PageFile::abort() noexcept
         unlockFile();
 }
 
-// Sets the unfinished-write mark before anything of a change can reach the file (write-back
-// sets it at the first change, as the file no longer matches the table from then on).
+// Sets the unfinished-write mark before anything of a change can reach the file.
 void PageFile::markUnfinished()
 {
     changedInBatch_ = true;

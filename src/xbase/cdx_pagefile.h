@@ -13,9 +13,10 @@
 // counter are written. A file found with the mark (its writer died half way, or a write failed)
 // is reported as damaged, so it gets rebuilt instead of being trusted.
 //
-// Shared opens write a batch's pages when the batch ends, before the lock is released. Exclusive
-// opens keep changed pages in the cache (write-back) and write them when the cache needs room,
-// at flush() and when the file is closed; the mark stays on the file meanwhile.
+// Every open writes a batch's pages when the outermost batch ends (a shared one before its lock
+// is released), so the mark is on the file only while a batch's changes are being made and
+// written: a writer killed between batches, in either mode, leaves a sound file that holds
+// every change it finished. An exclusive open takes no lock and keeps its cache valid.
 //
 // The cache holds a bounded number of decoded pages in bounded memory; when it is over either
 // limit the least recently used pages go (changed pages are written first).
@@ -57,11 +58,11 @@ public:
     void beginWrite();
     void end();
     // Leaves the outermost batch after a failure. Changes not yet written are forgotten; when
-    // part of them (or earlier changes kept for write-back) had reached the file, the file
-    // keeps its unfinished-write mark and is reported as damaged from then on.
+    // part of them had reached the file, the file keeps its unfinished-write mark and is
+    // reported as damaged from then on.
     void abort() noexcept;
     // Writes every changed page, the counter and clears the unfinished-write mark (outside any
-    // batch). Shared opens have nothing left to write after a batch.
+    // batch). Batches write their own changes, so there is rarely anything left.
     void flush();
     bool writing() const { return writeDepth_ > 0; }
 
@@ -113,7 +114,6 @@ private:
         bool dirty = false;
         uint64_t used = 0; // tick of the last use, for eviction
     };
-    bool writeBack() const { return policy_ == LockPolicy::Exclusive; }
     void lockFile(bool write);
     void unlockFile();
     void validateCache();

@@ -222,16 +222,41 @@ Pos Tree::descendTo(std::vector<Step> *path, std::string_view key, uint32_t recn
     }
 }
 
+// A walk along the leaf chain meets each leaf at most once, so it can never take more steps
+// than the file has pages; and in a sound chain every leaf's first entry comes after the last
+// entry of the leaf before it. A link back to an earlier page (a cycle) breaks one or the other
+// at the first step across it.
+size_t Tree::stepLimit() const
+{
+    return file_.endOffset() / kPageSize + 1;
+}
+
+[[noreturn]] void Tree::chainDamage() const
+{
+    throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в цепочке листьев",
+                file_.path());
+}
+
 // Moves a position that points just past a leaf's last entry onto the next leaf.
 Pos Tree::normalise(Pos p)
 {
-    for (int guard = 0; p.valid(); ++guard) {
+    std::string lastKey; // the last entry of the leaf left behind, when it had one
+    uint32_t lastRecno = 0;
+    bool haveLast = false;
+    for (size_t steps = 0; p.valid(); ++steps) {
         const Node &n = node(p.leaf);
-        if (p.index < int(n.size()))
+        if (p.index < int(n.size())) {
+            if (haveLast && compareEntry(n, size_t(p.index), lastKey, lastRecno) <= 0)
+                chainDamage();
             return p;
-        if (guard > 1000000 || n.right == p.leaf)
-            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в цепочке листьев",
-                        file_.path());
+        }
+        if (steps > stepLimit() || n.right == p.leaf)
+            chainDamage();
+        if (n.size()) {
+            lastKey.assign(n.key(n.size() - 1, keyLength_));
+            lastRecno = n.recnos.back();
+            haveLast = true;
+        }
         p = {n.right, 0};
     }
     return {};
@@ -306,19 +331,27 @@ Pos Tree::next(Pos p)
 
 Pos Tree::prev(Pos p)
 {
-    for (int guard = 0; p.valid(); ++guard) {
-        if (p.index > 0)
+    std::string firstKey; // the first entry of the leaf left behind, when it had one
+    uint32_t firstRecno = 0;
+    bool haveFirst = false;
+    for (size_t steps = 0; p.valid(); ++steps) {
+        if (p.index > 0) {
+            if (haveFirst &&
+                compareEntry(node(p.leaf), size_t(p.index - 1), firstKey, firstRecno) >= 0)
+                chainDamage();
             return {p.leaf, p.index - 1};
-        if (guard > 1000000)
-            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в цепочке листьев",
-                        file_.path());
-        uint32_t left = node(p.leaf).left;
-        if (left == p.leaf)
-            throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в цепочке листьев",
-                        file_.path());
-        if (left == kNone)
+        }
+        const Node &n = node(p.leaf);
+        if (steps > stepLimit() || n.left == p.leaf)
+            chainDamage();
+        if (n.size()) {
+            firstKey.assign(n.key(0, keyLength_));
+            firstRecno = n.recnos.front();
+            haveFirst = true;
+        }
+        if (n.left == kNone)
             return {};
-        p = {left, int(node(left).size())};
+        p = {n.left, int(node(n.left).size())};
     }
     return {};
 }

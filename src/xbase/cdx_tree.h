@@ -6,6 +6,10 @@
 //     included; the leaf chain is in ascending entry order; each interior entry equals the last
 //     entry of its child; sibling links are symmetric at every level and end in "none" at both
 //     ends; every leaf is at the same depth; only a root may be empty.
+//
+// Every walk is bounded: a descent by the tree's depth limit, a walk along the leaf chain by
+// the file's page count and by the order of the entries it crosses to. A link back to a page
+// met before (a cycle) is reported as index damage, never walked for ever.
 #pragma once
 
 #include "xbase/cdx_pagefile.h"
@@ -102,6 +106,8 @@ private:
     size_t lowerIndex(const Node &n, std::string_view key, uint32_t recno) const;
     Pos descendTo(std::vector<Step> *path, std::string_view key, uint32_t recno, bool clampLast);
     Pos normalise(Pos p);
+    size_t stepLimit() const;
+    [[noreturn]] void chainDamage() const;
     void setEntryFromLast(Node &parent, int index, const Node &child);
     void propagateLast(const std::vector<Step> &path, int level, uint32_t childOffset);
     void splitLeaf(std::vector<Step> &path, uint32_t off);

@@ -13,6 +13,10 @@
 //      backup until the rename succeeded (replaceFiles).
 //  I7. After any exception a cursor is in Browse (edit cancelled, the locks of that edit
 //      released) or its table is marked broken; a record is never left half posted.
+//  I8. A record and its index entries change inside one index write batch, so while they may
+//      disagree the index carries its unfinished-write mark. A shared append reserves its
+//      record as a deleted blank with its keys; the post makes it the row. A writer that dies
+//      at any moment leaves a deleted blank row at worst, never a live empty one.
 #pragma once
 
 #include "xbase/environment.h"
@@ -220,6 +224,7 @@ private:
     void lockHeader();
     void unlockHeader();
     uint32_t appendBlank();
+    std::string reservedRecord() const;
     void writeRecord(uint32_t recno, std::string_view bytes);
     void indexChanged(uint32_t recno, const RecordSource *before, const RecordSource &after);
     void forEachRecord(const std::function<void(const RecordSource &)> &fn);

@@ -40,9 +40,6 @@ private:
     TableIndex *index_;
 };
 
-} // namespace
-namespace {
-
 bool isMemo(const FieldInfo &f)
 {
     return f.type == 'M' || f.type == 'G';
@@ -509,18 +506,32 @@ uint32_t Table::appendBlank()
         return recno;
     }
     acquireRecordLock(recno);
-    std::string bytes = blank_;
-    bytes += kEndOfFile;
+    // The reserved record is a deleted blank with its keys, as a cancelled append leaves it:
+    // a writer that dies before its post leaves neither a live empty row nor a row without keys.
+    std::string bytes = reservedRecord();
     try {
+        IndexWriteBatch batch(s.index.get());
+        RecordBuffer reserved(s.header.fields, s.codePage, &s.memo);
+        reserved.set(bytes, recno);
+        indexChanged(recno, nullptr, reserved);
+        bytes += kEndOfFile;
         s.dbf.writeAt(s.recordOffset(recno), bytes.data(), bytes.size());
         s.recordCount = recno;
         writeHeaderCount(s.dbf, recno);
+        ++s.generation;
+        batch.commit();
     } catch (...) {
         unlockRecord(recno);
         throw;
     }
-    ++s.generation;
     return recno;
+}
+
+std::string Table::reservedRecord() const
+{
+    std::string bytes = blank_;
+    bytes[0] = '*';
+    return bytes;
 }
 
 uint32_t Table::append()
@@ -541,7 +552,12 @@ uint32_t Table::append()
     recno_ = recno;
     buffer_ = blank_;
     current_ = buffer_.data();
-    before_.clear();
+    // A shared append changes the reserved record the file already holds; an exclusive one
+    // writes a new record at post.
+    if (share_->exclusive)
+        before_.clear();
+    else
+        before_ = reservedRecord();
     pendingMemos_.clear();
     state_ = State::Append;
     eof_ = bof_ = false;
@@ -578,14 +594,18 @@ void Table::post()
                 s.memo.unlock();
             pendingMemos_.clear();
         }
-        writeRecord(recno_, buffer_);
-        written = true;
+        // The record is written inside the index batch: the index carries its
+        // unfinished-write mark from the first changed page until the batch is written, so a
+        // writer that dies in between leaves an index reported as damaged, never one that
+        // silently disagrees with the record.
         RecordBuffer before(s.header.fields, s.codePage, &s.memo);
         before.set(before_, recno_);
         {
-            // The cursor is placed on the posted key inside the same index batch.
             IndexWriteBatch batch(s.index.get());
-            indexChanged(recno_, state_ == State::Append ? nullptr : &before, *this);
+            indexChanged(recno_, before_.empty() ? nullptr : &before, *this);
+            writeRecord(recno_, buffer_);
+            written = true;
+            // The cursor is placed on the posted key inside the same index batch.
             syncTagToRecord();
             batch.commit();
         }
@@ -595,7 +615,7 @@ void Table::post()
                 s.memo.file().sync();
         }
     } catch (...) {
-        if (written && state_ == State::Edit) {
+        if (written && !before_.empty()) {
             // Put the old bytes back so the record and its index entries agree again.
             try {
                 writeRecord(recno_, before_);
@@ -631,16 +651,20 @@ void Table::cancel()
     State was = state_;
     state_ = State::Browse;
     if (was == State::Append) {
-        // A cancelled append leaves a deleted blank row, never a live empty one.
-        buffer_ = blank_;
-        buffer_[0] = '*';
+        // A cancelled append leaves a deleted blank row, never a live empty one. A shared
+        // append reserved it so already.
+        buffer_ = reservedRecord();
         current_ = buffer_.data();
-        try {
-            writeRecord(recno_, buffer_);
-            indexChanged(recno_, nullptr, *this);
-        } catch (...) {
-            releaseImplicitLock();
-            throw;
+        if (share_->exclusive) {
+            try {
+                IndexWriteBatch batch(share_->index.get());
+                indexChanged(recno_, nullptr, *this);
+                writeRecord(recno_, buffer_);
+                batch.commit();
+            } catch (...) {
+                releaseImplicitLock();
+                throw;
+            }
         }
     } else if (!before_.empty()) {
         buffer_ = before_;

@@ -93,12 +93,6 @@ std::vector<std::string> tagProblems(const std::string &path)
     }
 }
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The .cdx a fresh build of the six tags gives for the records of `path`.
 std::string freshBuild(const ZarvxBase &base)
 {

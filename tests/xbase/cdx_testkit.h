@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -170,6 +171,29 @@ inline std::unique_ptr<MemTable> loadDbf(const std::string &path)
     for (uint32_t r = 0; r < count; ++r)
         t->append(b.substr(headerLength + r * recordLength, recordLength));
     return t;
+}
+
+inline std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The code of the engine error `f` throws; nothing when it throws none.
+template <class F> std::optional<ErrorCode> errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.code;
+    }
+    return std::nullopt;
 }
 
 inline std::vector<std::pair<std::string, uint32_t>> walk(TableIndex &index, int tag)

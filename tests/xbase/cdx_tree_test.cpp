@@ -402,7 +402,10 @@ TEST(CdxShared, TagsAddedElsewhereAreSeenAndMaintained)
 // An exclusive index keeps changed pages in memory and marks the file meanwhile: a reader of
 // the file (as after a crash) finds it damaged until the pages are written. A cache far smaller
 // than the trees must write changed pages before letting them go, and drop nothing else.
-TEST(CdxWriteBack, UnwrittenChangesMarkTheFileAndEvictedPagesAreKept)
+// An exclusively opened index writes each change when its batch ends: the unfinished-write
+// mark is on the file only inside a batch, so a writer killed between changes leaves a file
+// that opens and holds every change made so far.
+TEST(CdxExclusiveWrites, TheMarkStaysOnlyWhileABatchRunsAndTheCacheIsBounded)
 {
     std::mt19937 rng(12);
     TempDir dir;
@@ -421,7 +424,7 @@ TEST(CdxWriteBack, UnwrittenChangesMarkTheFileAndEvictedPagesAreKept)
 
     index->pages().setCacheLimit(64);
     MemTable before(table.fields());
-    for (int i = 0; i < 6000; ++i) {
+    auto change = [&](int i) {
         if (i % 3 == 0) {
             uint32_t r = table.append(zarvxRow(table, rng, uint32_t(table.rows.size())));
             index->recordChanged(r, nullptr, table.at(r));
@@ -431,31 +434,23 @@ TEST(CdxWriteBack, UnwrittenChangesMarkTheFileAndEvictedPagesAreKept)
             table.rows[r - 1] = zarvxRow(table, rng, uint32_t(rng() % 4000));
             index->recordChanged(r, &before.image(old, r), table.at(r));
         }
-    }
+    };
+    for (int i = 0; i < 6000; ++i)
+        change(i);
     EXPECT_LE(index->pages().cachedPages(), 64u + 6 * 16) << "the cache is bounded";
-    try {
-        openAgain()->check();
-        ADD_FAILURE() << "a file with unwritten changes was trusted";
-    } catch (const Error &e) {
-        EXPECT_EQ(e.code, ErrorCode::CorruptIndex) << e.what();
-    }
     EXPECT_EQ(index->check(&visit), std::vector<std::string>());
-    index->flush();
     auto reader = openAgain();
     EXPECT_EQ(reader->check(), std::vector<std::string>());
     for (int t = 0; t < 6; ++t)
         EXPECT_EQ(walk(*reader, t), walk(*index, t)) << zarvxTags()[t].first;
-    // Closing writes the rest too.
-    uint32_t r = table.append(zarvxRow(table, rng, 1));
-    index->recordChanged(r, nullptr, table.at(r));
-    index.reset();
     reader.reset();
-    CdxOptions opt;
-    opt.layout = &table;
-    opt.compiler = [](const std::string &e, const RecordSource &l) {
-        return testKeyCompiler(e, l);
-    };
-    EXPECT_EQ(CdxIndex::open(dir.file("z.cdx"), opt)->check(&visit), std::vector<std::string>());
+
+    // Inside a batch the file carries the mark; when the batch ends it is gone again.
+    index->holdWrite();
+    change(1);
+    EXPECT_EQ(errorOf([&] { openAgain(); }), ErrorCode::CorruptIndex);
+    index->releaseWrite();
+    EXPECT_EQ(openAgain()->check(), std::vector<std::string>());
 }
 
 TEST(CdxDamage, MalformedFilesGiveIndexErrorsNotCrashes)
