@@ -2,6 +2,7 @@
 #include "data/startup_checks.h"
 
 #include "data/field_check.h"
+#include "data/orders_upgrade.h"
 #include "data/structure_upgrade.h"
 #include "data/table_swap.h"
 #include "data/users_setup.h"
@@ -524,6 +525,7 @@ void StartupChecks::checkOrders()
     if (fileExists(QStringLiteral("DBF\\Kadrs.DBF")) &&
         open(dm_.TableKadrs, QStringLiteral("DBF\\"), QStringLiteral("KADRS"),
              QStringLiteral("KD1"))) {
+        upgradeOrders();
         requireFields(dm_.TableKadrs, Failure::Refusal,
                       QStringLiteral("В файле \"Кадры\" не нахожу поле "),
                       {{"TARGET", 'C', 50}, {"FINANS", 'C', 50}, {"DOC", 'C', 50}});
@@ -536,6 +538,26 @@ void StartupChecks::checkOrders()
     if (open(dm_.TableManTable, QStringLiteral("DBF\\"), QStringLiteral("MANTABLE"),
              QStringLiteral("MT1")))
         close(dm_.TableManTable);
+}
+
+// Orders of a base older than the order fields' names are carried over to them, and the
+// dictionary follows the table (also when an earlier start ended between the two). A
+// dictionary row that cannot be written is only reported: the orders themselves are whole, and
+// the next start tries again.
+void StartupChecks::upgradeOrders()
+{
+    label(QStringLiteral("Кадровые приказы. Проверка структуры..."));
+    OpenRequest reopen;
+    reopen.folder = QStringLiteral("DBF\\");
+    reopen.name = QStringLiteral("KADRS");
+    reopen.tag = QStringLiteral("KD1");
+    const UpgradeStatus status = UpgradeOrders(dm_, dm_.TableKadrs, reopen);
+    if (status == UpgradeStatus::Refused || status == UpgradeStatus::Failed) {
+        verdict_ = false;
+        return;
+    }
+    if (dm_.TableKadrs.isOpen() && dm_.TableSRC.isOpen())
+        AlignOrdersDictionary(dm_, *dm_.TableKadrs.get(), *dm_.TableSRC.get());
 }
 
 bool StartupChecks::RunChecks()

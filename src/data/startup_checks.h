@@ -112,6 +112,7 @@ private:
     void checkReports();
     void checkFilters();
     void checkOrders();
+    void upgradeOrders();
 
     TDMform &dm_;
     StartupSink *sink_;

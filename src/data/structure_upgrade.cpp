@@ -262,21 +262,33 @@ void copyValue(const xbase::Table &from, int s, xbase::Table &to, int t)
     }
 }
 
-// Every record of `from`, deleted ones with their mark, in record order.
-void copyRows(xbase::Table &from, xbase::Table &to)
+// The old table's field of each field of the new table, by one source list of the plan.
+std::vector<std::pair<int, int>> sourcePairs(const xbase::Table &from, const xbase::Table &to,
+                                             const std::vector<QString> &sources)
 {
     std::vector<std::pair<int, int>> pairs; // source field -> target field
-    for (size_t t = 0; t < to.fields().size(); ++t) {
-        const int s = from.fieldIndex(to.fields()[t].name);
+    for (size_t t = 0; t < to.fields().size() && t < sources.size(); ++t) {
+        const int s = sources[t].isEmpty() ? -1 : from.fieldIndex(sources[t].toStdString());
         if (s >= 0)
             pairs.emplace_back(s, int(t));
     }
+    return pairs;
+}
+
+// Every record of `from`, deleted ones with their mark, in record order.
+void copyRows(xbase::Table &from, xbase::Table &to, const RebuildPlan &plan)
+{
+    std::vector<std::vector<std::pair<int, int>>> lists;
+    for (const std::vector<QString> &sources : plan.sources)
+        lists.push_back(sourcePairs(from, to, sources));
     const uint32_t count = from.recCount();
     for (uint32_t r = 1; r <= count; ++r) {
         from.goTo(r);
+        const size_t list = plan.rowSources ? plan.rowSources(from) : 0;
         to.append();
-        for (const auto &[s, t] : pairs)
-            copyValue(from, s, to, t);
+        if (list < lists.size())
+            for (const auto &[s, t] : lists[list])
+                copyValue(from, s, to, t);
         if (from.isDeleted())
             to.remove();
         to.post();
@@ -361,15 +373,15 @@ public:
 
     // Writes the new table from `old` (held exclusively) and swaps it in. False after the
     // message was shown.
-    bool run(xbase::Table &old, const std::vector<StrucDbf> &fields)
+    bool run(xbase::Table &old, const RebuildPlan &plan)
     {
         removeStaleTemps(folder_, bare_);
         const QString stem = uniqueTempStem(folder_, bare_);
         const QString tempDbf = QDir(folder_).filePath(stem + QStringLiteral(".dbf"));
-        if (!dm_.CreateDBF(tempDbf, dm_.TableWork, layoutFor(old, fields),
+        if (!dm_.CreateDBF(tempDbf, dm_.TableWork, plan.fields,
                            codePage_ == xbase::CodePage::Cp866))
             return false; // CreateDBF has shown why; the old table is untouched
-        QString error = fill(old, tempDbf);
+        QString error = fill(old, tempDbf, plan);
         if (error.isEmpty()) {
             error = SwapTableFiles(swapFor(folder_, dbfName_, bare_, stem));
             if (!error.isEmpty() && QFileInfo::exists(SwapJournalPath(folder_, bare_)))
@@ -384,7 +396,7 @@ public:
     }
 
 private:
-    QString fill(xbase::Table &old, const QString &tempDbf)
+    QString fill(xbase::Table &old, const QString &tempDbf, const RebuildPlan &plan)
     {
         try {
             xbase::OpenOptions o;
@@ -393,7 +405,7 @@ private:
             o.codePage = codePage_;
             o.openIndex = false;
             std::unique_ptr<xbase::Table> fresh = dm_.environment().open(o);
-            copyRows(old, *fresh);
+            copyRows(old, *fresh, plan);
             if (const TableTags *tags = FindTableTags(bare_); tags && !tags->tags.empty())
                 BuildTags(*fresh, *tags, nullptr);
             fresh->close();
@@ -439,6 +451,22 @@ QString folderOf(TDMform &dm, const OpenRequest &request)
 UpgradeStatus CheckTableStructure(TDMform &dm, TableObject &table, const OpenRequest &reopen,
                                   const std::vector<StrucDbf> &fields)
 {
+    return UpgradeTable(dm, table, reopen,
+                        [&fields](const xbase::Table &old) -> std::optional<RebuildPlan> {
+                            if (CountDifferingFields(old, fields) == 0)
+                                return std::nullopt;
+                            RebuildPlan plan;
+                            plan.fields = layoutFor(old, fields);
+                            plan.sources.emplace_back();
+                            for (const StrucDbf &f : plan.fields)
+                                plan.sources.back().push_back(f.Name);
+                            return plan;
+                        });
+}
+
+UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &reopen,
+                           const RebuildPlanner &planner)
+{
     const QString bare = BareTableName(reopen.name);
     if (!table.isOpen()) {
         // A swap a crash interrupted is finished before anyone reads the files.
@@ -448,7 +476,7 @@ UpgradeStatus CheckTableStructure(TDMform &dm, TableObject &table, const OpenReq
         if (!dm.OpenApDBF(table, reopen).ok())
             return UpgradeStatus::Failed;
     }
-    if (CountDifferingFields(*table.get(), fields) == 0)
+    if (!planner(*table.get()))
         return UpgradeStatus::UpToDate;
 
     const QString dbfPath = table.filePath();
@@ -482,11 +510,12 @@ UpgradeStatus CheckTableStructure(TDMform &dm, TableObject &table, const OpenReq
         reopenAs(UpgradeStatus::Refused);
         return isBusy(e) ? UpgradeStatus::Refused : UpgradeStatus::Failed;
     }
-    if (CountDifferingFields(*old, fields) == 0) { // upgraded meanwhile by another station
+    const std::optional<RebuildPlan> plan = planner(*old);
+    if (!plan) { // upgraded meanwhile by another station
         old.reset();
         return reopenAs(UpgradeStatus::UpToDate);
     }
-    const bool rebuilt = Rebuild(dm, dbfPath, bare, codePage).run(*old, fields);
+    const bool rebuilt = Rebuild(dm, dbfPath, bare, codePage).run(*old, *plan);
     old->close();
     old.reset();
     // A swap left half done pairs files of two layouts: nobody may read them until the next

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace data {
@@ -34,6 +36,29 @@ enum class UpgradeStatus
     Refused,  // another workstation has the table: nothing was changed (message shown)
     Failed,   // the rebuild failed (message shown); the old table is open and unchanged
 };
+
+// How a rebuild makes the new table of an older one: the new layout and, for each of its
+// fields, the old table's field its value comes from (empty: the field starts empty). A table
+// whose rows are not all filled alike gives several source lists, and `rowSources` says which
+// one the old table's current row takes (none: the first).
+struct RebuildPlan
+{
+    std::vector<StrucDbf> fields;
+    std::vector<std::vector<QString>> sources; // [list][field of `fields`]
+    std::function<size_t(const xbase::Table &old)> rowSources;
+};
+
+// The plan for `old`, or none when the table is up to date. Asked once on the open table and
+// again once it is held exclusively.
+using RebuildPlanner = std::function<std::optional<RebuildPlan>(const xbase::Table &old)>;
+
+// Brings the table open on `table` up to the plan `planner` makes of it: every row is
+// written in record order with its deleted mark, memo texts move into the new memo file, the
+// table's index tags are built into the new index, and the new files take the old ones' place
+// in one journaled swap. `reopen` is how the table is opened again afterwards. The table is
+// opened first when `table` is closed.
+UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &reopen,
+                           const RebuildPlanner &planner);
 
 // Brings the table open on `table` up to `fields`. Fields are matched by name: every row keeps
 // the values of the fields both layouts have (deleted rows stay deleted, memo texts move into
