@@ -75,8 +75,9 @@ class MenuModelTest : public BaseTest
 protected:
     void SetUp() override
     {
-        QDir(qpath()).mkpath(QStringLiteral("ico"));
-        for (const char *icon : {"ico/list.bmp", "ico/pay.bmp", "ico/only.bmp"}) {
+        // Beside the pictures the base comes with; the rows name the folder in lower case.
+        QDir(qpath()).mkpath(QStringLiteral("Ico"));
+        for (const char *icon : {"Ico/list.bmp", "Ico/pay.bmp", "Ico/only.bmp"}) {
             QFile f(qpath() + QLatin1Char('/') + QString::fromLatin1(icon));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("BM");
@@ -243,14 +244,18 @@ TEST_F(MenuModelTest, AccountantGetsTheExpectedTree)
               describe({journal(9, "Больничные листы"), journal(21, "Журнал приема")}));
 
     ASSERT_TRUE(m.calculationVisible);
-    EXPECT_EQ(
-        describe(m.calculation),
-        describe({report("mitRf", 1, "Основной расчет зарплаты", 1), report("mitRf", 3, "Аванс", 3),
-                  group("mitRf", 14, "Отпускные", 14,
-                        {report("mitOt", 101, "Отпуск по графику", 15)})}));
+    // The base's own algorithms come with their pictures.
+    MenuNode mainCalc = report("mitRf", 1, "Основной расчет зарплаты", 1);
+    mainCalc.iconPath = icon("Ico/calc.bmp");
+    MenuNode advance = report("mitRf", 3, "Аванс", 3);
+    advance.iconPath = icon("Ico/avans.bmp");
+    EXPECT_EQ(describe(m.calculation),
+              describe({mainCalc, advance,
+                        group("mitRf", 14, "Отпускные", 14,
+                              {report("mitOt", 101, "Отпуск по графику", 15)})}));
 
     MenuNode pay = report("mitOt", 21, "Платежная ведомость", 6);
-    pay.iconPath = icon("ico/pay.bmp");
+    pay.iconPath = icon("Ico/pay.bmp");
     MenuNode separator = report("mitOt", 70, "-", 13);
     separator.kind = MenuItemKind::Separator;
     const std::vector<MenuNode> reports{
@@ -279,9 +284,9 @@ TEST_F(MenuModelTest, AccountantGetsTheExpectedTree)
 
     // Buttons only for rows with an existing icon; the menu flags do not matter.
     ToolbarButtonModel sheet{QStringLiteral("SpeedOt4"), 4,     QStringLiteral("Расчетный листок"),
-                             icon("ico/list.bmp"),       false, false};
+                             icon("Ico/list.bmp"),       false, false};
     ToolbarButtonModel only{QStringLiteral("SpeedOt10"), 10,   QStringLiteral("Только кнопка"),
-                            icon("ico/only.bmp"),        true, false};
+                            icon("Ico/only.bmp"),        true, false};
     EXPECT_EQ(m.toolbar, (std::vector<ToolbarButtonModel>{sheet, only}));
 }
 

@@ -17,6 +17,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder of base/ whose files the base ships as they are.
+const char *const kFilesFolder = "files";
+
+std::string upperAscii(std::string s)
+{
+    for (char &c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 [[noreturn]] void fail(const std::string &origin, const std::string &what)
 {
     throw SourceError(origin + ": " + what);
@@ -299,7 +309,7 @@ BaseSource loadBaseSource(const fs::path &root)
     base.headerDate = readBaseConf(root / "base.conf");
     std::vector<fs::path> files;
     for (const auto &dir : fs::directory_iterator(root)) {
-        if (!dir.is_directory())
+        if (!dir.is_directory() || dir.path().filename() == kFilesFolder)
             continue;
         checkNoStrayRows(dir.path());
         for (const auto &e : fs::directory_iterator(dir.path()))
@@ -311,7 +321,35 @@ BaseSource loadBaseSource(const fs::path &root)
     for (const fs::path &f : files)
         base.tables.push_back(loadTable(f, root));
     addDictionaryRows(base);
+    if (fs::is_directory(root / kFilesFolder))
+        base.files = loadShippedFiles(root / kFilesFolder);
     return base;
+}
+
+std::vector<ShippedFile> loadShippedFiles(const fs::path &folder)
+{
+    std::vector<ShippedFile> files;
+    std::map<std::string, std::string> byUpperPath;
+    for (const auto &e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_directory())
+            continue;
+        const std::string path = fs::relative(e.path(), folder).generic_string();
+        if (!e.is_regular_file())
+            throw SourceError(e.path().string() + ": не обычный файл");
+        const std::string upper = upperAscii(path);
+        const std::string top = upper.substr(0, upper.find('/'));
+        if (upper.find('/') != std::string::npos &&
+            (top == "DBF" || top == "KLADR" || top == "COMMONDB"))
+            throw SourceError(e.path().string() +
+                              ": в папке таблиц файлы делает генератор из файлов структур");
+        if (auto [it, fresh] = byUpperPath.emplace(upper, path); !fresh)
+            throw SourceError(e.path().string() + ": то же имя, что у " + it->second +
+                              ", если не различать регистр");
+        files.push_back({path, e.path()});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const ShippedFile &a, const ShippedFile &b) { return a.path < b.path; });
+    return files;
 }
 
 std::string readSourceFile(const fs::path &p)

@@ -69,16 +69,31 @@ struct TableSpec
     int fieldIndex(const std::string &name) const; // -1 when none
 };
 
+// A file the base ships beside its tables (base/files/...: templates, object descriptions,
+// pictures, workbooks): its path in the base, folders separated by '/', and the file its bytes
+// are copied from.
+struct ShippedFile
+{
+    std::string path;
+    std::filesystem::path source;
+};
+
 struct BaseSource
 {
-    Date headerDate;               // "last update" date written into every table header
-    std::vector<TableSpec> tables; // ordered by folder, then name
+    Date headerDate;                // "last update" date written into every table header
+    std::vector<TableSpec> tables;  // ordered by folder, then name
+    std::vector<ShippedFile> files; // ordered by path
 
     const TableSpec *find(const std::string &folder, const std::string &name) const;
 };
 
 // Reads and checks the whole source tree. Throws SourceError.
 BaseSource loadBaseSource(const std::filesystem::path &root);
+
+// The files below `folder` (base/files), by their path in the base. A file in a folder of the
+// tables (DBF, KLADR, COMMONDB), or two paths that differ only in case (the program finds
+// files without regard to case), is an error. Throws SourceError.
+std::vector<ShippedFile> loadShippedFiles(const std::filesystem::path &folder);
 
 // The pieces, for tests and for loadBaseSource.
 TableSpec parseFieldsText(const std::string &text, const std::string &fileName);

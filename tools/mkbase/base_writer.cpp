@@ -88,6 +88,24 @@ void checkTarget(const fs::path &outDir)
                          " не пуста: базу пишу только в новую или пустую папку");
 }
 
+// The file's bytes as they are; only the bytes count, not the times or the rights.
+void copyShippedFile(const ShippedFile &file, const fs::path &root)
+{
+    const fs::path target = root / fs::path(file.path);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::string bytes;
+    try {
+        bytes = readSourceFile(file.source);
+    } catch (const SourceError &) {
+        ec = std::make_error_code(std::errc::io_error);
+    }
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (ec || !out || !out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush())
+        throw WriteError("не могу скопировать " + file.source.string() + " в базу как " +
+                         file.path);
+}
+
 } // namespace
 
 void stampHeaderDate(const fs::path &dbf, const Date &date)
@@ -115,6 +133,8 @@ void writeBase(const BaseSource &base, const fs::path &outDir, const WriteOption
             }
             stampHeaderDate(written, base.headerDate);
         }
+        for (const ShippedFile &file : base.files)
+            copyShippedFile(file, temp);
         if (fs::exists(absolute))
             fs::remove(absolute); // empty, checked above
         fs::rename(temp, absolute);

@@ -1,5 +1,6 @@
 // Writing a checked base source as a base folder through the table engine: DBF/, KLADR/ and
-// COMMONDB/ with the tables and their memo files.
+// COMMONDB/ with the tables and their memo files, and the files the base ships beside them
+// (Sablon/, Ico/ ...) copied byte for byte.
 //
 // The output is the same bytes on every run: rows are written in source order, and the
 // "last update" date of every table header is the source's fixed date, not today's.

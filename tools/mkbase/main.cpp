@@ -62,7 +62,8 @@ int main(int argc, char **argv)
         size_t rows = 0;
         for (const auto &t : base.tables)
             rows += t.rows.size();
-        std::printf("mkbase: %zu таблиц, %zu строк -> %s\n", base.tables.size(), rows, out.c_str());
+        std::printf("mkbase: %zu таблиц, %zu строк, %zu файлов -> %s\n", base.tables.size(), rows,
+                    base.files.size(), out.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "mkbase: %s\n", e.what());
         return 1;

@@ -193,6 +193,7 @@ TEST(DemoBase, ToolBuildsTheSameBytesAndTheTablesReadBack)
     auto a = filesUnder(dir.path() / "a");
     EXPECT_TRUE(a == filesUnder(dir.path() / "b"));
     EXPECT_TRUE(a.count("DBF/ZARARC.cdx")); // the index files are built too
+    EXPECT_TRUE(a.count("Sablon/SR.rtf"));  // and the files shipped beside the tables
 
     xbase::Environment env;
     for (const char *name : {"SPRRAB", "ARCHIV", "ZARARC", "ZARVX", "ZSETUP"}) {

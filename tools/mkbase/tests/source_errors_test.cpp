@@ -174,3 +174,30 @@ TEST(SourceStructure, DictionaryKindDeclaredTwiceIsRefused)
     EXPECT_NE(errorOf([&] { mkbase::addDictionaryRows(base); }).find("объявлен у A и у B"),
               std::string::npos);
 }
+
+// Shipped files keep out of the tables' folders and never differ from each other only in case,
+// since the program finds files without regard to case.
+TEST(SourceFiles, TableFoldersAndCaseTwinsAreRefused)
+{
+    const fs::path dir = fs::temp_directory_path() / "mkbase_files_test";
+    fs::remove_all(dir);
+    auto put = [&](const std::string &path) {
+        fs::create_directories((dir / path).parent_path());
+        std::ofstream(dir / path) << path;
+    };
+    put("Sablon/SR.rtf");
+    put("Ico/calc.bmp");
+    put("readme.txt");
+    const auto files = mkbase::loadShippedFiles(dir);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].path, "Ico/calc.bmp");
+    EXPECT_EQ(files[1].path, "Sablon/SR.rtf");
+
+    put("sablon/sr.RTF");
+    EXPECT_NE(errorOf([&] { mkbase::loadShippedFiles(dir); }).find("регистр"), std::string::npos);
+    fs::remove_all(dir / "sablon");
+    put("dbf/SPRRAB.dbf");
+    EXPECT_NE(errorOf([&] { mkbase::loadShippedFiles(dir); }).find("SPRRAB.dbf"),
+              std::string::npos);
+    fs::remove_all(dir);
+}

@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""Writes the files the distributed base ships beside its tables into base/files/:
+
+  Sablon/<kind>.rtf    the description of each object of the catalogue (object editor)
+  Sablon/Prikaz_priem.rtf, Sablon/Zagolovok.rvf
+                       templates of a hiring order and of a report heading; the capitalised
+                       words are the markers a report replaces by its values
+  Sablon/Svod.xlsx     a workbook template of a summary of accruals and deductions
+  Ico/*.bmp            16x16 menu pictures of the pay algorithms
+
+mkbase copies base/files/ into every base it writes, byte for byte. Run this after changing
+what it writes and commit the result; the output is the same bytes on every run.
+
+    tools/mkbase/make_shipped_files.py [BASE_SOURCE_DIR]
+"""
+
+import io
+import json
+import struct
+import sys
+import zipfile
+from pathlib import Path
+
+# --- RTF -------------------------------------------------------------------------------------
+
+RTF_HEAD = (
+    "{\\rtf1\\ansi\\ansicpg1251\\deff0"
+    "{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}{\\f1\\fswiss\\fcharset204 Arial;}}"
+    "\\paperw11906\\paperh16838\\margl1701\\margr850\\margt1134\\margb1134\n"
+)
+
+
+def rtf_text(text):
+    out = []
+    for ch in text:
+        if ch in "\\{}":
+            out.append("\\" + ch)
+        elif ord(ch) < 128:
+            out.append(ch)
+        else:
+            out.append("\\'%02x" % ch.encode("cp1251")[0])
+    return "".join(out)
+
+
+def rtf_paragraph(text, align="l", bold=False, size=12, space_after=6):
+    b0, b1 = ("\\b ", "\\b0") if bold else ("", "")
+    return "\\pard\\q%s\\sa%d\\f0\\fs%d %s%s%s\\par\n" % (
+        align, space_after * 20, size * 2, b0, rtf_text(text), b1)
+
+
+def rtf_document(paragraphs):
+    return (RTF_HEAD + "".join(paragraphs) + "}\n").encode("ascii")
+
+
+DESCRIPTIONS = {
+    "SR": ("Справочник \"Сотрудники\"",
+           "Сотрудники организации: табельный номер, фамилия, имя и отчество, подразделение и "
+           "должность, оклад или часовая ставка, премия, районный коэффициент, данные для "
+           "вычетов НДФЛ, адрес регистрации и фактический адрес, табель расчетного месяца.",
+           "Поля с отметкой \"Сбрасывать в архив\" при завершении месяца копируются в архив "
+           "сотрудника."),
+    "PSR": ("Справочник \"Физические лица\"",
+            "Люди, которые не работают в организации по трудовому договору, но получают от нее "
+            "выплаты: номер, фамилия, имя, отчество, дата рождения, ИНН, СНИЛС и адрес."),
+    "VOP": ("Справочник \"Виды оплат\"",
+            "Начисления и удержания: код, наименование, признак начисления и свойства, по "
+            "которым расчет складывает суммы (облагается НДФЛ, входит в доход для вычетов, "
+            "база алиментов и профсоюзных взносов, районный коэффициент)."),
+    "PRM": ("Справочник \"Параметры организации\"",
+            "Реквизиты организации на каждый расчетный месяц: наименование, ИНН, КПП, банк, "
+            "расчетный счет, МРОТ и рабочий календарь по умолчанию."),
+    "ARC": ("Документ \"Архив сотрудников\"",
+            "Данные сотрудника за каждый закрытый месяц: копия полей справочника сотрудников, "
+            "отмеченных \"Сбрасывать в архив\", и начисления и удержания месяца."),
+    "JUR1": ("Журнал \"Больничные листы\"",
+             "Листки нетрудоспособности сотрудников: номер и дата листка, период болезни, "
+             "сумма пособия."),
+    "KADRS": ("Кадровые приказы",
+              "Приказы о приеме, переводе, отпуске, командировке и увольнении сотрудников, "
+              "приказы по предприятию и изменения штатного расписания.",
+              "NC1 и DOLJ1 - подразделение и должность приказа (при переводе - прежние), NC2 и "
+              "DOLJ2 - новые при переводе; DAT1, DAT2 и DAYOTP - дни отпуска."),
+    "NC": ("Перечисление \"Подразделения\"",
+           "Подразделения организации с числовыми кодами."),
+    "DOLJ": ("Перечисление \"Должности\"",
+             "Должности штатного расписания с числовыми кодами."),
+    "ZT": ("Перечисление \"Статьи затрат\"",
+           "Шифры затрат, на которые относится оплата труда: символьный код до 8 знаков."),
+}
+
+
+def description(title, *texts):
+    return rtf_document([rtf_paragraph(title, "c", True, 14, 12)] +
+                        [rtf_paragraph(t, "j") for t in texts])
+
+
+HIRING_ORDER = rtf_document([
+    rtf_paragraph("ОРГАНИЗАЦИЯ", "c", True, 12, 12),
+    rtf_paragraph("ПРИКАЗ № НОМЕР", "c", True, 14, 0),
+    rtf_paragraph("от ДАТАПРИКАЗА", "c", False, 12, 12),
+    rtf_paragraph("о приеме работника на работу", "c", True, 12, 12),
+    rtf_paragraph("Принять на работу ФИО в подразделение ПОДРАЗДЕЛЕНИЕ на должность ДОЛЖНОСТЬ "
+                  "с ДАТАПРИЕМА с окладом ОКЛАД руб.", "j"),
+    rtf_paragraph("Основание: ОСНОВАНИЕ", "l", False, 12, 24),
+    rtf_paragraph("Руководитель организации ____________ РУКОВОДИТЕЛЬ"),
+    rtf_paragraph("С приказом ознакомлен ____________ ДАТАОЗНАКОМЛЕНИЯ"),
+])
+
+# --- RVF: our own format, a signature line, the body's length and the body as JSON ----------
+
+
+def rvf_document(paragraphs):
+    body = {
+        "page": {"width": 210, "height": 297, "left": 30, "right": 15, "top": 20, "bottom": 20,
+                 "landscape": False},
+        "textStyles": [
+            {"name": "Обычный", "font": "Times New Roman", "size": 12, "bold": False,
+             "italic": False, "underline": False, "strike": False, "overline": False,
+             "color": "#000000", "background": "", "hypertext": False},
+            {"name": "Заголовок", "font": "Times New Roman", "size": 14, "bold": True,
+             "italic": False, "underline": False, "strike": False, "overline": False,
+             "color": "#000000", "background": "", "hypertext": False},
+        ],
+        "paraStyles": [
+            {"name": "Обычный", "align": 0, "left": 0, "right": 0, "first": 0, "before": 0,
+             "after": 0},
+            {"name": "По центру", "align": 1, "left": 0, "right": 0, "first": 0, "before": 0,
+             "after": 6},
+        ],
+        "pictures": [],
+        "body": [{"p": para, "s": style, "runs": [{"s": style, "t": text}]}
+                 for para, style, text in paragraphs],
+    }
+    data = json.dumps(body, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+    return b"MARDIAN-RVF 1\n" + str(len(data)).encode("ascii") + b"\n" + data
+
+
+REPORT_HEADING = rvf_document([
+    (1, 1, "ОРГАНИЗАЦИЯ"),
+    (1, 1, "Расчетная ведомость за ПЕРИОД"),
+    (0, 0, "Подразделение: ПОДРАЗДЕЛЕНИЕ"),
+])
+
+# --- XLSX: a workbook of one sheet, inline strings, the same bytes on every run ---------------
+
+XLSX_TIME = (2025, 1, 1, 0, 0, 0)
+
+
+def xml(text):
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' + text).encode("utf-8")
+
+
+def cell(ref, text, style=0):
+    text = text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return '<c r="%s" t="inlineStr" s="%d"><is><t>%s</t></is></c>' % (ref, style, text)
+
+
+def workbook(sheet_name, rows, widths):
+    sheet_rows = "".join(
+        '<row r="%d">%s</row>' % (r, "".join(cell(ref, text, style) for ref, text, style in cells))
+        for r, cells in rows)
+    cols = "".join('<col min="%d" max="%d" width="%g" customWidth="1"/>' % (i + 1, i + 1, w)
+                   for i, w in enumerate(widths))
+    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
+    parts = [
+        ("[Content_Types].xml", xml(
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" '
+            'ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/xl/workbook.xml" ContentType="application/'
+            'vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+            '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/'
+            'vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+            '<Override PartName="/xl/styles.xml" ContentType="application/'
+            'vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+            '</Types>')),
+        ("_rels/.rels", xml(
+            '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
+            'Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))),
+        ("xl/workbook.xml", xml(
+            '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="%s" sheetId="1" r:id="rId1"/>'
+            '</sheets></workbook>' % (main, rel, sheet_name))),
+        ("xl/_rels/workbook.xml.rels", xml(
+            '<Relationships xmlns="%s">'
+            '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
+            '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/>'
+            '</Relationships>' % (pkg, rel, rel))),
+        ("xl/styles.xml", xml(
+            '<styleSheet xmlns="%s">'
+            '<fonts count="2"><font><sz val="11"/><name val="Arial"/></font>'
+            '<font><b/><sz val="12"/><name val="Arial"/></font></fonts>'
+            '<fills count="2"><fill><patternFill patternType="none"/></fill>'
+            '<fill><patternFill patternType="gray125"/></fill></fills>'
+            '<borders count="2"><border/><border><left style="thin"/><right style="thin"/>'
+            '<top style="thin"/><bottom style="thin"/></border></borders>'
+            '<cellStyleXfs count="1"><xf/></cellStyleXfs>'
+            '<cellXfs count="3"><xf/><xf fontId="1" applyFont="1"/>'
+            '<xf borderId="1" fontId="1" applyBorder="1" applyFont="1"/></cellXfs>'
+            '</styleSheet>' % main)),
+        ("xl/worksheets/sheet1.xml", xml(
+            '<worksheet xmlns="%s"><cols>%s</cols><sheetData>%s</sheetData></worksheet>'
+            % (main, cols, sheet_rows))),
+    ]
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts:
+            info = zipfile.ZipInfo(name, XLSX_TIME)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.create_system = 0
+            info.external_attr = 0
+            z.writestr(info, data)
+    return buffer.getvalue()
+
+
+SUMMARY = workbook("Свод", [
+    (1, [("A1", "Свод начислений и удержаний", 1)]),
+    (2, [("A2", "Организация:", 0)]),
+    (3, [("A3", "Период:", 0)]),
+    (5, [("A5", "Код", 2), ("B5", "Вид оплаты", 2), ("C5", "Сумма", 2)]),
+], [10, 40, 16])
+
+# --- BMP: 16x16, 24 bits; the bottom-left pixel's colour is the transparent one -------------
+
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+
+
+def bmp(pixels):
+    """pixels: 16 rows of 16 (r, g, b), the top row first."""
+    size = len(pixels)
+    row_bytes = size * 3
+    data = b"".join(bytes(c for r, g, b in row for c in (b, g, r)) for row in reversed(pixels))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    assert row_bytes % 4 == 0
+    return header + info + data
+
+
+def canvas():
+    return [[WHITE] * 16 for _ in range(16)]
+
+
+def rect(p, x0, y0, x1, y1, colour):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            p[y][x] = colour
+
+
+def frame(p, x0, y0, x1, y1, colour):
+    for x in range(x0, x1 + 1):
+        p[y0][x] = p[y1][x] = colour
+    for y in range(y0, y1 + 1):
+        p[y][x0] = p[y][x1] = colour
+
+
+def calculator():
+    p = canvas()
+    rect(p, 3, 1, 12, 14, (192, 192, 192))
+    frame(p, 3, 1, 12, 14, BLACK)
+    rect(p, 5, 3, 10, 5, (0, 96, 0))
+    for row in range(3):
+        for col in range(3):
+            x, y = 5 + col * 2, 7 + row * 2
+            rect(p, x, y, x, y, (0, 0, 160))
+    rect(p, 11, 7, 11, 12, (160, 0, 0))
+    return bmp(p)
+
+
+def banknote():
+    p = canvas()
+    rect(p, 1, 4, 14, 11, (120, 200, 120))
+    frame(p, 1, 4, 14, 11, (0, 100, 0))
+    for y, xs in ((6, (7, 8)), (7, (6, 9)), (8, (6, 9)), (9, (7, 8))):
+        for x in xs:
+            p[y][x] = (0, 100, 0)
+    return bmp(p)
+
+
+def files():
+    out = {("Sablon", kind + ".rtf"): description(*texts) for kind, texts in DESCRIPTIONS.items()}
+    out[("Sablon", "Prikaz_priem.rtf")] = HIRING_ORDER
+    out[("Sablon", "Zagolovok.rvf")] = REPORT_HEADING
+    out[("Sablon", "Svod.xlsx")] = SUMMARY
+    out[("Ico", "calc.bmp")] = calculator()
+    out[("Ico", "avans.bmp")] = banknote()
+    return out
+
+
+def main():
+    base = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "base"
+    for (folder, name), data in sorted(files().items()):
+        target = base / "files" / folder / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+        print(target.relative_to(base), len(data))
+
+
+if __name__ == "__main__":
+    main()
