@@ -50,6 +50,36 @@ std::string upperAscii(std::string_view s)
     return out;
 }
 
+// Whether a tag header keeps the expression as it is (its pool ends texts at a zero byte and
+// holds at most kMaxExpressionLength bytes of key expression).
+bool storableExpression(const std::string &expression)
+{
+    if (expression.empty() || expression.size() > size_t(kMaxExpressionLength))
+        return false;
+    TagHeader h;
+    h.keyLength = 1;
+    h.keyExpression = expression;
+    return decodeTagHeader(encodeTagHeader(h)).keyExpression == expression;
+}
+
+// Control bytes of a text written as \xNN, so that a message shows them.
+std::string visibleText(std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        auto b = uint8_t(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string trimRight(std::string_view s)
 {
     size_t n = s.size();
@@ -192,10 +222,20 @@ void CdxIndex::adoptDirectory(const std::map<uint32_t, std::string> &byOffset) c
         t->info.keyLength = h.keyLength;
         t->info.descending = h.descending;
         t->header = offset;
-        if (s_->options.layout && s_->options.compiler)
-            t->info.keyType = keyExpr(*t).type;
-        else
+        if (s_->options.layout && s_->options.compiler) {
+            // A stored expression that no longer compiles (a damaged byte, a field the table
+            // lost) means the tag cannot be kept: index damage, which a rebuild mends.
+            try {
+                t->info.keyType = keyExpr(*t).type;
+            } catch (const Error &e) {
+                if (e.isIndexDamage())
+                    throw;
+                damaged(s_->path, "тег " + name + ": выражение ключа [" + h.keyExpression +
+                                      "] не читается: " + e.what());
+            }
+        } else {
             t->info.keyType = 'C';
+        }
         if (t->info.keyType != 'C' && h.keyLength != (t->info.keyType == 'L' ? 1 : 8))
             damaged(s_->path, "тег " + name + ": длина ключа не соответствует выражению");
         char trail = trailByte(t->info.keyType);
@@ -414,9 +454,9 @@ void CdxIndex::addTag(const std::string &name, const std::string &expression, bo
     if (tagName.empty() || tagName.size() > size_t(kTagNameLength) ||
         tagName.find(' ') != std::string::npos)
         throw Error(ErrorCode::BadValue, "Недопустимое имя тега: " + name, s_->path);
-    if (expression.size() > size_t(kMaxExpressionLength))
-        throw Error(ErrorCode::BadExpression, "Invalid index expression [" + expression + "]",
-                    s_->path);
+    if (!storableExpression(expression))
+        throw Error(ErrorCode::BadExpression,
+                    "Invalid index expression [" + visibleText(expression) + "]", s_->path);
     auto t = std::make_unique<Tag>();
     t->info.name = tagName;
     t->info.expression = expression;

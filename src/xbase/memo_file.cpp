@@ -56,9 +56,13 @@ MemoFile::MemoFile(const std::string &path, bool readOnly)
     if (file_.size() < kMemoHeaderSize)
         throw corrupt(file_, "файл короче заголовка");
     file_.readExact(0, header, sizeof header, int(ErrorCode::CorruptMemo));
-    blockSize_ = uint32_t(header[6]) << 8 | header[7];
-    if (blockSize_ == 0)
-        throw corrupt(file_, "размер блока 0");
+    // Writers keep the block size in bytes 6-7 (bytes 4-5 zero) or as a 32-bit number at 4:
+    // read as the latter, both give the size. Anything outside what a writer may choose makes
+    // every memo reference meaningless.
+    uint32_t size = be32(header + 4);
+    if (size == 0 || size > kMaxMemoBlockSize)
+        throw corrupt(file_, "неверный размер блока " + std::to_string(size));
+    blockSize_ = size;
 }
 
 std::string MemoFile::read(uint32_t block) const
@@ -80,14 +84,15 @@ std::string MemoFile::read(uint32_t block) const
 uint32_t MemoFile::append(std::string_view bytes, uint32_t type)
 {
     unsigned char head[4];
-    file_.readExact(0, head, sizeof head, int(ErrorCode::CorruptMemo));
-    uint32_t block = be32(head);
-    // A pointer into the header, or one far behind the end of the file, would overwrite
-    // something; the end of the file is then the safe place to append.
+    // Memos are only ever appended, so the next free block is where the file ends. The header's
+    // pointer is written for other programs but not trusted: one into the header or behind the
+    // end would overwrite memos, one beyond the end would grow the file by whatever it says.
     uint64_t size = file_.size();
     uint64_t endBlock = (size + blockSize_ - 1) / blockSize_;
-    if (block < firstFreeBlock(blockSize_) || block < endBlock)
-        block = uint32_t(std::max<uint64_t>(endBlock, firstFreeBlock(blockSize_)));
+    uint64_t first = std::max<uint64_t>(endBlock, firstFreeBlock(blockSize_));
+    if (first > 0xFFFFFFFFULL)
+        throw Error(ErrorCode::Io, "Файл примечаний " + file_.path() + " переполнен", file_.path());
+    uint32_t block = uint32_t(first);
     uint64_t total = 8 + uint64_t(bytes.size());
     uint64_t blocks = (total + blockSize_ - 1) / blockSize_;
     if (uint64_t(block) + blocks > 0xFFFFFFFFULL)

@@ -1,9 +1,13 @@
 // The .fpt memo file: a 512-byte header holding the next free block (big-endian) and the block
 // size, then memo values, each starting on a block: type and length (big-endian), then bytes.
 //
-// Memo blocks are never rewritten in place: a changed memo is appended at the next free block
+// Memo blocks are never rewritten in place: a changed memo is appended at the end of the file
 // and the record is pointed at it afterwards. A copy of a record that still points at the old
 // block therefore keeps its value, and a crash leaves at worst unreachable blocks.
+//
+// Nothing in a header or a block is trusted beyond the file: a block size outside 1..32768 is
+// damage, the next free block is taken from the file's size, and a memo's length is checked
+// against the file before anything is read or allocated.
 #pragma once
 
 #include "xbase/file_io.h"
@@ -17,6 +21,7 @@ namespace xbase {
 constexpr uint32_t kDefaultMemoBlockSize = 64;
 constexpr uint32_t kMemoHeaderSize = 512;
 constexpr uint32_t kMemoTypeText = 1;
+constexpr uint32_t kMaxMemoBlockSize = 32768; // FoxPro allows up to 32 x 512
 
 class MemoFile
 {

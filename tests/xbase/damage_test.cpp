@@ -174,3 +174,129 @@ TEST(KilledAppend, LeavesADeletedBlankRowWithItsKeys)
     EXPECT_EQ(again->recno(), 42u);
     EXPECT_FALSE(again->isDeleted());
 }
+
+namespace {
+
+// A table with a memo field and three memos, and where its .fpt header lies.
+struct MemoTable
+{
+    TempDir dir;
+    std::string path = dir.file("NOTES");
+    Environment env;
+
+    MemoTable()
+    {
+        env.createTable(path + ".dbf", {{"NAME", 'C', 0, 10, 0}, {"NOTE", 'M', 0, 10, 0}});
+        auto t = open();
+        for (const char *text : {"первая", "вторая", "третья"}) {
+            t->append();
+            t->setText(0, text);
+            t->setText(1, std::string(text) + " заметка");
+            t->post();
+        }
+    }
+    std::unique_ptr<Table> open()
+    {
+        OpenOptions o;
+        o.path = path;
+        return env.open(o);
+    }
+    std::string fpt() const { return path + ".fpt"; }
+    void patch(size_t at, std::string_view bytes)
+    {
+        std::string f = readFile(fpt());
+        f.replace(at, bytes.size(), bytes);
+        writeFile(fpt(), f);
+    }
+};
+
+} // namespace
+
+// The next free block of a memo file is taken from the file's size: a pointer beyond the end
+// (or into the header) neither grows the file nor overwrites a memo.
+TEST(MemoHeader, NextFreeBlockComesFromTheFileSize)
+{
+    for (std::string_view next : {std::string_view("\x00\x10\x00\x00", 4), std::string_view("    "),
+                                  std::string_view("\x00\x00\x00\x01", 4)}) {
+        MemoTable m;
+        const uint64_t before = std::filesystem::file_size(m.fpt());
+        m.patch(0, next);
+        auto t = m.open();
+        t->goTo(2);
+        t->edit();
+        t->setText(1, "новая заметка");
+        t->post();
+        EXPECT_LE(std::filesystem::file_size(m.fpt()), before + 128);
+        std::vector<std::string> memos;
+        for (t->goTop(); !t->eof(); t->skip())
+            memos.push_back(t->memoText(1));
+        EXPECT_EQ(memos,
+                  (std::vector<std::string>{"первая заметка", "новая заметка", "третья заметка"}));
+    }
+}
+
+// A block size no writer chooses, or a memo longer than the file, is damage with a clear
+// message, found before anything big is allocated.
+TEST(MemoHeader, BadBlockSizeOrLengthIsDamage)
+{
+    for (std::string_view size : {std::string_view("\0\0\0\0", 4), std::string_view("    "),
+                                  std::string_view("\0\x01\0\0", 4)}) {
+        MemoTable m;
+        m.patch(4, size);
+        try {
+            m.open();
+            ADD_FAILURE() << "a bad block size was trusted";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.code, ErrorCode::CorruptMemo);
+            EXPECT_NE(std::string(e.what()).find("размер блока"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(m.fpt()), std::string::npos) << e.what();
+        }
+    }
+    MemoTable m;
+    m.patch(512 + 4, "\x7f\xff\xff\xff"); // the length of the first memo
+    auto outcome = boundedrun::run([&] {
+        auto t = m.open();
+        t->goTo(1);
+        return t->memoText(1);
+    });
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.answer, errorAnswer(ErrorCode::CorruptMemo));
+}
+
+// A key expression in a tag header that no longer compiles is index damage (to be rebuilt),
+// not a bad expression that stops the table from opening.
+TEST(TagHeaderDamage, AnExpressionThatNoLongerCompilesIsIndexDamage)
+{
+    Zarvx z(50);
+    std::string file = readFile(z.cdx());
+    cdxpages::Layout l = cdxpages::layoutOf(file);
+    size_t expr = l.tags.at("ZAR_4").header + 512;
+    ASSERT_EQ(file.substr(expr, 4), "str(");
+    file[expr + 3] = '#';
+    writeFile(z.cdx(), file);
+    try {
+        z.open();
+        ADD_FAILURE() << "the damaged expression was accepted";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.isIndexDamage()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("ZAR_4"), std::string::npos) << e.what();
+    }
+}
+
+// createTag refuses an expression its tag header could not keep as given.
+TEST(TagHeaderDamage, UnstorableExpressionsAreRefusedByCreateTag)
+{
+    Zarvx z(5);
+    auto t = z.open(true);
+    for (std::string expr : {std::string("str(TN,6)\0+FIO", 15), std::string(300, ' ') + "FIO"}) {
+        try {
+            t->createTag("BAD", expr);
+            ADD_FAILURE() << "stored an expression it cannot keep";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.code, ErrorCode::BadExpression);
+            EXPECT_EQ(std::string(e.what()).rfind("Invalid index expression [", 0), 0u) << e.what();
+        }
+    }
+    t->close();
+    EXPECT_EQ(z.open()->tagNames().size(), 6u) << "the table still opens with its tags";
+}
