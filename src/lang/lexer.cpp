@@ -42,16 +42,41 @@ const char *const kSetOptions[] = {"DATE",    "ESCAPE", "DECIMALS", "EXACT", "SE
 
 constexpr int kMaxCaseLevels = 10;
 
-bool isKeyword(const std::string &name)
+const char *const kWholeKeywords[] = {"OR",     "XOR", "AND",  "NOT",  "DO",   "SET", "FOR", "STEP",
+                                      "ENDFOR", "IF",  "ELSE", "LOOP", "EXIT", "TO",  "CASE"};
+const char *const kAbbreviableKeywords[] = {"ENDIF",   "ENDCASE", "ENDDO",    "RETURN",
+                                            "REPLACE", "WITH",    "OTHERWISE"};
+
+bool isWholeKeyword(const std::string &name)
 {
-    for (const char *k : {"OR", "XOR", "AND", "NOT", "DO", "SET", "FOR", "STEP", "ENDFOR", "IF",
-                          "ELSE", "LOOP", "EXIT", "TO", "CASE"})
+    for (const char *k : kWholeKeywords)
         if (name == k)
             return true;
-    for (const char *k : {"ENDIF", "ENDCASE", "ENDDO", "RETURN", "REPLACE", "WITH", "OTHERWISE"})
+    for (const char *k : kAbbreviableKeywords)
+        if (name == k)
+            return true;
+    return false;
+}
+
+bool isKeyword(const std::string &name)
+{
+    if (isWholeKeyword(name))
+        return true;
+    for (const char *k : kAbbreviableKeywords)
         if (abbreviates(name, k))
             return true;
     return false;
+}
+
+// A statement keyword stays a keyword before '(' («RETURN (0-1)», «WITH (1+2)»), so that
+// parentheses around an expression never turn it into a call. A keyword written in full is
+// always the keyword (REPLACE is no longer the alias of REPLACEDBF there); an abbreviation
+// yields to a function of that name, as «REPL("-", 10)» has always called REPLICATE.
+bool isKeywordBeforeParen(const std::string &name)
+{
+    if (isWholeKeyword(name))
+        return true;
+    return isKeyword(name) && FindStdFunction(name) < 0 && FindUserFunction(name) < 0;
 }
 
 } // namespace
@@ -490,10 +515,10 @@ void Lexer::scanName()
     const bool keywordBeforeDot = pos_ > nameEnd && isKeyword(name);
     if ((at(pos_) == '.' && !keywordBeforeDot) || (at(pos_) == '-' && at(pos_ + 1) == '>'))
         scanField(name, position);
-    else if (at(pos_) != '(')
+    else if (at(pos_) != '(' || isKeywordBeforeParen(name))
         scanKeywordOrVariable(name, position);
     else
-        scanCallOrKeyword(name, position);
+        addFunction(name, position);
 }
 
 void Lexer::scanField(const std::string &alias, int position)
@@ -573,29 +598,6 @@ void Lexer::scanKeywordOrVariable(const std::string &name, int position)
         }
         addVariable(name, position);
     }
-}
-
-void Lexer::scanCallOrKeyword(const std::string &name, int position)
-{
-    if (name == "AND")
-        add(Tok::And, position, 0, "and");
-    else if (name == "OR")
-        add(Tok::Or, position, 0, "or");
-    else if (name == "XOR")
-        add(Tok::Xor, position, 0, "xor");
-    else if (name == "NOT")
-        add(Tok::StdCall, position, kNotRow, "not");
-    else if (name == "IF")
-        add(Tok::If, position, 0, "if");
-    else if (name == "TO" && fors_ > 0) {
-        add(Tok::ForHead, position, 0, "LabelFor");
-        add(Tok::To, position, 0, "to");
-    } else if (name == "STEP" && fors_ > 0)
-        add(Tok::Step, position, 0, "step");
-    else if (name == "CASE")
-        addCase(position);
-    else
-        addFunction(name, position);
 }
 
 void Lexer::addFunction(const std::string &name, int position)

@@ -47,7 +47,6 @@ private:
     void scanName();
     void scanField(const std::string &alias, int position);
     void scanKeywordOrVariable(const std::string &name, int position);
-    void scanCallOrKeyword(const std::string &name, int position);
     void scanDo(int position);
     void scanSet(int position);
     void addCase(int position);

@@ -56,4 +56,14 @@ TEST(FunctionTable, PayrollLookUpIsExact)
     EXPECT_EQ(pay("GUID"), 82);
 }
 
+// A row that compiles must run: every row has its body, except the report-table functions
+// (category 7), which come with the report runner.
+TEST(FunctionTable, EveryRowHasItsBody)
+{
+    for (const auto *table : {&lang::StdFunctions(), &lang::UserFunctions()})
+        for (const lang::TFunction &f : *table)
+            EXPECT_TRUE(f.implemented || (table == &lang::UserFunctions() && f.category == 7))
+                << lang::fromCp1251(f.name).toStdString();
+}
+
 } // namespace

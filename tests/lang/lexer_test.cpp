@@ -150,4 +150,45 @@ TEST(Lexer, MessagePrefixAndLastError)
     }
 }
 
+// A statement keyword followed by '(' is the keyword: the parentheses hold an expression.
+TEST(Lexer, KeywordsBeforeAParenthesis)
+{
+    const struct
+    {
+        const char *source;
+        const char *shown;
+    } cases[] = {
+        {"RETURN (0-1)", "-1"},
+        {"RETURN(2*3)", "6"},
+        {"RETU (A+1)", "2"},
+        {"REPLACE SR.PREM WITH (1+2)\nRETURN SR.PREM", "3"},
+        {"REPLACE SR.PREM WITH(4)\nRETURN SR.PREM", "4"},
+        {"REPL SR.PREM WITH (5)\nRETURN SR.PREM", "5"},
+        {"IF(A = 1)\nRETURN 'y'\nENDIF\nRETURN 'n'", "y"},
+        {"FOR I = 1 TO (A+1) STEP (1)\nENDFOR\nRETURN I", "3"},
+        {"X = 0\nDO CASE\nCASE (A = 2)\nX = 1\nOTHERWISE\nX = 2\nENDCASE\nRETURN X", "2"},
+        // An abbreviation yields to a function of that name.
+        {"RETURN REPL('-', 3)", "---"},
+        {"RETURN REPLICATE('-', 2)", "--"},
+        {"X = RETURN(1)", nullptr},
+        {"X = REPLACE('T', 'F', 1)", nullptr},
+    };
+    for (const auto &c : cases) {
+        lang::TVars vars;
+        vars.Add("A", lang::Value::number(1));
+        FakeTable sr;
+        sr.fields["PREM"] = lang::Value::number(0);
+        FakeAreas areas;
+        areas.areas["SR"] = &sr;
+        const Outcome o = compileAndRun(QString::fromUtf8(c.source), vars, &areas);
+        if (!c.shown) {
+            EXPECT_FALSE(o.compiled) << c.source;
+            EXPECT_FALSE(o.error.contains(QStringLiteral("Функция")))
+                << c.source << ": " << o.error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(shown(o).toStdString(), c.shown) << c.source;
+    }
+}
+
 } // namespace

@@ -1,5 +1,9 @@
-// Check digits of identification numbers.
+// Check digits of identification numbers, and the two functions of the language that apply
+// them (CHECKINN, CHECKPFC).
 #include "lang/payroll/hr_checks.h"
+
+#include "lang/function_bodies.h"
+#include "lang/text_format.h"
 
 #include <array>
 
@@ -64,6 +68,32 @@ bool CheckPfc(const QString &number)
         return true;
     const int check = sum % 101 % 100;
     return check == digitAt(digits, 9) * 10 + digitAt(digits, 10);
+}
+
+namespace {
+
+// The number as the program passed it: a text as it stands, a number as its digits.
+QString numberText(const CallContext &c)
+{
+    return fromCp1251(c.arg(0).toText());
+}
+
+Value checkInnBody(CallContext &c)
+{
+    return Value::logical(CheckInn(numberText(c)));
+}
+
+Value checkPfcBody(CallContext &c)
+{
+    return Value::logical(CheckPfc(numberText(c)));
+}
+
+} // namespace
+
+void registerCheckFunctions(BodyTable &t)
+{
+    t.payroll("CHECKINN", checkInnBody);
+    t.payroll("CHECKPFC", checkPfcBody);
 }
 
 } // namespace lang

@@ -8,6 +8,7 @@ void registerCalendarFunctions(BodyTable &t);
 void registerOrderFunctions(BodyTable &t);
 void registerKladrFunctions(BodyTable &t);
 void registerNameFunctions(BodyTable &t);
+void registerCheckFunctions(BodyTable &t);
 void registerTableFileFunctions(BodyTable &t);
 void registerPfListFunctions(BodyTable &t);
 
@@ -17,6 +18,7 @@ void registerLang4Functions(BodyTable &t)
     registerOrderFunctions(t);
     registerKladrFunctions(t);
     registerNameFunctions(t);
+    registerCheckFunctions(t);
     registerTableFileFunctions(t);
     registerPfListFunctions(t);
 }

@@ -1,5 +1,5 @@
-// The result matrix: cells found through a hash index, sorted once per emptying with a stable
-// sort, sets described once.
+// The result matrix: cells found through a hash index, sorted with a stable sort, sets described
+// again after they gained a cell.
 #include "lang/payroll/pay_matrix.h"
 
 #include <algorithm>
@@ -70,6 +70,14 @@ int ResultMatrix::Sum(const std::string &name, const std::string &row, const std
     cell.ColKey = col;
     cell.Values = values;
     cells_.push_back(std::move(cell));
+    // The set's row and column lists may miss the new keys, and the new row key may sort before
+    // others: describe the set again, after sorting, at its next query.
+    const auto described = std::find_if(info_.begin(), info_.end(),
+                                        [&name](const TInfoMatrix &i) { return i.Name == name; });
+    if (described != info_.end()) {
+        info_.erase(described);
+        sorted_ = false;
+    }
     return int(cells_.size());
 }
 

@@ -2,10 +2,10 @@
 //
 // A program accumulates values into cells addressed by a set name, a row key and a column key
 // while the runner walks the employees, and reads them back at the end as a grid. The first
-// query that needs a set's description sorts all cells once by their row key (padded to 20
-// characters, stable) and numbers the set's rows and columns; a set is described once, so cells
-// added to it afterwards are found by their keys but not by their positions. Names and keys
-// compare exactly (case and trailing blanks count). Texts are CP1251 bytes.
+// query that needs a set's description sorts all cells by their row key (padded to 20
+// characters, stable) and numbers the set's rows and columns. A new cell makes its set's
+// description stale: the next query sorts again and counts the new row or column key. Names and
+// keys compare exactly (case and trailing blanks count). Texts are CP1251 bytes.
 #pragma once
 
 #include <array>
@@ -42,8 +42,9 @@ class ResultMatrix
 public:
     // Empties the matrix; returns the number of cells it had.
     int Clear();
-    // Adds the values to the cell of that name and keys, appending it when new. Returns the
-    // cell's position from 0 when it existed, the new number of cells when it was appended.
+    // Adds the values to the cell of that name and keys, appending it when new (which makes the
+    // set's description stale). Returns the cell's position from 0 when it existed, the new
+    // number of cells when it was appended.
     int Sum(const std::string &name, const std::string &row, const std::string &col,
             const std::array<double, 5> &values);
     // Value k (1..5) of the cell at row and column positions (from 1); 0 when none.

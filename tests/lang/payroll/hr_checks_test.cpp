@@ -1,5 +1,7 @@
 // Check digits of taxpayer and insurance numbers, the CREATEDBF field-list parser and the PF
 // list, without a base.
+#include "../lang_test_util.h"
+
 #include "lang/payroll/hr_checks.h"
 #include "lang/tables/dbf_field_list.h"
 #include "lang/tables/dbf_pf_list.h"
@@ -51,6 +53,23 @@ TEST(NumberChecks, InsuranceNumbers)
     };
     for (const NumberCase &c : cases)
         EXPECT_EQ(lang::CheckPfc(QString::fromLatin1(c.number)), c.valid) << c.number;
+}
+
+TEST(NumberChecks, FromPrograms)
+{
+    const NumberCase cases[] = {
+        {"CHECKINN('7707083893')", true},     {"ПРОВИНН('7707083894')", false},
+        {"CHECKINN(7707083893)", true}, // a number reads as its digits
+        {"CHECKINN(500100732259)", true},     {"CHECKINN('')", false},
+        {"CHECKPFC('112-233-445 95')", true}, {"ПРОВСТРАХНОМ('112-233-445 96')", false},
+        {"CHECKPFC('11223344595')", false},
+    };
+    for (const NumberCase &c : cases) {
+        const langtest::Outcome o = langtest::compileAndRun(QString::fromUtf8(c.number));
+        ASSERT_TRUE(o.ran) << c.number << ": " << o.error.toStdString();
+        ASSERT_TRUE(o.value.isLogical()) << c.number;
+        EXPECT_EQ(o.value.rawLogical(), c.valid) << c.number;
+    }
 }
 
 struct FieldListCase

@@ -182,6 +182,8 @@ TEST_F(HrFunctions, ValuesHandedToTheReport)
     EXPECT_TRUE(dm->TestMode);
     run("TEST(.F.)");
     EXPECT_FALSE(dm->TestMode);
+    EXPECT_EQ(run("ТЕСТ()"), "Нет"); // without the flag: test mode on
+    EXPECT_TRUE(dm->TestMode);
     dm->ListRecNo = 42;
     EXPECT_EQ(run("LASTREC()"), "42");
     const QString guid = outcome("GUID()").value.toQString();

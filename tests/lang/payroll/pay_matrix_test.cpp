@@ -58,20 +58,37 @@ TEST_F(MatrixTest, ValuesAddUpByKeys)
     EXPECT_EQ(run(QStringLiteral("COLSRESULTS(\"none\")")).toInteger(), 0);
 }
 
-TEST_F(MatrixTest, ASetIsDescribedOnceUntilEmptied)
+TEST_F(MatrixTest, ANewKeyMakesTheSetsDescriptionFresh)
 {
-    run(QStringLiteral("SUMRESULTS(\"A\", \"1\", \"X\", 1)"));
-    EXPECT_DOUBLE_EQ(run(QStringLiteral("GETRESULTS(\"A\", 1, 1)")).toNumber(), 1);
-    run(QStringLiteral("SUMRESULTS(\"A\", \"0\", \"X\", 9)"));
-    EXPECT_EQ(run(QStringLiteral("ROWSRESULTS(\"A\")")).toInteger(), 1);
-    // Found by its keys, not by a position.
-    EXPECT_DOUBLE_EQ(run(QStringLiteral("GETRESVAL(\"A\", \"0\", \"X\")")).toNumber(), 9);
-
-    EXPECT_EQ(run(QStringLiteral("CLEARRESULTS()")).toInteger(), 2);
-    EXPECT_FALSE(lang::payRunState().Matrix.sorted());
-    run(QStringLiteral("SUMRESULTS(\"A\", \"1\", \"X\", 1)\nSUMRESULTS(\"A\", \"0\", \"X\", 9)"));
-    EXPECT_EQ(run(QStringLiteral("ROWSRESULTS(\"A\")")).toInteger(), 2);
-    EXPECT_DOUBLE_EQ(run(QStringLiteral("GETRESULTS(\"A\", 1, 1)")).toNumber(), 9);
+    // Each step runs a program, then a query of what it changed.
+    const struct
+    {
+        const char *program;
+        const char *query;
+        double expected;
+    } steps[] = {
+        {"SUMRESULTS(\"A\", \"1\", \"X\", 1)", "ROWSRESULTS(\"A\")", 1},
+        {"SUMRESULTS(\"A\", \"2\", \"X\", 1)", "ROWSRESULTS(\"A\")", 2}, // a new row key
+        {"SUMRESULTS(\"B\", \"b\", \"X\", 7)", "GETRESULTS(\"B\", 1, 1)", 7},
+        // A row key that sorts before the others moves them down.
+        {"SUMRESULTS(\"A\", \"0\", \"X\", 9)", "GETRESULTS(\"A\", 1, 1)", 9},
+        {"", "GETRESULTS(\"A\", 3, 1)", 1},
+        {"SUMRESULTS(\"A\", \"0\", \"Y\", 5)", "COLSRESULTS(\"A\")", 2}, // a new column key
+        // A new cell of keys the set already has gets its position.
+        {"SUMRESULTS(\"A\", \"1\", \"Y\", 4)", "GETRESULTS(\"A\", 2, 2)", 4},
+        {"SUMRESULTS(\"A\", \"1\", \"Y\", 1)", "GETRESULTS(\"A\", 2, 2)", 5},
+        // Another set's description stays right while A's cells are sorted again.
+        {"SUMRESULTS(\"A\", \"00\", \"X\", 1)", "GETRESULTS(\"B\", 1, 1)", 7},
+        {"", "ROWSRESULTS(\"A\")", 4},
+        {"", "CLEARRESULTS()", 7},
+        {"SUMRESULTS(\"A\", \"1\", \"X\", 1)", "ROWSRESULTS(\"A\")", 1},
+    };
+    for (const auto &step : steps) {
+        if (*step.program)
+            run(QString::fromUtf8(step.program));
+        EXPECT_DOUBLE_EQ(run(QString::fromUtf8(step.query)).toNumber(), step.expected)
+            << step.program << " / " << step.query;
+    }
 }
 
 TEST_F(MatrixTest, ColumnsAscendRowsKeepTheirSortedOrder)
