@@ -17,6 +17,7 @@
 
 #include "common/messenger.h"
 #include "xbase/environment.h"
+#include "xbase/error.h"
 
 #include <QString>
 #include <QStringList>
@@ -118,7 +119,8 @@ public:
     OpenResult OpenApDBF(TableObject &table, const OpenRequest &request);
     // Rebuilds the index of the request's table and opens it as asked. It needs the table
     // alone: while anyone else has it open, it reports that and deletes nothing. A table the
-    // program has no tag list for keeps its index file.
+    // program has no tag list for keeps its index file. The empty folder with a relative name
+    // means the base folder here (the opener takes the program folder).
     OpenResult ErrorDo(TableObject &table, const OpenRequest &request);
     // Whether the object's open index has the tags in the order its table needs.
     bool OkCdx(TableObject &table, const QString &name) const;
@@ -137,8 +139,12 @@ public:
     void CloseAll();
     // Closes every table object the module owns.
     void CloseAllFiles();
-    // Closes the table; false when the engine failed (its message is kept in LastError).
+    // Closes the table; false when the engine failed (its message and code are kept through
+    // SetErrorMsg). The object is closed either way.
     bool CloseTable(TableObject &table);
+    // Keeps an engine failure as the last failed close: its message and its code (the engine's
+    // error code as a number).
+    void SetErrorMsg(const xbase::Error &e);
 
     // ---- engine-wide switches ----
     void SoftSeek(bool flag) { env_.settings().softSeek = flag; }
@@ -165,9 +171,9 @@ public:
     // ---- work areas ----
     void InitDbSet();
     const std::array<TDbInfo, 11> &DbSet() const { return dbSet_; }
-    // The table a program means by a file name or alias (without regard to case): the work
-    // areas, JUR<n> for journal n, then the tables programs opened (the last match wins).
-    // nullptr for a name that is none of these; `error` then gets the message.
+    // The table a program means by a file name or alias, compared exactly: the work areas,
+    // JUR<n> for journal n, then the tables programs opened (the last match wins). nullptr for
+    // a name that is none of these; `error` then gets the message.
     TableObject *DefTable(const QString &name, QString *error = nullptr) const;
     // TableW1 ... TableW5 for n = 1 ... 5, nullptr otherwise.
     TableObject *RetTableW(int n) const;
@@ -178,7 +184,8 @@ public:
     int AddOpenedTable(const QString &alias);
     // Closes the work tables and forgets them.
     void ClearOpenedTables();
-    // xbase::AliasResolver: the open table of a work area, journal or program table.
+    // xbase::AliasResolver: the open table of a work area, journal or program table; the alias
+    // of a condition in any case.
     const xbase::RecordSource *resolve(std::string_view alias) const override;
 
     // ---- file list and tables ----
@@ -186,8 +193,8 @@ public:
     // Makes the base folder the current directory. False when SYSFILE cannot be read.
     bool InitFiles();
     const std::vector<InfoFiles> &FileList() const { return infoFiles_; }
-    // How many existing files of the list cannot be opened exclusively now; -1 when the list
-    // cannot be built.
+    // How many files of the list cannot be opened exclusively now, a missing file included;
+    // -1 when the list cannot be built.
     int CountExErr();
     // Creates a FoxPro table from a field list: every entry with a name and a length above 0,
     // in order. A name without a folder lands in the object's last folder, else the current
@@ -200,8 +207,10 @@ public:
     // (status Failed, no message).
     OpenResult OpenFile(TableObject &table, const QString &kind, int grouped);
 
-    // The message of the last failed close.
+    // The message of the last failed close (or table creation), and the code of the last failed
+    // close as text.
     const QString &LastError() const { return lastError_; }
+    const QString &LastCloseCode() const { return lastCloseCode_; }
 
     // ---- fixed values ----
     QString VersionText;
@@ -263,7 +272,15 @@ private:
         QString path; // the real file when it exists, else the path asked for
         bool withExtension = false;
     };
-    Located locate(const QString &folder, const QString &name) const;
+    // Which folder the empty folder stands for: the program folder when opening, the base
+    // folder when recovering.
+    enum class FolderRule
+    {
+        EmptyIsProgram,
+        EmptyIsBase
+    };
+    Located locate(const QString &folder, const QString &name,
+                   FolderRule rule = FolderRule::EmptyIsProgram) const;
     xbase::OpenOptions engineOptions(const OpenRequest &request, const Located &where) const;
     OpenResult openLocated(TableObject &table, const OpenRequest &request, const Located &where);
     OpenResult fail(OpenStatus status, const QString &message);
@@ -284,6 +301,7 @@ private:
     QStringList openedTables_;
     std::vector<InfoFiles> infoFiles_;
     QString lastError_;
+    QString lastCloseCode_;
     TableObject scratch_{"scratch"}; // reads SYSFILE without moving TableSys
 };
 

@@ -72,13 +72,11 @@ int TDMform::CountExErr()
     if (!InitFiles())
         return -1;
     int busy = 0;
-    for (const InfoFiles &f : infoFiles_) {
-        // A file the base lacks is in nobody's use.
-        if (!locate(QStringLiteral("DBF\\"), f.Name).exists)
-            continue;
+    // A file the base lacks cannot be taken either: an operation that replaces the base's files
+    // must not start on a base that is not whole.
+    for (const InfoFiles &f : infoFiles_)
         if (!YesExclusive(f.Name, TableWork, QStringLiteral("dbf\\")))
             ++busy;
-    }
     return busy;
 }
 

@@ -21,10 +21,9 @@ QString withSlashes(const QString &path)
     return p;
 }
 
-bool isProgramFolder(const QString &folder)
+bool isCommonDb(const QString &folder)
 {
-    return folder.isEmpty() ||
-           folder.compare(QLatin1String("COMMONDB\\"), Qt::CaseInsensitive) == 0;
+    return folder.compare(QLatin1String("COMMONDB\\"), Qt::CaseInsensitive) == 0;
 }
 
 QString indexPathOf(const QString &dbfPath)
@@ -60,7 +59,7 @@ QString stampCodePage(const QString &dbfPath, xbase::CodePage codePage)
 
 } // namespace
 
-TDMform::Located TDMform::locate(const QString &folder, const QString &name) const
+TDMform::Located TDMform::locate(const QString &folder, const QString &name, FolderRule rule) const
 {
     Located where;
     const QString stored = withSlashes(folder + name);
@@ -72,7 +71,9 @@ TDMform::Located TDMform::locate(const QString &folder, const QString &name) con
         base = QStringLiteral("/");
         relative = file.mid(1);
     } else {
-        base = isProgramFolder(folder) ? programFolder_ : GetCurrentFolder();
+        const bool program =
+            isCommonDb(folder) || (folder.isEmpty() && rule == FolderRule::EmptyIsProgram);
+        base = program ? programFolder_ : GetCurrentFolder();
     }
     const common::ResolvedPath r = common::ResolveStoredPath(base, relative);
     where.exists = r.ok && QFileInfo(r.path).isFile();
@@ -146,7 +147,12 @@ OpenResult TDMform::OpenApDBF(TableObject &table, const OpenRequest &request)
 OpenResult TDMform::ErrorDo(TableObject &table, const OpenRequest &request)
 {
     table.close();
-    const Located where = locate(request.folder, request.name);
+    // Only "COMMONDB\" leads the recovery to the program folder; the empty folder with a
+    // relative name means the base folder here, unlike in the opener. The table reopens with
+    // the caller's code page, read-only and exclusive flags: a base list in the Windows code
+    // page must not come back as DOS text, a read-only caller must not get a writable table,
+    // and a caller that asked for the table alone must not get it shared.
+    const Located where = locate(request.folder, request.name, FolderRule::EmptyIsBase);
     if (!where.exists)
         return fail(OpenStatus::Missing, QStringLiteral("Не нахожу файл ") + request.name);
     const QString bare = BareTableName(request.name);
@@ -262,9 +268,15 @@ bool TDMform::CloseTable(TableObject &table)
         table.close();
         return true;
     } catch (const xbase::Error &e) {
-        lastError_ = QString::fromStdString(e.what());
+        SetErrorMsg(e);
         return false;
     }
+}
+
+void TDMform::SetErrorMsg(const xbase::Error &e)
+{
+    lastError_ = QString::fromStdString(e.what());
+    lastCloseCode_ = QString::number(int(e.code));
 }
 
 } // namespace data

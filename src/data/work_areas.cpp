@@ -25,19 +25,19 @@ void TDMform::InitDbSet()
 
 TableObject *TDMform::DefTable(const QString &name, QString *error) const
 {
-    const QString wanted = name.trimmed();
+    // Names compare exactly: the language hands over its aliases upper-cased, and "zar" is no
+    // work area.
     TableObject *result = nullptr;
     for (const TDbInfo &area : dbSet_)
-        if (wanted.compare(area.FileName, Qt::CaseInsensitive) == 0 ||
-            wanted.compare(area.Alias, Qt::CaseInsensitive) == 0)
+        if (name == area.FileName || name == area.Alias)
             return area.Table;
-    if (wanted.left(3).compare(QLatin1String("JUR"), Qt::CaseInsensitive) == 0) {
-        const qint64 n = common::TextToInt(wanted.mid(3, 5));
+    if (name.startsWith(QLatin1String("JUR"))) {
+        const qint64 n = common::TextToInt(name.mid(3, 5));
         if (n > 0 && n <= 99999)
             result = JournalTable(int(n));
     }
     for (int j = 0; j < openedTables_.size(); ++j)
-        if (openedTables_[j].compare(wanted, Qt::CaseInsensitive) == 0 && RetTableW(j + 1))
+        if (openedTables_[j] == name && RetTableW(j + 1))
             result = RetTableW(j + 1);
     if (!result && error)
         *error = QStringLiteral("Неизвестная таблица или псевдоним ") + name;
@@ -83,7 +83,10 @@ void TDMform::ClearOpenedTables()
 
 const xbase::RecordSource *TDMform::resolve(std::string_view alias) const
 {
-    const TableObject *t = DefTable(QString::fromUtf8(alias.data(), qsizetype(alias.size())));
+    // xBase conditions stored in the base (filters, colour rules, sum conditions) have always
+    // named their aliases in any case: "sr->tn" is the employee table there.
+    const TableObject *t =
+        DefTable(QString::fromUtf8(alias.data(), qsizetype(alias.size())).trimmed().toUpper());
     return t ? t->get() : nullptr;
 }
 

@@ -97,6 +97,50 @@ TEST_F(TableAccessTest, CommonDbFolderIsTheProgramFolder)
     EXPECT_EQ(dm.TableWork1.filePath().toStdString(), (base.path() / "DBF/ZSETUP.dbf").string());
 }
 
+TEST_F(TableAccessTest, TheRecoveryTakesTheEmptyFolderForTheBaseFolder)
+{
+    TempFolder base;
+    fs::copy(folder.path() / "DBF", base.path() / "DBF", fs::copy_options::recursive);
+    dm.SetBaseFolder(base.qpath());
+    // The program folder's copy is found by the opener and has a damaged index.
+    damage(file("DBF/SPRVOP.cdx"));
+    const QByteArray damaged = readBytes(file("DBF/SPRVOP.cdx"));
+    const data::OpenResult r = dm.OpenApDBF(dm.TableWork, request("", "DBF\\SPRVOP", "SVOP_1"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.recovered);
+    EXPECT_EQ(dm.TableWork.filePath().toStdString(), (base.path() / "DBF/SPRVOP.dbf").string());
+    EXPECT_EQ(readBytes(file("DBF/SPRVOP.cdx")), damaged) << "the program folder's file is left";
+}
+
+TEST_F(TableAccessTest, TheRecoveryReopensWithTheCallersFlags)
+{
+    damage(file("DBF/SPRVOP.cdx"));
+    data::OpenRequest r = request("DBF\\", "SPRVOP", "SVOP_1");
+    r.readOnly = true;
+    r.exclusive = true;
+    ASSERT_TRUE(dm.OpenApDBF(dm.TableVOP, r).recovered);
+    xbase::Table &t = *dm.TableVOP.get();
+    EXPECT_EQ(t.order(), "SVOP_1");
+    EXPECT_THROW(t.append(), xbase::Error) << "read-only as asked";
+    Holder other(file("DBF/SPRVOP.dbf"));
+    EXPECT_FALSE(other.holding()) << "exclusive as asked";
+}
+
+TEST_F(TableAccessTest, AFailedCloseKeepsItsMessageAndCode)
+{
+    // A key that cannot be computed for the pending row makes the close's write fail.
+    makeIndex("DBF/SPRVOP.dbf", {{"SVOP_1", "str(100/(VOP-997),5)"}});
+    ASSERT_TRUE(dm.OpenApDBF(dm.TableVOP, request("DBF\\", "SPRVOP", "SVOP_1")).ok());
+    xbase::Table &t = *dm.TableVOP.get();
+    t.append();
+    t.setNumber(t.fieldIndex("VOP"), 997);
+    EXPECT_FALSE(dm.CloseTable(dm.TableVOP));
+    EXPECT_FALSE(dm.TableVOP.isOpen());
+    EXPECT_TRUE(dm.LastError().startsWith(QStringLiteral("Деление на ноль")))
+        << dm.LastError().toStdString();
+    EXPECT_EQ(dm.LastCloseCode(), QString::number(int(xbase::ErrorCode::BadValue)));
+}
+
 // The three tables whose tag order the opener checks, each with a missing, a damaged and a
 // wrongly ordered index file: all come back with exactly their tags, in order.
 struct RecoveryCase

@@ -35,7 +35,6 @@ TEST_F(WorkAreasTest, DefTableResolvesEveryNameAndAlias)
         {"KADRS", &dm.TableKadrs}, {"KDR", &dm.TableKadrs},  {"SPRFL", &dm.TablePSR},
         {"PSR", &dm.TablePSR},     {"WORK", &dm.TableW1},    {"STATE", &dm.TableManTable},
         {"ST", &dm.TableManTable}, {"SPRVOP", &dm.TableVOP}, {"VOP", &dm.TableVOP},
-        {"zar", &dm.TableZar},     {" Vop ", &dm.TableVOP},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,7 +48,9 @@ TEST_F(WorkAreasTest, DefTableReportsUnknownNamesInsteadOfFallingBack)
 {
     addJournal(2, "Журнал два");
     ASSERT_TRUE(dm.InitJournals());
-    for (const char *name : {"MANTABLE", "XYZ", "JUR0", "JUR", "JURX", "JUR3", "JUROP", ""}) {
+    // Names compare exactly: "zar" is no work area, nor " VOP" or "jur2".
+    for (const char *name :
+         {"MANTABLE", "XYZ", "JUR0", "JUR", "JURX", "JUR3", "JUROP", "", "zar", " VOP", "jur2"}) {
         SCOPED_TRACE(name);
         QString error;
         EXPECT_EQ(dm.DefTable(name, &error), nullptr);
@@ -84,7 +85,8 @@ TEST_F(WorkAreasTest, WorkTablesAreFiveAndTheSixthIsRefused)
     EXPECT_EQ(messenger.texts(MessageKind::Error).size(), 1u);
     EXPECT_EQ(dm.OpenedTables().size(), 5);
 
-    EXPECT_EQ(dm.DefTable("t3"), &dm.TableW3);
+    EXPECT_EQ(dm.DefTable("T3"), &dm.TableW3);
+    EXPECT_EQ(dm.DefTable("t3"), nullptr);
     EXPECT_EQ(dm.DefTable("JUR2"), &dm.TableW5) << "a program's table wins over the journal";
     EXPECT_EQ(dm.DefTable("ZAR"), &dm.TableZar) << "the work areas come first";
     dm.ClearOpenedTables();
@@ -100,6 +102,7 @@ TEST_F(WorkAreasTest, ConditionsReadOtherTablesThroughTheWorkAreas)
     ASSERT_TRUE(dm.OpenApDBF(dm.TableVOP, request("DBF\\", "SPRVOP", "SVOP_1")).ok());
     EXPECT_EQ(dm.TableVOP->evaluate("SR->TN").num, 42);
     EXPECT_TRUE(dm.TableVOP->evaluate("trim(SPRRAB->FAM) == \"Петров\"").log);
+    EXPECT_EQ(dm.TableVOP->evaluate("sr->tn").num, 42) << "aliases of conditions in any case";
     // A known area whose table is closed, and an unknown alias, are errors of the condition.
     EXPECT_THROW(dm.TableVOP->evaluate("ZAR->TN"), xbase::Error);
     EXPECT_THROW(dm.TableVOP->evaluate("NOSUCH->TN"), xbase::Error);
@@ -154,7 +157,7 @@ TEST_F(WorkAreasTest, CountExErrCountsFilesInUseElsewhere)
         EXPECT_EQ(dm.CountExErr(), 1);
     }
     fs::remove(file("DBF/INFO.dbf"));
-    EXPECT_EQ(dm.CountExErr(), 0) << "a missing file is in nobody's use";
+    EXPECT_EQ(dm.CountExErr(), 1) << "a missing file cannot be taken either";
 }
 
 TEST_F(WorkAreasTest, CloseAllFilesClosesJournalsAndWorkTables)

@@ -82,9 +82,11 @@ std::string BaseWorkAreas::workAreaName(std::string_view upperName)
             return area.Alias.toStdString();
     if (journalOf(name))
         return std::string(upperName);
+    // A program names the tables it opened in any case, as OPENDBF takes their aliases; the
+    // data module compares exactly, so it gets the alias as it was registered.
     for (const QString &alias : dm_.OpenedTables())
         if (name.compare(alias, Qt::CaseInsensitive) == 0)
-            return std::string(upperName);
+            return toCp1251(alias);
     return {};
 }
 
