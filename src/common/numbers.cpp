@@ -1,12 +1,13 @@
 #include "common/numbers.h"
 
 #include "common/amount_words.h"
+#include "common/decimal_digits.h"
 #include "common/text_routines.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -17,9 +18,16 @@ namespace {
 struct Decimal
 {
     bool negative = false;
-    std::string digits; // no leading zeros; empty for zero
+    char digits[24] = {}; // no leading zeros, no trailing zeros; count 0 for zero
+    int count = 0;
     int exponent = 0;
 };
+
+void dropTrailingZeros(Decimal &d)
+{
+    while (d.count > 0 && d.digits[d.count - 1] == '0')
+        --d.count;
+}
 
 Decimal toDecimal(double value, int significant)
 {
@@ -28,17 +36,13 @@ Decimal toDecimal(double value, int significant)
     const double mag = std::fabs(value);
     if (mag == 0)
         return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, mag);
-    // buf is "d.ddddde[+-]xx"
-    std::string s(buf);
-    const size_t e = s.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (s[i] != '.')
-            d.digits += s[i];
-    d.exponent = std::stoi(s.substr(e + 1)) + 1;
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
+    const ScaledDigits s = scaledDigits(mag, significant);
+    uint64_t v = s.digits;
+    for (int i = significant - 1; i >= 0; --i, v /= 10)
+        d.digits[i] = char('0' + v % 10);
+    d.count = significant;
+    d.exponent = s.exponent + significant;
+    dropTrailingZeros(d);
     return d;
 }
 
@@ -46,14 +50,14 @@ Decimal toDecimal(double value, int significant)
 void roundAt(Decimal &d, int decimals)
 {
     const int keep = d.exponent + decimals;
-    if (keep >= int(d.digits.size()))
+    if (keep >= d.count)
         return;
     if (keep < 0) {
-        d.digits.clear();
+        d.count = 0;
         return;
     }
     const bool up = d.digits[keep] >= '5';
-    d.digits.resize(keep);
+    d.count = keep;
     if (up) {
         int i = keep - 1;
         while (i >= 0 && d.digits[i] == '9')
@@ -61,67 +65,91 @@ void roundAt(Decimal &d, int decimals)
         if (i >= 0) {
             ++d.digits[i];
         } else {
-            d.digits.insert(d.digits.begin(), '1');
+            std::memmove(d.digits + 1, d.digits, size_t(d.count));
+            d.digits[0] = '1';
+            ++d.count;
             ++d.exponent;
         }
     }
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-}
-
-double fromDecimal(const Decimal &d)
-{
-    if (d.digits.empty())
-        return d.negative ? -0.0 : 0.0;
-    const std::string s = "0." + d.digits + "e" + std::to_string(d.exponent);
-    double v = 0;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return d.negative ? -v : v;
+    dropTrailingZeros(d);
 }
 
 char digitAt(const Decimal &d, int i)
 {
-    return i >= 0 && i < int(d.digits.size()) ? d.digits[i] : '0';
+    return i >= 0 && i < d.count ? d.digits[i] : '0';
 }
 
-QString integerPart(const Decimal &d)
+// A number text is short: written into a buffer, made a string once.
+struct NumberText
 {
-    if (d.exponent <= 0)
-        return QStringLiteral("0");
-    QString s;
-    for (int i = 0; i < d.exponent; ++i)
-        s += QLatin1Char(digitAt(d, i));
-    return s;
+    char buf[64];
+    int n = 0;
+    void put(char c) { buf[n++] = c; }
+    void put(const char *s, int count)
+    {
+        std::memcpy(buf + n, s, size_t(count));
+        n += count;
+    }
+    std::string str() const { return std::string(buf, size_t(n)); }
+};
+
+void putIntegerPart(NumberText &out, const Decimal &d, bool grouped)
+{
+    if (d.exponent <= 0) {
+        out.put('0');
+        return;
+    }
+    for (int i = 0; i < d.exponent; ++i) {
+        if (grouped && i > 0 && (d.exponent - i) % 3 == 0)
+            out.put(' ');
+        out.put(digitAt(d, i));
+    }
 }
 
-QString fractionPart(const Decimal &d, int count)
+void putFractionPart(NumberText &out, const Decimal &d, int count)
 {
-    QString s;
     for (int i = 0; i < count; ++i)
-        s += QLatin1Char(digitAt(d, d.exponent + i));
-    return s;
+        out.put(digitAt(d, d.exponent + i));
 }
 
-QString specialText(double value)
+const char *specialText(double value)
 {
     if (std::isnan(value))
-        return QStringLiteral("NAN");
-    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        return "NAN";
+    return value < 0 ? "-INF" : "INF";
 }
 
-QString groupThousands(const QString &digits)
+std::string general15(double value)
 {
-    QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(' ');
-        out += digits[i];
+    if (!std::isfinite(value))
+        return specialText(value);
+    const Decimal d = toDecimal(value, 15);
+    if (d.count == 0)
+        return "0";
+    NumberText text;
+    if (d.negative)
+        text.put('-');
+    if (d.exponent > 15 || d.exponent < -4) {
+        text.put(d.digits[0]);
+        if (d.count > 1) {
+            text.put('.');
+            text.put(d.digits + 1, d.count - 1);
+        }
+        text.put('E');
+        const std::string power = std::to_string(d.exponent - 1);
+        text.put(power.data(), int(power.size()));
+        return text.str();
     }
-    return out;
+    putIntegerPart(text, d, false);
+    const int fraction = std::max(0, d.count - d.exponent);
+    if (fraction > 0) {
+        text.put('.');
+        putFractionPart(text, d, fraction);
+    }
+    return text.str();
 }
 
-QString formatFixedImpl(int precision, int digits, QChar decimalChar, double value, bool grouped)
+std::string fixed(int precision, int digits, char decimalChar, double value, bool grouped)
 {
     if (!std::isfinite(value))
         return specialText(value);
@@ -129,14 +157,27 @@ QString formatFixedImpl(int precision, int digits, QChar decimalChar, double val
     digits = std::clamp(digits, 0, 18);
     Decimal d = toDecimal(value, precision);
     if (d.exponent > precision)
-        return FormatGeneral15(value);
+        return general15(value);
     roundAt(d, digits);
-    QString whole = integerPart(d);
-    if (grouped)
-        whole = groupThousands(whole);
-    QString text = (d.negative && !d.digits.empty() ? QStringLiteral("-") : QString()) + whole;
-    if (digits > 0)
-        text += decimalChar + fractionPart(d, digits);
+    NumberText text;
+    if (d.negative && d.count > 0)
+        text.put('-');
+    putIntegerPart(text, d, grouped);
+    if (digits > 0) {
+        text.put(decimalChar);
+        putFractionPart(text, d, digits);
+    }
+    return text.str();
+}
+
+QString formatFixedImpl(int precision, int digits, QChar decimalChar, double value, bool grouped)
+{
+    // Number texts are ASCII; a separator beyond Latin-1 goes in afterwards.
+    const bool latin1 = decimalChar.unicode() < 0x100;
+    const char mark = latin1 ? char(decimalChar.unicode()) : '\x01';
+    QString text = QString::fromLatin1(fixed(precision, digits, mark, value, grouped));
+    if (!latin1)
+        text.replace(QLatin1Char(mark), decimalChar);
     return text;
 }
 
@@ -179,32 +220,38 @@ double positional(const QString &text, int base)
 
 QString FormatGeneral15(double value)
 {
-    if (!std::isfinite(value))
-        return specialText(value);
-    const Decimal d = toDecimal(value, 15);
-    if (d.digits.empty())
-        return QStringLiteral("0");
-    const QString sign = d.negative ? QStringLiteral("-") : QString();
-    if (d.exponent > 15 || d.exponent < -4) {
-        QString mantissa(QLatin1Char(d.digits[0]));
-        if (d.digits.size() > 1)
-            mantissa += QLatin1Char('.') + QString::fromLatin1(d.digits.substr(1));
-        return sign + mantissa + QLatin1Char('E') + QString::number(d.exponent - 1);
-    }
-    const int fraction = std::max(0, int(d.digits.size()) - d.exponent);
-    QString text = sign + integerPart(d);
-    if (fraction > 0)
-        text += QLatin1Char('.') + fractionPart(d, fraction);
-    return text;
+    return QString::fromLatin1(general15(value));
+}
+
+std::string FormatGeneral15Ascii(double value)
+{
+    return general15(value);
+}
+
+std::string FormatFixedAscii(int precision, int digits, char decimalChar, double value)
+{
+    return fixed(precision, digits, decimalChar, value, false);
 }
 
 double RoundValue(int decimals, double value)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || value == 0)
         return value;
-    Decimal d = toDecimal(value, 15);
-    roundAt(d, std::clamp(decimals, 0, 18));
-    return fromDecimal(d);
+    decimals = std::clamp(decimals, 0, 18);
+    // The value as 15 significant digits: magnitude = digits * 10^exponent.
+    const ScaledDigits s = scaledDigits(std::fabs(value), 15);
+    const int drop = -s.exponent - decimals; // digits past the last one kept
+    double r = 0;
+    if (drop <= 0) {
+        r = scaledValue(s.digits, s.exponent);
+    } else if (drop <= 15) {
+        const uint64_t unit = powerOfTen(drop);
+        uint64_t kept = s.digits / unit;
+        if (s.digits - kept * unit >= unit / 2) // the first dropped digit is 5 or more
+            ++kept;
+        r = scaledValue(kept, -decimals);
+    }
+    return std::signbit(value) ? -r : r;
 }
 
 double TextToNumber(const QString &text)

@@ -5,12 +5,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 namespace common {
 
 // The general format with 15 significant digits: no trailing zeros, '.' as separator,
 // scientific ("1.5E20", "1E-6") when the integer part has more than 15 digits or the magnitude
 // is below 0.00001. This is the text every number takes when it becomes text.
 QString FormatGeneral15(double value);
+// The same text as ASCII bytes, for code that works on bytes (the algorithm language).
+std::string FormatGeneral15Ascii(double value);
 
 // Rounds a money amount: the value is first written with 15 significant digits (which removes
 // the binary representation error: 2.675, held as 2.67499999..., is 2.675), then rounded to
@@ -40,6 +44,8 @@ double OctToNumber(const QString &text);
 // half away from zero; '.' is replaced by decimalChar. Empty text for 0 when blankZero is set.
 // A value whose integer part needs more than `precision` digits falls back to the general format.
 QString FormatFixed(int precision, int digits, QChar decimalChar, double value, bool blankZero);
+// FormatFixed as ASCII bytes (blankZero off).
+std::string FormatFixedAscii(int precision, int digits, char decimalChar, double value);
 // The same with the integer part grouped in threes by a blank.
 QString FormatNumber(int precision, int digits, QChar decimalChar, double value, bool blankZero);
 

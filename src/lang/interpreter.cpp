@@ -75,12 +75,16 @@ public:
     void lower(const std::vector<TOperInfo> &ops, int count)
     {
         p_.count = count;
-        p_.code.resize(size_t(count));
+        p_.code.resize(size_t(count) + 1);
         for (int i = 0; i < count; ++i)
             lowerOne(ops[size_t(i)], i);
         linkForHeads();
         p_.results.assign(size_t(count), Value());
         p_.passCounts.assign(size_t(count), 0);
+        chooseExec();
+        absorbFollowers();
+        p_.code[size_t(count)].exec = Exec::End;
+        linkNext();
         pointConstants();
     }
 
@@ -96,6 +100,7 @@ public:
         for (Instr &in : p.code) {
             bind(in.a);
             bind(in.b);
+            bind(in.out);
             if (in.op == Tok::For)
                 in.loopVar = &vars.slot(in.aux);
         }
@@ -113,12 +118,169 @@ private:
             else if (s.kind == SlotKind::Temp)
                 s.ptr = &p_.results[s.index];
         };
-        for (Instr &in : p_.code) {
+        for (int i = 0; i < p_.count; ++i) {
+            Instr &in = p_.code[size_t(i)];
             point(in.a);
             point(in.b);
+            if (in.out.kind == SlotKind::Temp)
+                point(in.out);
         }
         for (Slot &s : p_.args)
             point(s);
+    }
+
+    static Exec execOf(const Instr &in)
+    {
+        switch (in.op) {
+        case Tok::Plus:
+            return Exec::Add;
+        case Tok::Minus:
+            return Exec::Subtract;
+        case Tok::Times:
+            return Exec::Multiply;
+        case Tok::Divide:
+            return Exec::Divide;
+        case Tok::Equal:
+            return Exec::Equal;
+        case Tok::Less:
+            return Exec::Less;
+        case Tok::Greater:
+            return Exec::Greater;
+        case Tok::LessEqual:
+            return Exec::LessEqual;
+        case Tok::GreaterEqual:
+            return Exec::GreaterEqual;
+        case Tok::NotEqual:
+            return Exec::NotEqual;
+        case Tok::And:
+            return Exec::And;
+        case Tok::Or:
+            return Exec::Or;
+        case Tok::Power:
+        case Tok::Percent:
+        case Tok::Xor:
+            return Exec::Binary;
+        case Tok::StdCall:
+        case Tok::PayrollCall:
+            return Exec::Call;
+        case Tok::Copy:
+            return Exec::Copy;
+        case Tok::Assign:
+            return in.aux == 1 ? Exec::Assign : Exec::Nothing;
+        case Tok::Replace:
+            return Exec::Replace;
+        case Tok::Return:
+            return Exec::Return;
+        case Tok::If:
+        case Tok::Case:
+        case Tok::DoWhile:
+            return Exec::Condition;
+        case Tok::Else:
+        case Tok::EndDo:
+        case Tok::EndFor: // EndFor when it closes its FOR (chooseExec)
+        case Tok::Loop:
+        case Tok::Exit:
+        case Tok::Reserved51:
+        case Tok::CaseJump:
+            return Exec::Jump;
+        case Tok::For:
+            return Exec::For;
+        case Tok::ForHead:
+            return in.aux >= 0 ? Exec::ForHead : Exec::Nothing;
+        default:
+            return Exec::Nothing;
+        }
+    }
+
+    static bool producesValue(Exec e) { return e <= Exec::Copy; }
+    static bool isOperator(Exec e) { return e <= Exec::Binary; }
+    // Operators whose result a condition right after them can take without reading it back.
+    static bool isComparison(Exec e) { return e >= Exec::Equal && e <= Exec::Or; }
+    static bool jumps(Exec e)
+    {
+        return e == Exec::Condition || e == Exec::Jump || e == Exec::For || e == Exec::EndFor;
+    }
+
+    void chooseExec()
+    {
+        for (int i = 0; i < p_.count; ++i) {
+            Instr &in = p_.code[size_t(i)];
+            in.exec = execOf(in);
+            // The operator handlers read their operands directly; a field is read by the
+            // general one.
+            if (isOperator(in.exec) &&
+                (in.a.kind == SlotKind::Field || in.b.kind == SlotKind::Field))
+                in.exec = Exec::Binary;
+            if (producesValue(in.exec))
+                in.out = {SlotKind::Temp, uint32_t(i), nullptr};
+            if (in.op == Tok::For)
+                in.passes = &p_.passCounts[size_t(i)];
+            else if (in.exec == Exec::ForHead)
+                in.passes = &p_.passCounts[size_t(in.aux)];
+            else if (in.op == Tok::EndFor && in.target < p_.count &&
+                     p_.code[size_t(in.target)].op == Tok::For)
+                in.exec = Exec::EndFor;
+        }
+    }
+
+    // The instruction after one that computes a temporary R, when it is the only reader of R
+    // and no jump lands on it: "V := R" becomes the first writing V itself, "IF R" (CASE, DO
+    // WHILE) after a comparison becomes the comparison jumping itself.
+    void absorbFollowers()
+    {
+        std::vector<int> readers(size_t(p_.count), 0);
+        std::vector<bool> landedOn(size_t(p_.count) + 1, false);
+        auto count = [&](const Slot &s) {
+            if (s.kind == SlotKind::Temp)
+                ++readers[s.index];
+        };
+        for (const Instr &in : p_.code) {
+            count(in.a);
+            count(in.b);
+            if (jumps(in.exec))
+                landedOn[size_t(in.target)] = true;
+        }
+        for (const Slot &s : p_.args)
+            count(s);
+        for (int i = 0; i + 1 < p_.count; ++i) {
+            Instr &in = p_.code[size_t(i)];
+            Instr &follower = p_.code[size_t(i) + 1];
+            if (!producesValue(in.exec) || landedOn[size_t(i) + 1] || readers[size_t(i)] != 1 ||
+                follower.b.kind != SlotKind::Temp || follower.b.index != uint32_t(i))
+                continue;
+            if (follower.exec == Exec::Assign) {
+                in.assigns = true;
+                in.out = follower.a;
+                follower.exec = Exec::Nothing;
+            } else if (follower.exec == Exec::Condition && isComparison(in.exec)) {
+                in.branches = true;
+                in.target = follower.target;
+                follower.exec = Exec::Nothing;
+            }
+        }
+    }
+
+    // Every instruction's next one, and every jump's target, skip the instructions that do
+    // nothing.
+    void linkNext()
+    {
+        std::vector<int32_t> doing(size_t(p_.count) + 1, p_.count);
+        for (int i = p_.count - 1; i >= 0; --i)
+            doing[size_t(i)] = p_.code[size_t(i)].exec == Exec::Nothing ? doing[size_t(i) + 1] : i;
+        const Instr *code = p_.code.data();
+        for (int i = 0; i < p_.count; ++i) {
+            Instr &in = p_.code[size_t(i)];
+            in.next = code + doing[size_t(i) + 1];
+            if (in.exec == Exec::EndFor) {
+                in.jump = code + in.target; // its FOR
+                in.backward = true;
+            } else if (jumps(in.exec) || in.branches) {
+                in.target = doing[size_t(in.target)];
+                in.jump = code + in.target;
+                in.backward = in.target <= i;
+            }
+        }
+        p_.start = code + doing[0];
     }
 
     void lowerOne(const TOperInfo &op, int i)
@@ -216,37 +378,14 @@ private:
         return scratch;
     }
 
-    // The most frequent operators with their number-number case inline; everything else goes
-    // through the general operator.
-    template <class F> void arithmetic(const Instr &in, Value &out, F f)
-    {
-        Value s1, s2;
-        const Value &x = fetch(in.a, s1);
-        const Value &y = fetch(in.b, s2);
-        if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number) {
-            const double r = f(x.rawNumber(), y.rawNumber());
-            if (std::isfinite(r)) {
-                out.setNumber(r);
-                return;
-            }
-        }
-        out = applyBinary(BinaryOp(in.op), x, y);
-    }
-    template <class F> void comparison(const Instr &in, Value &out, F f)
-    {
-        Value s1, s2;
-        const Value &x = fetch(in.a, s1);
-        const Value &y = fetch(in.b, s2);
-        if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number)
-            out.setLogical(f(x.rawNumber(), y.rawNumber()));
-        else
-            out = applyBinary(BinaryOp(in.op), x, y);
-    }
-
     Value readField(uint32_t index);
     void writeField(const Slot &s, const Value &v);
     Value call(const Instr &in);
-    bool forStep(int i, const Instr &in);
+    bool forStep(const Instr &in);
+    void binary(const Instr &in);
+    bool logic(const Instr &in, bool &truth);
+    void assign(const Instr &in, Value &lastAssigned);
+    const Instr *endFor(const Instr &loop);
     void checkCancel()
     {
         if (cancel_->load(std::memory_order_relaxed))
@@ -259,6 +398,7 @@ private:
     TVars &vars_;
     std::atomic<bool> *cancel_;
     Value argBuf_[kMaxCallArgs];
+    Value s1_, s2_; // fields read for an instruction
 };
 
 void Interpreter::fieldNotFound(uint32_t index)
@@ -343,18 +483,17 @@ Value Interpreter::call(const Instr &in)
 }
 
 // One pass of a FOR: step (from the second pass on), store, test. True to stay in the loop.
-bool Interpreter::forStep(int i, const Instr &in)
+bool Interpreter::forStep(const Instr &in)
 {
+    int32_t &passes = *in.passes;
+    Value &var = *in.loopVar;
     // The usual loop: numbers everywhere.
     if (in.a.kind != SlotKind::Field && in.b.kind != SlotKind::Field) {
-        Value unused;
-        const Value &limitValue = fetch(in.a, unused);
-        const Value &stepValue = fetch(in.b, unused);
-        Value &var = *in.loopVar;
+        const Value &limitValue = *in.a.ptr;
+        const Value &stepValue = *in.b.ptr;
         if (limitValue.kind() == ValueKind::Number && stepValue.kind() == ValueKind::Number &&
             var.kind() == ValueKind::Number) {
             const double step = stepValue.rawNumber();
-            int32_t &passes = p_.passCounts[size_t(i)];
             double v = var.rawNumber();
             if (passes > 0) {
                 v += step;
@@ -368,12 +507,8 @@ bool Interpreter::forStep(int i, const Instr &in)
             return true;
         }
     }
-    Value s1, s2;
-    const double limit = fetch(in.a, s1).toNumber();
-    const Value &stepValue = fetch(in.b, s2);
-    const double step = stepValue.toNumber();
-    Value &var = *in.loopVar;
-    int32_t &passes = p_.passCounts[size_t(i)];
+    const double limit = fetch(in.a, s1_).toNumber();
+    const double step = fetch(in.b, s2_).toNumber();
     if (passes > 0) {
         if (var.kind() == ValueKind::Number)
             var = Value::number(var.rawNumber() + step);
@@ -464,6 +599,74 @@ inline bool isTrue(const Value &v)
 
 } // namespace
 
+void Interpreter::binary(const Instr &in)
+{
+    const Value &x = fetch(in.a, s1_);
+    const Value &y = fetch(in.b, s2_);
+    Value &out = *in.out.ptr;
+    bool done = false;
+    if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number)
+        done = fastNumeric(in.op, x.rawNumber(), y.rawNumber(), out);
+    else if (x.kind() == ValueKind::Logical && y.kind() == ValueKind::Logical)
+        done = fastLogical(in.op, x.rawLogical(), y.rawLogical(), out);
+    if (!done)
+        out = applyBinary(BinaryOp(in.op), x, y);
+}
+
+// AND, OR: true when the result is a logical, put into `truth` for a condition after it.
+inline bool Interpreter::logic(const Instr &in, bool &truth)
+{
+    const Value &x = *in.a.ptr, &y = *in.b.ptr;
+    if (x.kind() == ValueKind::Logical && y.kind() == ValueKind::Logical) {
+        truth = in.exec == Exec::And ? x.rawLogical() && y.rawLogical()
+                                     : x.rawLogical() || y.rawLogical();
+        in.out.ptr->setLogical(truth);
+        return true;
+    }
+    binary(in); // whole numbers bit by bit
+    if (!in.branches)
+        return false;
+    truth = isTrue(*in.out.ptr);
+    return true;
+}
+
+inline void Interpreter::assign(const Instr &in, Value &lastAssigned)
+{
+    const Value &v = fetch(in.b, s1_);
+    if (v.kind() == ValueKind::Number) {
+        lastAssigned.setNumber(v.rawNumber());
+        in.a.ptr->setNumber(v.rawNumber());
+    } else {
+        lastAssigned = v;
+        *in.a.ptr = lastAssigned;
+    }
+}
+
+// ENDFOR: what jumping back to its FOR would do, without the jump; the usual loop of numbers
+// inline. Returns the instruction to go on with.
+inline const Instr *Interpreter::endFor(const Instr &loop)
+{
+    checkCancel();
+    Value &var = *loop.loopVar;
+    if (loop.a.kind != SlotKind::Field && loop.b.kind != SlotKind::Field &&
+        var.kind() == ValueKind::Number && loop.a.ptr->kind() == ValueKind::Number &&
+        loop.b.ptr->kind() == ValueKind::Number && *loop.passes > 0) {
+        const double step = loop.b.ptr->rawNumber(), limit = loop.a.ptr->rawNumber();
+        const double v = var.rawNumber() + step;
+        var.setNumber(v);
+        if (step > 0 ? v > limit : v < limit) {
+            *loop.passes = 0;
+            return loop.jump;
+        }
+        ++*loop.passes;
+        return loop.next;
+    }
+    return forStep(loop) ? loop.next : loop.jump;
+}
+
+// The run loop dispatches with a table of label addresses (a GCC and Clang extension): every
+// handler ends in its own indirect jump to the next one, which the processor predicts far
+// better than one shared switch.
 void Interpreter::run(Value &result)
 {
     result = Value::logical(true);
@@ -473,127 +676,145 @@ void Interpreter::run(Value &result)
         throw ERunError(QStringLiteral("Программа откомпилирована для другого набора переменных"),
                         "EInvalidProgram");
     Lowering::bindStore(p_, vars_);
-    int last = -1; // instruction whose result is the last value; -2: lastAssigned
+    // The value the run gives when it ends without RETURN: the last one made or assigned.
+    const Value *last = nullptr;
     Value lastAssigned;
-    Value s1, s2;
-    int i = 0;
-    const int count = p_.count;
-    const Instr *code = p_.code.data();
-    Value *results = p_.results.data();
-    while (i < count) {
-        const Instr &in = code[i];
-        const uint8_t op = in.op;
-        switch (op) {
-        case Tok::Plus:
-            arithmetic(in, results[i], [](double a, double b) { return a + b; });
-            last = i++;
-            continue;
-        case Tok::Minus:
-            arithmetic(in, results[i], [](double a, double b) { return a - b; });
-            last = i++;
-            continue;
-        case Tok::Times:
-            arithmetic(in, results[i], [](double a, double b) { return a * b; });
-            last = i++;
-            continue;
-        case Tok::Less:
-            comparison(in, results[i], [](double a, double b) { return a < b; });
-            last = i++;
-            continue;
-        case Tok::Greater:
-            comparison(in, results[i], [](double a, double b) { return a > b; });
-            last = i++;
-            continue;
-        case Tok::Equal:
-            comparison(in, results[i], [](double a, double b) { return a == b; });
-            last = i++;
-            continue;
-        default:
-            break;
-        }
-        if (op <= Tok::Xor) {
-            const Value &x = fetch(in.a, s1);
-            const Value &y = fetch(in.b, s2);
-            Value &out = results[i];
-            bool done = false;
-            if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number)
-                done = fastNumeric(op, x.rawNumber(), y.rawNumber(), out);
-            else if (x.kind() == ValueKind::Logical && y.kind() == ValueKind::Logical)
-                done = fastLogical(op, x.rawLogical(), y.rawLogical(), out);
-            if (!done)
-                out = applyBinary(BinaryOp(op), x, y);
-            last = i++;
-            continue;
-        }
-        switch (op) {
-        case Tok::StdCall:
-        case Tok::PayrollCall:
-            results[i] = call(in);
-            last = i++;
-            break;
-        case Tok::Copy:
-            results[i] = fetch(in.a, s1);
-            last = i++;
-            break;
-        case Tok::Assign:
-            if (in.aux == 1) {
-                const Value &v = fetch(in.b, s1);
-                if (v.kind() == ValueKind::Number) {
-                    lastAssigned.setNumber(v.rawNumber());
-                    in.a.ptr->setNumber(v.rawNumber());
-                } else {
-                    lastAssigned = v;
-                    *in.a.ptr = lastAssigned;
-                }
-                last = -2;
-            }
-            ++i;
-            break;
-        case Tok::Replace:
-            writeField(in.a, fetch(in.b, s1));
-            ++i;
-            break;
-        case Tok::Return:
-            result = fetch(in.b, s1);
-            return;
-        case Tok::If:
-        case Tok::Case:
-        case Tok::DoWhile:
-            if (isTrue(fetch(in.b, s1))) {
-                ++i;
-                break;
-            }
-            [[fallthrough]];
-        case Tok::Else:
-        case Tok::EndDo:
-        case Tok::EndFor:
-        case Tok::Loop:
-        case Tok::Exit:
-        case Tok::Reserved51:
-        case Tok::CaseJump:
-            if (in.target <= i)
-                checkCancel();
-            i = in.target;
-            break;
-        case Tok::For:
-            i = forStep(i, in) ? i + 1 : in.target;
-            break;
-        case Tok::ForHead:
-            if (in.aux >= 0)
-                p_.passCounts[size_t(in.aux)] = 0;
-            ++i;
-            break;
-        default:
-            ++i;
-            break;
-        }
+
+    static const void *const handlers[] = {
+        &&Add,       &&Subtract,     &&Multiply, &&Divide, &&Equal,     &&Less,   &&Greater,
+        &&LessEqual, &&GreaterEqual, &&NotEqual, &&And,    &&Or,        &&Binary, &&Call,
+        &&Copy,      &&Assign,       &&Replace,  &&Return, &&Condition, &&Jump,   &&For,
+        &&EndFor,    &&ForHead,      &&Nothing,  &&End};
+    static_assert(sizeof handlers / sizeof *handlers == size_t(Exec::End) + 1);
+#define GO(to)                                                                                     \
+    do {                                                                                           \
+        ip = (to);                                                                                 \
+        goto *handlers[size_t(ip->exec)];                                                          \
+    } while (0)
+// An operator of two numbers inline; anything else through the general operator. The result
+// is stored after both operands were read (it may be one of them).
+#define ARITHMETIC(expr, op)                                                                       \
+    {                                                                                              \
+        const Value &x = *ip->a.ptr, &y = *ip->b.ptr;                                              \
+        if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number) {                      \
+            const double a = x.rawNumber(), b = y.rawNumber();                                     \
+            const double r = (expr);                                                               \
+            if (std::isfinite(r)) {                                                                \
+                ip->out.ptr->setNumber(r);                                                         \
+                goto made;                                                                         \
+            }                                                                                      \
+        }                                                                                          \
+        *ip->out.ptr = applyBinary(op, x, y);                                                      \
+        goto made;                                                                                 \
     }
-    if (last >= 0)
-        result = p_.results[size_t(last)];
-    else if (last == -2)
-        result = lastAssigned;
-    else
-        result = Value();
+#define COMPARISON(expr, op)                                                                       \
+    {                                                                                              \
+        const Value &x = *ip->a.ptr, &y = *ip->b.ptr;                                              \
+        if (x.kind() == ValueKind::Number && y.kind() == ValueKind::Number) {                      \
+            const double a = x.rawNumber(), b = y.rawNumber();                                     \
+            truth = (expr);                                                                        \
+            ip->out.ptr->setLogical(truth);                                                        \
+        } else {                                                                                   \
+            *ip->out.ptr = applyBinary(op, x, y);                                                  \
+            truth = ip->out.ptr->rawLogical();                                                     \
+        }                                                                                          \
+        goto compared;                                                                             \
+    }
+
+    const Instr *ip = p_.start;
+    bool truth = false;
+    goto *handlers[size_t(ip->exec)];
+
+Add:
+    ARITHMETIC(a + b, BinaryOp::Plus)
+Subtract:
+    ARITHMETIC(a - b, BinaryOp::Minus)
+Multiply:
+    ARITHMETIC(a * b, BinaryOp::Times)
+Divide:
+    ARITHMETIC(b != 0 ? a / b : NAN, BinaryOp::Divide) // 0: the general path reports it
+Equal:
+    COMPARISON(a == b, BinaryOp::Equal)
+Less:
+    COMPARISON(a < b, BinaryOp::Less)
+Greater:
+    COMPARISON(a > b, BinaryOp::Greater)
+LessEqual:
+    COMPARISON(a <= b, BinaryOp::LessEqual)
+GreaterEqual:
+    COMPARISON(a >= b, BinaryOp::GreaterEqual)
+NotEqual:
+    COMPARISON(a != b, BinaryOp::NotEqual)
+And:
+Or:
+    if (logic(*ip, truth))
+        goto compared;
+    goto made;
+Binary:
+    binary(*ip);
+    goto made;
+Call:
+    *ip->out.ptr = call(*ip);
+    goto made;
+Copy:
+    *ip->out.ptr = fetch(ip->a, s1_);
+    goto made;
+Assign:
+    assign(*ip, lastAssigned);
+    last = &lastAssigned;
+    GO(ip->next);
+Replace:
+    writeField(ip->a, fetch(ip->b, s1_));
+    GO(ip->next);
+Return:
+    result = fetch(ip->b, s1_);
+    return;
+Condition:
+    truth = isTrue(fetch(ip->b, s1_));
+    goto branch;
+Jump:
+    if (ip->backward)
+        checkCancel();
+    GO(ip->jump);
+EndFor:
+    GO(endFor(*ip->jump));
+For:
+    GO(forStep(*ip) ? ip->next : ip->jump);
+ForHead:
+    *ip->passes = 0;
+    GO(ip->next);
+Nothing:
+    GO(ip->next);
+
+compared:
+    if (!ip->branches)
+        goto made;
+    last = ip->out.ptr; // a comparison that branches never assigns
+branch:
+    if (truth)
+        GO(ip->next);
+    if (ip->backward)
+        checkCancel();
+    GO(ip->jump);
+
+made:
+    if (ip->assigns) {
+        const Value &v = *ip->out.ptr;
+        if (v.kind() == ValueKind::Number)
+            lastAssigned.setNumber(v.rawNumber());
+        else
+            lastAssigned = v;
+        last = &lastAssigned;
+    } else {
+        last = ip->out.ptr;
+    }
+    GO(ip->next);
+
+End:
+    result = last ? *last : Value();
+#undef GO
+#undef ARITHMETIC
+#undef COMPARISON
 }
 
 void TLexicalAnalyzer::RunProgram(int count, Program &program, Value &result)

@@ -55,16 +55,57 @@ struct Slot
     Value *ptr = nullptr; // the value itself; variables are bound to the store of the run
 };
 
+// What the run loop does for an instruction, chosen once when the program is lowered: the
+// arithmetic and comparisons of two values that are no table fields have handlers of their own
+// (numbers inline); the instructions that do nothing are skipped.
+enum class Exec : uint8_t
+{
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Equal,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    NotEqual,
+    And,
+    Or,
+    Binary, // the other operators, and any operator of a table field
+    Call,
+    Copy,
+    Assign,
+    Replace,
+    Return,
+    Condition, // IF, CASE, DO WHILE
+    Jump,
+    For,
+    EndFor, // steps and tests its FOR itself instead of jumping to it
+    ForHead,
+    Nothing,
+    End // after the last instruction
+};
+
 struct Instr
 {
     uint8_t op = 0;
+    Exec exec = Exec::Nothing;
     uint8_t argc = 0;
+    // The result goes straight into the variable of the := that followed, which is skipped.
+    bool assigns = false;
+    // A comparison that also does the IF, CASE or DO WHILE that followed, which is skipped.
+    bool branches = false;
+    bool backward = false; // its jump goes back: the run polls the cancel flag there
     uint16_t row = 0;
     int32_t target = 0;
-    int32_t aux = -1; // FOR: loop variable; FOR head: its FOR instruction; := : 1 or 0
-    int32_t line = 0;
-    Value *loopVar = nullptr; // FOR: the loop variable in the bound store
+    int32_t aux = -1;            // FOR: loop variable; FOR head: its FOR instruction; := : 1 or 0
+    const Instr *next = nullptr; // the next instruction that does something
+    const Instr *jump = nullptr; // where a jump, condition or FOR goes; ENDFOR: its FOR
+    Value *loopVar = nullptr;    // FOR: the loop variable in the bound store
+    int32_t *passes = nullptr;   // FOR, its head: the FOR's pass count
     Slot a, b;
+    Slot out;              // where the result goes: its temporary, or the variable it assigns
     uint32_t firstArg = 0; // into CompactProgram::args
     FunctionBody body = nullptr;
 };
@@ -72,7 +113,8 @@ struct Instr
 struct CompactProgram
 {
     int count = 0;
-    std::vector<Instr> code;
+    std::vector<Instr> code;      // count instructions, then one that ends the run
+    const Instr *start = nullptr; // the first instruction that does something
     std::vector<Value> consts;
     std::vector<Slot> args;
     std::vector<std::pair<std::string, std::string>> fields; // alias, field

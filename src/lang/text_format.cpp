@@ -63,16 +63,13 @@ std::string lowerCp1251(std::string_view bytes)
 
 std::string formatGeneral15(double value)
 {
-    if (!std::isfinite(value))
-        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
-    return common::FormatGeneral15(value).toStdString();
+    return common::FormatGeneral15Ascii(value);
 }
 
 std::string formatFixed(double value, int precision, int decimals)
 {
     // The language has always shown at most 17 significant digits: the 18th of a double is noise.
-    return common::FormatFixed(std::min(precision, 17), decimals, QLatin1Char('.'), value, false)
-        .toStdString();
+    return common::FormatFixedAscii(std::min(precision, 17), decimals, '.', value);
 }
 
 bool parseNumber(std::string_view text, double &out)

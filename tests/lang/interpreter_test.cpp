@@ -167,6 +167,40 @@ TEST(Interpreter, StandardFunctions)
             << c.source;
 }
 
+// The run loop folds "V := R" into the instruction that computes R and a condition into the
+// comparison before it; what a program gives and does stays as written.
+TEST(Interpreter, FoldedInstructionsKeepTheValueOfTheRun)
+{
+    struct Case
+    {
+        const char *source;
+        const char *shown;
+    } cases[] = {
+        {"X = 2 + 3", "5"},
+        // Without RETURN the run gives the last value made: the comparison of the IF...
+        {"X = 5\nIF X > 3\nENDIF", "Да"},
+        {"X = 5\nIF X > 3 AND X < 10\nENDIF", "Да"},
+        // ...or of the DO WHILE that ended the loop...
+        {"S = 0\nDO WHILE S < 5\n S = S + 2\nENDDO", "Нет"},
+        // ...or the value assigned, not the loop variable after its last step.
+        {"FOR I = 1 TO 3\n I = I + 0\nENDFOR", "3"},
+        {"IF 6 AND 1\n X = 'да'\nELSE\n X = 'нет'\nENDIF", "нет"},
+        {"IF 'abc' < 'abd'\n X = 'да'\nENDIF", "да"},
+        {"M = 3\nDO CASE\nCASE M = 1\n Y = 'a'\nCASE M = 3\n Y = 'c'\nOTHERWISE\n Y = 'z'\n"
+         "ENDCASE",
+         "c"},
+        {"N = 0\nFOR I = 1 TO 4\n IF MOD(I, 2) = 0\n  LOOP\n ENDIF\n N = N + I\nENDFOR\nRETURN N",
+         "4"},
+        {"X = 'a' + 'b'\nY = X + X", "abab"},
+        {"X = 1 / 0", "Деление на ноль"},
+        {"X = 10 ^ 308 * 10", "Переполнение при вычислении"},
+        {"X = 'a' - 1", "Не могу преобразовать строку \"a\" в число"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shown(compileAndRun(QString::fromUtf8(c.source))).toStdString(), c.shown)
+            << c.source;
+}
+
 TEST(Interpreter, VariablesKeepTheirValuesBetweenLines)
 {
     lang::TVars vars;
