@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -415,4 +416,24 @@ TEST(BaseSource, RegionsOfTheAddressClassifier)
         EXPECT_TRUE(codes.insert(valueOf(r, "KOD")).second) << valueOf(r, "KOD");
     }
     EXPECT_EQ(valueOf(*rowsWhere(regions, "KOD", "77")[0], "NAME"), "МОСКВА Г");
+}
+
+// base/README.md has one row for each table of the base, and no row for a table it lacks.
+TEST(BaseSource, ReadmeListsEveryTable)
+{
+    std::ifstream in(MARDIAN_SOURCE_DIR "/base/README.md");
+    std::set<std::string> listed;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inSection = line == "## Tables of the base";
+        else if (inSection && line.rfind("| `", 0) == 0) {
+            std::string name = line.substr(3, line.find('`', 3) - 3);
+            listed.insert(name.find('/') == std::string::npos ? "DBF/" + name : name);
+        }
+    }
+    std::set<std::string> tables;
+    for (const auto &t : baseSource().tables)
+        tables.insert(t.folder + "/" + t.name);
+    EXPECT_EQ(listed, tables);
 }
