@@ -6,14 +6,11 @@
 
 #include "data/orders_upgrade.h"
 #include "data/startup_checks.h"
-#include "data/table_swap.h"
 
 #include "base_source.h"
 #include "base_writer.h"
 
 #include <algorithm>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace datatest;
 using namespace startuptest;
@@ -211,21 +208,7 @@ class OrdersUpgradeKillTest : public OrdersUpgradeTest, public ::testing::WithPa
 
 TEST_P(OrdersUpgradeKillTest, NextStartFinishesTheUpgradeWhole)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int renamed = 0;
-        data::SetSwapFaultHook([&](const QString &) {
-            if (++renamed == GetParam())
-                ::_exit(42);
-        });
-        start();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 42);
+    ASSERT_TRUE(killedAfterRename(GetParam(), [&] { start(); }));
     ASSERT_TRUE(fs::exists(file("DBF/KADRS.upgrade")));
 
     EXPECT_TRUE(start());

@@ -4,12 +4,16 @@
 
 #include "data_fixture.h"
 
+#include "data/table_swap.h"
 #include "xbase/error.h"
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace startuptest {
 
@@ -144,6 +148,27 @@ inline std::vector<std::string> names(const Fields &fields)
     for (const auto &f : fields)
         out.push_back(f.name);
     return out;
+}
+
+// Runs `work` in a child process that is killed (exit code 42) right after the swap of a
+// table rebuild renamed its `renames`-th file; true when it was.
+inline bool killedAfterRename(int renames, const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        int renamed = 0;
+        data::SetSwapFaultHook([&](const QString &) {
+            if (++renamed == renames)
+                ::_exit(42);
+        });
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 42;
 }
 
 } // namespace startuptest

@@ -8,9 +8,6 @@
 
 #include "xbase/file_io.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace datatest;
 using namespace startuptest;
 
@@ -211,21 +208,7 @@ TEST_P(SwapCrashTest, CrashBetweenRenamesLeavesATableThatFinishesWhole)
     const std::vector<Row> before = readRows(env, massot());
     const int crashAfter = GetParam();
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int renamed = 0;
-        data::SetSwapFaultHook([&](const QString &) {
-            if (++renamed == crashAfter)
-                ::_exit(42);
-        });
-        upgradeReports();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 42);
+    ASSERT_TRUE(killedAfterRename(crashAfter, [&] { upgradeReports(); }));
     ASSERT_TRUE(fs::exists(file("DBF/MASSOT.upgrade")));
 
     // The next start finishes the swap before opening the table.
