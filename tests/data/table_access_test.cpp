@@ -4,6 +4,8 @@
 
 #include "data_fixture.h"
 
+#include "base_source.h"
+
 #include "common/dates.h"
 #include "xbase/error.h"
 
@@ -23,6 +25,31 @@ protected:
         return out;
     }
 };
+
+// The base the generator writes: every table opens through the opener with every tag the
+// data module gives it, and shows the rows the source has.
+TEST_F(TableAccessTest, EveryTableOfTheGeneratedBaseOpensWithItsTags)
+{
+    const mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+    data::TableObject table{"TableWork"};
+    for (const mkbase::TableSpec &spec : source.tables) {
+        SCOPED_TRACE(spec.folder + "/" + spec.name);
+        const QString name = QString::fromStdString(spec.name);
+        const data::TableTags *tags = data::FindTableTags(name);
+        ASSERT_NE(tags, nullptr);
+        std::vector<QString> orders{QString()};
+        for (const data::TagDef &d : tags->tags)
+            orders.push_back(QString::fromLatin1(d.name));
+        for (const QString &tag : orders) {
+            data::OpenRequest r = request(QString::fromStdString(spec.folder) + "\\", name, tag);
+            r.oem = spec.codePage == xbase::CodePage::Cp866;
+            ASSERT_TRUE(dm.OpenApDBF(table, r).ok()) << tag.toStdString();
+            EXPECT_EQ(table->recCount(), spec.rows.size());
+            dm.CloseTable(table);
+        }
+    }
+    EXPECT_TRUE(messenger.messages.empty());
+}
 
 TEST_F(TableAccessTest, OpeningAnOpenTableWithAnotherTagKeepsTheRecord)
 {
