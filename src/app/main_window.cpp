@@ -4,6 +4,7 @@
 #include "app/login/operator_services.h"
 #include "app/window_panel.h"
 #include "gui/child_window.h"
+#include "gui/progress_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@ MainWindow::MainWindow(QWidget *parent)
     help_ = new HelpServices(*this);
     operators_ = new OperatorServices(*this);
     buildProgressGauge();
+    progressWindow_ = std::make_unique<gui::ProgressWindow>();
     setWindowColor(0);
     layout_ = app::LayoutWindowPanel(layout_, 0, 0, 35, 0, 35);
     placePanel();
@@ -340,6 +342,7 @@ QProgressBar *MainWindow::ProgressGauge()
 {
     if (!gauge_)
         buildProgressGauge();
+    progressWindow_ = std::make_unique<gui::ProgressWindow>();
     return gauge_;
 }
 
@@ -347,6 +350,7 @@ void MainWindow::giveBackProgressGauge()
 {
     if (!gauge_) {
         buildProgressGauge();
+        progressWindow_ = std::make_unique<gui::ProgressWindow>();
         return;
     }
     statusBar()->addPermanentWidget(gauge_);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QMdiArea;
 class QMenu;
@@ -22,7 +23,8 @@ class QProgressBar;
 
 namespace gui {
 class ChildWindow;
-}
+class ProgressWindow;
+} // namespace gui
 
 namespace app {
 
@@ -56,6 +58,7 @@ public:
     common::Messenger &messenger() const override;
     QProgressBar *ProgressGauge() override;
     void giveBackProgressGauge() override;
+    gui::ProgressWindow &progressWindow() override { return *progressWindow_; }
     void ShowPayMonth() override;
     void ShowStatusBar() override;
     QString baseFolder() const override { return baseFolder_; }
@@ -147,6 +150,7 @@ private:
     bool groupView_ = false;
     // A borrower's window may take the gauge with it when it goes; a new one is made then.
     QPointer<QProgressBar> gauge_;
+    std::unique_ptr<gui::ProgressWindow> progressWindow_;
     HelpServices *help_ = nullptr;
     OperatorServices *operators_ = nullptr;
     std::map<QString, std::function<void()>> commands_;

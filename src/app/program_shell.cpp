@@ -5,13 +5,13 @@
 #include "app/login/operator_services.h"
 #include "app/main_window.h"
 #include "app/startup/base_chooser.h"
-#include "app/startup/index_form.h"
 #include "app/startup/splash_window.h"
 #include "app/startup/startup_road.h"
 #include "common/paths.h"
 #include "data/base_list.h"
 #include "data/data_module.h"
 #include "gui/callout_messenger.h"
+#include "gui/progress_window.h"
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
 #include "platform/settings_store.h"
@@ -131,7 +131,11 @@ ProgramShell::ProgramShell()
     dm_ = std::make_unique<data::TDMform>(*env_, *messenger_, dataRoot);
     store_ = std::make_unique<platform::SettingsStore>();
     main_ = std::make_unique<MainWindow>();
-    indexForm_ = std::make_unique<IndexForm>();
+    // The index rebuild has a progress window of its own: a table may need its index rebuilt
+    // while the shared one shows another run.
+    indexForm_ = std::make_unique<gui::ProgressWindow>();
+    indexForm_->setObjectName(QStringLiteral("IndexForm"));
+    indexForm_->setWindowTitle(QStringLiteral("Реиндексирование файла"));
     dm_->SetIndexProgress(indexForm_.get());
     settings_ = std::make_unique<BaseShellSettings>(*dm_);
     main_->helpServices().setMessenger(messenger_.get());

@@ -23,13 +23,13 @@ class SettingsStore;
 }
 namespace gui {
 class CalloutMessenger;
-}
+class ProgressWindow;
+} // namespace gui
 
 namespace app {
 
 class BaseLanguage;
 class DialogFileChooser;
-class IndexForm;
 class MainWindow;
 class StartupRoad;
 
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<data::TDMform> dm_;
     std::unique_ptr<platform::SettingsStore> store_;
     std::unique_ptr<MainWindow> main_;
-    std::unique_ptr<IndexForm> indexForm_;
+    std::unique_ptr<gui::ProgressWindow> indexForm_;
     std::unique_ptr<BaseShellSettings> settings_;
     std::unique_ptr<DialogFileChooser> fileChooser_;
     std::unique_ptr<BaseLanguage> language_;

@@ -4,15 +4,15 @@
 // programs name tables, the language's five work tables and the base's file list.
 //
 // Ownership: the module owns its table objects for its whole life; the Environment, the
-// Messenger and the IndexProgress sink belong to the caller and must outlive the module. The
+// Messenger and the progress sink belong to the caller and must outlive the module. The
 // module registers itself as the environment's alias resolver (ALIAS->FIELD in conditions).
 //
 // Failures reach the user through the Messenger in Russian; the operations return what
 // happened, and nothing is deleted unless it can be rebuilt.
 #pragma once
 
+#include "common/progress_sink.h"
 #include "data/handover.h"
-#include "data/index_progress.h"
 #include "data/table_object.h"
 
 #include "common/messenger.h"
@@ -107,7 +107,7 @@ public:
     // The base folder, or the program folder while no base is chosen.
     QString GetCurrentFolder() const;
     // Where rebuild progress goes (nullptr: nowhere).
-    void SetIndexProgress(IndexProgress *progress) { progress_ = progress; }
+    void SetIndexProgress(common::ProgressSink *progress) { progress_ = progress; }
     // Exclusive mode: every open is exclusive, whatever the caller asks.
     void SetExclusiveMode(bool on) { exclusiveMode_ = on; }
     bool ExclusiveMode() const { return exclusiveMode_; }
@@ -295,7 +295,7 @@ private:
     common::Messenger &messenger_;
     QString programFolder_;
     QString baseFolder_;
-    IndexProgress *progress_ = nullptr;
+    common::ProgressSink *progress_ = nullptr;
     bool exclusiveMode_ = false;
     std::array<TDbInfo, 11> dbSet_;
     QStringList openedTables_;

@@ -1,6 +1,5 @@
 #include "data/index_tags.h"
 
-#include "data/index_progress.h"
 #include "xbase/table.h"
 
 #include <QFileInfo>
@@ -163,7 +162,14 @@ QString IndexCaption(const QString &tableName)
     return QStringLiteral("Восстановление ") + IndexTitle(tableName);
 }
 
-void BuildTags(xbase::Table &table, const TableTags &tags, IndexProgress *progress)
+common::ProgressTexts IndexProgressTexts(const QString &tableName)
+{
+    const QString caption = IndexCaption(tableName);
+    return {
+        caption, tableName + QStringLiteral(".DBF"), QStringLiteral("Реиндексация файла..."), {}};
+}
+
+void BuildTags(xbase::Table &table, const TableTags &tags, common::ProgressSink *progress)
 {
     const int count = int(tags.tags.size());
     if (progress && count > 0) {

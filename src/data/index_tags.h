@@ -6,6 +6,8 @@
 // are ascending, not unique, without a condition.
 #pragma once
 
+#include "common/progress_sink.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +19,6 @@ class Table;
 }
 
 namespace data {
-
-class IndexProgress;
 
 struct TagDef
 {
@@ -45,11 +45,14 @@ QString BareTableName(const QString &name);
 QString IndexTitle(const QString &tableName);
 // "Восстановление " followed by the title.
 QString IndexCaption(const QString &tableName);
+// What the rebuild window shows while the table's tags are built: the caption above, the action
+// "Реиндексация файла..." and the table's file (`tableName` + ".DBF").
+common::ProgressTexts IndexProgressTexts(const QString &tableName);
 
 // Creates the tags of `tags` in the table's structural index, which must be open exclusively,
 // moving the gauge of `progress` (may be null). Throws xbase::Error: a key expression naming a
 // field the table lacks stops the build at that tag.
-void BuildTags(xbase::Table &table, const TableTags &tags, IndexProgress *progress);
+void BuildTags(xbase::Table &table, const TableTags &tags, common::ProgressSink *progress);
 
 // Whether the open index has its tags in the order the table needs: the first five tags of
 // ZARVX, the first two of REGIONS and the first three of STREET are checked by name; every

@@ -210,7 +210,7 @@ QString TDMform::rebuildIndexFile(const QString &path, const QString &name,
     if (QString e = stampCodePage(path, codePage); !e.isEmpty())
         return e;
     if (progress_)
-        progress_->begin(name, IndexCaption(name));
+        progress_->begin(IndexProgressTexts(name));
     QString error;
     try {
         BuildTags(*t, *tags, progress_);

@@ -28,6 +28,7 @@ struct UserInfo;
 namespace gui {
 
 class ChildWindow;
+class ProgressWindow;
 
 class WindowHost
 {
@@ -75,6 +76,8 @@ public:
     virtual QProgressBar *ProgressGauge() = 0;
     // Puts the gauge back in its place on the main window, hidden.
     virtual void giveBackProgressGauge() = 0;
+    // The progress window every subsystem shares for its long runs.
+    virtual ProgressWindow &progressWindow() = 0;
     // The pay month changed: the caption and the status bar's month follow it.
     virtual void ShowPayMonth() = 0;
     // Organisation, pay month, workstation, operator and version in the status bar, read anew.

@@ -32,7 +32,7 @@ protected:
     TempFolder folder;
     xbase::Environment env;
     common::RecordingMessenger messenger;
-    data::RecordingIndexProgress progress;
+    common::RecordingProgress progress;
     data::TDMform dm{env, messenger, q(folder.path() / "home")};
 };
 
@@ -86,7 +86,7 @@ TEST_F(FreshRootTest, DistributedEmptyBaseStartsWithoutAMessageOrAnIndexRebuild)
     EXPECT_TRUE(result.verdict);
     for (const auto &m : messenger.messages)
         ADD_FAILURE() << m.text.toStdString();
-    EXPECT_TRUE(progress.runs.empty()) << progress.runs.front().name.toStdString();
+    EXPECT_TRUE(progress.runs.empty()) << progress.runs.front().texts.heading.toStdString();
     EXPECT_TRUE(data::HasBase(distributed)); // the distributed base itself is untouched
 }
 #endif

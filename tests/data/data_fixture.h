@@ -165,7 +165,7 @@ protected:
     TempFolder folder;
     xbase::Environment env;
     common::RecordingMessenger messenger;
-    data::RecordingIndexProgress progress;
+    common::RecordingProgress progress;
     data::TDMform dm{env, messenger, folder.qpath()};
 };
 

@@ -1,5 +1,5 @@
 // The tag lists, their dispatch by table name and the gauge arithmetic of a build.
-#include "data/index_progress.h"
+#include "common/progress_sink.h"
 #include "data/index_tags.h"
 
 #include "data_fixture.h"
@@ -104,8 +104,8 @@ TEST_F(BuildTagsTest, GaugeReaches100PerTagAndTheMaximumAtTheEnd)
     o.path = file("DBF/ZARVX.dbf").string();
     o.exclusive = true;
     auto t = env.open(o);
-    data::RecordingIndexProgress sink;
-    sink.begin("ZARVX", data::IndexCaption("ZARVX"));
+    common::RecordingProgress sink;
+    sink.begin(data::IndexProgressTexts("ZARVX"));
     data::BuildTags(*t, *data::FindTableTags("ZARVX"), &sink);
     ASSERT_EQ(sink.runs.size(), 1u);
     const auto &run = sink.runs[0];

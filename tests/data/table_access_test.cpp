@@ -254,7 +254,7 @@ TEST_P(RecoveryTest, RebuildsExactlyTheTableTagsWithTheGaugeAt100PerTag)
     ASSERT_EQ(progress.runs.size(), 1u);
     const auto &run = progress.runs[0];
     const int tags = int(expectedTags(c.name).size());
-    EXPECT_EQ(run.name, c.name);
+    EXPECT_EQ(run.texts, data::IndexProgressTexts(c.name));
     EXPECT_EQ(run.maxima, std::vector<int>{100 * tags});
     for (int k = 1; k <= tags; ++k)
         EXPECT_NE(std::find(run.positions.begin(), run.positions.end(), 100 * k),
@@ -282,7 +282,7 @@ TEST_F(TableAccessTest, JournalGetsTheJournalTagsAndKeepsTheCallersFlags)
     EXPECT_EQ(dm.TableJur->order(), "JUR2");
     EXPECT_TRUE(dm.TableJur->readOnly()) << "read-only as asked, also after a rebuild";
     ASSERT_EQ(progress.runs.size(), 1u);
-    EXPECT_EQ(progress.runs[0].caption, "Восстановление ");
+    EXPECT_EQ(progress.runs[0].texts.caption, "Восстановление ");
 }
 
 TEST_F(TableAccessTest, ZarvxWithFewerThanFiveTagsIsRebuilt)

@@ -194,7 +194,7 @@ TEST(GeneratedBase, ComesWithEveryIndexAndOpensWithoutARebuild)
     ASSERT_EQ(std::system(command.c_str()), 0);
     xbase::Environment env;
     common::RecordingMessenger messenger;
-    data::RecordingIndexProgress progress;
+    common::RecordingProgress progress;
     data::TDMform dm(env, messenger, QString::fromStdString(out.string()));
     dm.SetBaseFolder(QString::fromStdString(out.string()));
     dm.SetIndexProgress(&progress);

@@ -5,6 +5,7 @@
 
 #include "common/messenger.h"
 #include "data/user_info.h"
+#include "gui/progress_window.h"
 #include "gui/window_host.h"
 
 #include <QPointer>
@@ -36,6 +37,7 @@ public:
     common::Messenger &messenger() const override { return messages; }
     QProgressBar *ProgressGauge() override { return gauge.get(); }
     void giveBackProgressGauge() override;
+    ProgressWindow &progressWindow() override { return progress; }
     void ShowPayMonth() override { ++payMonthShown; }
     void ShowStatusBar() override { ++statusBarShown; }
     QString baseFolder() const override { return folder; }
@@ -51,6 +53,7 @@ public:
     data::TDMform *dm = nullptr;
     mutable common::RecordingMessenger messages;
     std::unique_ptr<QProgressBar> gauge;
+    ProgressWindow progress;
     int gaugeGivenBack = 0;
     int payMonthShown = 0;
     int statusBarShown = 0;

@@ -1,7 +1,6 @@
-// The splash window around the start-up checks and the index-rebuild window, offscreen.
+// The splash window around the start-up checks, offscreen.
 #include "../test_app.h"
 
-#include "app/startup/index_form.h"
 #include "app/startup/splash_window.h"
 
 #include <gtest/gtest.h>
@@ -59,29 +58,6 @@ TEST(SplashWindowTest, RefusedStartClosesAtOnceWhateverTheDelay)
     });
     EXPECT_FALSE(result.verdict);
     EXPECT_FALSE(timedOut);
-}
-
-TEST(IndexFormTest, ShowsTheTableAndFollowsTheGaugeAcrossTags)
-{
-    testApp();
-    app::IndexForm form;
-    form.begin(QStringLiteral("ZARVX"),
-               QStringLiteral("Восстановление начисления расчетного месяца"));
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Восстановление начисления расчетного месяца"));
-    EXPECT_TRUE(form.text()->text().contains(QStringLiteral("ZARVX.DBF")));
-    EXPECT_TRUE(form.text()->text().contains(QStringLiteral("Реиндексация файла...")));
-    form.setMaximum(600);
-    form.setPosition(250);
-    EXPECT_EQ(form.gauge()->maximum(), 600);
-    EXPECT_EQ(form.gauge()->value(), 250);
-    form.setPosition(900); // never past the end
-    EXPECT_EQ(form.gauge()->value(), 600);
-    form.end();
-    EXPECT_FALSE(form.isVisible());
-    // The next table starts from an empty gauge.
-    form.begin(QStringLiteral("JUR3"), QStringLiteral("Восстановление "));
-    EXPECT_EQ(form.gauge()->value(), 0);
 }
 
 } // namespace
