@@ -62,6 +62,12 @@ struct HandOverFields
     // The logged-in operator's name. Set by the login; read by every window and language
     // function that writes AUTHOR of a row, and by the rich-text fields (INFO.MSG).
     QString AuthorName;
+    // The number inside the names of the temporary and result files of the report runner, the
+    // document windows and month closing (txt\ot<key>_<n>.rvf, work\Sp<key>_<n>.dbf,
+    // txt\Temp<n>.rvf, work\End<n>.dbf ...). Set once at start to this workstation's number in
+    // IDCOMP, so that two workstations of one base never write into each other's files (0 when
+    // the register failed); read by whoever names such a file.
+    int TempFileNumber = 0;
 
     // ---- the current employee ----
 

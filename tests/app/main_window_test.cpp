@@ -3,12 +3,14 @@
 #include "gui/child_window.h"
 #include "test_app.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -116,6 +118,18 @@ TEST_F(MainWindowTest, EveryChildHasOneTabWhileItLives)
     EXPECT_EQ(main->windowPanel()->count(), 0);
     // No tab left: the panel turns to the button-face colour.
     EXPECT_EQ(main->windowPanel()->panelColor(), main->palette().color(QPalette::Button));
+}
+
+TEST_F(MainWindowTest, PickingATabMakesTheBaseFolderCurrentAgain)
+{
+    QTemporaryDir base, elsewhere;
+    const QString before = QDir::currentPath();
+    main->setBaseFolder(base.path() + QLatin1Char('/'));
+    TestChild *child = open("FormDoc", "Сотрудники");
+    QDir::setCurrent(elsewhere.path()); // a window went off to pick a file
+    emit main->windowPanel()->tabPicked(child->handle());
+    EXPECT_EQ(QDir::currentPath(), QDir(base.path()).canonicalPath());
+    QDir::setCurrent(before);
 }
 
 TEST_F(MainWindowTest, TabWidthFollowsTheNumberOfTabs)

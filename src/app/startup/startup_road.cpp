@@ -297,7 +297,9 @@ void StartupRoad::compileMainCalc()
 
 void StartupRoad::registerWorkstation()
 {
-    data::IdComp(dm_); // a failure was shown; working without the register is possible
+    // A failure was shown; working without the register is possible. The workstation's number
+    // keeps its temporary and result files apart from other workstations' in the shared base.
+    dm_.TempFileNumber = data::IdComp(dm_);
     dm_.CloseTable(dm_.TableIdComp);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/startup/startup_road.h"
 #include "common/dates.h"
+#include "data/numbering.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -23,6 +24,10 @@ protected:
         ui.chooseBase = [this] {
             steps.push_back("choose");
             return chooserAnswer;
+        };
+        ui.baseEntered = [this](const QString &folder) {
+            steps.push_back("base");
+            enteredFolder = folder;
         };
         ui.login = [this] {
             steps.push_back("login");
@@ -110,6 +115,7 @@ protected:
     bool exitAnswer = true;
     QString compileError;
     QString caption;
+    QString enteredFolder;
     std::unique_ptr<app::StartupRoad> road;
 };
 
@@ -130,9 +136,15 @@ TEST_F(RoadTest, FreshDataRootInstallsTheBaseListsItAndAsksWhichBase)
 
     // Every step in its order; the base is protected, so the login ran inside the splash.
     const std::vector<std::string> expected = {
-        "reset",   "choose",  "splash", "login",  "operator", "show",    "panel",
-        "caption", "compile", "menus",  "status", "maximize", "relayout"};
+        "reset", "choose",  "base",    "splash", "login",  "operator", "show",
+        "panel", "caption", "compile", "menus",  "status", "maximize", "relayout"};
     EXPECT_EQ(steps, expected);
+    // The main window makes this folder current again whenever a tab is picked.
+    EXPECT_EQ(enteredFolder, dm.GetCurrentFolder());
+    // The workstation's files are numbered after its register entry, which a second look-up
+    // finds again.
+    EXPECT_GT(dm.TempFileNumber, 0);
+    EXPECT_EQ(dm.TempFileNumber, data::IdComp(dm));
 
     for (const char *work : {"WORK", "ARC", "TXT", "KLADR", "STAJ", "XML", "BACK"})
         EXPECT_TRUE(QDir(root()).exists(QLatin1String(work))) << work;
@@ -214,7 +226,7 @@ TEST_F(RoadTest, RefusedLoginEndsTheRoadAfterTheSplash)
     chooserAnswer = rootWithSlash();
     loginAnswer = false;
     EXPECT_EQ(runRoad(), Outcome::Refused);
-    EXPECT_EQ(steps, (std::vector<std::string>{"reset", "choose", "splash", "login"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"reset", "choose", "base", "splash", "login"}));
 }
 
 TEST_F(RoadTest, MissingTableIsReportedAndNoLaterStepRuns)
