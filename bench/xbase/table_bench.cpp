@@ -1,0 +1,459 @@
+// Table engine figures through the public table API, on files in a temporary folder: appends
+// (no tags, two tags, six tags), bulk tag builds, seeks, a filtered natural scan, ordered walks,
+// the per-employee scope-and-sum of a payroll, and the same table shared. One line per workload
+// with the wall time, the processor time, the rate and values anyone can check against the row
+// function below.
+//
+// Usage: table_bench [rows ...]   (default: 100000 1000000)
+#include "xbase/environment.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace xbase;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- the rows: every value is a function of the row number i (1-based) ----
+
+struct Row
+{
+    int64_t tn, vop, np, nc;
+    std::string fio;
+    int64_t smCents; // SM in kopecks
+};
+
+Row rowOf(int64_t i)
+{
+    static const char *surnames[] = {"Алёшин",  "воробьёв", "ЁЛКИНА",  "Журавлёва",
+                                     "Королёв", "Семёнова", "фёдоров", "ЩЁголев"};
+    static const char *initials[] = {"А.Б.", "Ё.В.", "и.и.", "Ю.Я."};
+    Row r;
+    r.tn = 1 + (7919 * i) % 10000;
+    r.vop = 1 + (31 * i) % 400;
+    r.np = 1 + (37 * i) % 99998;
+    r.nc = 1 + i % 50;
+    r.fio = std::string(surnames[i % 8]) + " " + initials[i % 4] + " " + std::to_string(r.tn);
+    r.smCents = (102947 * i) % 1000000;
+    if (i % 97 == 0)
+        r.smCents = -r.smCents;
+    return r;
+}
+
+std::string numdocOf(int64_t i)
+{
+    return std::to_string(i % 1000);
+}
+
+// str(n, width) of xBase: right-aligned.
+std::string str(int64_t n, int width)
+{
+    std::string s = std::to_string(n);
+    return std::string(size_t(std::max<int>(0, width - int(s.size()))), ' ') + s;
+}
+
+std::string zar1Key(int64_t i)
+{
+    Row r = rowOf(i);
+    return str(r.tn, 6) + str(r.vop, 3) + str(r.np, 5) + numdocOf(i);
+}
+
+const std::vector<FieldInfo> &zarvxFields()
+{
+    static const std::vector<FieldInfo> fields = {
+        {"NP", 'N', 0, 5, 0},       {"NC", 'N', 0, 3, 0},      {"VOP", 'N', 0, 3, 0},
+        {"TN", 'N', 0, 6, 0},       {"FIO", 'C', 0, 50, 0},    {"ZT", 'C', 0, 8, 0},
+        {"DEN", 'N', 0, 3, 0},      {"CHAS", 'N', 0, 6, 2},    {"SM", 'N', 0, 15, 2},
+        {"IDDOC", 'C', 0, 20, 0},   {"NUMDOC", 'C', 0, 10, 0}, {"DATDOC", 'D', 0, 8, 0},
+        {"DATTIME", 'C', 0, 19, 0}, {"LABEL", 'C', 0, 20, 0},  {"AUTHOR", 'C', 0, 20, 0}};
+    return fields;
+}
+
+const std::vector<std::pair<std::string, std::string>> &zarvxTags()
+{
+    static const std::vector<std::pair<std::string, std::string>> tags = {
+        {"ZAR_1", "str(TN,6)+str(VOP,3)+str(NP,5)+NUMDOC"},
+        {"ZAR_2", "upper(FIO)"},
+        {"ZAR_3", "str(NC,3)+str(TN,6)+str(VOP,3)"},
+        {"ZAR_4", "str(VOP,3)+str(TN,6)"},
+        {"ZAR_5", "str(NP,5)+str(TN,6)"},
+        {"ZAR_6", "str(NP,5)+upper(FIO)"}};
+    return tags;
+}
+
+struct Fields
+{
+    int np, nc, vop, tn, fio, zt, den, chas, sm, iddoc, numdoc, datdoc;
+    explicit Fields(const Table &t)
+        : np(t.fieldIndex("NP")), nc(t.fieldIndex("NC")), vop(t.fieldIndex("VOP")),
+          tn(t.fieldIndex("TN")), fio(t.fieldIndex("FIO")), zt(t.fieldIndex("ZT")),
+          den(t.fieldIndex("DEN")), chas(t.fieldIndex("CHAS")), sm(t.fieldIndex("SM")),
+          iddoc(t.fieldIndex("IDDOC")), numdoc(t.fieldIndex("NUMDOC")),
+          datdoc(t.fieldIndex("DATDOC"))
+    {
+    }
+};
+
+constexpr int32_t kFirstDay = 2460311; // 1 January 2024
+
+void fill(Table &t, const Fields &f, int64_t i)
+{
+    Row r = rowOf(i);
+    t.setNumber(f.np, double(r.np));
+    t.setNumber(f.nc, double(r.nc));
+    t.setNumber(f.vop, double(r.vop));
+    t.setNumber(f.tn, double(r.tn));
+    t.setText(f.fio, r.fio);
+    t.setText(f.zt, "З" + std::to_string(i % 100));
+    t.setNumber(f.den, double(i % 31));
+    t.setNumber(f.chas, double(i % 200) / 4);
+    t.setNumber(f.sm, double(r.smCents) / 100);
+    t.setText(f.iddoc, "Ведомость");
+    t.setText(f.numdoc, numdocOf(i));
+    t.setDate(f.datdoc, kFirstDay + int32_t(i % 365));
+}
+
+// ---- timing and output ----
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Timed
+{
+    double wall = 0, cpu = 0;
+};
+
+Timed timed(const std::function<void()> &fn)
+{
+    double w = now(), c = cpuNow();
+    fn();
+    return {now() - w, cpuNow() - c};
+}
+
+int failures = 0;
+
+// One line: workload, rows, wall and processor time, the rate, the cross-check values and
+// whether they are what the row function gives.
+void report(const std::string &name, int64_t rows, const Timed &t, double units, const char *unit,
+            const std::string &check, bool ok)
+{
+    double rate = units / t.wall;
+    char rateText[64];
+    if (std::string(unit) == "µs")
+        std::snprintf(rateText, sizeof rateText, "%8.2f µs each ", t.wall * 1e6 / units);
+    else if (rate >= 1e6)
+        std::snprintf(rateText, sizeof rateText, "%7.2fM %s/s", rate / 1e6, unit);
+    else
+        std::snprintf(rateText, sizeof rateText, "%7.1fk %s/s", rate / 1e3, unit);
+    std::printf("%-44s %8" PRId64 " %9.3f s %9.3f s cpu  %-22s %s%s\n", name.c_str(), rows, t.wall,
+                t.cpu, rateText, check.c_str(), ok ? "" : "  MISMATCH");
+    std::fflush(stdout);
+    if (!ok)
+        ++failures;
+}
+
+std::string money(int64_t cents)
+{
+    char b[64];
+    long long a = std::llabs(cents);
+    std::snprintf(b, sizeof b, "%s%lld.%02lld", cents < 0 ? "-" : "", a / 100, a % 100);
+    return b;
+}
+
+int64_t cents(double v)
+{
+    return std::llround(v * 100);
+}
+
+// ---- the tables ----
+
+std::unique_ptr<Table> openTable(Environment &env, const std::string &path, bool exclusive)
+{
+    OpenOptions o;
+    o.path = path;
+    o.exclusive = exclusive;
+    return env.open(o);
+}
+
+// A fresh ZARVX-shaped table with the first `tags` tags (built on no rows).
+void createWithTags(Environment &env, const std::string &path, size_t tags)
+{
+    env.createTable(path + ".dbf", zarvxFields());
+    auto t = openTable(env, path, true);
+    for (size_t k = 0; k < tags; ++k)
+        t->createTag(zarvxTags()[k].first, zarvxTags()[k].second);
+    t->close();
+}
+
+// Appends rows 1..n; the time includes the close that writes what is kept back.
+Timed appendRows(Environment &env, const std::string &path, int64_t n, bool exclusive)
+{
+    auto t = openTable(env, path, exclusive);
+    Fields f(*t);
+    return timed([&] {
+        for (int64_t i = 1; i <= n; ++i) {
+            t->append();
+            fill(*t, f, i);
+            t->post();
+        }
+        t->close();
+    });
+}
+
+// Cross-check of an appended table: row count and the sum of SM in natural order.
+std::pair<std::string, bool> checkAppended(Environment &env, const std::string &path, int64_t n)
+{
+    auto t = openTable(env, path, true);
+    Fields f(*t);
+    int64_t sum = 0, expected = 0, rows = 0;
+    for (t->goTop(); !t->eof(); t->skip())
+        sum += cents(t->number(f.sm)), ++rows;
+    for (int64_t i = 1; i <= n; ++i)
+        expected += rowOf(i).smCents;
+    bool keysOk = true;
+    for (const std::string &tag : t->tagNames()) { // each tag holds every row once
+        t->setOrder(tag);
+        keysOk = keysOk && t->countRows() == uint32_t(n);
+    }
+    return {"rows " + std::to_string(rows) + " sum(SM) " + money(sum) + " tags " +
+                std::to_string(t->tagNames().size()),
+            rows == n && sum == expected && keysOk};
+}
+
+// The rows seeks look for: spread over the table, the same for every run.
+std::vector<int64_t> seekRows(int64_t n, int64_t count)
+{
+    std::vector<int64_t> rows;
+    for (int64_t k = 0; k < count; ++k)
+        rows.push_back(1 + (k * 2654435761LL) % n);
+    return rows;
+}
+
+void seekWorkload(const std::string &name, Table &t, const std::vector<std::string> &keys,
+                  int64_t n, int64_t expectFound)
+{
+    int64_t found = 0;
+    uint64_t recnos = 0;
+    Timed tm = timed([&] {
+        for (const std::string &k : keys)
+            if (t.seek(k)) {
+                ++found;
+                recnos += t.recno();
+            }
+    });
+    report(name, n, tm, double(keys.size()), "µs",
+           "found " + std::to_string(found) + " of " + std::to_string(keys.size()),
+           found == expectFound);
+}
+
+// Walks the whole order; `readTn` sums TN on the way.
+void walkWorkload(const std::string &name, Table &t, int64_t n, bool readTn, bool held)
+{
+    Fields f(t);
+    int64_t keys = 0, tnSum = 0, expected = 0;
+    Timed tm = timed([&] {
+        std::unique_ptr<Table::ReadHold> hold;
+        if (held)
+            hold = std::make_unique<Table::ReadHold>(t);
+        for (t.goTop(); !t.eof(); t.skip()) {
+            ++keys;
+            if (readTn)
+                tnSum += int64_t(t.number(f.tn));
+        }
+    });
+    bool ok = keys == n;
+    std::string check = "keys " + std::to_string(keys);
+    if (readTn) {
+        for (int64_t i = 1; i <= n; ++i)
+            expected += rowOf(i).tn;
+        ok = ok && tnSum == expected;
+        check += " sum(TN) " + std::to_string(tnSum);
+    }
+    report(name, n, tm, double(keys), readTn ? "rows" : "keys", check, ok);
+}
+
+void runAll(const fs::path &dir, int64_t n)
+{
+    Environment env;
+    env.settings().hideDeleted = true; // as the program runs
+    const std::string plain = (dir / "PLAIN").string();
+    const std::string two = (dir / "TWO").string();
+    const std::string six = (dir / "SIX").string();
+    const std::string shared = (dir / "SHARED").string();
+
+    // Appends.
+    env.createTable(plain + ".dbf", zarvxFields());
+    Timed tm = appendRows(env, plain, n, true);
+    auto [check, ok] = checkAppended(env, plain, n);
+    report("append, no tags, exclusive", n, tm, double(n), "rows", check, ok);
+
+    createWithTags(env, two, 2);
+    tm = appendRows(env, two, n, true);
+    std::tie(check, ok) = checkAppended(env, two, n);
+    report("append, ZAR_1+ZAR_2, exclusive", n, tm, double(n), "rows", check, ok);
+
+    createWithTags(env, six, 6);
+    tm = appendRows(env, six, n, true);
+    std::tie(check, ok) = checkAppended(env, six, n);
+    char perRow[64];
+    std::snprintf(perRow, sizeof perRow, " (%.2f µs/row)", tm.wall * 1e6 / double(n));
+    report("append, six tags, exclusive", n, tm, double(n), "rows", check + perRow, ok);
+    fs::remove(two + ".dbf");
+    fs::remove(dir / "TWO.cdx");
+    fs::remove(six + ".dbf");
+    fs::remove(dir / "SIX.cdx");
+
+    // Bulk builds on the table without tags.
+    {
+        auto t = openTable(env, plain, true);
+        for (int k = 0; k < 2; ++k) {
+            const auto &[tag, expr] = zarvxTags()[size_t(k)];
+            tm = timed([&] { t->createTag(tag, expr); });
+            t->setOrder(tag);
+            uint32_t keys = t->countRows();
+            report("bulk build " + tag, n, tm, double(n), "keys", "keys " + std::to_string(keys),
+                   keys == uint32_t(n));
+        }
+        t->close();
+    }
+
+    // Reading, exclusive.
+    const int64_t seeks = std::min<int64_t>(n, 100000);
+    std::vector<std::string> full, partial, miss;
+    for (int64_t i : seekRows(n, seeks)) {
+        full.push_back(zar1Key(i));
+        partial.push_back(str(rowOf(i).tn, 6));
+        miss.push_back(str(rowOf(i).tn, 6) + "999"); // VOP never exceeds 400
+    }
+    {
+        auto t = openTable(env, plain, true);
+        Fields f(*t);
+        t->setOrder("ZAR_1");
+        seekWorkload("seek ZAR_1 full key", *t, full, n, seeks);
+        seekWorkload("seek ZAR_1 partial (str(TN,6))", *t, partial, n, seeks);
+        seekWorkload("seek ZAR_1 miss", *t, miss, n, 0);
+
+        t->setOrder("");
+        t->setFilter("NC = 7");
+        int64_t count = 0, sum = 0, expectCount = 0, expectSum = 0;
+        tm = timed([&] {
+            for (t->goTop(); !t->eof(); t->skip())
+                ++count, sum += cents(t->number(f.sm));
+        });
+        t->clearFilter();
+        for (int64_t i = 1; i <= n; ++i)
+            if (rowOf(i).nc == 7)
+                ++expectCount, expectSum += rowOf(i).smCents;
+        report("filtered natural scan NC = 7 (count, sum)", n, tm, double(n), "rows",
+               "count " + std::to_string(count) + " sum(SM) " + money(sum),
+               count == expectCount && sum == expectSum);
+
+        t->setOrder("ZAR_2");
+        env.settings().hideDeleted = false;
+        walkWorkload("walk ZAR_2, no field read, deleted shown", *t, n, false, false);
+        env.settings().hideDeleted = true;
+        walkWorkload("walk ZAR_2, no field read, deleted hidden", *t, n, false, false);
+        walkWorkload("walk ZAR_2 reading TN", *t, n, true, false);
+
+        // Per employee: the scope of str(TN,6) on ZAR_1, held for reading, summing SM.
+        t->setOrder("ZAR_1");
+        const int64_t employees = 10000;
+        int64_t rows = 0, total = 0, expectTotal = 0;
+        tm = timed([&] {
+            for (int64_t tn = 1; tn <= employees; ++tn) {
+                std::string key = str(tn, 6);
+                t->setScope(key, key);
+                Table::ReadHold hold(*t);
+                for (t->goTop(); !t->eof(); t->skip())
+                    ++rows, total += cents(t->number(f.sm));
+            }
+        });
+        t->clearScope();
+        for (int64_t i = 1; i <= n; ++i)
+            expectTotal += rowOf(i).smCents;
+        report("per-employee scope str(TN,6), sum SM", n, tm, double(employees), "employees",
+               "rows " + std::to_string(rows) + " sum(SM) " + money(total),
+               rows == n && total == expectTotal);
+        t->close();
+    }
+
+    // Shared.
+    createWithTags(env, shared, 2);
+    tm = appendRows(env, shared, n, false);
+    std::tie(check, ok) = checkAppended(env, shared, n);
+    report("shared: append, ZAR_1+ZAR_2", n, tm, double(n), "rows", check, ok);
+    fs::remove(shared + ".dbf");
+    fs::remove(dir / "SHARED.cdx");
+    {
+        auto t = openTable(env, plain, false);
+        t->setOrder("ZAR_1");
+        seekWorkload("shared: seek ZAR_1 full key", *t, full, n, seeks);
+        t->setOrder("ZAR_2");
+        env.settings().hideDeleted = false;
+        walkWorkload("shared: walk ZAR_2, deleted shown", *t, n, false, false);
+        walkWorkload("shared: walk ZAR_2, deleted shown, held", *t, n, false, true);
+        env.settings().hideDeleted = true;
+        walkWorkload("shared: walk ZAR_2 reading TN, held", *t, n, true, true);
+        t->close();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<int64_t> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoll(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/table_bench.XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    fs::path dir(pattern);
+    int rc = 0;
+    try {
+        for (int64_t n : sizes) {
+            std::printf("%-44s %8s %11s %15s  %-22s %s\n", "workload", "rows", "wall", "cpu",
+                        "rate", "cross-check");
+            runAll(dir, n);
+            for (const auto &e : fs::directory_iterator(dir))
+                fs::remove(e.path());
+        }
+    } catch (const Error &e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        rc = 2;
+    }
+    fs::remove_all(dir);
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    return rc ? rc : failures ? 1 : 0;
+}
