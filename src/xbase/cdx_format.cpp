@@ -56,17 +56,35 @@ uint64_t maskOf(int bits)
     return bits >= 64 ? ~0ull : (1ull << bits) - 1;
 }
 
+// Trailing fill bytes and common prefixes, eight bytes at a time: every insert into a leaf
+// measures a few keys.
 int trailingCount(std::string_view key, char trail)
 {
-    int n = 0;
-    for (size_t i = key.size(); i > 0 && key[i - 1] == trail; --i)
-        ++n;
-    return n;
+    const uint64_t fill = 0x0101010101010101ull * uint8_t(trail);
+    size_t i = key.size();
+    while (i >= 8) {
+        uint64_t w;
+        std::memcpy(&w, key.data() + i - 8, 8);
+        if (w != fill)
+            break;
+        i -= 8;
+    }
+    while (i > 0 && key[i - 1] == trail)
+        --i;
+    return int(key.size() - i);
 }
 
 int commonPrefix(std::string_view a, std::string_view b, int limit)
 {
+    static_assert(std::endian::native == std::endian::little);
     int n = 0;
+    for (; n + 8 <= limit; n += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + n, 8);
+        std::memcpy(&y, b.data() + n, 8);
+        if (x != y)
+            return n + std::countr_zero(x ^ y) / 8; // the first differing byte
+    }
     while (n < limit && a[n] == b[n])
         ++n;
     return n;
@@ -239,6 +257,37 @@ int leafBytesNeeded(const Node &n, int keyLength, char trail, size_t from, size_
         stored += keyLength - c.dup - c.trail;
     }
     return stored + int(to - from) * leafLayoutFor(keyLength, maxRec).reqByte;
+}
+
+int leafEntryStored(std::string_view key, std::string_view prev, char trail)
+{
+    int keyLength = int(key.size());
+    int trl = trailingCount(key, trail);
+    if (prev.empty())
+        return keyLength - trl;
+    int limit = keyLength - std::max(trl, trailingCount(prev, trail));
+    return keyLength - trl - commonPrefix(key, prev, limit);
+}
+
+void measureLeaf(Node &n, int keyLength, char trail)
+{
+    uint32_t maxRec = 0;
+    int stored = 0;
+    EntryCompression entries(n, keyLength, trail, 0);
+    for (size_t i = 0; i < n.size(); ++i) {
+        maxRec = std::max(maxRec, n.recnos[i]);
+        Compression c = entries.at(i);
+        stored += keyLength - c.dup - c.trail;
+    }
+    n.storedBytes = stored;
+    n.maxRecno = maxRec;
+}
+
+int leafBytesUsed(Node &n, int keyLength, char trail)
+{
+    if (n.storedBytes < 0)
+        measureLeaf(n, keyLength, trail);
+    return n.storedBytes + int(n.size()) * leafLayoutFor(keyLength, n.maxRecno).reqByte;
 }
 
 int interiorCapacity(int keyLength)

@@ -287,8 +287,8 @@ void PageFile::writeChanges()
     std::vector<std::string> run;
     uint64_t runStart = 0;
     for (uint32_t offset : dirty_) {
-        auto it = cache_.find(offset);
-        if (it == cache_.end() || !it->second.dirty)
+        Cached *c = cache_.find(offset);
+        if (!c || !c->dirty)
             continue; // released or evicted meanwhile
         if (!run.empty() && offset != runStart + run.size() * kPageSize) {
             writeRun(runStart, run);
@@ -296,10 +296,9 @@ void PageFile::writeChanges()
         }
         if (run.empty())
             runStart = offset;
-        Cached &c = it->second;
-        run.push_back(encodeNode(c.node, c.keyLength, c.trail));
-        c.dirty = false;
-        approxBytes_ += nodeBytes(c.node); // it may have grown since it was counted
+        run.push_back(encodeNode(c->node, c->keyLength, c->trail));
+        c->dirty = false;
+        approxBytes_ += nodeBytes(c->node); // it may have grown since it was counted
         wrote = true;
     }
     if (!run.empty())
@@ -335,10 +334,10 @@ void PageFile::evict()
     std::vector<std::pair<uint64_t, uint32_t>> byAge;
     byAge.reserve(cache_.size());
     size_t bytes = 0;
-    for (const auto &[offset, c] : cache_) {
+    cache_.forEach([&](uint32_t offset, const Cached &c) {
         byAge.emplace_back(c.used, offset);
         bytes += nodeBytes(c.node);
-    }
+    });
     approxBytes_ = bytes;
     if (cache_.size() <= cacheLimit_ && bytes <= byteLimit_ / 4 * 3)
         return;
@@ -348,31 +347,30 @@ void PageFile::evict()
     for (size_t i = 0; i < byAge.size() && (pages > cacheLimit_ / 2 || bytes > byteLimit_ / 2);
          ++i, --pages) {
         drop.push_back(byAge[i].second);
-        bytes -= nodeBytes(cache_.find(byAge[i].second)->second.node);
+        bytes -= nodeBytes(cache_.find(byAge[i].second)->node);
     }
     std::sort(drop.begin(), drop.end()); // changed pages are written in file order
     for (uint32_t offset : drop) {
-        auto it = cache_.find(offset);
-        if (it->second.dirty)
-            writePage(it->first, it->second);
-        cache_.erase(it);
+        Cached *c = cache_.find(offset);
+        if (c->dirty)
+            writePage(offset, *c);
+        cache_.erase(offset);
     }
     approxBytes_ = bytes;
     std::erase_if(dirty_, [this](uint32_t offset) {
-        auto it = cache_.find(offset);
-        return it == cache_.end() || !it->second.dirty;
+        const Cached *c = cache_.find(offset);
+        return !c || !c->dirty;
     });
 }
 
 PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
 {
-    auto it = cache_.find(offset);
-    if (it != cache_.end()) {
-        if (it->second.keyLength != keyLength)
+    if (Cached *c = cache_.find(offset)) {
+        if (c->keyLength != keyLength)
             throw Error(ErrorCode::CorruptIndex,
                         "Индексный файл повреждён: страница принадлежит двум тегам", path_);
-        it->second.used = ++tick_;
-        return it->second;
+        c->used = ++tick_;
+        return *c;
     }
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > fileEnd_)
         throw Error(ErrorCode::CorruptIndex,
@@ -389,7 +387,7 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
                     path_);
     }
     approxBytes_ += nodeBytes(c.node);
-    return cache_.emplace(offset, std::move(c)).first->second;
+    return cache_.put(offset, std::move(c));
 }
 
 const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
@@ -424,9 +422,7 @@ Node &PageFile::create(uint32_t *offset, int keyLength, char trail)
         freeHead_ = 0; // a damaged chain is abandoned rather than followed
     }
     headerDirty_ = true;
-    cache_.erase(*offset);
-    Cached &c =
-        cache_.emplace(*offset, Cached{Node{}, keyLength, trail, false, ++tick_}).first->second;
+    Cached &c = cache_.put(*offset, Cached{Node{}, keyLength, trail, false, ++tick_});
     c.dirty = true;
     dirty_.push_back(*offset);
     ++generation_;

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -114,6 +115,51 @@ private:
         bool dirty = false;
         uint64_t used = 0; // tick of the last use, for eviction
     };
+    // Cached pages by page number: an offset finds its node in one step (a lookup runs for
+    // every node of every descent).
+    class PageTable
+    {
+    public:
+        Cached *find(uint32_t offset) const
+        {
+            size_t i = offset / kPageSize;
+            return i < slots_.size() ? slots_[i].get() : nullptr;
+        }
+        Cached &put(uint32_t offset, Cached c)
+        {
+            size_t i = offset / kPageSize;
+            if (i >= slots_.size())
+                slots_.resize(std::max(i + 1, slots_.size() * 2));
+            if (!slots_[i])
+                ++count_;
+            slots_[i] = std::make_unique<Cached>(std::move(c));
+            return *slots_[i];
+        }
+        void erase(uint32_t offset)
+        {
+            size_t i = offset / kPageSize;
+            if (i < slots_.size() && slots_[i]) {
+                slots_[i].reset();
+                --count_;
+            }
+        }
+        void clear()
+        {
+            slots_.clear();
+            count_ = 0;
+        }
+        size_t size() const { return count_; }
+        template <class Fn> void forEach(Fn fn) const
+        {
+            for (size_t i = 0; i < slots_.size(); ++i)
+                if (slots_[i])
+                    fn(uint32_t(i * kPageSize), *slots_[i]);
+        }
+
+    private:
+        std::vector<std::unique_ptr<Cached>> slots_;
+        size_t count_ = 0;
+    };
     void lockFile(bool write);
     void unlockFile();
     void validateCache();
@@ -155,7 +201,7 @@ private:
     size_t cacheLimit_ = 262144;
     size_t byteLimit_ = size_t(192) << 20;
     size_t approxBytes_ = 0; // decoded bytes loaded or written since the last exact count
-    std::unordered_map<uint32_t, Cached> cache_;
+    PageTable cache_;
     std::vector<uint32_t> dirty_; // pages changed and not yet written (may repeat)
     std::unordered_map<uint32_t, uint32_t> roots_;
     std::vector<uint32_t> dirtyRoots_;

@@ -176,7 +176,15 @@ void KeySet::sort()
 
 int Tree::compareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) const
 {
-    int c = std::memcmp(n.keys.data() + i * keyLength_, key.data(), keyLength_);
+    const char *a = n.keys.data() + i * keyLength_;
+    if (keyLength_ >= 8) { // most keys differ in their first eight bytes: no call for them
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, key.data(), 8);
+        if (x != y)
+            return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    int c = std::memcmp(a, key.data(), keyLength_);
     if (c != 0)
         return c;
     return n.recnos[i] < recno ? -1 : n.recnos[i] > recno ? 1 : 0;
@@ -407,10 +415,24 @@ bool Tree::insert(std::string_view key, uint32_t recno)
             return false;
     }
     Node &leaf = change(p.leaf);
-    leaf.keys.insert(size_t(p.index) * keyLength_, key.data(), keyLength_);
+    // The leaf's size follows the change: the new entry and the one after it are measured
+    // against their new neighbours instead of the whole page.
+    const size_t i = size_t(p.index);
+    if (leaf.storedBytes < 0)
+        measureLeaf(leaf, keyLength_, trail_);
+    auto prevKey = [&](size_t at) { return at > 0 ? leaf.key(at - 1, keyLength_) : ""; };
+    int stored = leaf.storedBytes;
+    if (i < leaf.size())
+        stored -= leafEntryStored(leaf.key(i, keyLength_), prevKey(i), trail_);
+    leaf.keys.insert(i * keyLength_, key.data(), keyLength_);
     leaf.recnos.insert(leaf.recnos.begin() + p.index, recno);
+    stored += leafEntryStored(leaf.key(i, keyLength_), prevKey(i), trail_);
+    if (i + 1 < leaf.size())
+        stored += leafEntryStored(leaf.key(i + 1, keyLength_), leaf.key(i, keyLength_), trail_);
+    leaf.storedBytes = stored;
+    leaf.maxRecno = std::max(leaf.maxRecno, recno);
     bool newLast = p.index == int(leaf.size()) - 1;
-    if (!leafFits(leaf, 0, leaf.size()))
+    if (leafBytesUsed(leaf, keyLength_, trail_) > kLeafSpace)
         splitLeaf(path, p.leaf);
     else if (newLast && !path.empty())
         propagateLast(path, int(path.size()) - 1, p.leaf);
@@ -434,6 +456,7 @@ void Tree::splitLeaf(std::vector<Step> &path, uint32_t off)
     right.recnos.assign(left.recnos.begin() + s, left.recnos.end());
     left.keys.resize(s * keyLength_);
     left.recnos.resize(s);
+    left.storedBytes = right.storedBytes = -1; // measured again at their next insert
     left.attr &= ~kAttrRoot;
     right.left = off;
     right.right = left.right;
@@ -505,8 +528,22 @@ bool Tree::remove(std::string_view key, uint32_t recno)
             return false;
     }
     Node &leaf = change(p.leaf);
-    leaf.keys.erase(size_t(p.index) * keyLength_, keyLength_);
+    const size_t i = size_t(p.index);
+    if (leaf.storedBytes >= 0) { // the entry after the removed one is measured again
+        std::string_view prev = i > 0 ? leaf.key(i - 1, keyLength_) : "";
+        int stored = leaf.storedBytes - leafEntryStored(leaf.key(i, keyLength_), prev, trail_);
+        if (i + 1 < leaf.size()) {
+            std::string_view after = leaf.key(i + 1, keyLength_);
+            stored += leafEntryStored(after, prev, trail_) -
+                      leafEntryStored(after, leaf.key(i, keyLength_), trail_);
+        }
+        leaf.storedBytes = stored;
+    }
+    leaf.keys.erase(i * keyLength_, keyLength_);
     leaf.recnos.erase(leaf.recnos.begin() + p.index);
+    if (recno == leaf.maxRecno && leaf.storedBytes >= 0)
+        leaf.maxRecno =
+            leaf.recnos.empty() ? 0 : *std::max_element(leaf.recnos.begin(), leaf.recnos.end());
     if (path.empty())
         return true; // a root leaf may be empty
     if (leaf.size() == 0) {
@@ -836,6 +873,13 @@ std::vector<std::string> Tree::check(const std::function<void(std::string_view, 
                     if (compareEntry(n, i - 1, n.key(i, keyLength_), n.recnos[i]) >= 0)
                         problem(off, "ключи не по порядку");
                 if (n.leaf()) {
+                    if (n.storedBytes >= 0) { // the size kept while inserting and removing
+                        Node measured = n;
+                        measureLeaf(measured, keyLength_, trail_);
+                        if (measured.storedBytes != n.storedBytes ||
+                            measured.maxRecno != n.maxRecno)
+                            problem(off, "размер листа учтён неверно");
+                    }
                     for (size_t i = 0; i < n.size(); ++i) {
                         std::string_view key = n.key(i, keyLength_);
                         if (haveLast && std::make_pair(std::string_view(lastKey), lastRec) >=
