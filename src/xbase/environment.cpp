@@ -143,6 +143,8 @@ std::unique_ptr<Table> Environment::open(const OpenOptions &o)
         throw sharingViolation(path);
     share->header = readDbfHeader(share->dbf);
     share->refreshCount();
+    share->records.open(&share->dbf, share->header.headerLength, share->header.recordLength,
+                        share->exclusive, share->recordCount);
     if (o.exclusive && writable && share->header.recordCount != share->recordCount)
         writeHeaderCount(share->dbf, share->recordCount);
     openMemo(*share);

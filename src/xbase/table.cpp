@@ -40,9 +40,60 @@ const std::vector<FieldInfo> &Table::fields() const
 
 std::string_view Table::record() const
 {
-    if (!current_)
-        return {};
-    return std::string_view(current_, blank_.size());
+    if (!share_)
+        return current_ ? std::string_view(current_, blank_.size()) : std::string_view();
+    return std::string_view(currentBytes(), blank_.size());
+}
+
+// The current record, read now when the cursor has not looked at it since it moved. A record
+// seen through the share's records (the mapping of an exclusive file, appends kept back) is
+// looked up again when they moved in memory.
+const char *Table::currentBytes() const
+{
+    if (current_ && (!currentViewed_ || currentStamp_ == share_->records.stamp()))
+        return current_;
+    TableShare &s = *share_;
+    if (const char *p = s.records.view(recno_)) {
+        current_ = p;
+        currentViewed_ = true;
+        currentStamp_ = s.records.stamp();
+        return p;
+    }
+    currentViewed_ = false;
+    if (!loadRecord(recno_, sequential_)) {
+        current_ = nullptr;
+        throw Error(ErrorCode::CorruptTable,
+                    "Запись " + std::to_string(recno_) + " таблицы " + s.dbfPath +
+                        " не читается: файл короче, чем указано",
+                    s.dbfPath);
+    }
+    return current_;
+}
+
+void Table::place(uint32_t recno, bool sequential)
+{
+    recno_ = recno;
+    sequential_ = sequential;
+    current_ = nullptr;
+}
+
+void Table::showBuffer()
+{
+    current_ = buffer_.data();
+    currentViewed_ = false;
+}
+
+// The read-ahead window goes; a record the cursor stands on and read from it is kept.
+void Table::dropWindow() noexcept
+{
+    if (!window_)
+        return;
+    const std::string &w = window_->bytes;
+    if (current_ && !currentViewed_ && current_ >= w.data() && current_ < w.data() + w.size()) {
+        readBuffer_.assign(current_, blank_.size());
+        current_ = readBuffer_.data();
+    }
+    window_.reset();
 }
 
 CodePage Table::codePage() const
@@ -99,7 +150,7 @@ void Table::setReadAhead(bool on)
 {
     readAhead_ = on;
     if (!on)
-        window_.reset();
+        dropWindow();
 }
 
 void Table::setEof()
@@ -108,6 +159,7 @@ void Table::setEof()
         refreshCountOutsideHold();
     recno_ = (share_ ? share_->recordCount : 0) + 1;
     current_ = blank_.data();
+    currentViewed_ = false;
     eof_ = true;
 }
 
@@ -152,7 +204,7 @@ void Table::beginReadHold(bool readRecordsAhead)
     if (!readRecordsAhead)
         return;
     if (++readHolds_ == 1 && !s.exclusive)
-        window_.reset(); // what was read before the hold may be stale already
+        dropWindow(); // what was read before the hold may be stale already
 }
 
 // Another station may have appended since the count was taken. An ordered move looks again
@@ -176,7 +228,7 @@ void Table::endReadHold(bool readRecordsAhead) noexcept
         s.index->releaseRead();
     // Records read under the hold may change as soon as it ends.
     if (readRecordsAhead && --readHolds_ == 0 && !s.exclusive)
-        window_.reset();
+        dropWindow();
 }
 
 void Table::checkNotHeld() const
@@ -187,7 +239,7 @@ void Table::checkNotHeld() const
                     share_->dbfPath);
 }
 
-bool Table::loadRecord(uint32_t recno, bool sequential)
+bool Table::loadRecord(uint32_t recno, bool sequential) const
 {
     TableShare &s = *share_;
     if (recno < 1 || recno > s.recordCount)
@@ -208,19 +260,18 @@ bool Table::loadRecord(uint32_t recno, bool sequential)
         uint32_t per = uint32_t(std::max<size_t>(1, bytes / len));
         uint32_t n = std::min(per, s.recordCount - recno + 1);
         window_->bytes.resize(size_t(n) * len);
-        size_t got = s.dbf.readAt(s.recordOffset(recno), window_->bytes.data(), n * len);
         window_->first = recno;
-        window_->count = uint32_t(got / len);
+        window_->count = s.records.read(recno, n, window_->bytes.data());
         window_->generation = s.generation;
         if (window_->count == 0)
             return false;
         current_ = window_->bytes.data();
         return true;
     }
-    buffer_.resize(len);
-    if (s.dbf.readAt(s.recordOffset(recno), buffer_.data(), len) != len)
+    readBuffer_.resize(len);
+    if (s.records.read(recno, 1, readBuffer_.data()) != 1)
         return false;
-    current_ = buffer_.data();
+    current_ = readBuffer_.data();
     return true;
 }
 
@@ -249,9 +300,7 @@ bool Table::moveNatural(bool forward, bool startHere)
             return false;
         if (r > int64_t(s.recordCount) && (s.exclusive || r > int64_t(s.refreshCount())))
             return false;
-        if (!loadRecord(uint32_t(r), true))
-            return false;
-        recno_ = uint32_t(r);
+        place(uint32_t(r), true);
         if (visible())
             return true;
     }
@@ -268,10 +317,10 @@ bool Table::moveOrdered(bool forward, bool startHere)
         if ((scopeLow_ || scopeHigh_) && !inScope(tag_->key()))
             return false;
         uint32_t r = tag_->recno();
-        if (r > s.recordCount)
+        if (r > s.recordCount && !s.exclusive)
             s.refreshCount();
-        if (loadRecord(r, false)) {
-            recno_ = r;
+        if (r >= 1 && r <= s.recordCount) { // an entry past the table's end is passed over
+            place(r, false);
             if (visible())
                 return true;
         }
@@ -339,12 +388,12 @@ void Table::goTo(uint32_t recno)
     post();
     if (recno > share_->recordCount && !share_->exclusive)
         share_->refreshCount();
-    if (!loadRecord(recno, false)) {
+    if (recno < 1 || recno > share_->recordCount) {
         setEof();
         bof_ = false;
         return;
     }
-    recno_ = recno;
+    place(recno, false);
     eof_ = bof_ = false;
     syncTagToRecord();
 }
@@ -353,9 +402,9 @@ void Table::skip(int64_t n)
 {
     check();
     post();
-    if (n == 0) {
+    if (n == 0) { // the current record is read again at the next look
         if (!eof_)
-            loadRecord(recno_, false);
+            place(recno_, false);
         return;
     }
     if (eof_ && n > 0)
@@ -380,8 +429,7 @@ void Table::skip(int64_t n)
             bof_ = true;
             if (order_ >= 0)
                 tag_->goTo(fromKey, from);
-            loadRecord(from, false);
-            recno_ = from;
+            place(from, false);
         }
         return;
     }

@@ -209,7 +209,13 @@ private:
     void endReadHold(bool readRecordsAhead) noexcept;
     friend struct StepHold;
     void checkEditing(const char *what) const;
-    bool loadRecord(uint32_t recno, bool sequential);
+    // Positioning does not read: the record is read at the first look at it (a field, the
+    // delete flag, the record image), through place() and currentBytes().
+    void place(uint32_t recno, bool sequential);
+    const char *currentBytes() const;
+    bool loadRecord(uint32_t recno, bool sequential) const;
+    void showBuffer();
+    void dropWindow() noexcept;
     void setEof();
     void settleAfterJump(bool found);
     bool visible();
@@ -221,6 +227,7 @@ private:
     void prepareEditBuffer();
     void acquireRecordLock(uint32_t recno);
     void releaseImplicitLock();
+    void releaseLocks();
     void lockHeader();
     void unlockHeader();
     uint32_t appendBlank();
@@ -241,10 +248,15 @@ private:
 
     uint32_t recno_ = 0;
     bool bof_ = true, eof_ = true, found_ = false;
-    std::string blank_;                  // the record shown at EOF
-    std::string buffer_;                 // the record read by pread, or the edit buffer
-    const char *current_ = nullptr;      // the current record's bytes
-    std::unique_ptr<ReadWindow> window_; // read-ahead
+    std::string blank_;  // the record shown at EOF
+    std::string buffer_; // the edit buffer (also the record last edited, posted or cancelled)
+    mutable std::string readBuffer_; // the record read by pread
+    // The current record's bytes; nullptr while the cursor has not looked at its record yet.
+    mutable const char *current_ = nullptr;
+    mutable bool currentViewed_ = false;         // current_ points into the share's records...
+    mutable uint64_t currentStamp_ = 0;          // ...as they were at this stamp
+    mutable std::unique_ptr<ReadWindow> window_; // read-ahead
+    bool sequential_ = false; // the cursor came by a natural-order step (read-ahead applies)
     bool readAhead_ = false;
     int readHolds_ = 0; // this cursor's open ReadHolds (records read ahead meanwhile)
     int holdDepth_ = 0; // every hold of this cursor, ReadHolds and single moves

@@ -47,11 +47,25 @@ void Table::forEachRecord(const std::function<void(const RecordSource &)> &fn)
     uint32_t per = uint32_t(std::max<size_t>(1, kScanChunkBytes / len));
     std::string chunk;
     RecordBuffer rec(s.header.fields, s.codePage, &s.memo);
+    if (s.exclusive && count > 0 && s.records.view(1)) { // straight from the mapping
+        for (uint32_t r = 1; r <= count; ++r) {
+            const char *bytes = s.records.view(r);
+            if (!bytes)
+                throw Error(ErrorCode::CorruptTable,
+                            "Запись " + std::to_string(r) + " таблицы " + s.dbfPath +
+                                " не читается",
+                            s.dbfPath);
+            rec.set(std::string_view(bytes, len), r);
+            fn(rec);
+        }
+        return;
+    }
     for (uint32_t first = 1; first <= count; first += per) {
         uint32_t n = std::min(per, count - first + 1);
         chunk.resize(size_t(n) * len);
-        s.dbf.readExact(s.recordOffset(first), chunk.data(), chunk.size(),
-                        int(ErrorCode::CorruptTable));
+        if (s.records.read(first, n, chunk.data()) != n)
+            throw Error(ErrorCode::CorruptTable,
+                        "Файл повреждён (неожиданный конец файла): " + s.dbfPath, s.dbfPath);
         for (uint32_t i = 0; i < n; ++i) {
             rec.set(std::string_view(chunk).substr(size_t(i) * len, len), first + i);
             fn(rec);
@@ -121,6 +135,7 @@ void Table::zap()
     checkWritable();
     post();
     TableShare &s = *share_;
+    s.records.reset(0); // the rows kept back go with the others
     s.dbf.truncate(s.header.headerLength);
     char eof = kEndOfFile;
     s.dbf.writeAt(s.header.headerLength, &eof, 1);
@@ -190,6 +205,7 @@ void Table::pack(const TagProgress &progress)
         replaceFiles(swaps);
         auto oldId = s.identity;
         s.dbf = std::move(fresh);
+        s.records.reset(kept);
         s.identity = s.dbf.identity();
         if (withMemo)
             s.memo = MemoFile(s.memoPath, false);
@@ -229,8 +245,7 @@ void Table::appendFrom(const std::string &sourcePath, const AppendFromOptions &o
     uint32_t count = src->recCount();
     bool hideDeleted = env_.settings().hideDeleted;
     for (uint32_t r = 1; r <= count; ++r) {
-        src->loadRecord(r, true);
-        src->recno_ = r;
+        src->place(r, true);
         if (hideDeleted && src->deleted())
             continue;
         append();

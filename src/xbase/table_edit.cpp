@@ -376,6 +376,15 @@ void Table::unlockAll()
 {
     if (!share_)
         return;
+    // An exclusive open holds no locks, but unlocking is where the program lets others see
+    // the table: what was kept back is written.
+    if (share_->exclusive)
+        share_->records.flush();
+    releaseLocks();
+}
+
+void Table::releaseLocks()
+{
     while (!ownLocks_.empty())
         unlockRecord(*ownLocks_.begin());
     implicitLock_ = false;
@@ -447,13 +456,8 @@ void Table::checkWritable() const
 void Table::writeRecord(uint32_t recno, std::string_view bytes)
 {
     TableShare &s = *share_;
-    if (recno == s.recordCount && s.exclusive) { // the last record carries the end-of-file mark
-        std::string withEnd(bytes);
-        withEnd += kEndOfFile;
-        s.dbf.writeAt(s.recordOffset(recno), withEnd.data(), withEnd.size());
-    } else {
-        s.dbf.writeAt(s.recordOffset(recno), bytes.data(), bytes.size());
-    }
+    // Shared appends wrote the end-of-file mark with the reserved record.
+    s.records.write(recno, bytes, s.exclusive && recno == s.recordCount);
     ++s.generation;
 }
 
@@ -479,13 +483,14 @@ void Table::edit()
     TableShare &s = *share_;
     buffer_.resize(s.header.recordLength);
     try {
-        s.dbf.readExact(s.recordOffset(recno_), buffer_.data(), buffer_.size(),
-                        int(ErrorCode::CorruptTable));
+        if (s.records.read(recno_, 1, buffer_.data()) != 1)
+            throw Error(ErrorCode::CorruptTable,
+                        "Файл повреждён (неожиданный конец файла): " + s.dbfPath, s.dbfPath);
     } catch (...) {
         releaseImplicitLock();
         throw;
     }
-    current_ = buffer_.data();
+    showBuffer();
     before_ = buffer_;
     pendingMemos_.clear();
     state_ = State::Edit;
@@ -551,7 +556,7 @@ uint32_t Table::append()
     implicitLock_ = !share_->exclusive && !fileLocked_;
     recno_ = recno;
     buffer_ = blank_;
-    current_ = buffer_.data();
+    showBuffer();
     // A shared append changes the reserved record the file already holds; an exclusive one
     // writes a new record at post.
     if (share_->exclusive)
@@ -610,6 +615,7 @@ void Table::post()
             batch.commit();
         }
         if (env_.settings().syncEveryPost) {
+            s.records.flush();
             s.dbf.sync();
             if (s.memo.isOpen())
                 s.memo.file().sync();
@@ -654,7 +660,7 @@ void Table::cancel()
         // A cancelled append leaves a deleted blank row, never a live empty one. A shared
         // append reserved it so already.
         buffer_ = reservedRecord();
-        current_ = buffer_.data();
+        showBuffer();
         if (share_->exclusive) {
             try {
                 IndexWriteBatch batch(share_->index.get());
@@ -668,7 +674,7 @@ void Table::cancel()
         }
     } else if (!before_.empty()) {
         buffer_ = before_;
-        current_ = buffer_.data();
+        showBuffer();
     }
     releaseImplicitLock();
 }
@@ -741,6 +747,7 @@ void Table::flush()
     if (!share_)
         return;
     post();
+    share_->records.flush();
     if (share_->headerCountStale) {
         writeHeaderCount(share_->dbf, share_->recordCount);
         share_->headerCountStale = false;
@@ -759,7 +766,7 @@ void Table::close()
     } catch (...) {
         failure = std::current_exception();
     }
-    unlockAll();
+    releaseLocks();
     while (headerLockDepth_ > 0)
         unlockHeader();
     while (holdDepth_ > 0) // closed inside a hold: the other cursors may write again
@@ -770,6 +777,7 @@ void Table::close()
     window_.reset();
     tag_.reset();
     current_ = blank_.data();
+    currentViewed_ = false;
     if (last)
         env_.forget(s);
     if (failure)

@@ -6,6 +6,7 @@
 #include "xbase/dbf_format.h"
 #include "xbase/file_io.h"
 #include "xbase/memo_file.h"
+#include "xbase/record_file.h"
 #include "xbase/table_index.h"
 
 #include <map>
@@ -37,6 +38,7 @@ struct TableShare
     Environment *env = nullptr;
     std::string dbfPath, memoPath, indexPath;
     File dbf;
+    RecordFile records; // how cursors read and write the records of dbf
     MemoFile memo;
     std::unique_ptr<TableIndex> index;
     DbfHeader header;

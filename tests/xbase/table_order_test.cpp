@@ -174,6 +174,53 @@ TEST_F(OrderTest, KeyChangesAndAppendsKeepTheOrder)
     EXPECT_EQ(walk(), (std::vector<uint32_t>{8, 2, 4, 9, 3, 7, 6, 5, 10}));
 }
 
+// Positioning does not read a record: the cursor reads it when it first looks at it. Whatever
+// another workstation changed meanwhile, a cursor coming back onto a row (by a step, a seek or a
+// jump) shows the row as it is now, whether it had read the row before or only passed over it.
+TEST_F(OrderTest, ACursorComingBackOntoARowShowsAnotherStationsChange)
+{
+    Environment stationB;
+    auto b = openTable(stationB, path);
+    auto change = [&](uint32_t recno, double num) {
+        b->goTo(recno);
+        b->edit();
+        b->setNumber(1, num);
+        b->post();
+    };
+    struct Case
+    {
+        const char *order;
+        bool hideDeleted; // hidden deleted rows make every step look at the delete flag
+        uint32_t next;    // the row after row 6 in that order
+    } cases[] = {{"", false, 7}, {"", true, 7}, {"NAME", false, 12}, {"NAME", true, 12}};
+    double num = 1000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("order ") + c.order + (c.hideDeleted ? ", deleted hidden" : ""));
+        env.settings().hideDeleted = c.hideDeleted;
+        table->setOrder(c.order);
+        table->goTo(6);
+        double before = table->number(1); // row 6 read, then left without reading the next
+        table->skip(1);
+        ASSERT_EQ(table->recno(), c.next);
+        change(6, ++num);
+        change(c.next, ++num);
+        table->skip(-1);
+        ASSERT_EQ(table->recno(), 6u);
+        EXPECT_NE(table->number(1), before);
+        EXPECT_DOUBLE_EQ(table->number(1), num - 1);
+        table->skip(1);
+        EXPECT_DOUBLE_EQ(table->number(1), num);
+        // Standing on a row without looking at it while it changes.
+        table->goTo(6);
+        change(6, ++num);
+        if (*c.order)
+            EXPECT_TRUE(table->seek("DELTA"));
+        else
+            table->goTo(6);
+        EXPECT_DOUBLE_EQ(table->number(1), num);
+    }
+}
+
 TEST_F(OrderTest, PackAndReindexRebuildTheTags)
 {
     table->close();

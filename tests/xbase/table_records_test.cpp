@@ -196,6 +196,7 @@ TEST_F(TableTest, EditStartsFromWhatAnotherWorkstationPosted)
     fill(*a, {"A"});
     auto b = openTable(stationB, path);
     b->goTo(1);
+    EXPECT_DOUBLE_EQ(b->number(1), 1); // B reads its row now
     a->goTo(1);
     a->edit();
     a->setNumber(1, 100);
@@ -209,6 +210,21 @@ TEST_F(TableTest, EditStartsFromWhatAnotherWorkstationPosted)
     b->post();
     a->goTo(1);
     EXPECT_DOUBLE_EQ(a->number(1), 105);
+}
+
+// Rows read while a shared table is held for reading come from windows read ahead; the row the
+// cursor stands on when the hold ends stays readable (the windows go with the hold).
+TEST_F(TableTest, TheRowUnderTheCursorOutlivesAReadHold)
+{
+    auto t = openTable(env, path);
+    fill(*t, {"first", "second", "third"});
+    {
+        Table::ReadHold hold(*t);
+        t->goTo(2);
+        EXPECT_EQ(t->text(0), "second              ");
+    }
+    EXPECT_EQ(t->text(0), "second              ");
+    EXPECT_DOUBLE_EQ(t->number(1), 2);
 }
 
 TEST_F(TableTest, RecordImageCopiesMemoValuesNotBlockReferences)

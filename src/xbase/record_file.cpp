@@ -1,0 +1,153 @@
+#include "xbase/record_file.h"
+
+#include "xbase/dbf_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace xbase {
+
+namespace {
+
+// Records kept back are written once they fill this many bytes.
+constexpr size_t kKeepBackBytes = 512 * 1024;
+
+} // namespace
+
+RecordFile::~RecordFile()
+{
+    unmap();
+}
+
+void RecordFile::open(File *file, uint32_t headerLength, uint32_t recordLength, bool exclusive,
+                      uint32_t fileRecords)
+{
+    file_ = file;
+    headerLength_ = headerLength;
+    recordLength_ = recordLength;
+    exclusive_ = exclusive;
+    reset(fileRecords);
+}
+
+void RecordFile::unmap()
+{
+    if (map_)
+        ::munmap(const_cast<char *>(map_), mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+}
+
+void RecordFile::reset(uint32_t fileRecords)
+{
+    unmap();
+    pending_.clear();
+    fileRecords_ = fileRecords;
+    ++stamp_;
+}
+
+// Maps the file up to at least `end` with room to grow, so that a table being appended to is
+// mapped again only now and then. Only records within the file are ever touched.
+bool RecordFile::mapUpTo(uint64_t end)
+{
+    if (mapFailed_ || !file_)
+        return false;
+    const uint64_t size = file_->size();
+    if (size < end)
+        return false;
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t want = (size + size / 4 + (1u << 20) + page - 1) / page * page;
+    unmap();
+    ++stamp_;
+    void *p = ::mmap(nullptr, size_t(want), PROT_READ, MAP_SHARED, file_->fd(), 0);
+    if (p == MAP_FAILED) {
+        mapFailed_ = true; // a file system without mappings: records are read as in shared use
+        return false;
+    }
+    map_ = static_cast<const char *>(p);
+    mapped_ = size_t(want);
+    return true;
+}
+
+const char *RecordFile::view(uint32_t recno)
+{
+    if (!exclusive_ || recno == 0)
+        return nullptr;
+    if (recno > fileRecords_) {
+        size_t at = size_t(recno - fileRecords_ - 1) * recordLength_;
+        return at + recordLength_ <= pending_.size() ? pending_.data() + at : nullptr;
+    }
+    const uint64_t end = offsetOf(recno) + recordLength_;
+    if (end > mapped_ && !mapUpTo(end))
+        return nullptr;
+    return map_ + offsetOf(recno);
+}
+
+uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
+{
+    uint32_t done = 0;
+    if (!exclusive_ || recno <= fileRecords_) {
+        uint32_t fromFile = exclusive_ ? std::min(count, fileRecords_ - recno + 1) : count;
+        size_t got = file_->readAt(offsetOf(recno), out, size_t(fromFile) * recordLength_);
+        done = uint32_t(got / recordLength_);
+        if (done < fromFile)
+            return done;
+    }
+    for (; done < count && exclusive_; ++done) {
+        size_t at = size_t(recno + done - fileRecords_ - 1) * recordLength_;
+        if (at + recordLength_ > pending_.size())
+            break;
+        std::memcpy(out + size_t(done) * recordLength_, pending_.data() + at, recordLength_);
+    }
+    return done;
+}
+
+void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
+{
+    if (exclusive_ && recno > fileRecords_) {
+        size_t at = size_t(recno - fileRecords_ - 1) * recordLength_;
+        if (at < pending_.size()) { // a record kept back changes again
+            std::memcpy(pending_.data() + at, bytes.data(), recordLength_);
+            return;
+        }
+        if (at == pending_.size()) { // the next record after the file's end
+            if (pending_.size() + recordLength_ > kKeepBackBytes)
+                flush();
+            if (pending_.capacity() < kKeepBackBytes + recordLength_) {
+                pending_.reserve(kKeepBackBytes + recordLength_);
+                ++stamp_;
+            }
+            pending_.append(bytes.data(), recordLength_);
+            return;
+        }
+    }
+    if (last) { // the last record carries the end-of-file mark
+        std::string withEnd(bytes);
+        withEnd += kEndOfFile;
+        file_->writeAt(offsetOf(recno), withEnd.data(), withEnd.size());
+    } else {
+        file_->writeAt(offsetOf(recno), bytes.data(), bytes.size());
+    }
+    if (exclusive_ && recno > fileRecords_)
+        fileRecords_ = recno;
+}
+
+void RecordFile::flush()
+{
+    if (pending_.empty())
+        return;
+    ++stamp_;
+    const size_t bytes = pending_.size();
+    pending_ += kEndOfFile; // records kept back always end the table
+    try {
+        file_->writeAt(offsetOf(fileRecords_ + 1), pending_.data(), pending_.size());
+    } catch (...) {
+        pending_.resize(bytes);
+        throw;
+    }
+    fileRecords_ += uint32_t(bytes / recordLength_);
+    pending_.clear();
+}
+
+} // namespace xbase

@@ -1,0 +1,73 @@
+// The records of an open table file as its cursors read and write them. Internal to the engine.
+//
+// Shared opens read and write straight through to the file: another workstation may change any
+// record at any moment, so nothing is kept here (a cursor keeps the record it stands on and its
+// read-ahead windows, under the rules of table.h).
+//
+// An exclusive open is the only user of the file, so:
+//  - records are read through a read-only mapping of the file: the system's page cache is the
+//    record cache and a record costs no system call (when the file cannot be mapped, records
+//    are read with pread as in shared use). Only a program that ignores the exclusive open
+//    could shrink the file under the mapping.
+//  - appended records are kept back in memory and written together ("write-behind"): at the
+//    latest at the boundaries another program or a crash could observe (flush, close, unlock,
+//    an fsync after a post) and before anything reads the file other than through here.
+#pragma once
+
+#include "xbase/file_io.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xbase {
+
+class RecordFile
+{
+public:
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile &) = delete;
+    RecordFile &operator=(const RecordFile &) = delete;
+
+    // `fileRecords` is the number of whole records the file holds now.
+    void open(File *file, uint32_t headerLength, uint32_t recordLength, bool exclusive,
+              uint32_t fileRecords);
+
+    // The bytes of record `recno` (which must exist) without a copy: from the mapping or from the
+    // records kept back; nullptr in shared use or when the file could not be mapped. Valid until
+    // stamp() changes.
+    const char *view(uint32_t recno);
+    uint64_t stamp() const { return stamp_; }
+
+    // Reads `count` consecutive records into `out`; returns how many whole records there were.
+    uint32_t read(uint32_t recno, uint32_t count, char *out) const;
+    // Writes one record; `last` when it is the table's last record (the end-of-file mark goes
+    // after it).
+    void write(uint32_t recno, std::string_view bytes, bool last);
+    // Writes the records kept back (an I/O error leaves them kept, to be written again).
+    void flush();
+    bool holdsBack() const { return !pending_.empty(); }
+    // The file was truncated or replaced: forget the mapping and whatever was kept back.
+    void reset(uint32_t fileRecords);
+
+private:
+    uint64_t offsetOf(uint32_t recno) const
+    {
+        return headerLength_ + uint64_t(recno - 1) * recordLength_;
+    }
+    bool mapUpTo(uint64_t end);
+    void unmap();
+
+    File *file_ = nullptr;
+    uint32_t headerLength_ = 0, recordLength_ = 0;
+    bool exclusive_ = false;
+    uint32_t fileRecords_ = 0; // records written to the file; those kept back follow them
+    std::string pending_;      // records fileRecords_ + 1 ... kept back
+    const char *map_ = nullptr;
+    size_t mapped_ = 0;
+    bool mapFailed_ = false;
+    uint64_t stamp_ = 1; // changes whenever a pointer view() gave may have moved
+};
+
+} // namespace xbase
