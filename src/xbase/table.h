@@ -228,6 +228,7 @@ private:
     void acquireRecordLock(uint32_t recno);
     void releaseImplicitLock();
     void releaseLocks();
+    void writeKeptBack();
     void lockHeader();
     void unlockHeader();
     uint32_t appendBlank();

@@ -379,7 +379,7 @@ void Table::unlockAll()
     // An exclusive open holds no locks, but unlocking is where the program lets others see
     // the table: what was kept back is written.
     if (share_->exclusive)
-        share_->records.flush();
+        writeKeptBack();
     releaseLocks();
 }
 
@@ -742,16 +742,22 @@ void Table::putRecordImage(const RecordImage &image)
         }
 }
 
-void Table::flush()
+// The rows an exclusive table kept back, then the header's count.
+void Table::writeKeptBack()
 {
-    if (!share_)
-        return;
-    post();
     share_->records.flush();
     if (share_->headerCountStale) {
         writeHeaderCount(share_->dbf, share_->recordCount);
         share_->headerCountStale = false;
     }
+}
+
+void Table::flush()
+{
+    if (!share_)
+        return;
+    post();
+    writeKeptBack();
     if (share_->index)
         share_->index->flush();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace xbase;
 using tabletest::openTable;
 using tabletest::ScratchDir;
@@ -488,6 +490,45 @@ TEST_F(TableTest, HeaderCountIsRepairedOnExclusiveOpen)
     auto t = openTable(env, path, true);
     t->close();
     EXPECT_EQ(uint8_t(tabletest::readAll(path)[4]), 2);
+}
+
+// An exclusive table keeps appended rows back and writes them together. Flush, unlock and close
+// are where other programs may look: each leaves the file whole (every row, the end mark and
+// the header's count), rows changed while kept back included.
+TEST_F(TableTest, AppendsKeptBackReachTheFileAtFlushUnlockAndClose)
+{
+    auto t = openTable(env, path, true);
+    auto fileHolds = [&](const std::vector<std::string> &names) {
+        std::string bytes = tabletest::readAll(path);
+        const size_t header = 32 + 5 * 32 + 1, length = 52;
+        ASSERT_EQ(bytes.size(), header + names.size() * length + 1);
+        EXPECT_EQ(bytes.back(), '\x1A');
+        EXPECT_EQ(uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8, names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(bytes.substr(header + i * length + 1, names[i].size()), names[i]);
+    };
+    const std::pair<const char *, std::function<void()>> boundaries[] = {
+        {"flush", [&] { t->flush(); }}, {"unlock", [&] { t->unlockAll(); }}, {"close", [&] {
+                                                                                  t->close();
+                                                                              }}};
+    std::vector<std::string> names;
+    for (const auto &[what, boundary] : boundaries) {
+        SCOPED_TRACE(what);
+        for (int i = 0; i < 300; ++i) {
+            names.push_back(what + std::to_string(i));
+            t->append();
+            t->setText(0, names.back());
+            t->post();
+        }
+        t->goTo(uint32_t(names.size()) - 1); // a row still kept back changes
+        t->edit();
+        names[names.size() - 2] += "x";
+        t->setText(0, names[names.size() - 2]);
+        t->post();
+        EXPECT_EQ(t->text(0).substr(0, names[names.size() - 2].size()), names[names.size() - 2]);
+        boundary();
+        fileHolds(names);
+    }
 }
 
 TEST_F(TableTest, CreatedFilesCarryTheFormatMarks)
