@@ -207,11 +207,14 @@ void createWithTags(Environment &env, const std::string &path, size_t tags)
     t->close();
 }
 
-// Appends rows 1..n; the time includes the close that writes what is kept back.
-Timed appendRows(Environment &env, const std::string &path, int64_t n, bool exclusive)
+// Appends rows 1..n (exclusive ones kept back and written together, unless `eachPost`); the
+// time includes the close that writes what is kept back.
+Timed appendRows(Environment &env, const std::string &path, int64_t n, bool exclusive,
+                 bool eachPost = false)
 {
     auto t = openTable(env, path, exclusive);
     Fields f(*t);
+    t->setWriteBehind(!eachPost);
     return timed([&] {
         for (int64_t i = 1; i <= n; ++i) {
             t->append();
@@ -320,6 +323,17 @@ void runAll(const fs::path &dir, int64_t n)
     char perRow[64];
     std::snprintf(perRow, sizeof perRow, " (%.2f µs/row)", tm.wall * 1e6 / double(n));
     report("append, six tags, exclusive", n, tm, double(n), "rows", check + perRow, ok);
+    // The same without keeping back: every post is written when it ends.
+    for (size_t tags : {size_t(0), size_t(2)}) {
+        fs::remove(two + ".dbf");
+        fs::remove(dir / "TWO.cdx");
+        createWithTags(env, two, tags);
+        tm = appendRows(env, two, n, true, true);
+        std::tie(check, ok) = checkAppended(env, two, n);
+        report(tags ? "append, ZAR_1+ZAR_2, exclusive, each post"
+                    : "append, no tags, exclusive, each post",
+               n, tm, double(n), "rows", check, ok);
+    }
     fs::remove(two + ".dbf");
     fs::remove(dir / "TWO.cdx");
     fs::remove(six + ".dbf");

@@ -377,6 +377,21 @@ void CdxIndex::flush()
     s_->file->flush();
 }
 
+void CdxIndex::setKeepBack(bool on)
+{
+    s_->file->setKeepBack(on);
+}
+
+void CdxIndex::markHeldChanges()
+{
+    s_->file->markHeldChanges();
+}
+
+void CdxIndex::keepMark() noexcept
+{
+    s_->file->keepMark();
+}
+
 void CdxIndex::holdRead()
 {
     s_->file->beginRead();

@@ -65,6 +65,9 @@ public:
                 const RecordVisitor &allRecords, const TagProgress &progress) override;
     void setRecordCountHint(uint32_t records) override { recordHint_ = records; }
     void flush() override;
+    void setKeepBack(bool on) override;
+    void markHeldChanges() override;
+    void keepMark() noexcept override;
     void holdRead() override;
     void releaseRead() noexcept override;
     void holdWrite() override;

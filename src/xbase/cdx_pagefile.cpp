@@ -190,7 +190,7 @@ void PageFile::beginWrite()
 
 void PageFile::end()
 {
-    if (stack_.size() == 1 && wroteInBatch_) {
+    if (stack_.size() == 1 && wroteInBatch_ && !keepBack_) {
         try {
             writeChanges();
         } catch (...) {
@@ -231,8 +231,11 @@ void PageFile::abort() noexcept
     }
     changedInBatch_ = false;
     // A failed batch that wrote nothing but the mark leaves the file as it was; otherwise the
-    // file may hold part of the changes and keeps the mark.
-    if (marked_ && !diskChanged_) {
+    // file may hold part of the changes and keeps the mark. Changes kept back from earlier
+    // batches go with the cache, so then the mark stays in any case.
+    if (keepBack_)
+        keepMark();
+    else if (marked_ && !diskChanged_) {
         // Best effort: a mark left behind only costs a rebuild.
         [[maybe_unused]] ssize_t n = ::pwrite(fd_, "\0\0\0\0", 4, kUnfinishedMarkOffset);
     }
@@ -250,10 +253,36 @@ void PageFile::abort() noexcept
         unlockFile();
 }
 
-// Sets the unfinished-write mark before anything of a change can reach the file.
+// Sets the unfinished-write mark before anything of a change can reach the file (kept-back
+// changes set it when they are written, see rawWrite).
 void PageFile::markUnfinished()
 {
     changedInBatch_ = true;
+    if (!keepBack_)
+        writeMark();
+}
+
+void PageFile::setKeepBack(bool on)
+{
+    keepBack_ = on && policy_ == LockPolicy::Exclusive;
+}
+
+void PageFile::markHeldChanges()
+{
+    if (keepBack_ && holdsChanges())
+        writeMark();
+}
+
+void PageFile::keepMark() noexcept
+{
+    markStays_ = true;
+    // Best effort: should this write fail too, the changes written later carry it.
+    if (::pwrite(fd_, kUnfinishedMark, 4, kUnfinishedMarkOffset) == 4)
+        marked_ = true;
+}
+
+void PageFile::writeMark()
+{
     if (marked_)
         return;
     if (::pwrite(fd_, kUnfinishedMark, 4, kUnfinishedMarkOffset) != 4)
@@ -317,11 +346,14 @@ void PageFile::writeChanges()
         std::memcpy(b, header_, sizeof b);
         putLe32(b, freeHead_);
         putBe32(b + 4, ++counter_);
-        std::memset(b + kUnfinishedMarkOffset - kHeaderFrom, 0, 4);
+        if (markStays_)
+            std::memcpy(b + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4);
+        else
+            std::memset(b + kUnfinishedMarkOffset - kHeaderFrom, 0, 4);
         rawWrite(kHeaderFrom, std::string_view(b, sizeof b));
         headerDirty_ = false;
         ++generation_;
-    } else if (marked_) {
+    } else if (marked_ && !markStays_) {
         rawWrite(kUnfinishedMarkOffset, std::string_view("\0\0\0\0", 4));
     }
 }
@@ -484,6 +516,8 @@ void PageFile::writeRaw(uint64_t offset, std::string_view bytes)
 
 void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
 {
+    if (keepBack_ && !marked_)
+        writeMark();
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
@@ -510,6 +544,8 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
 // Writes consecutive pages starting at `offset` with as few calls as the system allows.
 void PageFile::writeRun(uint64_t offset, const std::vector<std::string> &pages)
 {
+    if (keepBack_ && !marked_)
+        writeMark();
     if (pages.size() == 1) {
         rawWrite(offset, pages.front());
         return;

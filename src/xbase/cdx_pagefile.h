@@ -18,6 +18,13 @@
 // written: a writer killed between batches, in either mode, leaves a sound file that holds
 // every change it finished. An exclusive open takes no lock and keeps its cache valid.
 //
+// Keeping back (exclusive opens, at the table's request for bulk appends): write batches keep
+// their changes in the cache when they end; flush() writes them. The file keeps matching the
+// table's records on disk, which the table keeps back along with them: the mark goes on the
+// file before the first of these changes or of the table's rows reaches the disk
+// (markHeldChanges), and is cleared once all are written. A batch that fails meanwhile loses
+// changes kept from earlier batches too, so the file then keeps its mark until it is rebuilt.
+//
 // The cache holds a bounded number of decoded pages in bounded memory; when it is over either
 // limit the least recently used pages go (changed pages are written first).
 #pragma once
@@ -66,6 +73,13 @@ public:
     // batch). Batches write their own changes, so there is rarely anything left.
     void flush();
     bool writing() const { return writeDepth_ > 0; }
+    // Keeping changes back between batches (ignored by shared opens); see above.
+    void setKeepBack(bool on);
+    // Puts the mark on the file when changes are kept back, before the table writes the rows
+    // they belong to.
+    void markHeldChanges();
+    // What the kept-back changes belong to could not be written: the mark stays on the file.
+    void keepMark() noexcept;
 
     // Changes whenever cached nodes may have changed (a write here, or a drop after another
     // process wrote): positions remembered by cursors are stale once it moved.
@@ -170,6 +184,8 @@ private:
     static constexpr size_t kMaxRunPages = 64; // pages per system call, well within IOV_MAX
     void evict();
     void markUnfinished();
+    void writeMark();
+    bool holdsChanges() const { return !dirty_.empty() || !dirtyRoots_.empty() || headerDirty_; }
     void ioError(const char *what, int err);
     [[noreturn]] void unfinishedError();
     Cached &load(uint32_t offset, int keyLength, char trail);
@@ -194,6 +210,8 @@ private:
     static constexpr uint32_t kHeaderFrom = 4;
     char header_[kUnfinishedMarkOffset + 4 - kHeaderFrom] = {};
     bool marked_ = false;         // the unfinished-write mark is on the file
+    bool keepBack_ = false;       // batches keep their changes for flush()
+    bool markStays_ = false;      // kept-back changes were lost: the file waits for a rebuild
     bool diskChanged_ = false;    // something of this batch reached the file
     bool changedInBatch_ = false; // this batch changed a page or the file
     uint64_t epoch_ = 0;

@@ -105,20 +105,21 @@ uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
 
 void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
 {
-    if (exclusive_ && recno > fileRecords_) {
+    if (keeps(recno)) {
         size_t at = size_t(recno - fileRecords_ - 1) * recordLength_;
         if (at < pending_.size()) { // a record kept back changes again
             std::memcpy(pending_.data() + at, bytes.data(), recordLength_);
             return;
         }
         if (at == pending_.size()) { // the next record after the file's end
-            if (pending_.size() + recordLength_ > kKeepBackBytes)
-                flush();
             if (pending_.capacity() < kKeepBackBytes + recordLength_) {
                 pending_.reserve(kKeepBackBytes + recordLength_);
                 ++stamp_;
             }
+            const char *before = pending_.data();
             pending_.append(bytes.data(), recordLength_);
+            if (pending_.data() != before)
+                ++stamp_;
             return;
         }
     }
@@ -131,6 +132,11 @@ void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
     }
     if (exclusive_ && recno > fileRecords_)
         fileRecords_ = recno;
+}
+
+bool RecordFile::full() const
+{
+    return pending_.size() + recordLength_ > kKeepBackBytes;
 }
 
 void RecordFile::flush()

@@ -9,9 +9,9 @@
 //    record cache and a record costs no system call (when the file cannot be mapped, records
 //    are read with pread as in shared use). Only a program that ignores the exclusive open
 //    could shrink the file under the mapping.
-//  - appended records are kept back in memory and written together ("write-behind"): at the
-//    latest at the boundaries another program or a crash could observe (flush, close, unlock,
-//    an fsync after a post) and before anything reads the file other than through here.
+//  - at the table's request (bulk appends), appended records are kept back in memory and
+//    written together ("write-behind"); the table decides when (table.h), as their index
+//    changes must reach the disk with them.
 #pragma once
 
 #include "xbase/file_io.h"
@@ -42,6 +42,17 @@ public:
 
     // Reads `count` consecutive records into `out`; returns how many whole records there were.
     uint32_t read(uint32_t recno, uint32_t count, char *out) const;
+    // Keeping appended records back (exclusive opens only); turning it off needs flush() first.
+    void setKeepBack(bool on) { keepBack_ = on && exclusive_; }
+    bool keepingBack() const { return keepBack_; }
+    // Whether write(recno) would keep the record in memory rather than write the file.
+    bool keeps(uint32_t recno) const
+    {
+        return keepBack_ && recno > fileRecords_ &&
+               size_t(recno - fileRecords_ - 1) * recordLength_ <= pending_.size();
+    }
+    // The records kept back fill their buffer: time to write them.
+    bool full() const;
     // Writes one record; `last` when it is the table's last record (the end-of-file mark goes
     // after it).
     void write(uint32_t recno, std::string_view bytes, bool last);
@@ -62,6 +73,7 @@ private:
     File *file_ = nullptr;
     uint32_t headerLength_ = 0, recordLength_ = 0;
     bool exclusive_ = false;
+    bool keepBack_ = false;
     uint32_t fileRecords_ = 0; // records written to the file; those kept back follow them
     std::string pending_;      // records fileRecords_ + 1 ... kept back
     const char *map_ = nullptr;

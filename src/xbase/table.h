@@ -194,6 +194,14 @@ public:
     // (highest number + 1) and the append that uses it cannot interleave with another station.
     void withHeaderLock(const std::function<void()> &fn);
 
+    // Bulk appends to an exclusive table (closing the month, imports): while on, appended rows
+    // and their index changes are kept in memory and written together, when a buffer of them
+    // fills, at flush(), unlockAll(), close() and when it is turned off. The files on disk stay
+    // sound throughout (the index is marked while they may disagree); a crash loses the rows
+    // appended since the last of those writes. Off by default: every post is written when it
+    // ends. No effect on a shared table.
+    void setWriteBehind(bool on);
+
     void flush();
     void close();
 
@@ -229,6 +237,7 @@ private:
     void releaseImplicitLock();
     void releaseLocks();
     void writeKeptBack();
+    void keepIndexBack();
     void lockHeader();
     void unlockHeader();
     uint32_t appendBlank();

@@ -95,6 +95,7 @@ void Table::createTag(const std::string &name, const std::string &expression, bo
     requireExclusive("Создание индекса");
     checkWritable();
     post();
+    writeKeptBack(); // the index is written below: the rows it speaks of go first
     TableShare &s = *share_;
     if (!s.index) {
         if (!env_.indexOpener())
@@ -125,6 +126,7 @@ void Table::reindex(const TagProgress &progress)
 {
     requireExclusive("Перестроение индекса");
     post();
+    writeKeptBack(); // the index is written below: the rows it speaks of go first
     rebuildIndex(progress);
     goTop();
 }
@@ -134,6 +136,7 @@ void Table::zap()
     requireExclusive("Удаление всех записей");
     checkWritable();
     post();
+    writeKeptBack(); // the index is written below: the rows it speaks of go first
     TableShare &s = *share_;
     s.records.reset(0); // the rows kept back go with the others
     s.dbf.truncate(s.header.headerLength);
@@ -153,6 +156,7 @@ void Table::pack(const TagProgress &progress)
     requireExclusive("Упаковка");
     checkWritable();
     post();
+    writeKeptBack(); // the index is written below: the rows it speaks of go first
     TableShare &s = *share_;
     std::string tmpDbf = s.dbfPath + ".pack", tmpMemo = s.memoPath + ".pack";
     bool withMemo = s.memo.isOpen();

@@ -456,6 +456,14 @@ void Table::checkWritable() const
 void Table::writeRecord(uint32_t recno, std::string_view bytes)
 {
     TableShare &s = *share_;
+    if (s.records.keepingBack()) {
+        if (s.records.keeps(recno) && s.records.full())
+            writeKeptBack();
+        // A record written in place while index changes are kept back: the index file is
+        // marked first, as it no longer matches the records on disk.
+        if (!s.records.keeps(recno) && s.index)
+            s.index->markHeldChanges();
+    }
     // Shared appends wrote the end-of-file mark with the reserved record.
     s.records.write(recno, bytes, s.exclusive && recno == s.recordCount);
     ++s.generation;
@@ -605,6 +613,7 @@ void Table::post()
         // silently disagrees with the record.
         RecordBuffer before(s.header.fields, s.codePage, &s.memo);
         before.set(before_, recno_);
+        keepIndexBack();
         {
             IndexWriteBatch batch(s.index.get());
             indexChanged(recno_, before_.empty() ? nullptr : &before, *this);
@@ -663,6 +672,7 @@ void Table::cancel()
         showBuffer();
         if (share_->exclusive) {
             try {
+                keepIndexBack();
                 IndexWriteBatch batch(share_->index.get());
                 indexChanged(recno_, nullptr, *this);
                 writeRecord(recno_, buffer_);
@@ -742,14 +752,49 @@ void Table::putRecordImage(const RecordImage &image)
         }
 }
 
-// The rows an exclusive table kept back, then the header's count.
+// What an exclusive table kept back: the index is marked, the rows and the header's count are
+// written, then the index's changes (which clears the mark). Should the rows not reach the
+// file, the index keeps its mark and is rebuilt at the next open.
 void Table::writeKeptBack()
 {
-    share_->records.flush();
-    if (share_->headerCountStale) {
-        writeHeaderCount(share_->dbf, share_->recordCount);
-        share_->headerCountStale = false;
+    TableShare &s = *share_;
+    if (s.records.holdsBack() && s.index)
+        s.index->markHeldChanges();
+    try {
+        s.records.flush();
+        if (s.headerCountStale) {
+            writeHeaderCount(s.dbf, s.recordCount);
+            s.headerCountStale = false;
+        }
+    } catch (...) {
+        if (s.index)
+            s.index->keepMark();
+        throw;
     }
+    if (s.index)
+        s.index->flush();
+}
+
+// An index opened or made anew (a first tag, a rebuild) keeps its changes back along with the
+// rows, from the first change of the next batch on.
+void Table::keepIndexBack()
+{
+    TableShare &s = *share_;
+    if (s.index && s.records.keepingBack())
+        s.index->setKeepBack(true);
+}
+
+void Table::setWriteBehind(bool on)
+{
+    check();
+    TableShare &s = *share_;
+    if (!s.exclusive)
+        return;
+    if (!on)
+        writeKeptBack();
+    s.records.setKeepBack(on);
+    if (s.index)
+        s.index->setKeepBack(on);
 }
 
 void Table::flush()
@@ -758,8 +803,6 @@ void Table::flush()
         return;
     post();
     writeKeptBack();
-    if (share_->index)
-        share_->index->flush();
 }
 
 void Table::close()

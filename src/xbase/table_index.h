@@ -81,6 +81,13 @@ public:
     // Writes changes the index still keeps in memory (an exclusively opened index writes its
     // pages back lazily; closing it writes them too).
     virtual void flush() {}
+    // Exclusive opens, for bulk appends: while on, write batches keep their changes in memory
+    // until flush(), and the table keeps its appended rows back with them. markHeldChanges()
+    // puts the unfinished-write mark on the file before the table writes those rows (when
+    // changes are kept back); keepMark() leaves it there when the rows could not be written.
+    virtual void setKeepBack(bool on) {}
+    virtual void markHeldChanges() {}
+    virtual void keepMark() noexcept {}
     // Keep the index read-locked (and its cached pages trusted) from holdRead() to the
     // matching releaseRead(); calls nest.
     virtual void holdRead() {}

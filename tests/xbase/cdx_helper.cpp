@@ -6,6 +6,7 @@
 //   settn N TN                     sets TN of record N (the keys of four tags change)
 //   order TAG   top   bottom   skip   seek KEY      answer "ok RECNO"
 //   churn SEED                     appends, changes keys, deletes and recalls until killed
+//   writebehind                    keeps appends back (exclusive opens) from now on
 //   exit
 #include "station_helper.h"
 
@@ -118,6 +119,9 @@ bool handle(const std::string &cmd, std::istream &in)
         std::getline(in >> std::ws, key);
         table->seek(key);
         reply(at());
+    } else if (cmd == "writebehind") {
+        table->setWriteBehind(true);
+        reply("ok");
     } else if (cmd == "churn") {
         unsigned seed;
         in >> seed;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -125,7 +127,8 @@ void expectSameTrees(std::string a, std::string b)
 
 } // namespace
 
-// A station appending, changing keys, deleting and recalling is killed at random moments.
+// A station appending, changing keys, deleting and recalling is killed at random moments (in
+// shared use, exclusive, and exclusive with appends kept back).
 // Afterwards the table opens, every tag is either sound or reported as damaged, and a reindex
 // gives exactly the file a fresh build gives.
 TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
@@ -141,11 +144,13 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
         ASSERT_EQ(a.ask("close"), "ok");
     }
     int reported = 0, sound = 0;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         {
             Station a;
-            ASSERT_EQ(base.open(a, round % 2 ? "exclusive" : "shared"), "ok");
+            ASSERT_EQ(base.open(a, round % 3 ? "exclusive" : "shared"), "ok");
+            if (round % 3 == 2) // appends and their keys kept back, edits written in place
+                ASSERT_EQ(a.ask("writebehind"), "ok");
             ASSERT_EQ(a.ask("churn " + std::to_string(round)), "ok churning");
             std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 120));
             a.kill();
@@ -182,6 +187,69 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
     // Some kills must have hit a write, or the test did not exercise the damage path.
     EXPECT_GT(reported, 0) << sound << " rounds left every tag sound";
     std::printf("kill rounds: %d sound, %d reported damaged\n", sound, reported);
+}
+
+// Appends kept back by an exclusive table, with edits in between: the files as they are at any
+// moment (what a crash would leave) have sound tags or an index reported as damaged, never tags
+// that silently disagree with the rows; at flush, unlock, the end of keeping back and close they
+// hold every row appended so far, with sound tags.
+TEST(CdxWriteBehind, FilesOnDiskAreSoundOrMarkedAndWholeAtEveryBoundary)
+{
+    ZarvxBase base;
+    TempDir copies;
+    int copy = 0;
+    // The table's files as another program (or a restart after a crash) would find them now.
+    auto filesNow = [&](uint32_t *rows) {
+        std::string path = copies.file("C" + std::to_string(copy++));
+        for (const char *ext : {".dbf", ".cdx"})
+            std::filesystem::copy_file(base.path + ext, path + ext);
+        Environment env;
+        OpenOptions o;
+        o.path = path;
+        o.openIndex = false;
+        *rows = env.open(o)->recCount();
+        return tagProblems(path);
+    };
+    Environment env;
+    auto t = base.open(env, true);
+    t->setWriteBehind(true);
+    std::mt19937 rng(99);
+    const int labelField = t->fieldIndex("LABEL"), tnField = t->fieldIndex("TN");
+    const std::pair<const char *, std::function<void()>> boundaries[] = {
+        {"flush", [&] { t->flush(); }},
+        {"unlock", [&] { t->unlockAll(); }},
+        {"end of keeping back", [&] { t->setWriteBehind(false); }},
+        {"close", [&] { t->close(); }}};
+    uint32_t appended = 0, rows = 0;
+    int marked = 0;
+    for (const auto &[what, boundary] : boundaries) {
+        SCOPED_TRACE(what);
+        for (int i = 0; i < 3000; ++i) {
+            t->append();
+            t->setNumber(tnField, double(rng() % 500));
+            t->setText(labelField, "row " + std::to_string(++appended));
+            t->post();
+            if (i % 97 == 0) { // an edit written in place while keys are kept back
+                t->goTo(1 + rng() % appended);
+                t->edit();
+                t->setNumber(tnField, double(rng() % 500));
+                t->post();
+            }
+            if (i % 1000 == 999) {
+                std::vector<std::string> problems = filesNow(&rows);
+                EXPECT_LE(rows, appended);
+                if (!problems.empty()) {
+                    ++marked;
+                    EXPECT_NE(problems.front().find("не была завершена"), std::string::npos)
+                        << problems.front();
+                }
+            }
+        }
+        boundary();
+        EXPECT_EQ(filesNow(&rows), std::vector<std::string>());
+        EXPECT_EQ(rows, appended);
+    }
+    EXPECT_GT(marked, 0) << "no look at the files caught keys kept back";
 }
 
 // Scenario: two stations append 10,000 rows each at the same time into the six-tag table.

@@ -492,12 +492,13 @@ TEST_F(TableTest, HeaderCountIsRepairedOnExclusiveOpen)
     EXPECT_EQ(uint8_t(tabletest::readAll(path)[4]), 2);
 }
 
-// An exclusive table keeps appended rows back and writes them together. Flush, unlock and close
-// are where other programs may look: each leaves the file whole (every row, the end mark and
-// the header's count), rows changed while kept back included.
+// An exclusive table asked to keep appended rows back writes them together. Flush, unlock, the
+// end of keeping back and close are where other programs may look: each leaves the file whole
+// (every row, the end mark and the header's count), rows changed while kept back included.
 TEST_F(TableTest, AppendsKeptBackReachTheFileAtFlushUnlockAndClose)
 {
     auto t = openTable(env, path, true);
+    t->setWriteBehind(true);
     auto fileHolds = [&](const std::vector<std::string> &names) {
         std::string bytes = tabletest::readAll(path);
         const size_t header = 32 + 5 * 32 + 1, length = 52;
@@ -508,14 +509,16 @@ TEST_F(TableTest, AppendsKeptBackReachTheFileAtFlushUnlockAndClose)
             EXPECT_EQ(bytes.substr(header + i * length + 1, names[i].size()), names[i]);
     };
     const std::pair<const char *, std::function<void()>> boundaries[] = {
-        {"flush", [&] { t->flush(); }}, {"unlock", [&] { t->unlockAll(); }}, {"close", [&] {
-                                                                                  t->close();
-                                                                              }}};
+        {"flush", [&] { t->flush(); }},
+        {"unlock", [&] { t->unlockAll(); }},
+        {"end of keeping back", [&] { t->setWriteBehind(false); }},
+        {"close", [&] { t->close(); }},
+    };
     std::vector<std::string> names;
     for (const auto &[what, boundary] : boundaries) {
         SCOPED_TRACE(what);
         for (int i = 0; i < 300; ++i) {
-            names.push_back(what + std::to_string(i));
+            names.push_back(std::string(what, 3) + std::to_string(i)); // within FAM's 20
             t->append();
             t->setText(0, names.back());
             t->post();
