@@ -151,7 +151,10 @@ void prepareLayout(QTextLayout &layout, const FlowParagraph &p, FontCache &fonts
     layout.setTextOption(optionFor(p, wrap));
 }
 
-// Lays the lines of `layout` out in `width` (first line indented) and returns their heights.
+// Lays the lines of `layout` out in `width` (first line indented) and returns the room each
+// takes. As in Qt's document layout, the next line follows after the ascent, descent and
+// leading, a negative leading included (fonts whose lines overlap a little, as the URW fonts
+// at some sizes), while the paragraph's last line keeps its whole height.
 QVarLengthArray<double, 1> layLines(QTextLayout &layout, const FlowParagraph &p, double width)
 {
     QVarLengthArray<double, 1> heights;
@@ -159,16 +162,20 @@ QVarLengthArray<double, 1> layLines(QTextLayout &layout, const FlowParagraph &p,
     const double left = p.block.leftMargin();
     layout.beginLayout();
     double y = 0;
+    double lastWhole = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLeadingIncluded(true);
         const double first = heights.empty() ? indent : 0;
         line.setLineWidth(std::max(1.0, width - first));
         line.setPosition(QPointF(left + first, y));
-        const double h = std::ceil(line.ascent() + line.descent() + std::max(0.0, line.leading()));
-        heights.push_back(h);
-        y += h;
+        const double advance = std::ceil(line.ascent() + line.descent() + line.leading());
+        lastWhole = std::ceil(line.ascent() + line.descent() + std::max(0.0, line.leading()));
+        heights.push_back(advance);
+        y += advance;
     }
     layout.endLayout();
+    if (!heights.empty())
+        heights.back() = lastWhole;
     return heights;
 }
 

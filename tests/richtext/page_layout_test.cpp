@@ -251,7 +251,9 @@ TEST(PageLayout, PaintsFillsAndTextWhereTheRowsWereCounted)
 {
     std::unique_ptr<Document> doc = report(120, 1000);
     Table t = firstTable(*doc);
-    t.setCellFill(100, 0, Qt::red);
+    // The name column, wider than its text in any font: the fill shows beside the text. (The
+    // number column is as wide as its widest number, which some fonts fill to the edge.)
+    t.setCellFill(100, 1, Qt::red);
     PageLayout pages(*doc);
     const FlowLayout::RowPlace p = place(pages, 100);
     ASSERT_GT(p.page, 1);
