@@ -1,5 +1,9 @@
-// Program entry: the application object, then the program with its start-up road.
+// Program entry: the application object in Russian with the program's icon and font names,
+// then the program with its start-up road.
+#include "app/program_icon.h"
 #include "app/program_shell.h"
+#include "app/startup/qt_translations.h"
+#include "richtext/font_names.h"
 
 #include <QApplication>
 
@@ -9,6 +13,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Мардиан"));
     QApplication::setApplicationDisplayName(QStringLiteral("Мардиан"));
     QApplication::setOrganizationName(QStringLiteral("Talvec"));
+    QApplication::setWindowIcon(app::ProgramIcon());
+    app::LoadQtTranslations(app);
+    richtext::MapStoredFontNames();
 
     app::ProgramShell program;
     return program.exec();

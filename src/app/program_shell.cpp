@@ -39,7 +39,7 @@ public:
         QFileDialog dialog(parent_);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setNameFilter(QStringLiteral("Dbase Files (*.dbf)"));
+        dialog.setNameFilter(QStringLiteral("Таблицы dBase (*.dbf)"));
         dialog.setDefaultSuffix(QStringLiteral("dbf"));
         dialog.setDirectory(QDir::currentPath());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

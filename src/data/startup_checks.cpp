@@ -42,7 +42,7 @@ QString StartupChecks::DownloadPage()
 
 void StartupChecks::ShowStartError(const QString &message, bool verdict)
 {
-    dm_.messenger().WarningBox(nullptr, message + QStringLiteral("\nДля решения данной проблеммы"
+    dm_.messenger().WarningBox(nullptr, message + QStringLiteral("\nДля решения данной проблемы"
                                                                  "\nобратитесь к разработчикам"));
     if (!verdict)
         verdict_ = false;
@@ -52,7 +52,7 @@ void StartupChecks::ShowUpgradeError(const QString &message, bool verdict)
 {
     dm_.messenger().WarningBox(nullptr,
                                message +
-                                   QStringLiteral("\nДля решения данной проблеммы скачайте"
+                                   QStringLiteral("\nДля решения данной проблемы скачайте"
                                                   "\nрелиз 20110901-01 с сайта разработчика"
                                                   "\nстраница ") +
                                    DownloadPage());

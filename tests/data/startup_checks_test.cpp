@@ -87,7 +87,7 @@ struct Defect
     const char *advice; // whom the message sends the user to, or "" for a plain warning
 };
 
-const char kDevelopers[] = "Для решения данной проблеммы\nобратитесь к разработчикам";
+const char kDevelopers[] = "Для решения данной проблемы\nобратитесь к разработчикам";
 const char kDownload[] = "релиз 20110901-01 с сайта разработчика";
 
 const Defect kDefects[] = {

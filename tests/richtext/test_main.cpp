@@ -1,4 +1,7 @@
-// Documents lay out text and measure fonts, which needs a GUI application (offscreen in tests).
+// Documents lay out text and measure fonts, which needs a GUI application (offscreen in tests);
+// the stored font names are mapped as the program maps them.
+#include "richtext/font_names.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    richtext::MapStoredFontNames();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -51,7 +51,7 @@ FormCalc::FormCalc(FormulaCalculator::Host host, common::Messenger &messenger, H
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), calculator_(std::move(host)),
       messenger_(messenger), hooks_(std::move(hooks)), rve_(pane(this, QStringLiteral("rve"))),
       rvR_(pane(this, QStringLiteral("rvR"))),
-      calculate_(new QPushButton(QStringLiteral("Расчитать"), this))
+      calculate_(new QPushButton(QStringLiteral("Рассчитать"), this))
 {
     setObjectName(QStringLiteral("FormCalc"));
     setWindowTitle(QStringLiteral("Формульный калькулятор"));

@@ -33,7 +33,7 @@ public:
 
     // Shows the window and puts the focus into the formula pane.
     void Execute();
-    // "Расчитать".
+    // "Рассчитать".
     void Calculate();
 
     QTextEdit *formulaPane() const { return rve_; }

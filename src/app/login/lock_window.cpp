@@ -39,7 +39,7 @@ LockWindow::LockWindow(const data::UserInfo &user, common::Messenger &messenger,
       password_(new QLineEdit), ok_(new QPushButton(QStringLiteral("Ok")))
 {
     setObjectName(QStringLiteral("FormLock"));
-    setWindowTitle(QStringLiteral("Программа заблокированна"));
+    setWindowTitle(QStringLiteral("Программа заблокирована"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setModal(true);
     userName_->setObjectName(QStringLiteral("LabelNameUser"));

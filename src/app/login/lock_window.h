@@ -1,5 +1,5 @@
 // The screen lock: the main window and every stay-on-top window of the program are hidden
-// until the operator types his password again in the lock window "Программа заблокированна".
+// until the operator types his password again in the lock window "Программа заблокирована".
 //
 // The lock window closes only after "Ok" with the right password: the text as typed, blanks
 // and letter case counting, against the operator's stored hash (an operator without a name

@@ -210,8 +210,8 @@ bool OperatorWindow::passwordsAgree()
     if (newPassword_->text().trimmed() == repeatPassword_->text().trimmed())
         return true;
     messenger_.ErrorBox(repeatPassword_, newOperator_
-                                             ? QStringLiteral("Ощибка при повторе  пароля")
-                                             : QStringLiteral("Ощибка при повторе нового пароля"));
+                                             ? QStringLiteral("Ошибка при повторе пароля")
+                                             : QStringLiteral("Ошибка при повторе нового пароля"));
     newPassword_->setFocus();
     return false;
 }

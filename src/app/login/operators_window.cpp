@@ -5,10 +5,12 @@
 #include "common/messenger.h"
 #include "data/users_setup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,32 +35,42 @@ QString listRole(const QString &level)
     return data::RoleName(QString::number(ok ? l : 1));
 }
 
-// Asks for a new password typed twice; empty when cancelled or when the two differ.
-QString askNewPassword(QWidget *parent, common::Messenger &messenger, const QString &name)
+} // namespace
+
+NewPasswordDialog::NewPasswordDialog(const QString &name, common::Messenger &messenger,
+                                     QWidget *parent)
+    : QDialog(parent), messenger_(messenger), first_(new QLineEdit), second_(new QLineEdit)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Новый пароль для оператора \"") + name + u'"');
-    auto *first = new QLineEdit;
-    auto *second = new QLineEdit;
-    first->setEchoMode(QLineEdit::Password);
-    second->setEchoMode(QLineEdit::Password);
-    auto *form = new QFormLayout(&dialog);
-    form->addRow(QStringLiteral("Новый пароль"), first);
-    form->addRow(QStringLiteral("Повторить новый пароль"), second);
+    setObjectName(QStringLiteral("FormNewPassword"));
+    setWindowTitle(QStringLiteral("Новый пароль для оператора \"") + name + u'"');
+    first_->setEchoMode(QLineEdit::Password);
+    second_->setEchoMode(QLineEdit::Password);
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("Новый пароль"), first_);
+    form->addRow(QStringLiteral("Повторить новый пароль"), second_);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    if (first->text().trimmed() != second->text().trimmed()) {
-        messenger.ErrorBox(nullptr, QStringLiteral("Ощибка при повторе нового пароля"));
-        return {};
-    }
-    return first->text().trimmed().isEmpty() ? QString() : first->text();
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The title bar shows the whole title: its text and room for the frame's buttons.
+    const int title =
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle());
+    setMinimumWidth(std::max(minimumSizeHint().width(), title + 140));
 }
 
-} // namespace
+QString NewPasswordDialog::password() const
+{
+    if (first_->text().trimmed() != second_->text().trimmed()) {
+        messenger_.ErrorBox(nullptr, QStringLiteral("Ошибка при повторе нового пароля"));
+        return {};
+    }
+    return first_->text().trimmed().isEmpty() ? QString() : first_->text();
+}
+
+QString NewPasswordDialog::Execute()
+{
+    return exec() == QDialog::Accepted ? password() : QString();
+}
 
 OperatorsWindow::OperatorsWindow(xbase::Table &users, const data::UserInfo &user,
                                  common::Messenger &messenger, QWidget *parent)
@@ -88,7 +100,9 @@ OperatorsWindow::OperatorsWindow(xbase::Table &users, const data::UserInfo &user
     layout->addWidget(pages_);
     layout->addLayout(buttons);
 
-    prompt_ = [this](const QString &name) { return askNewPassword(this, messenger_, name); };
+    prompt_ = [this](const QString &name) {
+        return NewPasswordDialog(name, messenger_, this).Execute();
+    };
     loadSettings();
     refreshGrid();
 }
@@ -135,7 +149,7 @@ QWidget *OperatorsWindow::buildRulesPage()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    ignoreCase_ = new QCheckBox(QStringLiteral("Ввод пароля без учетом регистра"));
+    ignoreCase_ = new QCheckBox(QStringLiteral("Ввод пароля без учета регистра"));
     layout->addWidget(ignoreCase_);
     auto *group = new QGroupBox(QStringLiteral("Смена пароля"));
     auto *g = new QVBoxLayout(group);
@@ -352,7 +366,9 @@ void OperatorsWindow::propertiesClicked(bool newOperator)
 
 void OperatorsWindow::oldPasswordLeft()
 {
-    if (!changeOwn_->isChecked() || !oldPassword_->hasFocus())
+    // Checked as the field is left (or on Enter), so a wrong old password is said at once;
+    // not when the user is clearing the tick to give the change up.
+    if (!changeOwn_->isChecked() || QApplication::focusWidget() == changeOwn_)
         return;
     std::optional<data::OperatorRow> me = store_.row(user_.recNo);
     const bool ok = me ? store_.checkPassword(*me, oldPassword_->text(), false)
@@ -374,7 +390,7 @@ void OperatorsWindow::repeatPasswordLeft()
         return;
     }
     if (newPassword_->text().trimmed() != repeatPassword_->text().trimmed()) {
-        messenger_.ErrorBox(repeatPassword_, QStringLiteral("Ощибка при повторе нового пароля"));
+        messenger_.ErrorBox(repeatPassword_, QStringLiteral("Ошибка при повторе нового пароля"));
         newPassword_->setFocus();
         return;
     }

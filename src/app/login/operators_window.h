@@ -11,6 +11,8 @@
 #include "data/operators_store.h"
 #include "gui/child_window.h"
 
+#include <QDialog>
+
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -27,6 +29,29 @@ class Messenger;
 namespace app {
 
 class MainWindow;
+
+// The new password of an operator, typed twice ("Пароль" of the operators page). Wide enough for
+// its title, which names the operator.
+class NewPasswordDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    NewPasswordDialog(const QString &name, common::Messenger &messenger, QWidget *parent = nullptr);
+
+    // Shows the dialog modally: the password, empty when the user cancels, types nothing or
+    // repeats it wrong (that is said).
+    QString Execute();
+    // The typed password after "OK" (the same check as Execute makes).
+    QString password() const;
+
+    QLineEdit *first() const { return first_; }
+    QLineEdit *second() const { return second_; }
+
+private:
+    common::Messenger &messenger_;
+    QLineEdit *first_;
+    QLineEdit *second_;
+};
 
 class OperatorsWindow : public gui::ChildWindow
 {

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,7 +177,7 @@ TEST_F(UsersTest, OwnPasswordChangeChecksTheOldAndTheRepeat)
     window.repeatPassword()->setText(QStringLiteral("abd"));
     window.repeatPasswordLeft();
     EXPECT_EQ(messenger.texts(MessageKind::Error),
-              std::vector<QString>{QStringLiteral("Ощибка при повторе нового пароля")});
+              std::vector<QString>{QStringLiteral("Ошибка при повторе нового пароля")});
     window.repeatPassword()->setText(QStringLiteral("abc"));
     messenger.scriptAnswer(DialogResult::Yes);
     window.repeatPasswordLeft();
@@ -184,6 +185,50 @@ TEST_F(UsersTest, OwnPasswordChangeChecksTheOldAndTheRepeat)
     EXPECT_FALSE(window.changeOwn()->isChecked());
     EXPECT_EQ(messenger.texts(MessageKind::Info).back(),
               QStringLiteral("Сменили пароль для оператора \"supervisor\""));
+}
+
+TEST_F(UsersTest, WrongOldPasswordIsSaidAsTheFieldIsLeft)
+{
+    OperatorsStore store(*users);
+    OperatorsWindow window(*users, UserFromRow(*store.firstRow()), messenger);
+    window.pages()->setCurrentIndex(3);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.changeOwn()->setChecked(true);
+    ASSERT_TRUE(window.oldPassword()->hasFocus());
+    QTest::keyClicks(window.oldPassword(), QStringLiteral("wrong"));
+    window.newPassword()->setFocus(); // as Tab does
+    QApplication::processEvents();
+    EXPECT_EQ(messenger.texts(MessageKind::Error),
+              std::vector<QString>{QStringLiteral("Неверно задан старый пароль")});
+    EXPECT_TRUE(window.oldPassword()->hasFocus());
+
+    // Giving the change up is no mistake.
+    messenger.messages.clear();
+    QTest::keyClicks(window.oldPassword(), QStringLiteral("x"));
+    window.changeOwn()->setFocus();
+    window.changeOwn()->setChecked(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(messenger.texts(MessageKind::Error).empty());
+}
+
+TEST_F(UsersTest, NewPasswordDialogShowsItsWholeTitle)
+{
+    const QString name = QStringLiteral("operator_long_name1");
+    NewPasswordDialog dialog(name, messenger);
+    EXPECT_TRUE(dialog.windowTitle().contains(name));
+    dialog.show();
+    const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                          .horizontalAdvance(dialog.windowTitle());
+    EXPECT_GT(dialog.width(), title + 100) << "room for the frame's buttons too";
+    dialog.first()->setText(QStringLiteral("abc"));
+    dialog.second()->setText(QStringLiteral("abd"));
+    EXPECT_TRUE(dialog.password().isEmpty());
+    EXPECT_EQ(messenger.texts(MessageKind::Error),
+              std::vector<QString>{QStringLiteral("Ошибка при повторе нового пароля")});
+    dialog.second()->setText(QStringLiteral("abc"));
+    EXPECT_EQ(dialog.password(), QStringLiteral("abc"));
 }
 
 TEST_F(UsersTest, NewOperatorWindowRefusesATakenNameAndStoresTheRole)
@@ -210,7 +255,7 @@ TEST_F(UsersTest, NewOperatorWindowRefusesATakenNameAndStoresTheRole)
     window.repeatPassword()->setText(QStringLiteral("px"));
     EXPECT_FALSE(window.saveClicked());
     EXPECT_EQ(messenger.texts(MessageKind::Error).back(),
-              QStringLiteral("Ощибка при повторе  пароля"));
+              QStringLiteral("Ошибка при повторе пароля"));
     window.repeatPassword()->setText(QStringLiteral("pw"));
     ASSERT_TRUE(window.saveClicked());
 
@@ -258,7 +303,7 @@ TEST(LockTest, WindowStaysUntilOkWithTheRightPasswordOrTheSessionEnds)
     u.passwordHash = common::HashPassword(QStringLiteral("secret"));
     LockWindow lock(u, messenger);
     lock.show();
-    EXPECT_EQ(lock.windowTitle(), QStringLiteral("Программа заблокированна"));
+    EXPECT_EQ(lock.windowTitle(), QStringLiteral("Программа заблокирована"));
     EXPECT_TRUE(lock.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     QTest::keyClick(&lock, Qt::Key_Escape); // before "Ok": refused without a word

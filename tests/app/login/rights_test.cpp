@@ -63,7 +63,7 @@ TEST(RightsTest, FlagsReadOnlyOnesAndWriteAllSeventeen)
     const auto &order = data::RightsGroupOrder();
     EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 17u);
     EXPECT_EQ(data::RightCaption(order[9]), QStringLiteral("Кадровые операции"));
-    EXPECT_EQ(data::RightCaption(15), QStringLiteral("Выполнять рачет видов оплат"));
+    EXPECT_EQ(data::RightCaption(15), QStringLiteral("Выполнять расчет видов оплат"));
     EXPECT_TRUE(data::RightCaption(0).isEmpty());
 }
 
