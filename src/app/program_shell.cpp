@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace app {
 
 // DIALOGOPENFILE: the system's open dialog for an existing DBF file, parented to the main
@@ -260,6 +262,9 @@ int ProgramShell::exec()
         if (!started) {
             ended = true;
             code = road_->FormShow() == StartupRoad::Outcome::NoBaseChosen ? 0 : 1;
+            // The messages have told the user; the error output tells whoever started it.
+            if (const QString reason = road_->endReason(); !reason.isEmpty())
+                std::fprintf(stderr, "Мардиан: запуск прерван: %s\n", qPrintable(reason));
             QCoreApplication::exit(code);
         }
     });

@@ -79,9 +79,14 @@ bool StartupChecks::fileExists(const QString &relative) const
 }
 
 // A table the opener cannot open has been reported by it; the program cannot work without it.
+// A table that is not there at all joins the one message about missing files.
 bool StartupChecks::open(TableObject &table, const QString &folder, const QString &name,
                          const QString &tag)
 {
+    if (!table.isOpen() && !fileExists(folder + name + QStringLiteral(".DBF"))) {
+        noteMissing(QStringLiteral("Не нахожу файл ") + folder + name + QStringLiteral(".DBF"));
+        return false;
+    }
     OpenRequest request;
     request.folder = folder;
     request.name = name;
@@ -183,7 +188,31 @@ void StartupChecks::clearReadOnly()
 void StartupChecks::checkRequiredFile(const QString &relative, const QString &message)
 {
     if (!fileExists(relative))
-        ShowStartError(message, false);
+        noteMissing(message);
+}
+
+void StartupChecks::noteMissing(const QString &line)
+{
+    missing_.append(line);
+    verdict_ = false;
+}
+
+QString StartupChecks::MissingFilesText(const QStringList &lines, const QString &baseFolder)
+{
+    const bool one = lines.size() == 1;
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\nПапка информационной базы: ") +
+           QDir::toNativeSeparators(baseFolder) +
+           (one ? QStringLiteral("\nБез этого файла") : QStringLiteral("\nБез этих файлов")) +
+           QStringLiteral(" программа не может работать с базой.\n"
+                          "Восстановите базу из ее архива или выберите другую базу.");
+}
+
+// Everything missing in one message, once every check has run: a base that lost its files lost
+// them all at once, and the user has one thing to do about it.
+void StartupChecks::reportMissing()
+{
+    if (!missing_.isEmpty())
+        dm_.messenger().WarningBox(nullptr, MissingFilesText(missing_, dm_.GetCurrentFolder()));
 }
 
 // ---- the steps ----
@@ -292,7 +321,7 @@ void StartupChecks::checkClassifier()
         label(QString::fromUtf8(s.label));
         const QString file = QStringLiteral("KLADR\\%1.DBF").arg(QLatin1String(s.name));
         if (!fileExists(file)) {
-            ShowStartError(QStringLiteral("Не нахожу файл \"%1\"").arg(file), false);
+            noteMissing(QStringLiteral("Не нахожу файл \"%1\"").arg(file));
             continue;
         }
         if (open(*s.table, QStringLiteral("KLADR\\"), QLatin1String(s.name), QLatin1String(s.tag)))
@@ -598,14 +627,21 @@ bool StartupChecks::RunChecks()
     checkReports();
     checkFilters();
     checkOrders();
+    reportMissing();
     return verdict_;
 }
 
 StartupResult StartupChecks::Execute(const std::function<bool()> &login)
 {
     RunChecks();
-    label(QStringLiteral("Проверка успешно завершена..."));
     StartupResult result;
+    // A base that failed its checks is not worked with: nobody is asked for a password only to
+    // be turned away after it.
+    if (!verdict_) {
+        result.verdict = false;
+        return result;
+    }
+    label(QStringLiteral("Проверка успешно завершена..."));
     bool usersFailed = false;
     result.loginNeeded = CheckUsers(dm_, nullptr, &usersFailed);
     // Without a readable operators table nobody can tell whether the base is protected.

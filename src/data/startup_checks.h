@@ -4,10 +4,12 @@
 // brought up to date. Then the operators table is checked and the login runs.
 //
 // The checks never stop at the first problem: each failed check shows its message and the
-// next one runs, so the user sees everything that is wrong at once. A failure is of one of
+// next one runs, so the user sees everything that is wrong at once; the tables and files that
+// are missing altogether are named together in one message at the end. A failure is of one of
 // three classes: a refusal (the start is refused; the message sends the user to the
 // developers), an upgrade refusal (the start is refused; the base is older than this program
 // can upgrade, and the message names the release that can) and a warning (the start goes on).
+// A start that failed its checks runs no login.
 //
 // This is logic only: what is being checked goes to a StartupSink (the splash window shows it),
 // messages go through the data module's Messenger.
@@ -16,6 +18,7 @@
 #include "data/data_module.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -63,6 +66,9 @@ public:
 
     // The page the upgrade refusal sends the user to.
     static QString DownloadPage();
+    // The one message about the files a base lacks: each missing file's line, the base folder,
+    // and what the user can do.
+    static QString MissingFilesText(const QStringList &lines, const QString &baseFolder);
 
 private:
     enum class Failure
@@ -97,6 +103,8 @@ private:
     void finishInterruptedSwaps();
     void clearReadOnly();
     void checkRequiredFile(const QString &relative, const QString &message);
+    void noteMissing(const QString &line);
+    void reportMissing();
     void checkSettings();
     void addDefaultSettingsRow();
     void checkOneBook();
@@ -118,6 +126,7 @@ private:
     StartupSink *sink_;
     bool verdict_ = true;
     QString currentKey_;
+    QStringList missing_;
 };
 
 } // namespace data

@@ -6,6 +6,7 @@
 #include "data/users_setup.h"
 
 #include <QDate>
+#include <QDir>
 
 using namespace datatest;
 using namespace startuptest;
@@ -89,14 +90,18 @@ struct Defect
 
 const char kDevelopers[] = "Для решения данной проблемы\nобратитесь к разработчикам";
 const char kDownload[] = "релиз 20110901-01 с сайта разработчика";
+const char kRestore[] = "Восстановите базу из ее архива или выберите другую базу.";
 
 const Defect kDefects[] = {
     {"MissingStreets",
      [](xbase::Environment &, const fs::path &b) { fs::remove(b / "KLADR/STREET.dbf"); },
-     "Не нахожу файл \"KLADR\\STREET.DBF\"", false, kDevelopers},
+     "Не нахожу файл \"KLADR\\STREET.DBF\"", false, kRestore},
     {"MissingJournalOfOperations",
      [](xbase::Environment &, const fs::path &b) { fs::remove(b / "DBF/JUROP.dbf"); },
-     "Не нахожу файл JUROP.DBF - журнал операций", false, kDevelopers},
+     "Не нахожу файл JUROP.DBF - журнал операций", false, kRestore},
+    {"MissingPaymentTypes",
+     [](xbase::Environment &, const fs::path &b) { fs::remove(b / "DBF/SPRVOP.dbf"); },
+     "Не нахожу файл DBF\\SPRVOP.DBF\nПапка информационной базы: ", false, kRestore},
     {"ComputersWithoutNumber",
      [](xbase::Environment &env, const fs::path &b) {
          reshape(env, b / "DBF/IDCOMP.dbf", [](Fields &f) { dropField(f, "NUMBER"); });
@@ -154,7 +159,31 @@ TEST_P(StartupDefectTest, GivesItsMessageAndVerdict)
         EXPECT_FALSE(texts[0].contains(QStringLiteral("Для решения")));
     }
     EXPECT_TRUE(messenger.texts(common::MessageKind::Error).empty());
-    EXPECT_EQ(logins, 1); // the login runs even after a refusal
+    EXPECT_EQ(logins, d.verdict ? 1 : 0); // a refused start asks nobody for a password
+    if (!d.verdict) {
+        ASSERT_FALSE(sink.labels.empty());
+        EXPECT_NE(sink.labels.back(), QStringLiteral("Проверка успешно завершена..."));
+    }
+}
+
+TEST_F(StartupChecksTest, EveryMissingFileIsNamedInOneMessageWithTheBaseFolder)
+{
+    fs::remove(file("DBF/SPRVOP.dbf"));
+    fs::remove(file("DBF/JUROP.dbf"));
+    fs::remove(file("KLADR/CITY.dbf"));
+    const data::StartupResult result = run();
+    EXPECT_FALSE(result.verdict);
+    EXPECT_EQ(logins, 0);
+    const std::vector<QString> texts = warnings();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], data::StartupChecks::MissingFilesText(
+                            {QStringLiteral("Не нахожу файл JUROP.DBF - журнал операций"),
+                             QStringLiteral("Не нахожу файл \"KLADR\\CITY.DBF\""),
+                             QStringLiteral("Не нахожу файл DBF\\SPRVOP.DBF")},
+                            dm.GetCurrentFolder()));
+    EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(folder.qpath())));
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Без этих файлов")));
+    EXPECT_TRUE(messenger.texts(common::MessageKind::Error).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Base, StartupDefectTest, ::testing::ValuesIn(kDefects),

@@ -75,7 +75,9 @@ void SplashWindow::runChecks()
     elapsed_.start();
     if (checks_)
         result_ = checks_(this);
-    label1_->setText(QStringLiteral("Проверка успешно завершена..."));
+    // What the checks found has been said in messages; the card never calls a failure success.
+    label1_->setText(result_.verdict ? QStringLiteral("Проверка успешно завершена...")
+                                     : QStringLiteral("Запуск прерван"));
     label1_->adjustSize();
     label2_->move(label1_->x() + label1_->width() + 10, label1_->y());
     checksDone_ = true;

@@ -110,6 +110,23 @@ StartupRoad::Outcome StartupRoad::FormShow()
     return outcome_;
 }
 
+QString StartupRoad::endReason() const
+{
+    const QString folder = QDir::toNativeSeparators(dm_.GetCurrentFolder());
+    switch (outcome_) {
+    case Outcome::Started:
+    case Outcome::NoBaseChosen:
+        return {};
+    case Outcome::Refused:
+        if (checks_.loginNeeded && !checks_.loggedIn)
+            return QStringLiteral("вход в программу не выполнен");
+        return QStringLiteral("база %1 не прошла проверку при запуске").arg(folder);
+    case Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("не удалось открыть базу %1").arg(folder);
+}
+
 StartupRoad::Outcome StartupRoad::run()
 {
     // 1. Nobody is logged in yet; every open is shared.

@@ -122,6 +122,9 @@ public:
     const PanelSettings &panelSettings() const { return panel_; }
     const QString &startupError() const { return startupError_; }
     const data::StartupResult &checksResult() const { return checks_; }
+    // Why a road that did not start ended, in a few words for the program's error output (the
+    // user has seen the messages by then); empty when it started or no base was chosen.
+    QString endReason() const;
 
     // "Расчет зарплаты за <месяц> <год> года".
     static QString CaptionFor(int year, int month);

@@ -58,6 +58,7 @@ TEST(SplashWindowTest, RefusedStartClosesAtOnceWhateverTheDelay)
     });
     EXPECT_FALSE(result.verdict);
     EXPECT_FALSE(timedOut);
+    EXPECT_NE(splash.label1()->text(), QStringLiteral("Проверка успешно завершена..."));
 }
 
 } // namespace

@@ -227,6 +227,22 @@ TEST_F(RoadTest, RefusedLoginEndsTheRoadAfterTheSplash)
     loginAnswer = false;
     EXPECT_EQ(runRoad(), Outcome::Refused);
     EXPECT_EQ(steps, (std::vector<std::string>{"reset", "choose", "base", "splash", "login"}));
+    EXPECT_EQ(road->endReason(), QStringLiteral("вход в программу не выполнен"));
+}
+
+TEST_F(RoadTest, BaseThatFailsItsChecksEndsWithOneMessageAndNoLogin)
+{
+    chooserAnswer = rootWithSlash();
+    ASSERT_TRUE(data::InstallEmptyBase(root(), emptyBase()).ok);
+    removeTable("SPRVOP");
+    EXPECT_EQ(runRoad(), Outcome::Refused);
+    EXPECT_EQ(steps, (std::vector<std::string>{"reset", "choose", "base", "splash"}));
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    const QString text = messenger.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Не нахожу файл DBF\\SPRVOP.DBF")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(root()))) << text.toStdString();
+    EXPECT_TRUE(road->endReason().contains(QDir::toNativeSeparators(root())));
 }
 
 TEST_F(RoadTest, MissingTableIsReportedAndNoLaterStepRuns)
