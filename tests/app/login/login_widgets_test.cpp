@@ -189,8 +189,8 @@ TEST_F(UsersTest, OwnPasswordChangeChecksTheOldAndTheRepeat)
 
 TEST_F(UsersTest, WrongOldPasswordIsSaidAsTheFieldIsLeft)
 {
-    OperatorsStore store(*users);
-    OperatorsWindow window(*users, UserFromRow(*store.firstRow()), messenger);
+    data::OperatorsStore store(*users);
+    OperatorsWindow window(*users, data::UserFromRow(*store.firstRow()), messenger);
     window.pages()->setCurrentIndex(3);
     window.show();
     window.activateWindow();

@@ -3,9 +3,9 @@
 #include "../test_app.h"
 #include "road_fixture.h"
 
-#include "gui/callout_dialog.h"
 #include "app/login/login_window.h"
 #include "app/program_shell.h"
+#include "gui/callout_dialog.h"
 
 #include <QTimer>
 
