@@ -1,6 +1,7 @@
 #include "common/dates.h"
 
 #include "common/conversion_error.h"
+#include "common/messenger.h"
 #include "common/numbers.h"
 #include "common/text_routines.h"
 
@@ -482,6 +483,20 @@ void ShiftPeriod(int which, int n, QString &from, QString &to)
 int TimeToSeconds(const QTime &time)
 {
     return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+QString PeriodOrderMessage()
+{
+    return QStringLiteral("Неправильно задан интервал дат !!!\nДата начала больше, чем дата конца");
+}
+
+bool CheckPeriodOrder(Messenger &messenger, const QString &from, const QString &to,
+                      QObject *control)
+{
+    if (from <= to)
+        return true;
+    messenger.ErrorBox(control, PeriodOrderMessage());
+    return false;
 }
 
 QString SecondsToTimeText(qint64 seconds)

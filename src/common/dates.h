@@ -14,7 +14,11 @@
 
 #include <functional>
 
+class QObject;
+
 namespace common {
+
+class Messenger;
 
 QDate EmptyDate();                   // 31.12.1899
 QDate DateFromDayNumber(qint64 day); // day 0 is 30.12.1899
@@ -74,6 +78,13 @@ int MonthNumber(const QString &name);
 QString PeriodShortText(const QString &from, const QString &to);
 // Headings of month intervals: quarters, half-year, 9 months, a year, a month, or two months.
 QString PeriodText(const QString &from, const QString &to);
+// The message of a period whose start is after its end.
+QString PeriodOrderMessage();
+// True when the month key `from` is not after `to` (compared as texts); otherwise an error
+// callout with sound at `control` (PeriodOrderMessage) and false. Windows call
+// gui::CheckPeriodOrder, which also puts the focus on the control.
+bool CheckPeriodOrder(Messenger &messenger, const QString &from, const QString &to,
+                      QObject *control);
 // Moves one end of an interval of month keys by n months (which 1: the start, else the end)
 // and pulls the other end along so that from <= to.
 void ShiftPeriod(int which, int n, QString &from, QString &to);
