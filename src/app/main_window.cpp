@@ -2,9 +2,11 @@
 
 #include "app/extras/help_services.h"
 #include "app/login/operator_services.h"
+#include "app/service_commands.h"
 #include "app/window_panel.h"
 #include "gui/child_window.h"
 #include "gui/progress_window.h"
+#include "gui/services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,8 +37,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     buildWindowMenu();
     buildPanelMenu();
+    services_ = new gui::Services(this);
     help_ = new HelpServices(*this);
     operators_ = new OperatorServices(*this);
+    ConnectServiceCommands(*this);
     buildProgressGauge();
     progressWindow_ = std::make_unique<gui::ProgressWindow>();
     setWindowColor(0);

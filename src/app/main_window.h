@@ -24,6 +24,7 @@ class QProgressBar;
 namespace gui {
 class ChildWindow;
 class ProgressWindow;
+class Services;
 } // namespace gui
 
 namespace app {
@@ -59,6 +60,7 @@ public:
     QProgressBar *ProgressGauge() override;
     void giveBackProgressGauge() override;
     gui::ProgressWindow &progressWindow() override { return *progressWindow_; }
+    gui::Services &services() override { return *services_; }
     void ShowPayMonth() override;
     void ShowStatusBar() override;
     QString baseFolder() const override { return baseFolder_; }
@@ -151,6 +153,7 @@ private:
     // A borrower's window may take the gauge with it when it goes; a new one is made then.
     QPointer<QProgressBar> gauge_;
     std::unique_ptr<gui::ProgressWindow> progressWindow_;
+    gui::Services *services_ = nullptr;
     HelpServices *help_ = nullptr;
     OperatorServices *operators_ = nullptr;
     std::map<QString, std::function<void()>> commands_;

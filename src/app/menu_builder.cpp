@@ -275,12 +275,19 @@ void MenuBuilder::applyRules(const std::map<QString, ItemState> &rules, int main
     refreshCommands();
 }
 
-void MenuBuilder::setBuiltItemHandler(BuiltItemHandler handler)
+void MenuBuilder::setBuiltItemHandler(BuiltItemHandler handler, BuiltItemAvailable available)
 {
     builtHandler_ = std::move(handler);
+    builtAvailable_ = std::move(available);
     for (QAction *a : builtActions_)
         if (a->property("builtKind").isValid() && !a->property("empty").toBool())
-            a->setEnabled(bool(builtHandler_));
+            a->setEnabled(builtAvailable(MenuItemKind(a->property("builtKind").toInt()),
+                                         a->property("calculation").toBool()));
+}
+
+bool MenuBuilder::builtAvailable(MenuItemKind kind, bool calculation) const
+{
+    return builtHandler_ && (!builtAvailable_ || builtAvailable_(kind, calculation));
 }
 
 void MenuBuilder::clearBuilt()
@@ -308,12 +315,15 @@ QAction *MenuBuilder::makeBuiltAction(QMenu *menu, const MenuNode &node)
         action->setEnabled(false);
     } else {
         action->setProperty("builtKind", int(node.kind));
-        action->setEnabled(bool(builtHandler_));
+        // Every report and calculation item of the menus starts the runner.
+        const bool runner = node.kind == MenuItemKind::Report;
+        action->setProperty("calculation", runner);
+        action->setEnabled(builtAvailable(node.kind, runner));
         const MenuItemKind kind = node.kind;
         const int tag = node.tag;
-        connect(action, &QAction::triggered, this, [this, kind, tag] {
+        connect(action, &QAction::triggered, this, [this, kind, tag, runner] {
             if (builtHandler_)
-                builtHandler_(kind, tag, false);
+                builtHandler_(kind, tag, runner);
         });
     }
     // The look was copied from the row when the model was built.
@@ -387,7 +397,8 @@ void MenuBuilder::build(const MenuModel &m)
         action->setObjectName(b.name);
         action->setToolTip(b.hint);
         action->setProperty("builtKind", int(MenuItemKind::Report));
-        action->setEnabled(bool(builtHandler_));
+        action->setProperty("calculation", b.runsCalculation);
+        action->setEnabled(builtAvailable(MenuItemKind::Report, b.runsCalculation));
         const int tag = b.tag;
         const bool calculation = b.runsCalculation;
         connect(action, &QAction::triggered, this, [this, tag, calculation] {

@@ -37,9 +37,11 @@ class MenuBuilder : public QObject
     Q_OBJECT
 public:
     // What a built item does with its kind and tag (SYSFILE or MASSOT record number). For a
-    // toolbar button `calculation` tells a calculation (report runner) from an employee
-    // document.
+    // report `calculation` tells the report runner (every menu item, and the toolbar buttons of
+    // calculations) from an employee document (the other toolbar buttons).
     using BuiltItemHandler = std::function<void(MenuItemKind kind, int tag, bool calculation)>;
+    // Whether the handler can do a built item of the kind now (the window it opens exists).
+    using BuiltItemAvailable = std::function<bool(MenuItemKind kind, bool calculation)>;
 
     explicit MenuBuilder(MainWindow &main);
     ~MenuBuilder() override;
@@ -47,7 +49,9 @@ public:
     // Where "Не выбран сотрудник" goes, and how the current employee is known (0: none).
     void setMessenger(common::Messenger *messenger) { messenger_ = messenger; }
     void setCurrentEmployee(std::function<qint64()> tn) { currentEmployee_ = std::move(tn); }
-    void setBuiltItemHandler(BuiltItemHandler handler);
+    // Without `available` every built item is enabled while there is a handler. Call it again
+    // when what is available changes.
+    void setBuiltItemHandler(BuiltItemHandler handler, BuiltItemAvailable available = {});
 
     // Shows, hides, enables and disables the fixed items by the rules, and sets the main
     // menu's font size.
@@ -73,12 +77,14 @@ private:
     QMenu *menuFor(int which) const;
     void fillMenu(QMenu *menu, const std::vector<MenuNode> &nodes);
     QAction *makeBuiltAction(QMenu *menu, const MenuNode &node);
+    bool builtAvailable(MenuItemKind kind, bool calculation) const;
     void clearBuilt();
 
     MainWindow &main_;
     common::Messenger *messenger_ = nullptr;
     std::function<qint64()> currentEmployee_;
     BuiltItemHandler builtHandler_;
+    BuiltItemAvailable builtAvailable_;
     QStyle *menuStyle_;
     std::map<QString, QAction *> actions_; // fixed items by component name
     std::map<QString, QMenu *> menus_;

@@ -226,6 +226,7 @@ void ProgramShell::wireRoad()
             main.setGeometry(screen->availableGeometry());
         main.showMaximized();
     };
+    ui.openEmployeeList = [&main] { main.runCommand(QStringLiteral("SprRabExecute")); };
     ui.relayoutPanel = [&main] { main.relayoutWindowPanel(); };
     ui.openGuide = [&main] { main.helpServices().StartItemClick(); };
     ui.placement = [&main] {

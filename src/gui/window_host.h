@@ -29,6 +29,7 @@ namespace gui {
 
 class ChildWindow;
 class ProgressWindow;
+class Services;
 
 class WindowHost
 {
@@ -67,6 +68,8 @@ public:
     virtual data::TDMform *dataModule() const = 0;
     // How windows ask the user (callouts in the program, a scripted fake in tests).
     virtual common::Messenger &messenger() const = 0;
+    // The windows of the other subsystems.
+    virtual Services &services() = 0;
 
     // ---- the main window's own parts that windows use ----
 

@@ -6,6 +6,7 @@
 #include "common/messenger.h"
 #include "data/user_info.h"
 #include "gui/progress_window.h"
+#include "gui/services.h"
 #include "gui/window_host.h"
 
 #include <QPointer>
@@ -38,6 +39,7 @@ public:
     QProgressBar *ProgressGauge() override { return gauge.get(); }
     void giveBackProgressGauge() override;
     ProgressWindow &progressWindow() override { return progress; }
+    Services &services() override { return serviceSet; }
     void ShowPayMonth() override { ++payMonthShown; }
     void ShowStatusBar() override { ++statusBarShown; }
     QString baseFolder() const override { return folder; }
@@ -54,6 +56,7 @@ public:
     mutable common::RecordingMessenger messages;
     std::unique_ptr<QProgressBar> gauge;
     ProgressWindow progress;
+    Services serviceSet;
     int gaugeGivenBack = 0;
     int payMonthShown = 0;
     int statusBarShown = 0;

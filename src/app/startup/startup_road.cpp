@@ -330,7 +330,9 @@ void StartupRoad::finish()
         ui_.showStatusBar();
     if (ui_.maximize)
         ui_.maximize();
-    // 23. The employee list window is not part of the program yet; it opens here once it is.
+    // 23. The employee list, unless one is open (nothing while the lists are not there).
+    if (ui_.openEmployeeList)
+        ui_.openEmployeeList();
     // 24.
     if (ui_.relayoutPanel)
         ui_.relayoutPanel();

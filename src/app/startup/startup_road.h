@@ -68,6 +68,8 @@ struct RoadUi
     std::function<void()> maximize;
     // Step 24: the panel laid out again with the kept values, once the window is maximised.
     std::function<void()> relayoutPanel;
+    // Step 23: the employee list, as the toolbar button opens it.
+    std::function<void()> openEmployeeList;
     // Step 27: the quick-start guide.
     std::function<void()> openGuide;
 

@@ -15,6 +15,8 @@
 #include "common/dates.h"
 #include "common/password_hash.h"
 #include "data/users_setup.h"
+#include "gui/child_window.h"
+#include "gui/services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -453,13 +455,64 @@ TEST_F(MainMenusTest, ReportItemsCarryTheirLookAndButtonsTheirPicture)
     EXPECT_EQ(qRed(picture.pixel(6, 8)), 200);  // the picture itself
     EXPECT_EQ(qAlpha(picture.pixel(6, 8)), 255);
 
-    std::vector<std::pair<int, bool>> runs;
-    menus.setBuiltItemHandler(
-        [&runs](MenuItemKind, int tag, bool calculation) { runs.emplace_back(tag, calculation); });
+    // The menu item starts the runner, the document's button makes the employee's document;
+    // each is enabled once the report engine provides its entry.
+    EXPECT_FALSE(button->isEnabled());
+    std::vector<std::pair<QString, int>> runs;
+    main->services().provide({.RunReport = [&runs](int recNo) {
+        runs.emplace_back("runner", recNo);
+        return true;
+    }});
     EXPECT_TRUE(sheet->isEnabled());
+    EXPECT_FALSE(button->isEnabled());
+    main->services().provide({.PrintEmployeeDocument = [&runs](int recNo) {
+        runs.emplace_back("document", recNo);
+        return true;
+    }});
+    EXPECT_TRUE(button->isEnabled());
     sheet->trigger();
     button->defaultAction()->trigger();
-    EXPECT_EQ(runs, (std::vector<std::pair<int, bool>>{{4, false}, {4, false}}));
+    EXPECT_EQ(runs, (std::vector<std::pair<QString, int>>{{"runner", 4}, {"document", 4}}));
+}
+
+TEST_F(MainMenusTest, ListCommandsOpenTheirListOnceTheListsAreThere)
+{
+    appendRow(QStringLiteral("SYSFILE"), {{"IMREC", "JUR3"},
+                                          {"TYPE", "JUR"},
+                                          {"NUM", "3"},
+                                          {"NAME", "Больничные листы"},
+                                          {"SHOW_MENU", "T"}});
+    const int journal = int(open(dm.TableSys, QStringLiteral("SYSFILE")).recCount());
+    services->BuildMenus();
+    MenuBuilder &menus = services->menus();
+    QAction *employees = menus.action(QStringLiteral("SrItem"));
+    QAction *sickLeave = menus.action(QStringLiteral("mitDoc") + QString::number(journal));
+    ASSERT_NE(sickLeave, nullptr);
+    EXPECT_FALSE(employees->isEnabled());
+    EXPECT_FALSE(sickLeave->isEnabled());
+
+    std::vector<QString> opened;
+    main->services().provide({.OpenList = [&opened](const gui::ListRequest &r) {
+        opened.push_back(r.kind + QLatin1Char('|') + r.key);
+        return true;
+    }});
+    EXPECT_TRUE(employees->isEnabled());
+    EXPECT_TRUE(sickLeave->isEnabled());
+    EXPECT_FALSE(menus.action(QStringLiteral("KorVopItem"))->isEnabled()) << "no payroll yet";
+    employees->trigger();
+    sickLeave->trigger();
+    EXPECT_EQ(opened, (std::vector<QString>{"SR|", "JUR3|"}));
+
+    // An open list of the kind comes forward instead.
+    class OpenList : public gui::ChildWindow
+    {
+    public:
+        OpenList() : ChildWindow(QStringLiteral("FormDoc")) {}
+        QString listKind() const override { return QStringLiteral("SR"); }
+    };
+    (new OpenList)->showInHost(*main);
+    employees->trigger();
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST_F(MainMenusTest, StatusBarShowsTheOperatorOrNotSet)

@@ -1,0 +1,168 @@
+// The one way a window of one subsystem opens a window of another. Reports, lists and payroll
+// never include each other's headers: each offers its windows here, and a window of another
+// subsystem asks for them here.
+//
+// Who implements what: the report engine offers RunReport, PrintEmployeeDocument and
+// OpenDocumentWindow; the lists offer OpenList, PickRecord and OpenRecordWindow; payroll offers
+// OpenPayEntries, OpenEmployeeArchive, AskMonthInterval and OpenReferenceBook. The shell (app)
+// creates the one Services object of the program, lets each subsystem `provide` its handlers at
+// start, and hands it to every window through WindowHost::services().
+//
+// An entry no subsystem has provided yet answers NotAvailable and does nothing; the menu items
+// and buttons that need it stay disabled (available() tells, changed() says when to look again).
+// A provided entry answers Done, or Refused when it showed why it did nothing (its own message)
+// or the user cancelled.
+#pragma once
+
+#include <QMarginsF>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace gui {
+
+enum class ServiceAnswer
+{
+    Done,
+    Refused,
+    NotAvailable,
+};
+
+// A document window the caller fills before it is shown. Files are relative to the base folder.
+struct DocumentWindowRequest
+{
+    QString callerName; // the calling window's name
+    QString caption;
+    QString loadFile;    // the document shown
+    QString saveFile;    // where the document window saves it
+    QMarginsF marginsMm; // page margins in millimetres; all 0: the document's own
+    bool landscape = false;
+    bool readOnly = false;
+    // Given when the edited text goes back to the caller (a rich-text area of a record window):
+    // called with the file the document window saved the text into.
+    std::function<void(const QString &savedFile)> giveBack;
+};
+
+// A list window of a kind ("SR", "PSR", "VOP", "TAB", "ZAR", "ZARVED", "ARC", "VED", "KADRS",
+// "JUR" + the journal number). The key limits the list (the KADRS key is a personnel number
+// padded on the left to 6); statementRecNo is the VED row whose lines a ZARVED list shows.
+struct ListRequest
+{
+    QString kind;
+    QString key;
+    int statementRecNo = 0;
+};
+
+// A list window of the kind as a picker: it opens on `current`, and the row the user chooses
+// writes its code (personnel number, payment-type code) into `target`, whose change handlers
+// react; its caption ends in ": выбор".
+struct PickRequest
+{
+    QString kind;
+    QString current;
+    QLineEdit *target = nullptr;
+    QString callerName;
+};
+
+// The record edit window of a kind, built from its stored form description: mode 'n' new,
+// 'k' edit the record, 'c' copy it into a new one; parentGroup is the group a new row goes to.
+struct RecordRequest
+{
+    QString kind;
+    QString subKind; // the HR order type for KADRS, else empty
+    QChar mode = QLatin1Char('k');
+    qint64 parentGroup = 0;
+    int recNo = 0;
+};
+
+// How the current employee's pay-month entries open.
+enum class PayEntriesMode
+{
+    Browse = 0,
+    NewEntry = 1,
+    Copy = 2,
+    Edit = 3,
+};
+
+// The list of a one-level reference book (the SYSFILE row of the book); with a target it is a
+// picker that writes the chosen code into it.
+struct ReferenceBookRequest
+{
+    int sysfileRecNo = 0;
+    QString callerName;
+    QString startValue;
+    QLineEdit *target = nullptr;
+};
+
+class Services : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Entry
+    {
+        RunReport,
+        PrintEmployeeDocument,
+        OpenDocumentWindow,
+        OpenList,
+        PickRecord,
+        OpenRecordWindow,
+        OpenPayEntries,
+        OpenEmployeeArchive,
+        AskMonthInterval,
+        OpenReferenceBook,
+    };
+
+    // What a subsystem provides: the entries it has built; the rest stay empty. Each handler
+    // answers true when it did what was asked, false when it refused (and said why).
+    struct Handlers
+    {
+        // The report runner's window on the MASSOT row (below 1: the row with TYPEOT 1).
+        std::function<bool(int massotRecNo)> RunReport;
+        // The one-employee document of the current employee.
+        std::function<bool(int massotRecNo)> PrintEmployeeDocument;
+        std::function<bool(const DocumentWindowRequest &)> OpenDocumentWindow;
+        std::function<bool(const ListRequest &)> OpenList;
+        std::function<bool(const PickRequest &)> PickRecord;
+        // The caller has put kind and sub-kind into the data module's EditKind and EditId1.
+        std::function<bool(const RecordRequest &)> OpenRecordWindow;
+        // The current employee's (CurrentKey) pay-month entries, on a ZARVX row for Copy and
+        // Edit.
+        std::function<bool(int zarvxRecNo, PayEntriesMode mode)> OpenPayEntries;
+        // The current employee's archive months.
+        std::function<bool()> OpenEmployeeArchive;
+        // The month-interval dialog: both month keys in, the chosen ones out (also on false);
+        // true only when the user set an interval ending not after the pay month.
+        std::function<bool(QString &fromMonth, QString &toMonth, const QString &caption)>
+            AskMonthInterval;
+        std::function<bool(const ReferenceBookRequest &)> OpenReferenceBook;
+    };
+
+    using QObject::QObject;
+
+    // Adds what a subsystem built; an entry given again replaces the earlier handler.
+    void provide(const Handlers &handlers);
+    bool available(Entry entry) const;
+
+    ServiceAnswer RunReport(int massotRecNo);
+    ServiceAnswer PrintEmployeeDocument(int massotRecNo);
+    ServiceAnswer OpenDocumentWindow(const DocumentWindowRequest &request);
+    ServiceAnswer OpenList(const ListRequest &request);
+    ServiceAnswer PickRecord(const PickRequest &request);
+    ServiceAnswer OpenRecordWindow(const RecordRequest &request);
+    ServiceAnswer OpenPayEntries(int zarvxRecNo, PayEntriesMode mode);
+    ServiceAnswer OpenEmployeeArchive();
+    ServiceAnswer AskMonthInterval(QString &fromMonth, QString &toMonth, const QString &caption);
+    ServiceAnswer OpenReferenceBook(const ReferenceBookRequest &request);
+
+signals:
+    // Entries were provided: menu items and buttons may become available.
+    void changed();
+
+private:
+    Handlers handlers_;
+};
+
+} // namespace gui
