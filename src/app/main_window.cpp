@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -125,8 +126,40 @@ void MainWindow::buildWindowMenu()
     });
     closeAllAction_ =
         menu->addAction(QStringLiteral("&Закрыть все"), this, &MainWindow::ActionCloseAllExecute);
-    connect(menu, &QMenu::aboutToShow, this,
-            [this] { closeAllAction_->setEnabled(!mdiArea_->subWindowList().isEmpty()); });
+    windowMenu_ = menu;
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateWindowMenu);
+}
+
+void MainWindow::updateWindowMenu()
+{
+    closeAllAction_->setEnabled(!mdiArea_->subWindowList().isEmpty());
+    // The list of open windows follows the three commands, as the system's window menu has it:
+    // made anew each time the menu opens, the active window checked.
+    for (QAction *a : std::as_const(windowListActions_)) {
+        windowMenu_->removeAction(a);
+        delete a;
+    }
+    windowListActions_.clear();
+    const QList<gui::ChildWindow *> children = childWindows();
+    if (children.isEmpty())
+        return;
+    windowListActions_.append(windowMenu_->addSeparator());
+    gui::ChildWindow *active = activeChild();
+    int n = 0;
+    for (gui::ChildWindow *child : children) {
+        ++n;
+        const QString number =
+            n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n);
+        QAction *a = windowMenu_->addAction(number + child->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(child == active);
+        const QPointer<gui::ChildWindow> target(child);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target)
+                bringForward(target);
+        });
+        windowListActions_.append(a);
+    }
 }
 
 void MainWindow::buildPanelMenu()

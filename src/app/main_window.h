@@ -119,6 +119,10 @@ public:
     // The commands of the panel's context menu, for the active child.
     QMenu *panelMenu() const { return panelMenu_; }
     void updatePanelMenu();
+    // The "Окна" menu: its three commands, then the open child windows (the active one checked;
+    // choosing one brings it forward), listed anew each time the menu opens.
+    QMenu *windowMenu() const { return windowMenu_; }
+    void updateWindowMenu();
 
     // Balloon hints and their corner as last set (balloons are drawn as ordinary tool tips).
     int hintMode() const { return hintMode_; }
@@ -147,6 +151,8 @@ private:
     QAction *maximizeAction_ = nullptr;
     QAction *closeAction_ = nullptr;
     QAction *closeAllAction_ = nullptr;
+    QMenu *windowMenu_ = nullptr;
+    QList<QAction *> windowListActions_;
 
     QString helpTopic_ = QStringLiteral("zarmain.htm");
     bool groupView_ = false;

@@ -115,6 +115,35 @@ QMdiSubWindow *ChildWindow::subWindow() const
     return qobject_cast<QMdiSubWindow *>(parentWidget());
 }
 
+bool ChildWindow::event(QEvent *event)
+{
+    // A window in a frame that closes itself (its "Записать", "Отменить") decides through its
+    // closeEvent as always, and then closes the frame, which goes with its tab. (The frame does
+    // not ask the window again: Qt answers a window that is closing at once.)
+    if (event->type() == QEvent::Close) {
+        QMdiSubWindow *sub = subWindow();
+        if (sub && !frameClosing_) {
+            QWidget::event(event);
+            if (event->isAccepted())
+                event->setAccepted(sub->close());
+            frameClosing_ = false;
+            return true;
+        }
+        frameClosing_ = false;
+    } else if (event->type() == QEvent::ParentChange) {
+        if (QMdiSubWindow *sub = subWindow())
+            sub->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool ChildWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == subWindow())
+        frameClosing_ = true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void ChildWindow::showInHost(WindowHost &host)
 {
     host_ = &host;

@@ -11,7 +11,8 @@
 //  - the kind of a list window (empty for every other window);
 //  - its help topic, which becomes the main window's topic while the window is active;
 //  - its tab handle (tag): 0 until the window has a tab in the panel.
-// The window closes on Esc, and Enter moves the focus to its next control.
+// The window closes on Esc, and Enter moves the focus to its next control. However it closes
+// (Esc, its own button calling close(), the frame, the tab), it closes with its frame and tab.
 #pragma once
 
 #include <QWidget>
@@ -66,6 +67,8 @@ public:
     bool previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void setWindowKey(const QString &key) { key_ = key; }
     // Whether Enter in this control moves to the next one. Multi-line text editors keep Enter
     // for their new lines; windows with other needs (a grid that opens a row) override this.
@@ -80,6 +83,7 @@ private:
     int handle_;
     int tag_ = 0;
     WindowHost *host_ = nullptr;
+    bool frameClosing_ = false; // the frame asks this window whether it may close
 };
 
 } // namespace gui

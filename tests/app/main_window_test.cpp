@@ -3,6 +3,7 @@
 #include "gui/child_window.h"
 #include "test_app.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -234,6 +235,84 @@ TEST_F(MainWindowTest, EscClosesTheChildAndEnterMovesOn)
     flushDeletes();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(tabTexts(), QStringList{"Другое"});
+}
+
+TEST_F(MainWindowTest, AChildClosingItselfGoesWithItsFrameAndTab)
+{
+    // As "Записать" or "Отменить" of a window do: close() on the window, not on its frame.
+    QPointer<TestChild> child(open("FormParolMain", "Парольная защита"));
+    QPointer<QMdiSubWindow> frame(child->subWindow());
+    TestChild *other = open("FormDoc", "Сотрудники");
+    EXPECT_TRUE(child->close());
+    flushDeletes();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(tabTexts(), QStringList{"Сотрудники"});
+    // The command that opened it finds nothing open and makes a new window.
+    EXPECT_FALSE(main->ShowOpenChild("FormParolMain", {}));
+
+    // A window that refuses to close keeps its frame and tab, whoever asks.
+    class Stubborn : public TestChild
+    {
+    public:
+        using TestChild::TestChild;
+        int asked = 0;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            ++asked;
+            event->ignore();
+        }
+    };
+    auto *stubborn = new Stubborn("FormSet", "Настройки");
+    stubborn->showInHost(*main);
+    EXPECT_FALSE(stubborn->close());
+    EXPECT_EQ(stubborn->asked, 1);
+    EXPECT_FALSE(stubborn->subWindow()->close());
+    EXPECT_EQ(stubborn->asked, 2);
+    flushDeletes();
+    EXPECT_TRUE(stubborn->isVisible());
+    EXPECT_EQ(tabTexts(), (QStringList{"Сотрудники", "Настройки"}));
+    EXPECT_NE(other, nullptr);
+}
+
+TEST_F(MainWindowTest, WindowMenuListsTheOpenChildrenWithTheActiveOneChecked)
+{
+    const auto listed = [this] {
+        main->updateWindowMenu();
+        QStringList out;
+        bool afterCommands = false;
+        for (QAction *a : main->windowMenu()->actions()) {
+            if (a->isSeparator()) {
+                afterCommands = true;
+                continue;
+            }
+            if (afterCommands)
+                out << (a->isChecked() ? "*" : "") + a->text();
+        }
+        return out;
+    };
+    EXPECT_TRUE(listed().isEmpty());
+    TestChild *a = open("FormDoc", "Сотрудники");
+    TestChild *b = open("FormZarVx", "Начисления: 12", "12");
+    EXPECT_EQ(listed(), (QStringList{"&1 Сотрудники", "*&2 Начисления: 12"}));
+
+    // Choosing a window brings it forward, a minimised one restored.
+    a->subWindow()->showMinimized();
+    main->updateWindowMenu();
+    main->windowMenu()->actions().at(4)->trigger();
+    EXPECT_EQ(active(), a);
+    EXPECT_FALSE(a->subWindow()->isMinimized());
+    EXPECT_EQ(listed(), (QStringList{"*&1 Сотрудники", "&2 Начисления: 12"}));
+
+    a->close();
+    flushDeletes();
+    EXPECT_EQ(listed(), (QStringList{"*&1 Начисления: 12"}));
+    b->close();
+    flushDeletes();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(main->windowMenu()->actions().size(), 3);
 }
 
 TEST_F(MainWindowTest, HelpTopicFollowsTheActiveChild)

@@ -45,12 +45,7 @@ FormStart::FormStart(MainWindow &main, ShellSettings &settings, common::Messenge
 
     connect(previous_, &QPushButton::clicked, this, [this] { showStep(model_.current() - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { showStep(model_.current() + 1); });
-    connect(close_, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow *sub = subWindow())
-            sub->close();
-        else
-            close();
-    });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(rv_, &QTextBrowser::anchorClicked, this, &FormStart::followLink);
 }
 

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/menu_builder.h"
 #include "app/status_panel.h"
+#include "app/window_panel.h"
 #include "common/dates.h"
 #include "common/password_hash.h"
 #include "data/users_setup.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -231,6 +233,45 @@ TEST_F(UsersTest, NewPasswordDialogShowsItsWholeTitle)
               std::vector<QString>{QStringLiteral("Ошибка при повторе нового пароля")});
     dialog.second()->setText(QStringLiteral("abc"));
     EXPECT_EQ(dialog.password(), QStringLiteral("abc"));
+}
+
+TEST_F(UsersTest, OperatorWindowsCloseWithTheirFrameAndTab)
+{
+    auto main = shownMainWindow();
+    data::OperatorsStore store(*users);
+    const data::UserInfo me = data::UserFromRow(*store.firstRow());
+    const auto button = [](QWidget *w, const QString &text) {
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        ADD_FAILURE() << text.toStdString();
+        return static_cast<QPushButton *>(nullptr);
+    };
+    const auto closedWithFrameAndTab = [&main] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return main->mdiArea()->subWindowList().isEmpty() && main->windowPanel()->count() == 0;
+    };
+
+    auto *operators = new OperatorsWindow(*users, me, messenger);
+    operators->Execute(*main);
+    button(operators, QStringLiteral("Записать"))->click();
+    EXPECT_TRUE(closedWithFrameAndTab()) << "Записать";
+
+    auto *properties =
+        new OperatorWindow(*users, messenger, store.firstRow()->recNo, true, QStringLiteral("k"));
+    properties->Execute(*main);
+    button(properties, QStringLiteral("Отменить"))->click();
+    EXPECT_TRUE(closedWithFrameAndTab()) << "Отменить";
+
+    auto *added = new OperatorWindow(*users, messenger, 0, true, QStringLiteral("n"));
+    added->Execute(*main);
+    added->loginName()->setText(QStringLiteral("kassir"));
+    ASSERT_TRUE(added->nameLeft());
+    added->newPassword()->setText(QStringLiteral("pw"));
+    added->repeatPassword()->setText(QStringLiteral("pw"));
+    added->saveButton()->click();
+    EXPECT_TRUE(closedWithFrameAndTab()) << "Добавить";
+    EXPECT_TRUE(store.findByName(QStringLiteral("kassir")).has_value());
 }
 
 TEST_F(UsersTest, NewOperatorWindowRefusesATakenNameAndStoresTheRole)
