@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace xbase {
@@ -144,6 +145,123 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string &path, const CdxOpt
     }
     index->s_->file->flush();
     return index;
+}
+
+namespace {
+
+// Reads whole pages of an index file without its page cache or lock, for the tag definitions
+// of a file that may be damaged anywhere else.
+class RawPages
+{
+public:
+    explicit RawPages(const std::string &path) : path_(path), fd_(openFile(path, O_RDONLY))
+    {
+        struct stat st
+        {
+        };
+        if (::fstat(fd_, &st) != 0) {
+            int err = errno;
+            ::close(fd_);
+            throw Error(ErrorCode::Io, "Ошибка чтения индексного файла " + path, path, err);
+        }
+        size_ = uint64_t(st.st_size);
+    }
+    ~RawPages() { ::close(fd_); }
+    RawPages(const RawPages &) = delete;
+    RawPages &operator=(const RawPages &) = delete;
+
+    uint64_t size() const { return size_; }
+    std::string read(uint64_t offset, size_t length) const
+    {
+        if (offset % kPageSize || offset + length > size_)
+            damaged(path_, "ссылка на смещение " + std::to_string(offset) + " за пределами файла");
+        std::string out(length, '\0');
+        size_t done = 0;
+        while (done < length) {
+            ssize_t n = ::pread(fd_, out.data() + done, length - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                damaged(path_, "файл не читается");
+            done += size_t(n);
+        }
+        return out;
+    }
+    Node node(uint32_t offset) const
+    {
+        try {
+            return decodeNode(read(offset, kPageSize), kTagNameLength, ' ');
+        } catch (const FormatError &e) {
+            damaged(path_, "список тегов: " + e.what);
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_;
+    uint64_t size_ = 0;
+};
+
+} // namespace
+
+std::vector<TagInfo> CdxIndex::readTagDefinitions(const std::string &path)
+{
+    RawPages file(path);
+    if (file.size() < kHeaderSize + kPageSize)
+        damaged(path, "файл слишком короткий");
+    TagHeader fileHeader;
+    try {
+        fileHeader = decodeTagHeader(file.read(0, kHeaderSize));
+    } catch (const FormatError &e) {
+        damaged(path, "заголовок: " + e.what);
+    }
+    if (fileHeader.keyLength != kTagNameLength)
+        damaged(path, "нет списка тегов");
+    // Down the directory's first children to its first leaf, then along its leaves; every
+    // step bounded, since nothing here is trusted.
+    const size_t pages = file.size() / kPageSize;
+    uint32_t offset = fileHeader.root;
+    Node n = file.node(offset);
+    for (int depth = 0; !n.leaf(); ++depth) {
+        if (depth > 16 || n.size() == 0)
+            damaged(path, "список тегов не читается");
+        n = file.node(offset = n.children.front());
+    }
+    std::map<uint32_t, std::string> byOffset;
+    for (size_t steps = 0;; ++steps) {
+        if (steps > pages)
+            damaged(path, "цикл в списке тегов");
+        for (size_t i = 0; i < n.size(); ++i) {
+            std::string name = trimRight(n.key(i, kTagNameLength));
+            if (name.empty() || byOffset.count(n.recnos[i]))
+                damaged(path, "неверная запись тега " + name);
+            for (const auto &[o, other] : byOffset)
+                if (other == name)
+                    damaged(path, "два тега с именем " + name);
+            byOffset[n.recnos[i]] = name;
+        }
+        if (n.right == kNone)
+            break;
+        n = file.node(offset = n.right);
+    }
+    std::vector<TagInfo> tags;
+    for (const auto &[at, name] : byOffset) {
+        TagHeader h;
+        try {
+            h = decodeTagHeader(file.read(at, kHeaderSize));
+        } catch (const FormatError &e) {
+            damaged(path, "тег " + name + ": " + e.what);
+        }
+        if (h.keyExpression.empty())
+            damaged(path, "тег " + name + ": нет выражения ключа");
+        TagInfo t;
+        t.name = name;
+        t.expression = h.keyExpression;
+        t.keyLength = h.keyLength;
+        t.descending = h.descending;
+        tags.push_back(std::move(t));
+    }
+    return tags;
 }
 
 // A fresh file header and an empty directory; the file must be empty.
@@ -510,36 +628,6 @@ void CdxIndex::insertTag(std::unique_ptr<Tag> t, const KeySet &keys,
     writeTag(*t, keys, percent);
     s_->directory->insert(padCharKey(tagName, kTagNameLength), t->header);
     s_->tags.push_back(std::move(t));
-}
-
-// Writes the whole file anew: header, directory, then every tag in its creation order, each
-// built by sorting its keys.
-void CdxIndex::rebuild(const RecordVisitor &allRecords, const TagProgress &progress)
-{
-    PageFile &f = *s_->file;
-    {
-        Batch batch(f, true);
-        rebuildAll(allRecords, progress);
-    }
-    f.flush();
-}
-
-void CdxIndex::rebuildAll(const RecordVisitor &allRecords, const TagProgress &progress)
-{
-    PageFile &f = *s_->file;
-    f.truncate(0);
-    writeFileHeader();
-    for (auto &t : s_->tags) {
-        auto percent = [&](int p) {
-            if (progress)
-                progress(t->info.name, p);
-        };
-        percent(0);
-        KeySet keys;
-        collectKeys(*t, allRecords, keys, percent);
-        writeTag(*t, keys, percent);
-        s_->directory->insert(padCharKey(t->info.name, kTagNameLength), t->header);
-    }
 }
 
 size_t CdxIndex::countKeys(int number)

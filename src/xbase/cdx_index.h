@@ -48,6 +48,11 @@ public:
     static std::unique_ptr<CdxIndex> open(const std::string &path, const CdxOptions &options);
     // Creates an empty index file (no tags), replacing any file of that name.
     static std::unique_ptr<CdxIndex> create(const std::string &path, const CdxOptions &options);
+    // The tags of an index file (names, key expressions, order, direction) read for a rebuild
+    // from the directory and the tag headers only, whatever state the trees are in: an
+    // unfinished write or a damaged page elsewhere does not matter. Throws CorruptIndex when
+    // the directory or a tag header cannot be read, IndexMissing when there is no file.
+    static std::vector<TagInfo> readTagDefinitions(const std::string &path);
     ~CdxIndex() override;
 
     const std::string &path() const;
@@ -60,7 +65,6 @@ public:
     std::unique_ptr<TagCursor> cursor(int tag) override;
     void recordChanged(uint32_t recno, const RecordSource *before,
                        const RecordSource &after) override;
-    void rebuild(const RecordVisitor &allRecords, const TagProgress &progress) override;
     void addTag(const std::string &name, const std::string &expression, bool descending,
                 const RecordVisitor &allRecords, const TagProgress &progress) override;
     void setRecordCountHint(uint32_t records) override { recordHint_ = records; }
@@ -99,7 +103,6 @@ private:
     void writeFileHeader();
     void insertTag(std::unique_ptr<Tag> t, const cdx::KeySet &keys,
                    const std::function<void(int)> &percent);
-    void rebuildAll(const RecordVisitor &allRecords, const TagProgress &progress);
 
     std::unique_ptr<State> s_;
     uint32_t recordHint_ = 0;

@@ -607,33 +607,10 @@ uint64_t PageFile::fileSize()
     return uint64_t(st.st_size);
 }
 
-void PageFile::truncate(uint64_t size)
-{
-    changedInBatch_ = true;
-    if (::ftruncate(fd_, off_t(size)) != 0)
-        ioError("записи", errno);
-    fileEnd_ = size;
-    freeHead_ = 0;
-    headerDirty_ = true;
-    dirty_.clear();
-    if (size < kUnfinishedMarkOffset + 4)
-        marked_ = false;
-    dropCache();
-}
-
 void PageFile::sync()
 {
     if (::fsync(fd_) != 0)
         ioError("записи", errno);
-}
-
-void PageFile::dropCache()
-{
-    cache_.clear();
-    approxBytes_ = 0;
-    roots_.clear();
-    dirtyRoots_.clear();
-    ++generation_;
 }
 
 } // namespace xbase::cdx

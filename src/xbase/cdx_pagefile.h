@@ -109,11 +109,8 @@ public:
     // Where the next appended page goes (pages made in this batch included).
     uint32_t endOffset() const { return uint32_t(fileEnd_); }
     uint64_t fileSize();
-    void truncate(uint64_t size);
     void sync();
 
-    // Forgets every cached page (after a rebuild that wrote the file directly).
-    void dropCache();
     // Most cached nodes and most memory they may take; above either the least recently used
     // pages are let go until half of both is left.
     void setCacheLimit(size_t pages) { cacheLimit_ = std::max<size_t>(pages, 64); }

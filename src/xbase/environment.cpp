@@ -40,6 +40,11 @@ Error sharingViolation(const std::string &path)
 
 } // namespace
 
+std::string structuralIndexPath(const std::string &dbfPath)
+{
+    return withExtension(dbfPath, ".cdx");
+}
+
 uint32_t TableShare::refreshCount()
 {
     uint64_t size = dbf.size();
@@ -84,11 +89,14 @@ void openMemo(TableShare &s)
     s.memo = MemoFile(s.memoPath, !s.writable);
 }
 
+// Opens the structural index when the caller wants its orders. A table opened by a name with
+// an extension (or without its index) leaves it closed; its first write opens it, so that the
+// index stays current whatever name the table was opened by (Table::openIndexForWrites).
 void openIndex(Environment &env, TableShare &s, const OpenOptions &o, bool explicitExtension)
 {
-    if (!o.openIndex || explicitExtension)
+    s.indexPath = structuralIndexPath(s.dbfPath);
+    if (!o.openIndex || explicitExtension || s.index)
         return;
-    s.indexPath = withExtension(s.dbfPath, ".cdx");
     bool present = fileExists(s.indexPath);
     if (!present || !env.indexOpener()) {
         if (o.requireIndex)
@@ -99,6 +107,11 @@ void openIndex(Environment &env, TableShare &s, const OpenOptions &o, bool expli
     IndexOpenInfo info{s.indexPath, &s.header.fields,         s.codePage, s.exclusive, !s.writable,
                        false,       env.settings().lockWaitMs};
     s.index = env.indexOpener()(info);
+}
+
+bool wantsOrders(const OpenOptions &o, bool explicitExtension)
+{
+    return o.openIndex && !explicitExtension;
 }
 
 } // namespace
@@ -127,7 +140,11 @@ std::unique_ptr<Table> Environment::open(const OpenOptions &o)
                 throw sharingViolation(path);
             if (!share->writable && !o.readOnly)
                 throw Error(ErrorCode::AccessDenied, "Нет права записи в файл " + path, path);
-            return std::unique_ptr<Table>(new Table(*this, share, o.readOnly));
+            // A file first opened without its index gets it now for this cursor's orders.
+            if (!share->index && fileExists(share->indexPath))
+                openIndex(*this, *share, o, explicitExtension);
+            return std::unique_ptr<Table>(
+                new Table(*this, share, o.readOnly, wantsOrders(o, explicitExtension)));
         }
         shares_.erase(it);
     }
@@ -150,7 +167,8 @@ std::unique_ptr<Table> Environment::open(const OpenOptions &o)
     openMemo(*share);
     openIndex(*this, *share, o, explicitExtension);
     shares_[id] = share;
-    return std::unique_ptr<Table>(new Table(*this, share, o.readOnly || !writable));
+    return std::unique_ptr<Table>(
+        new Table(*this, share, o.readOnly || !writable, wantsOrders(o, explicitExtension)));
 }
 
 void Environment::createTable(const std::string &path, std::vector<FieldInfo> fields,

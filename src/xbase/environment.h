@@ -39,7 +39,8 @@ struct OpenOptions
     bool readOnly = false;
     CodePage codePage = CodePage::Cp866; // code page of the text in the file
     // The structural index <name>.cdx is opened when the name has no extension and the file
-    // exists; with requireIndex a missing index file is an IndexMissing error.
+    // exists; with requireIndex a missing index file is an IndexMissing error. Opened otherwise,
+    // the table offers no orders, but a write to it still keeps an existing index current.
     bool openIndex = true;
     bool requireIndex = false;
 };

@@ -14,8 +14,8 @@ constexpr size_t kWindowBytes = 64 * 1024;
 constexpr size_t kHeldWindowBytes = 8 * 1024;
 } // namespace
 
-Table::Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly)
-    : env_(env), share_(std::move(share)), readOnly_(readOnly)
+Table::Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly, bool orders)
+    : env_(env), share_(std::move(share)), readOnly_(readOnly), orders_(orders)
 {
     blank_.assign(share_->header.recordLength, ' ');
     readAhead_ = share_->exclusive;
@@ -439,7 +439,7 @@ void Table::skip(int64_t n)
 
 bool Table::hasIndex() const
 {
-    return share_ && share_->index;
+    return share_ && share_->index && orders_;
 }
 
 std::vector<std::string> Table::tagNames() const

@@ -120,14 +120,21 @@ public:
     };
 
     // Orders. An unknown or empty tag name selects record-number order (result false); the
-    // current record is kept either way.
+    // current record is kept either way. A table opened by a name with an extension has none.
     bool hasIndex() const;
     std::vector<std::string> tagNames() const; // in creation order
     bool setOrder(std::string_view tag);
     std::string order() const;
     void createTag(const std::string &name, const std::string &expression, bool descending = false,
                    const TagProgress &progress = {});
+    // Rebuilds the structural index with its own tags. The new index is written to a file of
+    // its own and renamed over the old one only when complete (I6), so a rebuild that fails or
+    // is killed leaves the old file as it was. Needs the exclusive open.
     void reindex(const TagProgress &progress = {});
+    // The same with the tags given (name, expression, direction), in this order: rebuilds an
+    // index whose file no longer opens, from definitions read out of it
+    // (CdxIndex::readTagDefinitions) or known to the caller. Opens the new index.
+    void reindex(const std::vector<TagInfo> &tags, const TagProgress &progress = {});
 
     // Seek on the controlling tag (UTF-8 key). Without an order: false, at EOF.
     bool seek(std::string_view key, const SeekOptions &options = {});
@@ -207,10 +214,11 @@ public:
 
 private:
     friend class Environment;
-    Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly);
+    Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly, bool orders);
 
     void check() const;
     void checkWritable() const;
+    void openIndexForWrites();
     void checkNotHeld() const;
     void refreshCountOutsideHold();
     void beginReadHold(bool readRecordsAhead);
@@ -246,7 +254,8 @@ private:
     void indexChanged(uint32_t recno, const RecordSource *before, const RecordSource &after);
     void forEachRecord(const std::function<void(const RecordSource &)> &fn);
     void requireExclusive(const char *what) const;
-    void rebuildIndex(const TagProgress &progress);
+    void rebuildOpenIndex(const TagProgress &progress);
+    void replaceIndex(const std::vector<TagInfo> &tags, const TagProgress &progress);
     void writeField(int field, std::string_view bytes);
     void cancelAfterFailure();
     void copyFieldFrom(const Table &src, int sourceField, int field, const CodePage *translateFrom);
@@ -255,6 +264,7 @@ private:
     Environment &env_;
     std::shared_ptr<TableShare> share_;
     bool readOnly_ = false;
+    bool orders_ = true; // the index's tags are offered as orders (opened without extension)
 
     uint32_t recno_ = 0;
     bool bof_ = true, eof_ = true, found_ = false;

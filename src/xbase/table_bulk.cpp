@@ -73,20 +73,57 @@ void Table::forEachRecord(const std::function<void(const RecordSource &)> &fn)
     }
 }
 
-void Table::rebuildIndex(const TagProgress &progress)
+void Table::rebuildOpenIndex(const TagProgress &progress)
+{
+    if (share_->index)
+        replaceIndex(share_->index->tags(), progress);
+}
+
+// Builds the tags into "<index>.new", fsyncs it and renames it over the index file; the old
+// index stays open and whole until the rename succeeded.
+void Table::replaceIndex(const std::vector<TagInfo> &tags, const TagProgress &progress)
 {
     TableShare &s = *share_;
-    if (!s.index)
-        return;
-    s.index->setRecordCountHint(s.recordCount);
+    if (!env_.indexOpener())
+        throw Error(ErrorCode::Unsupported, "Индексы недоступны", s.dbfPath);
+    if (s.indexPath.empty())
+        s.indexPath = structuralIndexPath(s.dbfPath);
+    const std::string fresh = s.indexPath + ".new";
+    const std::string order = this->order();
     s.busy = true;
+    std::unique_ptr<TableIndex> built;
     try {
-        s.index->rebuild([this](const auto &visit) { forEachRecord(visit); }, progress);
+        IndexOpenInfo info{fresh, &s.header.fields,          s.codePage, true, false,
+                           true,  env_.settings().lockWaitMs};
+        built = env_.indexOpener()(info);
+        for (const TagInfo &t : tags) {
+            built->setRecordCountHint(s.recordCount);
+            built->addTag(
+                t.name, t.expression, t.descending,
+                [this](const auto &visit) { forEachRecord(visit); }, progress);
+        }
+        built->flush();
+        built.reset();
+        replaceFiles({{fresh, s.indexPath}});
+        info.path = s.indexPath;
+        info.create = false;
+        built = env_.indexOpener()(info);
     } catch (...) {
         s.busy = false;
+        ::unlink(fresh.c_str());
         throw;
     }
+    tag_.reset();
+    order_ = -1;
+    s.index = std::move(built);
     s.busy = false;
+    if ((s.header.tableFlags & 0x01) == 0) {
+        s.header.tableFlags |= 0x01;
+        char flags = char(s.header.tableFlags);
+        s.dbf.writeAt(28, &flags, 1);
+    }
+    if (!order.empty())
+        setOrder(order);
 }
 
 void Table::createTag(const std::string &name, const std::string &expression, bool descending,
@@ -96,12 +133,13 @@ void Table::createTag(const std::string &name, const std::string &expression, bo
     checkWritable();
     post();
     writeKeptBack(); // the index is written below: the rows it speaks of go first
+    openIndexForWrites();
+    orders_ = true;
     TableShare &s = *share_;
     if (!s.index) {
         if (!env_.indexOpener())
             throw Error(ErrorCode::Unsupported, "Индексы недоступны", s.dbfPath);
-        size_t dot = s.dbfPath.find_last_of('.');
-        s.indexPath = s.dbfPath.substr(0, dot) + ".cdx";
+        s.indexPath = structuralIndexPath(s.dbfPath);
         IndexOpenInfo info{s.indexPath, &s.header.fields,          s.codePage, true, false,
                            true,        env_.settings().lockWaitMs};
         s.index = env_.indexOpener()(info);
@@ -127,7 +165,16 @@ void Table::reindex(const TagProgress &progress)
     requireExclusive("Перестроение индекса");
     post();
     writeKeptBack(); // the index is written below: the rows it speaks of go first
-    rebuildIndex(progress);
+    rebuildOpenIndex(progress);
+    goTop();
+}
+
+void Table::reindex(const std::vector<TagInfo> &tags, const TagProgress &progress)
+{
+    requireExclusive("Перестроение индекса");
+    post();
+    writeKeptBack();
+    replaceIndex(tags, progress);
     goTop();
 }
 
@@ -137,6 +184,7 @@ void Table::zap()
     checkWritable();
     post();
     writeKeptBack(); // the index is written below: the rows it speaks of go first
+    openIndexForWrites();
     TableShare &s = *share_;
     s.records.reset(0); // the rows kept back go with the others
     s.dbf.truncate(s.header.headerLength);
@@ -147,7 +195,7 @@ void Table::zap()
     if (s.memo.isOpen())
         s.memo.clear();
     ++s.generation;
-    rebuildIndex({});
+    rebuildOpenIndex({});
     goTop();
 }
 
@@ -157,6 +205,7 @@ void Table::pack(const TagProgress &progress)
     checkWritable();
     post();
     writeKeptBack(); // the index is written below: the rows it speaks of go first
+    openIndexForWrites();
     TableShare &s = *share_;
     std::string tmpDbf = s.dbfPath + ".pack", tmpMemo = s.memoPath + ".pack";
     bool withMemo = s.memo.isOpen();
@@ -223,7 +272,7 @@ void Table::pack(const TagProgress &progress)
             ::unlink(tmpMemo.c_str());
         throw;
     }
-    rebuildIndex(progress);
+    rebuildOpenIndex(progress);
     goTop();
 }
 

@@ -453,6 +453,19 @@ void Table::checkWritable() const
     checkNotHeld();
 }
 
+// The structural index of a table opened without it (by a name with an extension) is opened
+// before the first write, so that the write keeps it current; an index that does not open
+// refuses the write with its error.
+void Table::openIndexForWrites()
+{
+    TableShare &s = *share_;
+    if (s.index || s.indexPath.empty() || !env_.indexOpener() || !fileExists(s.indexPath))
+        return;
+    IndexOpenInfo info{s.indexPath, &s.header.fields,          s.codePage, s.exclusive, false,
+                       false,       env_.settings().lockWaitMs};
+    s.index = env_.indexOpener()(info);
+}
+
 void Table::writeRecord(uint32_t recno, std::string_view bytes)
 {
     TableShare &s = *share_;
@@ -481,6 +494,7 @@ void Table::edit()
     checkWritable();
     if (state_ != State::Browse)
         return;
+    openIndexForWrites();
     if (eof_)
         throw Error(ErrorCode::NotPositioned, "Нет текущей записи для редактирования");
     bool owned = share_->exclusive || ownLocks_.count(recno_) || fileLocked_;
@@ -552,6 +566,7 @@ uint32_t Table::append()
     check();
     checkWritable();
     post();
+    openIndexForWrites();
     uint32_t recno;
     lockHeader();
     try {

@@ -69,13 +69,11 @@ public:
     // left alone.
     virtual void recordChanged(uint32_t recno, const RecordSource *before,
                                const RecordSource &after) = 0;
-    // Rebuilds every tag from the table's records (after pack, zap, reindex).
     using RecordVisitor = std::function<void(const std::function<void(const RecordSource &)> &)>;
-    virtual void rebuild(const RecordVisitor &allRecords, const TagProgress &progress) = 0;
     // Adds a tag built from every record (bulk build by sorting).
     virtual void addTag(const std::string &name, const std::string &expression, bool descending,
                         const RecordVisitor &allRecords, const TagProgress &progress) = 0;
-    // How many records the next rebuild or addTag will visit, so that progress can be given in
+    // How many records the next addTag will visit, so that progress can be given in
     // percent while the keys are read.
     virtual void setRecordCountHint(uint32_t records) {}
     // Writes changes the index still keeps in memory (an exclusively opened index writes its

@@ -66,4 +66,8 @@ struct TableShare
     uint32_t refreshCount();
 };
 
+// The structural index file of a table file: its name with ".cdx" (".CDX" beside ".DBF"),
+// matched to a file that exists without regard to case.
+std::string structuralIndexPath(const std::string &dbfPath);
+
 } // namespace xbase

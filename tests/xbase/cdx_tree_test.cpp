@@ -189,9 +189,9 @@ TEST(CdxIndexProperty, RandomTableOperationsKeepEveryTagExact)
         }
         if (round % 4 == 3) { // pack: deleted rows go, the rest are renumbered
             std::erase_if(table.rows, [](const std::string &r) { return r[0] == '*'; });
-            index->rebuild(visit, {});
-        } else if (round % 4 == 1) {
-            index->rebuild(visit, {});
+            index = zarvxIndex(dir.file("z" + std::to_string(round) + ".cdx"), table, true);
+        } else if (round % 4 == 1) { // reindex: a new file built from the records
+            index = zarvxIndex(dir.file("z" + std::to_string(round) + ".cdx"), table, true);
         }
         ASSERT_EQ(index->check(&visit), std::vector<std::string>()) << "round " << round;
     }

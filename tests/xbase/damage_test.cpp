@@ -5,6 +5,7 @@
 #include "cdx_pages.h"
 #include "cdx_testkit.h"
 
+#include "xbase/cdx_opener.h"
 #include "xbase/table.h"
 
 #include <functional>
@@ -299,4 +300,153 @@ TEST(TagHeaderDamage, UnstorableExpressionsAreRefusedByCreateTag)
     }
     t->close();
     EXPECT_EQ(z.open()->tagNames().size(), 6u) << "the table still opens with its tags";
+}
+
+namespace {
+
+// What is wrong with the index of `path` against the table's records.
+std::vector<std::string> indexProblems(const std::string &path)
+{
+    Environment env;
+    env.settings().hideDeleted = false;
+    OpenOptions o;
+    o.path = path;
+    o.openIndex = false;
+    auto t = env.open(o);
+    CdxOptions opt;
+    opt.lock = cdx::LockPolicy::Shared;
+    opt.readOnly = true;
+    opt.ownedLayout = blankLayout(t->fields(), t->codePage());
+    opt.layout = opt.ownedLayout.get();
+    opt.compiler = exprKeyCompiler();
+    auto index = CdxIndex::open(path + ".cdx", opt);
+    TableIndex::RecordVisitor all = [&](const std::function<void(const RecordSource &)> &fn) {
+        for (t->goTop(); !t->eof(); t->skip())
+            fn(*t);
+    };
+    return index->check(&all);
+}
+
+void putMark(const std::string &cdx)
+{
+    std::string f = readFile(cdx);
+    f.replace(cdx::kUnfinishedMarkOffset, 4, cdx::kUnfinishedMark, 4);
+    writeFile(cdx, f);
+}
+
+} // namespace
+
+// A reindex writes a new file and renames it over the old one: a reindex killed while it
+// builds any tag leaves the old file byte for byte, and a later reindex finishes the job.
+TEST(KilledReindex, LeavesTheOldFileWhole)
+{
+    Zarvx z(600);
+    const std::string before = readFile(z.cdx());
+    for (auto [tag, percent] : {std::pair{"ZAR_1", 0}, {"ZAR_3", 60}, {"ZAR_6", 100}}) {
+        SCOPED_TRACE(std::string(tag) + " at " + std::to_string(percent) + "%");
+        auto died = boundedrun::run([&, tag = tag, percent = percent] {
+            auto t = z.open(true);
+            t->reindex([&](const std::string &name, int p) {
+                if (name == tag && p >= percent)
+                    ::_exit(0); // killed here
+            });
+            return std::string("not killed");
+        });
+        ASSERT_TRUE(died.finished);
+        ASSERT_EQ(died.answer, "");
+        EXPECT_TRUE(readFile(z.cdx()) == before) << "the old index changed";
+        EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+    }
+    auto t = z.open(true);
+    t->reindex();
+    t->close();
+    EXPECT_FALSE(std::filesystem::exists(z.cdx() + ".new"));
+    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+}
+
+// The tag definitions of an index that no longer opens (a writer died in the middle of a
+// batch, a tree page is damaged) are read from its directory and tag headers, and rebuild it.
+TEST(DamagedIndexDefinitions, AreReadAndRebuildTheIndex)
+{
+    Zarvx z(300);
+    const std::vector<TagInfo> sound = CdxIndex::readTagDefinitions(z.cdx());
+    ASSERT_EQ(sound.size(), 6u);
+    for (size_t i = 0; i < sound.size(); ++i) {
+        EXPECT_EQ(sound[i].name, zarvxTags()[i].first);
+        EXPECT_EQ(sound[i].expression, zarvxTags()[i].second);
+    }
+    std::string file = readFile(z.cdx());
+    cdxpages::Layout l = cdxpages::layoutOf(file);
+    file.replace(l.tags.at("ZAR_2").leaves[1], 24, 24, '\xff'); // a leaf's header
+    writeFile(z.cdx(), file);
+    putMark(z.cdx());
+    EXPECT_EQ(errorOf([&] { z.open(); }), ErrorCode::CorruptIndex);
+
+    std::vector<TagInfo> read = CdxIndex::readTagDefinitions(z.cdx());
+    ASSERT_EQ(read.size(), sound.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].name, sound[i].name);
+        EXPECT_EQ(read[i].expression, sound[i].expression);
+        EXPECT_EQ(read[i].descending, sound[i].descending);
+    }
+    OpenOptions o;
+    o.path = z.path;
+    o.exclusive = true;
+    o.openIndex = false;
+    auto t = z.env.open(o);
+    t->reindex(read);
+    t->close();
+    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+    EXPECT_EQ(z.open()->tagNames().size(), 6u);
+
+    // A directory that does not read gives no definitions, only the error.
+    file = readFile(z.cdx());
+    l = cdxpages::layoutOf(file);
+    file.replace(l.directoryRoot, 24, 24, '\xff');
+    writeFile(z.cdx(), file);
+    EXPECT_EQ(errorOf([&] { CdxIndex::readTagDefinitions(z.cdx()); }), ErrorCode::CorruptIndex);
+}
+
+// A table opened by a name with an extension offers no orders, but writing to it keeps its
+// structural index current; when that index does not open, the write is refused with its
+// error and nothing is written.
+TEST(WritesByFileName, KeepTheStructuralIndexCurrent)
+{
+    Zarvx z(30);
+    {
+        OpenOptions o;
+        o.path = z.path + ".dbf";
+        auto t = z.env.open(o);
+        EXPECT_FALSE(t->setOrder("ZAR_1"));
+        EXPECT_TRUE(t->tagNames().empty());
+        t->append();
+        t->setNumber(t->fieldIndex("TN"), 4242);
+        t->post();
+        t->goTo(3);
+        t->edit();
+        t->setNumber(t->fieldIndex("TN"), 4343);
+        t->post();
+    }
+    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+    {
+        auto t = z.open();
+        ASSERT_TRUE(t->setOrder("ZAR_1"));
+        EXPECT_TRUE(t->seek("  4242"));
+        EXPECT_EQ(t->recno(), 31u);
+        EXPECT_TRUE(t->seek("  4343"));
+        EXPECT_EQ(t->recno(), 3u);
+    }
+    putMark(z.cdx());
+    OpenOptions o;
+    o.path = z.path + ".dbf";
+    auto t = z.env.open(o);
+    t->goTop();
+    EXPECT_EQ(t->text(t->fieldIndex("FIO")).empty(), false) << "reading needs no index";
+    EXPECT_EQ(errorOf([&] { t->append(); }), ErrorCode::CorruptIndex);
+    EXPECT_EQ(errorOf([&] {
+                  t->goTo(2);
+                  t->edit();
+              }),
+              ErrorCode::CorruptIndex);
+    EXPECT_EQ(t->recCount(), 31u);
 }
