@@ -122,8 +122,11 @@ void Table::replaceIndex(const std::vector<TagInfo> &tags, const TagProgress &pr
         char flags = char(s.header.tableFlags);
         s.dbf.writeAt(28, &flags, 1);
     }
-    if (!order.empty())
-        setOrder(order);
+    // The same order again; the callers place the cursor afterwards.
+    if (int n = order.empty() ? -1 : s.index->tagNumber(order); n >= 0) {
+        order_ = n;
+        tag_ = s.index->cursor(n);
+    }
 }
 
 void Table::createTag(const std::string &name, const std::string &expression, bool descending,
