@@ -26,7 +26,7 @@ void TLexicalAnalyzer::RaiseSyntaxError(const QString &message, int line, const 
 {
     lastError_ = tag + QStringLiteral(" ") + prefix_ + QStringLiteral(" .Строка ") +
                  QString::number(line) + QStringLiteral(", ") + message;
-    throw ESyntaxError(lastError_);
+    throw ESyntaxError(lastError_, line);
 }
 
 int TLexicalAnalyzer::CompileText(const QString &source)

@@ -30,7 +30,13 @@ private:
 class ESyntaxError : public Error
 {
 public:
-    using Error::Error;
+    explicit ESyntaxError(const QString &message, int line = 0) : Error(message), line_(line) {}
+    // The line counter of the compile when it failed (lines joined by ';' count as one); 0 when
+    // the error belongs to no line.
+    int line() const noexcept { return line_; }
+
+private:
+    int line_;
 };
 
 class ERunError : public Error

@@ -2,6 +2,7 @@
 
 #include "lang/analyzer.h"
 #include "lang/function_table.h"
+#include "lang/keywords.h"
 #include "lang/text_format.h"
 #include "lang/vars.h"
 
@@ -18,11 +19,6 @@ bool isNameChar(char c)
     auto u = static_cast<unsigned char>(c);
     return isNameLetter(u) || isDigit(u) || c == '_';
 }
-// A written word of at least 4 letters that begins the keyword, or the keyword itself.
-bool abbreviates(const std::string &word, std::string_view keyword)
-{
-    return word == keyword || (word.size() >= 4 && keyword.substr(0, word.size()) == word);
-}
 bool isRelational(uint8_t k)
 {
     return k <= Tok::NotEqual;
@@ -37,47 +33,7 @@ bool completesPrimary(uint8_t k)
            k == Tok::Date || k == Tok::Logical || k == Tok::RParen;
 }
 
-const char *const kSetOptions[] = {"DATE",    "ESCAPE", "DECIMALS", "EXACT", "SECONDS", "CENTURE",
-                                   "DEFAULT", "FIXED",  "HOURS",    "CLEAR", "TALK"};
-
 constexpr int kMaxCaseLevels = 10;
-
-const char *const kWholeKeywords[] = {"OR",     "XOR", "AND",  "NOT",  "DO",   "SET", "FOR", "STEP",
-                                      "ENDFOR", "IF",  "ELSE", "LOOP", "EXIT", "TO",  "CASE"};
-const char *const kAbbreviableKeywords[] = {"ENDIF",   "ENDCASE", "ENDDO",    "RETURN",
-                                            "REPLACE", "WITH",    "OTHERWISE"};
-
-bool isWholeKeyword(const std::string &name)
-{
-    for (const char *k : kWholeKeywords)
-        if (name == k)
-            return true;
-    for (const char *k : kAbbreviableKeywords)
-        if (name == k)
-            return true;
-    return false;
-}
-
-bool isKeyword(const std::string &name)
-{
-    if (isWholeKeyword(name))
-        return true;
-    for (const char *k : kAbbreviableKeywords)
-        if (abbreviates(name, k))
-            return true;
-    return false;
-}
-
-// A statement keyword stays a keyword before '(' («RETURN (0-1)», «WITH (1+2)»), so that
-// parentheses around an expression never turn it into a call. A keyword written in full is
-// always the keyword (REPLACE is no longer the alias of REPLACEDBF there); an abbreviation
-// yields to a function of that name, as «REPL("-", 10)» has always called REPLICATE.
-bool isKeywordBeforeParen(const std::string &name)
-{
-    if (isWholeKeyword(name))
-        return true;
-    return isKeyword(name) && FindStdFunction(name) < 0 && FindUserFunction(name) < 0;
-}
 
 } // namespace
 
@@ -512,10 +468,10 @@ void Lexer::scanName()
     skipBlanks();
     // A name followed by '.' is a field («X .AND. Y» reads the field X.AND), except a keyword
     // set apart by blanks: «IF .T.», «CASE .F.», «RETURN .T.».
-    const bool keywordBeforeDot = pos_ > nameEnd && isKeyword(name);
+    const bool keywordBeforeDot = pos_ > nameEnd && IsKeyword(name);
     if ((at(pos_) == '.' && !keywordBeforeDot) || (at(pos_) == '-' && at(pos_ + 1) == '>'))
         scanField(name, position);
-    else if (at(pos_) != '(' || isKeywordBeforeParen(name))
+    else if (at(pos_) != '(' || IsKeywordBeforeParen(name))
         scanKeywordOrVariable(name, position);
     else
         addFunction(name, position);
@@ -586,12 +542,12 @@ void Lexer::scanKeywordOrVariable(const std::string &name, int position)
         add(Tok::To, position, 0, "to");
     } else if (name == "CASE") {
         addCase(position);
-    } else if (abbreviates(name, "OTHERWISE")) {
+    } else if (Abbreviates(name, "OTHERWISE")) {
         add(Tok::CaseJump, position, 0, "GoTo");
         add(Tok::CaseLabel, position, 0, "Label");
     } else {
         for (const Word &w : kWords) {
-            if (w.abbreviable ? abbreviates(name, w.name) : name == w.name) {
+            if (w.abbreviable ? Abbreviates(name, w.name) : name == w.name) {
                 add(w.kind, position, 0, w.text);
                 return;
             }
@@ -650,7 +606,7 @@ void Lexer::scanDo(int position)
     word = upperCp1251(word);
     if (word == "CASE") {
         add(Tok::DoCase, position, 0, "DoCase");
-    } else if (abbreviates(word, "WHILE")) {
+    } else if (Abbreviates(word, "WHILE")) {
         add(Tok::WhileHead, position, 0, "LabelWhile");
         add(Tok::DoWhile, position, 0, "DoWhile");
     } else {
@@ -668,17 +624,7 @@ void Lexer::scanSet(int position)
             word.push_back(src_[pos_++]);
     }
     word = upperCp1251(word);
-    const char *option = nullptr;
-    for (const char *o : kSetOptions) {
-        std::string_view name(o);
-        bool match = (word.size() <= 4 && name.size() <= 4)
-                         ? word == name
-                         : (word.size() >= 4 && name.substr(0, word.size()) == word);
-        if (match) {
-            option = o;
-            break;
-        }
-    }
+    const char *option = FindSetOption(word);
     if (!option)
         failText(
             QStringLiteral("Оператор \"%1\" для оператора Set не определен").arg(fromCp1251(word)));

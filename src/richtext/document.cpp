@@ -32,16 +32,6 @@ Qt::Alignment toQtAlign(Align a)
     return Qt::AlignLeft;
 }
 
-// Properties of a char format that belong to the fragment, not to its style, and so survive a
-// restyle.
-void keepOwnProperties(const QTextCharFormat &from, QTextCharFormat &to)
-{
-    if (from.hasProperty(QTextFormat::AnchorHref))
-        to.setAnchorHref(from.anchorHref());
-    if (from.hasProperty(QTextFormat::TextVerticalAlignment))
-        to.setVerticalAlignment(from.verticalAlignment());
-}
-
 } // namespace
 
 Document::Document(StyleSheet styles)
@@ -197,6 +187,14 @@ QTextBlockFormat Document::blockFormat(int paraStyle) const
 int Document::styleOf(const QTextFormat &format)
 {
     return format.hasProperty(kStyleNo) ? format.intProperty(kStyleNo) : -1;
+}
+
+void Document::keepOwnProperties(const QTextCharFormat &from, QTextCharFormat &to)
+{
+    if (from.hasProperty(QTextFormat::AnchorHref))
+        to.setAnchorHref(from.anchorHref());
+    if (from.hasProperty(QTextFormat::TextVerticalAlignment))
+        to.setVerticalAlignment(from.verticalAlignment());
 }
 
 void Document::restyle(const std::function<bool(int)> &which)

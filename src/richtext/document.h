@@ -110,6 +110,9 @@ public:
     QTextBlockFormat blockFormat(int paraStyle) const;
     // Text style of a fragment's format; -1 when the format carries none.
     static int styleOf(const QTextFormat &format);
+    // Copies what belongs to a fragment itself, not to its style (a link, super- or subscript),
+    // so that it survives a change of the fragment's style.
+    static void keepOwnProperties(const QTextCharFormat &from, QTextCharFormat &to);
 
     // --- paragraphs
     // Adds text at the end as new paragraphs: "\r" (or "\r\n", "\n") starts another paragraph.

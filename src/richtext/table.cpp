@@ -137,7 +137,86 @@ void Table::insertRowsInQt(int pos, int count, int patternRow)
     tc.endEditBlock();
 }
 
+void Table::insertColumns(int pos, int count)
+{
+    insertColumns(pos, count, std::max(0, pos - 1));
+}
+
+void Table::insertColumns(int pos, int count, int patternCol)
+{
+    if (pos < 0 || pos > columns() || patternCol < 0 || patternCol >= columns())
+        throw std::out_of_range(kBadIndex);
+    if (count <= 0)
+        return;
+    doc_->materialiseRows();
+    QTextCursor tc(doc_->textDocument());
+    tc.beginEditBlock();
+    const bool mayBeCovered = pos > 0 && pos < columns();
+    table_->insertColumns(pos, count);
+    if (patternCol >= pos)
+        patternCol += count; // the pattern moved right with the insertion
+    for (int r = 0; r < rows();) {
+        const QTextTableCell pattern = table_->cellAt(r, patternCol);
+        QTextTableCellFormat cf = pattern.format().toTableCellFormat();
+        if (Document::styleOf(cf) < 0)
+            cf.setProperty(kStyleNo, 0);
+        tc.setPosition(pattern.firstPosition());
+        const QTextBlockFormat bf = tc.blockFormat();
+        const int span = pattern.row() == r ? pattern.rowSpan() : 1;
+        for (int c = pos; c < pos + count; ++c) {
+            QTextTableCell target = table_->cellAt(r, c);
+            if (mayBeCovered && (target.row() != r || target.column() != c))
+                continue; // covered by a cell merged over the insertion point
+            target.setFormat(cf);
+            tc.setPosition(target.firstPosition());
+            tc.setBlockFormat(bf);
+            if (span > 1)
+                table_->mergeCells(r, c, span, 1);
+        }
+        r += std::max(1, span);
+    }
+    tc.endEditBlock();
+}
+
+void Table::removeRows(int pos, int count)
+{
+    check(pos, 0);
+    doc_->materialiseRows();
+    table_->removeRows(pos, std::min(count, rows() - pos));
+}
+
+void Table::removeColumns(int pos, int count)
+{
+    check(0, pos);
+    doc_->materialiseRows();
+    table_->removeColumns(pos, std::min(count, columns() - pos));
+}
+
 // --- merging
+
+void Table::split(int row, int col)
+{
+    const QTextTableCell merged = cell(row, col);
+    const int top = merged.row(), left = merged.column();
+    const int rowSpan = merged.rowSpan(), colSpan = merged.columnSpan();
+    if (rowSpan == 1 && colSpan == 1)
+        return;
+    QTextTableCellFormat cf = merged.format().toTableCellFormat();
+    QTextCursor tc = merged.firstCursorPosition();
+    const QTextBlockFormat bf = tc.blockFormat();
+    tc.beginEditBlock();
+    table_->splitCell(top, left, 1, 1);
+    for (int r = top; r < top + rowSpan; ++r)
+        for (int c = left; c < left + colSpan; ++c) {
+            if (r == top && c == left)
+                continue;
+            QTextTableCell piece = table_->cellAt(r, c);
+            piece.setFormat(cf);
+            QTextCursor pc = piece.firstCursorPosition();
+            pc.setBlockFormat(bf);
+        }
+    tc.endEditBlock();
+}
 
 bool Table::canMerge(int top, int left, int colSpan, int rowSpan) const
 {

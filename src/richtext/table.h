@@ -63,11 +63,22 @@ public:
     void insertRows(int pos, int count);
     void insertRows(int pos, int count, int patternRow);
 
+    // Inserts `count` columns before column `pos` (pos == columns() appends), copying the look
+    // of column `patternCol` (pos - 1, or 0 when pos is 0): cell formats, paragraph and text
+    // styles and row merges. Cells merged across the insertion point grow over the new columns.
+    void insertColumns(int pos, int count);
+    void insertColumns(int pos, int count, int patternCol);
+    // Removing every row or every column removes the whole table; the handle is then invalid.
+    void removeRows(int pos, int count);
+    void removeColumns(int pos, int count);
+
     // --- merging
     // Cells can be merged when the rectangle lies inside the table, covers more than one cell,
     // does not span rows and columns at once and cuts no merged cell in part.
     bool canMerge(int top, int left, int colSpan, int rowSpan) const;
     bool merge(int top, int left, int colSpan, int rowSpan);
+    // Splits the merged cell that covers (row, col) back into single cells of its look.
+    void split(int row, int col);
     int rowSpan(int row, int col) const;
     int columnSpan(int row, int col) const;
 

@@ -1,0 +1,102 @@
+// Editing commands at a cursor that keep the style model. A change of look never gives text a
+// look of its own: each fragment gets the text style whose look is its old style's look with the
+// change (found in the sheet or added to it), and each paragraph the paragraph style made the
+// same way. So a document saved after editing shows exactly what the editor showed.
+//
+// Every command runs as one edit block, so one undo step takes it back. A cursor with a
+// selection of table cells (a rectangle) acts on those cells; any other acts on its selection,
+// or on the caret's paragraph or cell when nothing is selected.
+#pragma once
+
+#include "richtext/document.h"
+
+#include <functional>
+#include <optional>
+
+namespace richtext {
+
+class Table;
+
+// --- text look
+
+// Text style at the cursor: that of the first selected character, or of the text typed there.
+int textStyleAt(const QTextCursor &cursor);
+int paraStyleAt(const QTextCursor &cursor);
+
+// Restyles the selected text (and empty paragraphs inside the selection) with its style changed
+// by `change`. Without a selection only an empty paragraph at the caret takes the new style.
+// Returns the format that text typed at the cursor should take now.
+QTextCharFormat changeTextLook(Document &doc, const QTextCursor &cursor,
+                               const std::function<void(TextStyle &)> &change);
+
+// Superscript, subscript or normal text (QTextCharFormat::AlignSuperScript, AlignSubScript,
+// AlignNormal). The raise belongs to the text, not to its style, as a link does.
+QTextCharFormat setTextRaise(Document &doc, const QTextCursor &cursor,
+                             QTextCharFormat::VerticalAlignment raise);
+
+enum class CaseChange
+{
+    Upper,
+    Lower,
+    Capitalize // the first letter of every word upper, the rest lower
+};
+void changeCase(Document &doc, const QTextCursor &cursor, CaseChange change);
+
+// --- paragraphs
+
+// Gives every paragraph the selection touches the paragraph style changed by `change`.
+void changeParagraphLook(Document &doc, const QTextCursor &cursor,
+                         const std::function<void(ParaStyle &)> &change);
+
+// Left indents step by this much and stay between 0 and kMaxIndent (points).
+inline constexpr double kIndentStep = 24;
+inline constexpr double kMaxIndent = 200;
+void increaseIndent(Document &doc, const QTextCursor &cursor);
+void decreaseIndent(Document &doc, const QTextCursor &cursor);
+
+// A page break before the caret: a caret inside a paragraph splits it first. Refused (false)
+// inside a table, where pages break only between rows.
+bool insertPageBreak(Document &doc, QTextCursor &cursor);
+// Removes the page break before the caret's paragraph; false when it had none.
+bool removePageBreak(Document &doc, const QTextCursor &cursor);
+
+// --- tables
+
+// A rows x cols table at the caret, in the look new tables get (see Document::insertTable).
+Table insertTableAt(Document &doc, QTextCursor &cursor, int rows, int cols);
+// The innermost table around the cursor.
+std::optional<Table> tableAt(Document &doc, const QTextCursor &cursor);
+
+// Rows or columns next to the selected cells (the caret's cell), as many as are selected, in
+// the look of their neighbour. False outside a table.
+bool insertTableRows(Document &doc, const QTextCursor &cursor, bool below);
+bool insertTableColumns(Document &doc, const QTextCursor &cursor, bool right);
+// Removes the rows or columns of the selected cells; all of them removes the table.
+bool removeTableRows(Document &doc, QTextCursor &cursor);
+bool removeTableColumns(Document &doc, QTextCursor &cursor);
+bool removeTable(Document &doc, QTextCursor &cursor);
+// Merges the selected cells when the table allows it (Table::canMerge).
+bool mergeTableCells(Document &doc, const QTextCursor &cursor);
+// Splits the merged cell at the caret; false when it is a single cell.
+bool splitTableCell(Document &doc, const QTextCursor &cursor);
+
+// --- search
+
+struct FindOptions
+{
+    bool caseSensitive = false;
+    bool wholeWord = false;
+    bool backward = false;
+};
+// Finds the next hit after the cursor's selection (before it, backward); the hit becomes the
+// cursor's selection. False, with the cursor unchanged, when there is none.
+bool findText(const Document &doc, QTextCursor &cursor, const QString &what,
+              const FindOptions &options);
+// Replaces the cursor's selection when it is a hit of `what`, keeping the hit's text style,
+// then finds the next hit. Returns whether a replacement was made.
+bool replaceSelection(Document &doc, QTextCursor &cursor, const QString &what, const QString &with,
+                      const FindOptions &options);
+// Replaces every hit in the document; returns their number.
+int replaceAll(Document &doc, const QString &what, const QString &with, const FindOptions &options);
+
+} // namespace richtext
