@@ -1,0 +1,617 @@
+#include "gui/editors/rich_text_editor.h"
+
+#include "richtext/document.h"
+#include "richtext/document_io.h"
+#include "richtext/rvf_format.h"
+#include "richtext/search.h"
+#include "richtext/table.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <type_traits>
+
+namespace gui {
+
+namespace {
+
+// Our own clipboard format: the selection as an .rvf document, so that copying between
+// documents keeps the styles (mapped onto the target's sheet).
+const char kRvfMime[] = "application/x-mardian-rvf";
+
+// The selection as a document of its own, with the source's styles and pictures.
+std::unique_ptr<richtext::Document> selectionDocument(const richtext::Document &doc,
+                                                      const QTextCursor &selection)
+{
+    auto part = std::make_unique<richtext::Document>(doc.styles());
+    part->pageSetup() = doc.pageSetup();
+    for (const richtext::Picture &p : doc.pictures())
+        part->registerPicture(p);
+    QTextCursor c(part->textDocument());
+    c.insertFragment(QTextDocumentFragment(selection));
+    // The fragment fills the copy's first paragraph, which keeps its own look: give it the look
+    // of the paragraph the selection starts in.
+    QTextCursor start(selection.document());
+    start.setPosition(selection.selectionStart());
+    QTextCursor first(part->textDocument()->firstBlock());
+    first.setBlockFormat(start.blockFormat());
+    return part;
+}
+
+} // namespace
+
+// The Qt view: what it does on its own with formats (pasting HTML) is replaced by what keeps the
+// style model.
+class RichTextView : public QTextEdit
+{
+public:
+    RichTextView(RichTextEditor *editor) : QTextEdit(editor), editor_(editor)
+    {
+        setAutoFormatting(QTextEdit::AutoNone);
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+    }
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        // Qt's own mime data lists a fixed set of formats: copy the text and HTML (for other
+        // programs) into a plain one and add ours.
+        const std::unique_ptr<QMimeData> qt(QTextEdit::createMimeDataFromSelection());
+        auto *data = new QMimeData;
+        data->setText(qt->text());
+        data->setHtml(qt->html());
+        const QTextCursor c = textCursor();
+        if (c.hasSelection())
+            data->setData(QString::fromLatin1(kRvfMime),
+                          richtext::writeRvf(*selectionDocument(editor_->document(), c)));
+        return data;
+    }
+
+    bool canInsertFromMimeData(const QMimeData *source) const override
+    {
+        return source->hasFormat(QString::fromLatin1(kRvfMime)) || source->hasText() ||
+               source->hasImage();
+    }
+
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        richtext::Document &doc = editor_->document();
+        QTextCursor c = textCursor();
+        c.beginEditBlock();
+        const QTextCharFormat typing = doc.charFormat(richtext::textStyleAt(c));
+        c.removeSelectedText();
+        richtext::Document part;
+        if (source->hasFormat(QString::fromLatin1(kRvfMime)) &&
+            richtext::readRvf(source->data(QString::fromLatin1(kRvfMime)), part, nullptr)) {
+            richtext::insertDocument(doc, c, part);
+        } else if (source->hasText()) {
+            doc.insertText(c, source->text(), typing);
+        } else if (source->hasImage()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            qvariant_cast<QImage>(source->imageData()).save(&buffer, "PNG");
+            doc.insertPicture(c, richtext::Picture{png, QStringLiteral("png")});
+        }
+        c.endEditBlock();
+        setTextCursor(c);
+    }
+
+private:
+    RichTextEditor *editor_;
+};
+
+RichTextEditor::RichTextEditor(QWidget *parent) : QWidget(parent), view_(new RichTextView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setFocusProxy(view_);
+
+    connect(view_, &QTextEdit::textChanged, this, &RichTextEditor::changed);
+    connect(view_, &QTextEdit::cursorPositionChanged, this, &RichTextEditor::caretChanged);
+    connect(view_, &QTextEdit::selectionChanged, this, &RichTextEditor::caretChanged);
+    connect(view_, &QTextEdit::undoAvailable, this, &RichTextEditor::undoAvailable);
+    connect(view_, &QTextEdit::redoAvailable, this, &RichTextEditor::redoAvailable);
+    connect(view_, &QTextEdit::copyAvailable, this, &RichTextEditor::copyAvailable);
+    attach(std::make_unique<richtext::Document>());
+}
+
+RichTextEditor::~RichTextEditor()
+{
+    // The view lets go of the document before the document goes.
+    view_->setDocument(nullptr);
+}
+
+// --- the document
+
+void RichTextEditor::attach(std::unique_ptr<richtext::Document> doc)
+{
+    if (doc_)
+        disconnect(doc_->textDocument(), nullptr, this, nullptr);
+    QTextDocument *qd = doc->textDocument();
+    qd->setUndoRedoEnabled(true);
+    qd->setModified(false);
+    // The old document goes only once the view shows the new one.
+    const std::unique_ptr<richtext::Document> old = std::exchange(doc_, std::move(doc));
+    {
+        const QSignalBlocker quiet(view_);
+        view_->setDocument(qd);
+    }
+    connect(qd, &QTextDocument::modificationChanged, this, &RichTextEditor::modificationChanged);
+    setShowSpecialCharacters(showSpecial_);
+    updatePageWidth();
+    lastTextStyle_ = lastParaStyle_ = -1;
+    view_->moveCursor(QTextCursor::Start);
+    caretChanged();
+}
+
+void RichTextEditor::setDocument(std::unique_ptr<richtext::Document> doc)
+{
+    attach(std::move(doc));
+    emit modificationChanged(false);
+}
+
+void RichTextEditor::clear()
+{
+    doc_->clear();
+    doc_->textDocument()->setModified(false);
+    caretChanged();
+}
+
+bool RichTextEditor::loadFile(const QString &path, QString *error)
+{
+    auto fresh = std::make_unique<richtext::Document>();
+    if (!richtext::loadDocumentFile(path, *fresh, error))
+        return false;
+    setDocument(std::move(fresh));
+    return true;
+}
+
+bool RichTextEditor::saveFile(const QString &path, QString *error) const
+{
+    return richtext::saveDocumentFile(*doc_, path, error);
+}
+
+bool RichTextEditor::loadRvf(const QByteArray &bytes, QString *error)
+{
+    auto fresh = std::make_unique<richtext::Document>();
+    if (!richtext::readRvf(bytes, *fresh, error))
+        return false;
+    setDocument(std::move(fresh));
+    return true;
+}
+
+QByteArray RichTextEditor::rvf() const
+{
+    return richtext::writeRvf(*doc_);
+}
+
+void RichTextEditor::updatePageWidth()
+{
+    view_->setLineWrapColumnOrWidth(qRound(doc_->pageSetup().textRectPx().width()));
+}
+
+bool RichTextEditor::isModified() const
+{
+    return doc_->textDocument()->isModified();
+}
+
+void RichTextEditor::setModified(bool modified)
+{
+    doc_->textDocument()->setModified(modified);
+}
+
+bool RichTextEditor::isReadOnly() const
+{
+    return view_->isReadOnly();
+}
+
+void RichTextEditor::setReadOnly(bool readOnly)
+{
+    view_->setReadOnly(readOnly);
+}
+
+void RichTextEditor::setShowSpecialCharacters(bool show)
+{
+    showSpecial_ = show;
+    QTextOption option = doc_->textDocument()->defaultTextOption();
+    const QTextOption::Flags marks =
+        QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+    option.setFlags(show ? option.flags() | marks : option.flags() & ~marks);
+    doc_->textDocument()->setDefaultTextOption(option);
+}
+
+// --- caret and selection
+
+QTextCursor RichTextEditor::textCursor() const
+{
+    return view_->textCursor();
+}
+
+void RichTextEditor::setTextCursor(const QTextCursor &cursor)
+{
+    view_->setTextCursor(cursor);
+}
+
+bool RichTextEditor::hasSelection() const
+{
+    return view_->textCursor().hasSelection();
+}
+
+void RichTextEditor::selectAll()
+{
+    view_->selectAll();
+}
+
+int RichTextEditor::caretLine() const
+{
+    return view_->textCursor().blockNumber() + 1;
+}
+
+int RichTextEditor::caretColumn() const
+{
+    return view_->textCursor().positionInBlock() + 1;
+}
+
+int RichTextEditor::currentTextStyle() const
+{
+    return doc_->styles().validText(richtext::textStyleAt(view_->textCursor()));
+}
+
+int RichTextEditor::currentParaStyle() const
+{
+    return doc_->styles().validPara(richtext::paraStyleAt(view_->textCursor()));
+}
+
+const richtext::TextStyle &RichTextEditor::currentLook() const
+{
+    return doc_->styles().textStyle(currentTextStyle());
+}
+
+void RichTextEditor::caretChanged()
+{
+    keepTypingInStyle();
+    doc_->caret() = view_->textCursor();
+    emit caretMoved(caretLine(), caretColumn());
+    const int text = currentTextStyle();
+    if (text != lastTextStyle_)
+        emit currentTextStyleChanged(lastTextStyle_ = text);
+    const int para = currentParaStyle();
+    if (para != lastParaStyle_)
+        emit currentParaStyleChanged(lastParaStyle_ = para);
+}
+
+// Text typed at the caret takes the look of the caret's style, exactly: next to a table cell's
+// edge Qt would otherwise hand on the cell's own format.
+void RichTextEditor::keepTypingInStyle()
+{
+    const QTextCursor c = view_->textCursor();
+    if (c.hasSelection())
+        return;
+    const QTextCharFormat current = c.charFormat();
+    QTextCharFormat wanted = doc_->charFormat(richtext::textStyleAt(c));
+    if (current.hasProperty(QTextFormat::TextVerticalAlignment))
+        wanted.setVerticalAlignment(current.verticalAlignment());
+    if (current != wanted)
+        setTypingFormat(wanted);
+}
+
+void RichTextEditor::setTypingFormat(const QTextCharFormat &format)
+{
+    // With a selection Qt would apply the format to it; the commands have styled it already.
+    if (!view_->textCursor().hasSelection())
+        view_->setCurrentCharFormat(format);
+}
+
+template <typename F> auto RichTextEditor::atCaret(F command)
+{
+    QTextCursor c = view_->textCursor();
+    if constexpr (std::is_void_v<decltype(command(c))>) {
+        command(c);
+        view_->setTextCursor(c);
+        caretChanged();
+    } else {
+        auto result = command(c);
+        view_->setTextCursor(c);
+        caretChanged();
+        return result;
+    }
+}
+
+// --- editing
+
+void RichTextEditor::undo()
+{
+    view_->undo();
+}
+
+void RichTextEditor::redo()
+{
+    view_->redo();
+}
+
+bool RichTextEditor::canUndo() const
+{
+    return doc_->textDocument()->isUndoAvailable();
+}
+
+bool RichTextEditor::canRedo() const
+{
+    return doc_->textDocument()->isRedoAvailable();
+}
+
+void RichTextEditor::cut()
+{
+    view_->cut();
+}
+
+void RichTextEditor::copy()
+{
+    view_->copy();
+}
+
+void RichTextEditor::paste()
+{
+    view_->paste();
+}
+
+void RichTextEditor::deleteSelection()
+{
+    atCaret([](QTextCursor &c) { c.removeSelectedText(); });
+}
+
+void RichTextEditor::insertText(const QString &text)
+{
+    atCaret([&](QTextCursor &c) {
+        c.beginEditBlock();
+        const QTextCharFormat f = doc_->charFormat(richtext::textStyleAt(c));
+        c.removeSelectedText();
+        doc_->insertText(c, text, f);
+        c.endEditBlock();
+    });
+}
+
+void RichTextEditor::insertDocument(const richtext::Document &from)
+{
+    atCaret([&](QTextCursor &c) {
+        c.beginEditBlock();
+        c.removeSelectedText();
+        richtext::insertDocument(*doc_, c, from);
+        c.endEditBlock();
+    });
+}
+
+bool RichTextEditor::insertFile(const QString &path, QString *error)
+{
+    richtext::Document part;
+    if (!richtext::loadDocumentFile(path, part, error))
+        return false;
+    insertDocument(part);
+    return true;
+}
+
+bool RichTextEditor::insertPicture(const QString &path, QString *error)
+{
+    richtext::Picture picture;
+    if (!richtext::loadPictureFile(path, picture, error))
+        return false;
+    atCaret([&](QTextCursor &c) {
+        c.beginEditBlock();
+        c.removeSelectedText();
+        doc_->insertPicture(c, picture);
+        c.endEditBlock();
+    });
+    return true;
+}
+
+// --- text look
+
+void RichTextEditor::changeLook(const std::function<void(richtext::TextStyle &)> &change)
+{
+    const QTextCharFormat typing = richtext::changeTextLook(*doc_, view_->textCursor(), change);
+    setTypingFormat(typing);
+    caretChanged();
+}
+
+void RichTextEditor::setBold(bool on)
+{
+    changeLook([on](richtext::TextStyle &s) { s.bold = on; });
+}
+
+void RichTextEditor::setItalic(bool on)
+{
+    changeLook([on](richtext::TextStyle &s) { s.italic = on; });
+}
+
+void RichTextEditor::setUnderline(bool on)
+{
+    changeLook([on](richtext::TextStyle &s) { s.underline = on; });
+}
+
+void RichTextEditor::setStrikeOut(bool on)
+{
+    changeLook([on](richtext::TextStyle &s) { s.strikeOut = on; });
+}
+
+void RichTextEditor::setOverline(bool on)
+{
+    changeLook([on](richtext::TextStyle &s) { s.overline = on; });
+}
+
+void RichTextEditor::setFontName(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        changeLook([&name](richtext::TextStyle &s) { s.fontName = name.trimmed(); });
+}
+
+void RichTextEditor::setFontSize(double points)
+{
+    if (points > 0)
+        changeLook([points](richtext::TextStyle &s) { s.size = points; });
+}
+
+void RichTextEditor::growFont()
+{
+    changeLook([](richtext::TextStyle &s) { s.size += 1; });
+}
+
+void RichTextEditor::shrinkFont()
+{
+    changeLook([](richtext::TextStyle &s) { s.size = std::max(1.0, s.size - 1); });
+}
+
+void RichTextEditor::setTextColor(const QColor &color)
+{
+    changeLook([&color](richtext::TextStyle &s) { s.color = color; });
+}
+
+void RichTextEditor::setTextBackground(const QColor &color)
+{
+    changeLook([&color](richtext::TextStyle &s) { s.background = color; });
+}
+
+void RichTextEditor::setSuperscript(bool on)
+{
+    setTypingFormat(richtext::setTextRaise(*doc_, view_->textCursor(),
+                                           on ? QTextCharFormat::AlignSuperScript
+                                              : QTextCharFormat::AlignNormal));
+    caretChanged();
+}
+
+void RichTextEditor::setSubscript(bool on)
+{
+    setTypingFormat(richtext::setTextRaise(*doc_, view_->textCursor(),
+                                           on ? QTextCharFormat::AlignSubScript
+                                              : QTextCharFormat::AlignNormal));
+    caretChanged();
+}
+
+void RichTextEditor::changeCase(richtext::CaseChange change)
+{
+    richtext::changeCase(*doc_, view_->textCursor(), change);
+}
+
+// --- paragraphs
+
+void RichTextEditor::setAlignment(richtext::Align align)
+{
+    richtext::changeParagraphLook(*doc_, view_->textCursor(),
+                                  [align](richtext::ParaStyle &s) { s.align = align; });
+    caretChanged();
+}
+
+void RichTextEditor::increaseIndent()
+{
+    richtext::increaseIndent(*doc_, view_->textCursor());
+    caretChanged();
+}
+
+void RichTextEditor::decreaseIndent()
+{
+    richtext::decreaseIndent(*doc_, view_->textCursor());
+    caretChanged();
+}
+
+bool RichTextEditor::insertPageBreak()
+{
+    return atCaret([this](QTextCursor &c) { return richtext::insertPageBreak(*doc_, c); });
+}
+
+bool RichTextEditor::removePageBreak()
+{
+    return richtext::removePageBreak(*doc_, view_->textCursor());
+}
+
+// --- tables
+
+void RichTextEditor::insertTable(int rows, int cols)
+{
+    atCaret([&](QTextCursor &c) {
+        richtext::Table t = richtext::insertTableAt(*doc_, c, rows, cols);
+        c = t.qtTable()->cellAt(0, 0).firstCursorPosition();
+    });
+}
+
+bool RichTextEditor::isInTable() const
+{
+    return view_->textCursor().currentTable() != nullptr;
+}
+
+bool RichTextEditor::insertRowsAbove()
+{
+    return richtext::insertTableRows(*doc_, view_->textCursor(), false);
+}
+
+bool RichTextEditor::insertRowsBelow()
+{
+    return richtext::insertTableRows(*doc_, view_->textCursor(), true);
+}
+
+bool RichTextEditor::insertColumnsLeft()
+{
+    return richtext::insertTableColumns(*doc_, view_->textCursor(), false);
+}
+
+bool RichTextEditor::insertColumnsRight()
+{
+    return richtext::insertTableColumns(*doc_, view_->textCursor(), true);
+}
+
+bool RichTextEditor::deleteRows()
+{
+    return atCaret([this](QTextCursor &c) { return richtext::removeTableRows(*doc_, c); });
+}
+
+bool RichTextEditor::deleteColumns()
+{
+    return atCaret([this](QTextCursor &c) { return richtext::removeTableColumns(*doc_, c); });
+}
+
+bool RichTextEditor::deleteTable()
+{
+    return atCaret([this](QTextCursor &c) { return richtext::removeTable(*doc_, c); });
+}
+
+bool RichTextEditor::mergeCells()
+{
+    return atCaret([this](QTextCursor &c) {
+        const bool merged = richtext::mergeTableCells(*doc_, c);
+        if (merged)
+            c.setPosition(c.selectionStart());
+        return merged;
+    });
+}
+
+bool RichTextEditor::splitCell()
+{
+    return richtext::splitTableCell(*doc_, view_->textCursor());
+}
+
+// --- search
+
+bool RichTextEditor::find(const QString &what, const richtext::FindOptions &options)
+{
+    return atCaret([&](QTextCursor &c) { return richtext::findText(*doc_, c, what, options); });
+}
+
+bool RichTextEditor::replace(const QString &what, const QString &with,
+                             const richtext::FindOptions &options)
+{
+    return atCaret(
+        [&](QTextCursor &c) { return richtext::replaceSelection(*doc_, c, what, with, options); });
+}
+
+int RichTextEditor::replaceAll(const QString &what, const QString &with,
+                               const richtext::FindOptions &options)
+{
+    return richtext::replaceAll(*doc_, what, with, options);
+}
+
+} // namespace gui

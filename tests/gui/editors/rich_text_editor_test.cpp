@@ -1,0 +1,248 @@
+// The rich-text editor offscreen: commands, typing and pasting keep the style model, and what is
+// saved is what was shown.
+#include "gui/editors/rich_text_editor.h"
+#include "richtext/document.h"
+#include "richtext/table.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+using gui::RichTextEditor;
+using richtext::Document;
+
+namespace {
+
+struct StyledRun
+{
+    QString text;
+    int style;
+    bool operator==(const StyledRun &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const StyledRun &r)
+{
+    return os << r.text.toStdString() << ":" << r.style;
+}
+
+// The text fragments with their style numbers, in document order; checks on the way that each
+// looks exactly like its style.
+std::vector<StyledRun> runs(const Document &doc)
+{
+    std::vector<StyledRun> out;
+    for (QTextBlock b = doc.textDocument()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const int no = Document::styleOf(f);
+            QTextCharFormat look = doc.charFormat(no);
+            Document::keepOwnProperties(f, look);
+            EXPECT_EQ(f, look) << it.fragment().text().toStdString() << " is not in its style";
+            out.push_back({it.fragment().text(), no});
+        }
+    return out;
+}
+
+void selectText(RichTextEditor &ed, const QString &text)
+{
+    QTextCursor c = ed.textCursor();
+    c.setPosition(0);
+    ed.setTextCursor(c);
+    ASSERT_TRUE(ed.find(text, {true, false, false})) << text.toStdString();
+}
+
+// Key presses with their text, as the keyboard gives them (QTest knows only Latin keys).
+void typeText(RichTextEditor &ed, const QString &text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(ed.focusProxy(), &press);
+    }
+}
+
+} // namespace
+
+TEST(RichTextEditor, BoldOnASelectionIsANumberedStyleThatSurvivesTheFile)
+{
+    QTemporaryDir dir;
+    RichTextEditor ed;
+    ed.insertText(QStringLiteral("Оклад за март\nИтого"));
+    selectText(ed, QStringLiteral("за"));
+    QSignalSpy styleChanged(&ed, &RichTextEditor::currentTextStyleChanged);
+    ed.setBold(true);
+    const int bold = ed.currentTextStyle();
+    EXPECT_TRUE(ed.document().styles().text[bold].bold);
+    EXPECT_EQ(styleChanged.count(), 1);
+    selectText(ed, QStringLiteral("Итого"));
+    ed.setItalic(true);
+    ed.setFontSize(14);
+    ed.setAlignment(richtext::Align::Right);
+    const std::vector<StyledRun> shown = runs(ed.document());
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[1], (StyledRun{QStringLiteral("за"), bold}));
+    EXPECT_TRUE(ed.isModified());
+
+    for (const char *name : {"документ.rvf", "документ.rtf"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QString error;
+        ASSERT_TRUE(ed.saveFile(path, &error)) << error.toStdString();
+        RichTextEditor back;
+        ASSERT_TRUE(back.loadFile(path, &error)) << error.toStdString();
+        const std::vector<StyledRun> read = runs(back.document());
+        ASSERT_EQ(read.size(), shown.size()) << name;
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].text, shown[i].text) << name;
+            // RTF numbers styles afresh; the look is what counts there.
+            const auto &was = ed.document().styles().text[size_t(shown[i].style)];
+            const auto &is = back.document().styles().text[size_t(read[i].style)];
+            EXPECT_TRUE(was.sameLook(is)) << name << " " << read[i].text.toStdString();
+        }
+        const QTextBlock last = back.document().textDocument()->lastBlock();
+        EXPECT_EQ(back.document()
+                      .styles()
+                      .paraStyle(last.blockFormat().intProperty(richtext::kParaStyleNo))
+                      .align,
+                  richtext::Align::Right)
+            << name;
+        EXPECT_FALSE(back.isModified());
+    }
+    QString error;
+    ASSERT_TRUE(ed.saveFile(dir.filePath(QStringLiteral("a.rvf")), &error));
+    RichTextEditor again;
+    ASSERT_TRUE(again.loadFile(dir.filePath(QStringLiteral("a.rvf")), &error));
+    EXPECT_EQ(runs(again.document()), shown) << ".rvf keeps the style numbers too";
+    EXPECT_EQ(again.document().styles(), ed.document().styles());
+}
+
+TEST(RichTextEditor, TypedTextTakesTheStyleAtTheCaretAlsoInATableCell)
+{
+    RichTextEditor ed;
+    ed.insertText(QStringLiteral("до "));
+    ed.setBold(true); // no selection: what is typed next
+    typeText(ed, QStringLiteral("жирно"));
+    ed.setBold(false);
+    typeText(ed, QStringLiteral(" после"));
+    std::vector<StyledRun> r = runs(ed.document());
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].style, 0);
+    EXPECT_TRUE(ed.document().styles().text[size_t(r[1].style)].bold);
+    EXPECT_EQ(r[1].text, QStringLiteral("жирно"));
+    EXPECT_EQ(r[2].style, 0);
+
+    ed.insertTable(2, 2);
+    ASSERT_TRUE(ed.isInTable());
+    ed.document().tableAtCaret()->setCellFill(0, 0, Qt::yellow);
+    QTextCursor c = ed.textCursor();
+    c.setPosition(c.currentTable()->cellAt(0, 1).firstPosition());
+    ed.setTextCursor(c);
+    c.setPosition(c.currentTable()->cellAt(0, 0).firstPosition());
+    ed.setTextCursor(c);
+    typeText(ed, QStringLiteral("ячейка"));
+    r = runs(ed.document()); // also checks that the text carries no cell format of its own
+    EXPECT_EQ(r.back(), (StyledRun{QStringLiteral("ячейка"), 0}));
+}
+
+TEST(RichTextEditor, PastingKeepsLooksFromOurDocumentsAndTakesOthersAsText)
+{
+    RichTextEditor from;
+    from.insertText(QStringLiteral("красное слово"));
+    selectText(from, QStringLiteral("красное"));
+    from.setTextColor(Qt::red);
+    from.copy();
+    const richtext::TextStyle red = from.document().styles().text[size_t(from.currentTextStyle())];
+
+    RichTextEditor to;
+    to.setDocument(std::make_unique<Document>(richtext::StyleSheet::tableDefault()));
+    to.insertText(QStringLiteral("[]"));
+    QTextCursor c = to.textCursor();
+    c.setPosition(1);
+    to.setTextCursor(c);
+    to.paste();
+    std::vector<StyledRun> r = runs(to.document());
+    auto pasted = std::find_if(
+        r.begin(), r.end(), [](const StyledRun &x) { return x.text == QStringLiteral("красное"); });
+    ASSERT_NE(pasted, r.end());
+    EXPECT_TRUE(to.document().styles().text[size_t(pasted->style)].sameLook(red));
+
+    auto *html = new QMimeData;
+    html->setHtml(QStringLiteral("<b style='color:green'>чужой</b>"));
+    html->setText(QStringLiteral("чужой"));
+    QApplication::clipboard()->setMimeData(html);
+    c = to.textCursor();
+    c.movePosition(QTextCursor::End);
+    to.setTextCursor(c);
+    to.paste();
+    r = runs(to.document());
+    EXPECT_EQ(r.back().text, QStringLiteral("]чужой"));
+    EXPECT_EQ(r.back().style, 0);
+}
+
+TEST(RichTextEditor, UndoTakesBackOneCommandAtATime)
+{
+    RichTextEditor ed;
+    ed.insertText(QStringLiteral("текст"));
+    ed.setModified(false);
+    ed.selectAll();
+    ed.setUnderline(true);
+    ed.insertTable(1, 2);
+    ASSERT_TRUE(ed.insertColumnsRight());
+    EXPECT_EQ(ed.document().tableAtCaret()->columns(), 3);
+    EXPECT_TRUE(ed.canUndo());
+
+    ed.undo();
+    EXPECT_EQ(ed.document().tableAtCaret()->columns(), 2);
+    ed.undo();
+    EXPECT_TRUE(ed.document().textDocument()->rootFrame()->childFrames().isEmpty());
+    ed.undo();
+    EXPECT_EQ(runs(ed.document()), (std::vector<StyledRun>{{QStringLiteral("текст"), 0}}));
+    EXPECT_FALSE(ed.isModified());
+    ed.redo();
+    EXPECT_TRUE(ed.document().styles().text[size_t(runs(ed.document())[0].style)].underline);
+}
+
+TEST(RichTextEditor, AFileThatDoesNotLoadLeavesTheDocument)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.rvf"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("MARDIAN-RVF 1\n999\n{}");
+    f.close();
+    RichTextEditor ed;
+    ed.insertText(QStringLiteral("остаётся"));
+    for (const QString &path :
+         {bad, dir.filePath(QStringLiteral("нет.rvf")), dir.filePath(QStringLiteral("x.doc"))}) {
+        QString error;
+        EXPECT_FALSE(ed.loadFile(path, &error));
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
+    EXPECT_EQ(ed.document().textDocument()->toPlainText(), QStringLiteral("остаётся"));
+}
+
+TEST(RichTextEditor, CaretReportsItsParagraphColumnAndStyles)
+{
+    RichTextEditor ed;
+    ed.insertText(QStringLiteral("первая\nвторая строка"));
+    selectText(ed, QStringLiteral("строка"));
+    EXPECT_EQ(ed.caretLine(), 2);
+    EXPECT_EQ(ed.caretColumn(), 14);
+    QSignalSpy moved(&ed, &RichTextEditor::caretMoved);
+    QSignalSpy para(&ed, &RichTextEditor::currentParaStyleChanged);
+    ed.setAlignment(richtext::Align::Center);
+    ASSERT_EQ(para.count(), 1);
+    EXPECT_EQ(para.last().at(0).toInt(), 1) << "the centred standard paragraph style";
+    QTextCursor c = ed.textCursor();
+    c.setPosition(2);
+    ed.setTextCursor(c);
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_EQ(moved.last().at(0).toInt(), 1);
+    EXPECT_EQ(moved.last().at(1).toInt(), 3);
+    EXPECT_EQ(para.last().at(0).toInt(), 0);
+    EXPECT_EQ(ed.currentLook().fontName, QStringLiteral("Arial"));
+}
