@@ -39,6 +39,9 @@ CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent), lexer_(new Code
     SendScintilla(SCI_STYLESETFORE, kErrorStyle, QColor(0x90, 0x00, 0x00));
     SendScintilla(SCI_STYLESETBACK, kErrorStyle, QColor(0xff, 0xe8, 0xe8));
     setAnnotationDisplay(AnnotationBoxed);
+    // A horizontal scroll bar only when a line is wider than the window.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
 
     connect(this, &QsciScintilla::cursorPositionChanged, this,
             [this](int line, int index) { emit caretMoved(line + 1, index + 1); });
@@ -82,7 +85,7 @@ void CodeEditor::showCompileError(int statementLine, const QString &message)
     clearCompileError();
     const int line = editorLineOfStatement(text(), std::max(1, statementLine));
     markerAdd(line - 1, errorMarker_);
-    annotate(line - 1, message, kErrorStyle);
+    annotate(line - 1, message.trimmed(), kErrorStyle);
     goToLine(line);
 }
 

@@ -55,6 +55,10 @@ public:
     {
         setAutoFormatting(QTextEdit::AutoNone);
         setLineWrapMode(QTextEdit::FixedPixelWidth);
+        // The document itself has no margin (pages have theirs): keep the text off the frame.
+        setViewportMargins(6, 6, 6, 6);
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
     }
 
 protected:
