@@ -347,51 +347,54 @@ std::optional<Table> tableAt(Document &doc, const QTextCursor &cursor)
     return std::nullopt;
 }
 
-bool insertTableRows(Document &doc, const QTextCursor &cursor, bool below)
+namespace {
+
+// Runs `edit` on the table of the selected cells as one undo step; false outside a table.
+template <typename F> bool onCells(Document &doc, const QTextCursor &cursor, F edit)
 {
     const auto cells = selectedCells(cursor);
     if (!cells)
         return false;
     inEditBlock(doc, [&] {
-        Table t(&doc, cells->table);
-        const int last = cells->row + cells->rows - 1;
-        t.insertRows(below ? last + 1 : cells->row, cells->rows, below ? last : cells->row);
-        doc.materialiseRows();
+        Table table(&doc, cells->table);
+        edit(table, *cells);
     });
     return true;
+}
+
+} // namespace
+
+bool insertTableRows(Document &doc, const QTextCursor &cursor, bool below)
+{
+    return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
+        const int last = cells.row + cells.rows - 1;
+        t.insertRows(below ? last + 1 : cells.row, cells.rows, below ? last : cells.row);
+        doc.materialiseRows();
+    });
 }
 
 bool insertTableColumns(Document &doc, const QTextCursor &cursor, bool right)
 {
-    const auto cells = selectedCells(cursor);
-    if (!cells)
-        return false;
-    inEditBlock(doc, [&] {
-        Table t(&doc, cells->table);
-        const int last = cells->col + cells->cols - 1;
-        t.insertColumns(right ? last + 1 : cells->col, cells->cols, right ? last : cells->col);
+    return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
+        const int last = cells.col + cells.cols - 1;
+        t.insertColumns(right ? last + 1 : cells.col, cells.cols, right ? last : cells.col);
     });
-    return true;
 }
 
 bool removeTableRows(Document &doc, QTextCursor &cursor)
 {
-    const auto cells = selectedCells(cursor);
-    if (!cells)
-        return false;
-    cursor.clearSelection();
-    inEditBlock(doc, [&] { Table(&doc, cells->table).removeRows(cells->row, cells->rows); });
-    return true;
+    return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
+        cursor.clearSelection();
+        t.removeRows(cells.row, cells.rows);
+    });
 }
 
 bool removeTableColumns(Document &doc, QTextCursor &cursor)
 {
-    const auto cells = selectedCells(cursor);
-    if (!cells)
-        return false;
-    cursor.clearSelection();
-    inEditBlock(doc, [&] { Table(&doc, cells->table).removeColumns(cells->col, cells->cols); });
-    return true;
+    return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
+        cursor.clearSelection();
+        t.removeColumns(cells.col, cells.cols);
+    });
 }
 
 bool removeTable(Document &doc, QTextCursor &cursor)

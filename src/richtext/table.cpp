@@ -36,6 +36,32 @@ void setCellBorders(QTextTableCellFormat &f, double width, const CellLineColors 
     f.setBottomBorderBrush(c.bottom);
 }
 
+// What a new cell copies from its pattern: the cell format, which is also the character format
+// of the cell's first paragraph and so carries that paragraph's text style number, and the
+// format of that paragraph.
+struct CellLook
+{
+    QTextTableCellFormat cell;
+    QTextBlockFormat para;
+};
+
+CellLook lookOf(const QTextTableCell &pattern, QTextCursor &tc)
+{
+    CellLook look{pattern.format().toTableCellFormat(), {}};
+    if (Document::styleOf(look.cell) < 0)
+        look.cell.setProperty(kStyleNo, 0);
+    tc.setPosition(pattern.firstPosition());
+    look.para = tc.blockFormat();
+    return look;
+}
+
+void giveLook(QTextTableCell &target, const CellLook &look, QTextCursor &tc)
+{
+    target.setFormat(look.cell);
+    tc.setPosition(target.firstPosition());
+    tc.setBlockFormat(look.para);
+}
+
 } // namespace
 
 void Table::check(int row, int col) const
@@ -113,22 +139,14 @@ void Table::insertRowsInQt(int pos, int count, int patternRow)
     if (patternRow >= pos)
         patternRow += count; // the pattern moved down with the insertion
     for (int col = 0; patternRow >= 0 && col < columns();) {
-        QTextTableCell pattern = table_->cellAt(patternRow, col);
-        // The cell format is also the character format of the cell's first paragraph, so it
-        // carries that paragraph's text style number along.
-        QTextTableCellFormat cf = pattern.format().toTableCellFormat();
-        if (Document::styleOf(cf) < 0)
-            cf.setProperty(kStyleNo, 0);
-        tc.setPosition(pattern.firstPosition());
-        const QTextBlockFormat bf = tc.blockFormat();
+        const QTextTableCell pattern = table_->cellAt(patternRow, col);
+        const CellLook look = lookOf(pattern, tc);
         const int span = pattern.column() == col ? pattern.columnSpan() : 1;
         for (int r = pos; r < pos + count; ++r) {
             QTextTableCell target = table_->cellAt(r, col);
             if (mayBeCovered && (target.row() != r || target.column() != col))
                 continue; // covered by a cell merged over the insertion point
-            target.setFormat(cf);
-            tc.setPosition(target.firstPosition());
-            tc.setBlockFormat(bf);
+            giveLook(target, look, tc);
             if (span > 1)
                 table_->mergeCells(r, col, 1, span);
         }
@@ -157,19 +175,13 @@ void Table::insertColumns(int pos, int count, int patternCol)
         patternCol += count; // the pattern moved right with the insertion
     for (int r = 0; r < rows();) {
         const QTextTableCell pattern = table_->cellAt(r, patternCol);
-        QTextTableCellFormat cf = pattern.format().toTableCellFormat();
-        if (Document::styleOf(cf) < 0)
-            cf.setProperty(kStyleNo, 0);
-        tc.setPosition(pattern.firstPosition());
-        const QTextBlockFormat bf = tc.blockFormat();
+        const CellLook look = lookOf(pattern, tc);
         const int span = pattern.row() == r ? pattern.rowSpan() : 1;
         for (int c = pos; c < pos + count; ++c) {
             QTextTableCell target = table_->cellAt(r, c);
             if (mayBeCovered && (target.row() != r || target.column() != c))
                 continue; // covered by a cell merged over the insertion point
-            target.setFormat(cf);
-            tc.setPosition(target.firstPosition());
-            tc.setBlockFormat(bf);
+            giveLook(target, look, tc);
             if (span > 1)
                 table_->mergeCells(r, c, span, 1);
         }
@@ -201,19 +213,15 @@ void Table::split(int row, int col)
     const int rowSpan = merged.rowSpan(), colSpan = merged.columnSpan();
     if (rowSpan == 1 && colSpan == 1)
         return;
-    QTextTableCellFormat cf = merged.format().toTableCellFormat();
-    QTextCursor tc = merged.firstCursorPosition();
-    const QTextBlockFormat bf = tc.blockFormat();
+    QTextCursor tc(doc_->textDocument());
     tc.beginEditBlock();
+    const CellLook look = lookOf(merged, tc);
     table_->splitCell(top, left, 1, 1);
     for (int r = top; r < top + rowSpan; ++r)
         for (int c = left; c < left + colSpan; ++c) {
-            if (r == top && c == left)
-                continue;
             QTextTableCell piece = table_->cellAt(r, c);
-            piece.setFormat(cf);
-            QTextCursor pc = piece.firstCursorPosition();
-            pc.setBlockFormat(bf);
+            if (r != top || c != left)
+                giveLook(piece, look, tc);
         }
     tc.endEditBlock();
 }
