@@ -239,6 +239,22 @@ QTextCharFormat setTextRaise(Document &doc, const QTextCursor &cursor,
     return f;
 }
 
+void insertHyperlink(Document &doc, QTextCursor &cursor, const QString &text, const QString &target)
+{
+    if (text.isEmpty())
+        return;
+    TextStyle look = doc.styles().textStyle(textStyleAt(cursor));
+    look.hypertext = true;
+    look.underline = true;
+    look.color = QColor(Qt::blue);
+    QTextCharFormat f = doc.charFormat(doc.findOrAddTextStyle(look));
+    f.setAnchorHref(target);
+    inEditBlock(doc, [&] {
+        cursor.removeSelectedText();
+        cursor.insertText(text, f);
+    });
+}
+
 void changeCase(Document &doc, const QTextCursor &cursor, CaseChange change)
 {
     QTextDocument *qd = doc.textDocument();
@@ -430,6 +446,19 @@ bool splitTableCell(Document &doc, const QTextCursor &cursor)
         return false;
     inEditBlock(doc, [&] { Table(&doc, cells->table).split(cells->row, cells->col); });
     return true;
+}
+
+bool changeSelectedCells(Document &doc, const QTextCursor &cursor,
+                         const std::function<void(Table &table, int row, int col)> &change)
+{
+    return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
+        for (int r = cells.row; r < cells.row + cells.rows; ++r)
+            for (int c = cells.col; c < cells.col + cells.cols; ++c) {
+                const QTextTableCell cell = cells.table->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c)
+                    change(t, r, c);
+            }
+    });
 }
 
 // --- search

@@ -34,6 +34,11 @@ QTextCharFormat changeTextLook(Document &doc, const QTextCursor &cursor,
 QTextCharFormat setTextRaise(Document &doc, const QTextCursor &cursor,
                              QTextCharFormat::VerticalAlignment raise);
 
+// A link: `text` in the caret's style made a hypertext one (blue, underlined), pointing at
+// `target`. The cursor ends after it.
+void insertHyperlink(Document &doc, QTextCursor &cursor, const QString &text,
+                     const QString &target);
+
 enum class CaseChange
 {
     Upper,
@@ -79,6 +84,11 @@ bool removeTable(Document &doc, QTextCursor &cursor);
 bool mergeTableCells(Document &doc, const QTextCursor &cursor);
 // Splits the merged cell at the caret; false when it is a single cell.
 bool splitTableCell(Document &doc, const QTextCursor &cursor);
+// Runs `change` (a Table setter such as setCellFill, setCellVAlign, setCellRotation) on each
+// selected cell, or the caret's cell, given by its top-left row and column. False outside a
+// table.
+bool changeSelectedCells(Document &doc, const QTextCursor &cursor,
+                         const std::function<void(Table &table, int row, int col)> &change);
 
 // --- search
 

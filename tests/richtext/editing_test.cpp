@@ -19,8 +19,9 @@ void expectStyleModel(const Document &doc)
 {
     for (QTextBlock b = doc.textDocument()->begin(); b.isValid(); b = b.next()) {
         ASSERT_TRUE(b.blockFormat().hasProperty(kParaStyleNo)) << b.text().toStdString();
-        if (b.length() == 1)
+        if (b.length() == 1) {
             EXPECT_GE(Document::styleOf(b.charFormat()), 0);
+        }
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             const int no = Document::styleOf(f);
@@ -297,6 +298,42 @@ TEST(EditingTables, MergeSplitAndRemove)
     ASSERT_TRUE(removeTable(doc, caret));
     EXPECT_EQ(caret.currentTable(), nullptr);
     EXPECT_TRUE(doc.textDocument()->rootFrame()->childFrames().isEmpty());
+    expectStyleModel(doc);
+}
+
+TEST(EditingTables, CellLooksGoToTheSelectedCellsOnly)
+{
+    Document doc;
+    Table t = doc.addTable(3, 2);
+    ASSERT_TRUE(t.merge(0, 0, 2, 1));
+    QTextCursor c = t.qtTable()->cellAt(0, 0).firstCursorPosition();
+    c.setPosition(t.qtTable()->cellAt(1, 1).lastCursorPosition().position(),
+                  QTextCursor::KeepAnchor);
+    ASSERT_TRUE(c.hasComplexSelection());
+    ASSERT_TRUE(changeSelectedCells(doc, c, [](Table &table, int row, int col) {
+        table.setCellFill(row, col, Qt::cyan);
+        table.setCellVAlign(row, col, VAlign::Bottom);
+    }));
+    EXPECT_EQ(t.cellFill(0, 0), QColor(Qt::cyan));
+    EXPECT_EQ(t.cellFill(1, 1), QColor(Qt::cyan));
+    EXPECT_EQ(t.cellVAlign(1, 0), VAlign::Bottom);
+    EXPECT_FALSE(t.cellFill(2, 0).isValid());
+    EXPECT_FALSE(
+        changeSelectedCells(doc, QTextCursor(doc.textDocument()), [](Table &, int, int) {}));
+}
+
+TEST(EditingLook, AHyperlinkIsAHypertextStyleWithItsTarget)
+{
+    Document doc;
+    doc.addParagraph(QStringLiteral("см. "), 8);
+    QTextCursor c(doc.textDocument());
+    c.movePosition(QTextCursor::End);
+    insertHyperlink(doc, c, QStringLiteral("справку"), QStringLiteral("zarmain.htm"));
+    const QTextCharFormat f = select(doc, QStringLiteral("справку")).charFormat();
+    EXPECT_EQ(f.anchorHref(), QStringLiteral("zarmain.htm"));
+    const TextStyle &s = doc.styles().textStyle(Document::styleOf(f));
+    EXPECT_TRUE(s.hypertext);
+    EXPECT_TRUE(s.bold) << "the look of the text around it, made a link";
     expectStyleModel(doc);
 }
 

@@ -4,7 +4,6 @@
 #include "richtext/document_io.h"
 #include "richtext/rvf_format.h"
 #include "richtext/search.h"
-#include "richtext/table.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -415,6 +414,11 @@ bool RichTextEditor::insertPicture(const QString &path, QString *error)
     return true;
 }
 
+void RichTextEditor::insertHyperlink(const QString &text, const QString &target)
+{
+    atCaret([&](QTextCursor &c) { richtext::insertHyperlink(*doc_, c, text, target); });
+}
+
 // --- text look
 
 void RichTextEditor::changeLook(const std::function<void(richtext::TextStyle &)> &change)
@@ -596,6 +600,29 @@ bool RichTextEditor::mergeCells()
 bool RichTextEditor::splitCell()
 {
     return richtext::splitTableCell(*doc_, view_->textCursor());
+}
+
+bool RichTextEditor::setCellVAlign(richtext::VAlign align)
+{
+    return richtext::changeSelectedCells(
+        *doc_, view_->textCursor(),
+        [align](richtext::Table &t, int row, int col) { t.setCellVAlign(row, col, align); });
+}
+
+bool RichTextEditor::setCellFill(const QColor &color)
+{
+    return richtext::changeSelectedCells(
+        *doc_, view_->textCursor(),
+        [&color](richtext::Table &t, int row, int col) { t.setCellFill(row, col, color); });
+}
+
+bool RichTextEditor::setCellRotation(int degrees)
+{
+    if (degrees % 90 != 0 || degrees < 0 || degrees > 270)
+        return false;
+    return richtext::changeSelectedCells(
+        *doc_, view_->textCursor(),
+        [degrees](richtext::Table &t, int row, int col) { t.setCellRotation(row, col, degrees); });
 }
 
 // --- search

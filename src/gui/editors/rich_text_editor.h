@@ -12,6 +12,7 @@
 #pragma once
 
 #include "richtext/editing.h"
+#include "richtext/table.h"
 
 #include <QWidget>
 
@@ -84,6 +85,7 @@ public:
     void insertDocument(const richtext::Document &from);
     bool insertFile(const QString &path, QString *error);
     bool insertPicture(const QString &path, QString *error);
+    void insertHyperlink(const QString &text, const QString &target);
 
     // --- text look (the selection, else what is typed next)
     void setBold(bool on);
@@ -122,6 +124,12 @@ public:
     bool deleteTable();
     bool mergeCells();
     bool splitCell();
+    // The look of the selected cells (the caret's cell).
+    bool setCellVAlign(richtext::VAlign align);
+    // An invalid colour: no fill.
+    bool setCellFill(const QColor &color);
+    // 0, 90, 180 or 270 degrees.
+    bool setCellRotation(int degrees);
 
     // --- search
     bool find(const QString &what, const richtext::FindOptions &options);
