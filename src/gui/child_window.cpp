@@ -172,7 +172,9 @@ bool ChildWindow::previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers m
 
 bool ChildWindow::enterMovesFocus(QWidget *focused) const
 {
-    return !qobject_cast<QTextEdit *>(focused) && !qobject_cast<QPlainTextEdit *>(focused);
+    // Other editors of several lines (QScintilla, so the code editor) say so by their input hints.
+    return !qobject_cast<QTextEdit *>(focused) && !qobject_cast<QPlainTextEdit *>(focused) &&
+           !(focused->inputMethodHints() & Qt::ImhMultiLine);
 }
 
 void ChildWindow::focusNextControl(QWidget *from)

@@ -286,6 +286,17 @@ void changeCase(Document &doc, const QTextCursor &cursor, CaseChange change)
 
 // --- paragraphs
 
+void splitParagraph(Document &doc, QTextCursor &cursor)
+{
+    inEditBlock(doc, [&] {
+        cursor.removeSelectedText();
+        QTextBlockFormat bf = cursor.blockFormat();
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        const QTextCharFormat before = cursor.charFormat();
+        cursor.insertBlock(bf, typingFormat(doc, textStyleAt(cursor), before));
+    });
+}
+
 void changeParagraphLook(Document &doc, const QTextCursor &cursor,
                          const std::function<void(ParaStyle &)> &change)
 {

@@ -49,6 +49,11 @@ void changeCase(Document &doc, const QTextCursor &cursor, CaseChange change);
 
 // --- paragraphs
 
+// Enter: the selection goes, and the paragraph splits at the cursor. The new paragraph keeps the
+// paragraph style (not a page break before it) and the text style at the cursor, also when the
+// paragraph is empty (Qt's own Enter would drop both there).
+void splitParagraph(Document &doc, QTextCursor &cursor);
+
 // Gives every paragraph the selection touches the paragraph style changed by `change`.
 void changeParagraphLook(Document &doc, const QTextCursor &cursor,
                          const std::function<void(ParaStyle &)> &change);

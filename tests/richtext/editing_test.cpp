@@ -198,6 +198,31 @@ TEST(EditingParagraphs, AlignmentAndIndentGoThroughParagraphStyles)
     EXPECT_EQ(paraStyleAt(c), 1) << "back to the style it started from";
 }
 
+TEST(EditingParagraphs, SplittingKeepsTheStylesButNotThePageBreak)
+{
+    Document doc;
+    doc.addParagraph(QStringLiteral("первая часть вторая часть"), 8, 1, true);
+    QTextCursor c = select(doc, QStringLiteral("вторая"));
+    c.setPosition(c.selectionStart());
+    splitParagraph(doc, c);
+    QTextBlock first = doc.textDocument()->firstBlock();
+    EXPECT_EQ(first.text(), QStringLiteral("первая часть "));
+    EXPECT_EQ(first.blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_EQ(first.next().text(), QStringLiteral("вторая часть"));
+    EXPECT_EQ(first.next().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+
+    // Twice at the end: empty paragraphs that keep the centred style and the text style.
+    c.movePosition(QTextCursor::End);
+    splitParagraph(doc, c);
+    splitParagraph(doc, c);
+    ASSERT_EQ(doc.textDocument()->blockCount(), 4);
+    for (QTextBlock b = first.next().next(); b.isValid(); b = b.next()) {
+        EXPECT_EQ(b.blockFormat().intProperty(kParaStyleNo), 1);
+        EXPECT_EQ(Document::styleOf(b.charFormat()), 8);
+    }
+    expectStyleModel(doc);
+}
+
 TEST(EditingParagraphs, PageBreakSplitsAParagraphAndIsRefusedInATable)
 {
     Document doc;

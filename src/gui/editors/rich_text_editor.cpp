@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -61,6 +62,21 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // Enter splits the paragraph within the style model; a line break inside a paragraph
+        // (Shift+Enter) is none of ours, so it splits the paragraph too.
+        if (!isReadOnly() && (event->matches(QKeySequence::InsertParagraphSeparator) ||
+                              event->matches(QKeySequence::InsertLineSeparator))) {
+            QTextCursor c = textCursor();
+            richtext::splitParagraph(editor_->document(), c);
+            setTextCursor(c);
+            ensureCursorVisible();
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
+    }
+
     QMimeData *createMimeDataFromSelection() const override
     {
         // Qt's own mime data lists a fixed set of formats: copy the text and HTML (for other

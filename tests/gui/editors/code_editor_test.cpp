@@ -1,11 +1,19 @@
 // The code editor offscreen: the styles QScintilla holds for a sample program, restyling after
 // edits, compile errors at their line, going to a line, search and insertion.
+#include "gui/child_window.h"
 #include "gui/editors/code_editor.h"
 #include "gui/editors/code_lexer.h"
+#include "gui/editors/rich_text_editor.h"
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
 #include "lang/vars.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using gui::CodeEditor;
@@ -147,4 +155,35 @@ TEST(CodeEditor, GoesToALineAndFindsBothWays)
     ASSERT_TRUE(ed.findText(QStringLiteral("сумма"), true, false, false));
     EXPECT_EQ(ed.caretLine(), 1) << "backwards, matching case";
     EXPECT_EQ(ed.selectedText(), QStringLiteral("сумма"));
+}
+
+TEST(CodeEditor, EnterMakesANewLineInAWindowWhereItMovesOn)
+{
+    // A child window in a window area, as the main window holds them.
+    QMdiArea area;
+    auto *window = new gui::ChildWindow(QStringLiteral("FormOtParms"));
+    auto *layout = new QVBoxLayout(window);
+    auto *name = new QLineEdit(window);
+    auto *code = new CodeEditor(window);
+    auto *text = new gui::RichTextEditor(window);
+    layout->addWidget(name);
+    layout->addWidget(code);
+    layout->addWidget(text);
+    area.addSubWindow(window)->show();
+    area.show();
+    QApplication::setActiveWindow(&area);
+
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(code->hasFocus()) << "Enter moves on from a one-line field";
+    QTest::keyClick(code, Qt::Key_A);
+    QTest::keyClick(code, Qt::Key_Return);
+    QTest::keyClick(code, Qt::Key_B);
+    EXPECT_EQ(code->code(), QStringLiteral("a\r\nb"));
+    EXPECT_TRUE(code->hasFocus());
+
+    text->setFocus();
+    QTest::keyClick(text->focusProxy(), Qt::Key_Return);
+    EXPECT_EQ(text->document().textDocument()->blockCount(), 2);
+    EXPECT_TRUE(text->focusProxy()->hasFocus());
 }

@@ -96,11 +96,17 @@ void showRichText(const QString &folder)
     ed.setTextCursor(c);
     ed.insertText(QStringLiteral("\n"));
     ed.insertTable(4, 3);
-    const QStringList cells = {QStringLiteral("Начисления и удержания"), QString(), QString(),
-                               QStringLiteral("Оклад"),  QStringLiteral("110"),
-                               QStringLiteral("45 000.00"), QStringLiteral("Премия"),
-                               QStringLiteral("120"), QStringLiteral("9 000.00"),
-                               QStringLiteral("НДФЛ"), QStringLiteral("302"),
+    const QStringList cells = {QStringLiteral("Начисления и удержания"),
+                               QString(),
+                               QString(),
+                               QStringLiteral("Оклад"),
+                               QStringLiteral("110"),
+                               QStringLiteral("45 000.00"),
+                               QStringLiteral("Премия"),
+                               QStringLiteral("120"),
+                               QStringLiteral("9 000.00"),
+                               QStringLiteral("НДФЛ"),
+                               QStringLiteral("302"),
                                QStringLiteral("7 020.00")};
     QTextTable *table = ed.textCursor().currentTable();
     for (int i = 0; i < cells.size(); ++i) {

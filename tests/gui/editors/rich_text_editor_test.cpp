@@ -148,6 +148,29 @@ TEST(RichTextEditor, TypedTextTakesTheStyleAtTheCaretAlsoInATableCell)
     EXPECT_EQ(r.back(), (StyledRun{QStringLiteral("ячейка"), 0}));
 }
 
+TEST(RichTextEditor, EnterOnAnEmptyParagraphKeepsItsStyles)
+{
+    RichTextEditor ed;
+    ed.setAlignment(richtext::Align::Center);
+    ed.setItalic(true);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(ed.focusProxy(), &enter);
+    }
+    typeText(ed, QStringLiteral("текст"));
+    const QTextDocument *qd = ed.document().textDocument();
+    ASSERT_EQ(qd->blockCount(), 4);
+    for (QTextBlock b = qd->begin(); b.isValid(); b = b.next())
+        EXPECT_EQ(ed.document()
+                      .styles()
+                      .paraStyle(b.blockFormat().intProperty(richtext::kParaStyleNo))
+                      .align,
+                  richtext::Align::Center);
+    const std::vector<StyledRun> r = runs(ed.document());
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(ed.document().styles().text[size_t(r[0].style)].italic);
+}
+
 TEST(RichTextEditor, PastingKeepsLooksFromOurDocumentsAndTakesOthersAsText)
 {
     RichTextEditor from;
