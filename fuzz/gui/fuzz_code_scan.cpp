@@ -4,6 +4,7 @@
 // lexer (UTF-8 lengths, lines left open by strings).
 #include "gui/editors/code_editor.h"
 #include "gui/editors/code_scan.h"
+#include "lang/function_bodies.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -30,6 +31,9 @@ void check(bool ok)
 }
 
 } // namespace
+
+// Only the tables' rows matter here: the functions' bodies stay unregistered.
+void lang::registerAllBodies(BodyTable &) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
