@@ -40,15 +40,6 @@ bool isFunction(const std::string &name)
     return lang::FindStdFunction(name) >= 0 || lang::FindUserFunction(name) >= 0;
 }
 
-// Words that stay keywords before '(' («IF(», «AND(»).
-bool isKeywordCall(const std::string &name)
-{
-    for (const char *k : {"AND", "OR", "XOR", "NOT", "IF", "CASE", "TO", "STEP"})
-        if (name == k)
-            return true;
-    return false;
-}
-
 class LineScanner
 {
 public:
@@ -200,9 +191,9 @@ private:
             const qsizetype field = after + (next == u'.' ? 1 : 2);
             token(nameEnd(std::min(field + 1, s_.size())), CodeStyle::Default);
         } else if (next == u'(') {
-            token(end, isKeywordCall(name) ? CodeStyle::Keyword
-                       : isFunction(name)  ? CodeStyle::Function
-                                           : CodeStyle::Default);
+            token(end, lang::IsKeywordBeforeParen(name) ? CodeStyle::Keyword
+                       : isFunction(name)               ? CodeStyle::Function
+                                                        : CodeStyle::Default);
         } else if (name == "DO") {
             token(end, CodeStyle::Keyword);
             scanWordAfter(

@@ -48,7 +48,10 @@ const LineCase kLines[] = {
     {"X = SUBS(S, 1)", "..o.ffffo.o.no"},
     {"X = FOO(1)", "..o....ono"},
     {"Y = формировать(1, 2) + фд(1)", "..o.fffffffffffono.no.o.ffono"},
+    // Keywords stay keywords before '('; an abbreviation yields to a function of that name.
     {"IF(X, 1, 2)", "kko.o.no.no"},
+    {"RETURN (0-1)", "kkkkkk.onono"},
+    {"S = REPL(\"-\", 10)", "..o.ffffossso.nno"},
     // Comments: '*' starting a statement, "//" and "&&" anywhere.
     {"* comment with IF", "ccccccccccccccccc"},
     {"   * indented", "...cccccccccc"},
