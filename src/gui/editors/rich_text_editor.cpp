@@ -111,11 +111,12 @@ protected:
             richtext::insertDocument(doc, c, part);
         } else if (source->hasText()) {
             doc.insertText(c, source->text(), typing);
-        } else if (source->hasImage()) {
+        } else if (const QImage image = qvariant_cast<QImage>(source->imageData());
+                   !image.isNull()) {
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
-            qvariant_cast<QImage>(source->imageData()).save(&buffer, "PNG");
+            image.save(&buffer, "PNG");
             doc.insertPicture(c, richtext::Picture{png, QStringLiteral("png")});
         }
         c.endEditBlock();
