@@ -1,6 +1,8 @@
 #include "app/lock_keys.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <dlfcn.h>
@@ -67,6 +69,33 @@ LockKeys ReadLockKeys()
     const bool scroll = state("Scroll Lock", keys.scroll);
     keys.known = caps || num || scroll;
     return keys;
+}
+
+bool InsertKeyState::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key event reaches the window first and then, when nobody takes it, the widgets up the
+    // chain: counting it at the window counts each press once.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Insert && !key->isAutoRepeat())
+            toggled_ = !toggled_;
+    }
+    return false;
+}
+
+InsertKeyState &ApplicationInsertKeyState()
+{
+    static InsertKeyState *state = [] {
+        auto *s = new InsertKeyState(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(s);
+        return s;
+    }();
+    return *state;
+}
+
+QString InsertIndicatorText(bool toggled)
+{
+    return toggled ? QStringLiteral("Зам") : QStringLiteral("Вст");
 }
 
 } // namespace app

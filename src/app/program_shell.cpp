@@ -97,32 +97,6 @@ bool BaseShellSettings::askBeforeExit() const
     return flag("CLOSEMSG");
 }
 
-gui::MessageSoundSettings ProgramShell::readSoundSettings() const
-{
-    gui::MessageSoundSettings sounds;
-    if (!dm_->TableSet.isOpen())
-        return sounds;
-    const xbase::Table &t = *dm_->TableSet.get();
-    // A settings table too old to have a switch leaves that sound off.
-    const auto read = [&t](const char *flag, const char *file, std::optional<bool> &on,
-                           QString &name) {
-        const int f = t.fieldIndex(flag);
-        const int n = t.fieldIndex(file);
-        if (f >= 0)
-            on = t.logical(f);
-        if (n >= 0)
-            name = QString::fromStdString(t.text(n)).trimmed();
-    };
-    try {
-        read("FS_ERR", "SOUNDERR", sounds.FS_ERR, sounds.SOUNDERR);
-        read("FS_MSG", "SOUNDMSG", sounds.FS_MSG, sounds.SOUNDMSG);
-        read("FS_DLG", "SOUNDDLG", sounds.FS_DLG, sounds.SOUNDDLG);
-    } catch (const std::exception &) {
-        return {};
-    }
-    return sounds;
-}
-
 ProgramShell::ProgramShell()
     : env_(std::make_unique<xbase::Environment>()),
       messenger_(std::make_unique<gui::CalloutMessenger>())
@@ -201,6 +175,9 @@ void ProgramShell::wireRoad()
         return splash.Execute(checks);
     };
     ui.baseEntered = [&main](const QString &folder) { main.setBaseFolder(folder); };
+    ui.messageSounds = [this](const gui::MessageSoundSettings &sounds) {
+        messenger_->setSoundSettings(sounds);
+    };
     ui.login = [&operators] { return operators.Login(); };
     ui.applyOperator = [&operators, &main] {
         operators.ApplyOperator();
@@ -214,7 +191,9 @@ void ProgramShell::wireRoad()
     ui.applyPanelSettings = [this, &main](const PanelSettings &panel) {
         main.applyPanelSettings(panel);
         main.helpServices().setShellSettings(settings_.get());
-        messenger_->setSoundSettings(readSoundSettings());
+        // The settings may have been rebuilt by the checks: their sounds are read again.
+        if (dm_->TableSet.isOpen())
+            messenger_->setSoundSettings(gui::ReadMessageSoundSettings(*dm_->TableSet.get()));
     };
     ui.setCaption = [&main](const QString &caption) { main.setWindowTitle(caption); };
     ui.compileMainCalc = [this] { return language_->CompileAtStart(); };

@@ -66,7 +66,6 @@ private:
     // The messenger and the file chooser of the programs the user runs.
     void setUpLanguage();
     // The message sounds of the open base's settings.
-    gui::MessageSoundSettings readSoundSettings() const;
 
     std::unique_ptr<xbase::Environment> env_;
     std::unique_ptr<gui::CalloutMessenger> messenger_;

@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "data/data_module.h"
 #include "data/field_check.h"
+#include "data/record_services.h"
 #include "xbase/error.h"
 
 #include <algorithm>
@@ -31,24 +32,12 @@ QString fieldText(const data::TableObject &t, const char *name)
     return i >= 0 ? QString::fromStdString(t->text(i)).trimmed() : QString();
 }
 
-// Writes ZSETUP.NAME_OR; a refusal is reported and the old name stays.
+// Writes ZSETUP.NAME_OR; a refusal is reported ("Не могу записать в zsetup!!!") and the old
+// name stays.
 void writeOrganisationName(data::TDMform &dm, const QString &name)
 {
-    xbase::Table &t = *dm.TableSet.get();
-    const int field = t.fieldIndex("NAME_OR");
-    if (field < 0)
-        return;
-    try {
-        t.edit();
-        t.setText(field, name.toStdString());
-        t.post();
-    } catch (const xbase::Error &) {
-        if (t.state() != xbase::Table::State::Browse)
-            t.cancel();
-        dm.messenger().ErrorBox(nullptr, QStringLiteral("Не могу записать в zsetup!!!\n"
-                                                        "Вероятно, у Вас нет права доступа на "
-                                                        "запись к этому файлу."));
-    }
+    if (dm.TableSet->fieldIndex("NAME_OR") >= 0)
+        data::ReplaceFi(dm, dm.TableSet, QStringLiteral("NAME_OR"), QStringLiteral("zsetup"), name);
 }
 
 } // namespace
@@ -96,7 +85,7 @@ StatusBarGeometry LayoutStatusBar(const StatusBarWidths &w)
     block(g.bevel3, g.imageUser, g.labelUser);
     g.keyCaps = g.labelUser + w.user + 3;
     g.keyNum = g.keyCaps + w.caps;
-    g.keyScroll = g.keyNum + w.num;
+    g.keyInsert = g.keyNum + w.num;
     return g;
 }
 

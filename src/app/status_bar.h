@@ -40,7 +40,7 @@ struct StatusBarGeometry
     int bevel1, imageDate, labelDate;
     int bevel2, imageComputer, labelComputer;
     int bevel3, imageUser, labelUser;
-    int keyCaps, keyNum, keyScroll;
+    int keyCaps, keyNum, keyInsert;
 };
 struct StatusBarWidths
 {

@@ -33,7 +33,7 @@ StatusPanel::StatusPanel(QWidget *parent) : QWidget(parent), keysTimer_(new QTim
     imageUser_ = makeImage("ImageUser", QStyle::SP_DirHomeIcon);
     user_ = makeLabel("LabelUser", "Активный пользователь");
     for (auto [label, name] : {std::pair{&caps_, "KeyStatusCaps"}, std::pair{&num_, "KeyStatusNum"},
-                               std::pair{&scroll_, "KeyStatusInsert"}}) {
+                               std::pair{&insert_, "KeyStatusInsert"}}) {
         *label = new QLabel(this);
         (*label)->setObjectName(QString::fromLatin1(name));
         (*label)->setFixedWidth(34);
@@ -108,7 +108,7 @@ void StatusPanel::refreshLockKeys()
     const LockKeys keys = ReadLockKeys();
     caps_->setText(keys.known && keys.caps ? QStringLiteral("CAPS") : QString());
     num_->setText(keys.known && keys.num ? QStringLiteral("NUM") : QString());
-    scroll_->setText(keys.known && keys.scroll ? QStringLiteral("SCR") : QString());
+    insert_->setText(InsertIndicatorText(ApplicationInsertKeyState().toggled()));
 }
 
 void StatusPanel::layoutParts()
@@ -138,10 +138,10 @@ void StatusPanel::layoutParts()
     place(user_, g.labelUser);
     caps_->setFixedHeight(h - 2);
     num_->setFixedHeight(h - 2);
-    scroll_->setFixedHeight(h - 2);
+    insert_->setFixedHeight(h - 2);
     place(caps_, g.keyCaps);
     place(num_, g.keyNum);
-    place(scroll_, g.keyScroll);
+    place(insert_, g.keyInsert);
     place(version_, width() - version_->width() - 6);
 }
 

@@ -45,7 +45,7 @@ private:
     QLabel *org_, *date_, *computer_, *user_;
     QLabel *imageDate_, *imageComputer_, *imageUser_;
     QFrame *bevel1_, *bevel2_, *bevel3_;
-    QLabel *caps_, *num_, *scroll_;
+    QLabel *caps_, *num_, *insert_;
     QLabel *version_;
     QTimer *keysTimer_;
 };

@@ -42,6 +42,7 @@ enum class MessageKind
     Info,          // information icon, OK
     Confirm,       // question icon, "Да" and "Нет"
     ConfirmCancel, // question icon, "Да", "Нет" and "Отмена"
+    Attention, // the system's own box "Внимание!": question icon, OK, the critical-stop sound
 };
 
 // One message as the boxes hand it to the messenger, with the default text already applied.
@@ -67,6 +68,7 @@ inline QString defaultMessageText(MessageKind kind)
         return QStringLiteral("Информация !!!");
     case MessageKind::Confirm:
     case MessageKind::ConfirmCancel:
+    case MessageKind::Attention:
         break;
     }
     return {};
@@ -105,6 +107,14 @@ public:
     {
         return show(request(MessageKind::Confirm, control, text, dx, dy, true)) ==
                DialogResult::Yes;
+    }
+    // A plain system message box captioned "Внимание!" with the question icon and an OK button,
+    // after the critical-stop sound: what a failed write of the settings or a damaged
+    // workstation register says, apart from the callouts. Always true.
+    bool AttentionBox(QObject *control, const QString &text)
+    {
+        show(request(MessageKind::Attention, control, text, 0, 0, true));
+        return true;
     }
     // A question with "Да", "Нет" and "Отмена", without a sound: Yes, No or Cancel (also Esc).
     DialogResult ConfirmCancelBox(QObject *control, const QString &text, int dx = 0, int dy = 0)

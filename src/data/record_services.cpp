@@ -186,10 +186,12 @@ bool ReplaceFi(TDMform &dm, TableObject &table, const QString &field, const QStr
         t.post();
         return true;
     } catch (const std::exception &) {
-        dm.messenger().ErrorBox(nullptr,
-                                QStringLiteral("Не могу записать в ") + label +
-                                    QStringLiteral("!!!\rВероятно, у Вас нет права доступа на "
-                                                   "запись к этому файлу."));
+        if (table.isOpen() && table->state() != xbase::Table::State::Browse)
+            table->cancel();
+        dm.messenger().AttentionBox(nullptr,
+                                    QStringLiteral("Не могу записать в ") + label +
+                                        QStringLiteral("!!!\nВероятно, у Вас нет права доступа на "
+                                                       "запись к этому файлу."));
         return false;
     }
 }

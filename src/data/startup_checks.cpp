@@ -111,8 +111,8 @@ void StartupChecks::fail(Failure failure, const QString &message)
     case Failure::UpgradeRefusal:
         ShowUpgradeError(message, false);
         break;
-    case Failure::Warning:
-        dm_.messenger().WarningBox(nullptr, message);
+    case Failure::Attention:
+        dm_.messenger().AttentionBox(nullptr, message);
         break;
     }
 }
@@ -282,7 +282,7 @@ void StartupChecks::checkComputers()
     if (!open(dm_.TableIdComp, QStringLiteral("DBF\\"), QStringLiteral("IDCOMP"),
               QStringLiteral("COMP2")))
         return;
-    requireFieldsSameText(dm_.TableIdComp, Failure::Warning,
+    requireFieldsSameText(dm_.TableIdComp, Failure::Attention,
                           QStringLiteral("Файл IdComp, нет поля \"NUMBER\" C(10)"),
                           {{"NUMBER", 'C', 10}});
     close(dm_.TableIdComp);

@@ -75,7 +75,7 @@ private:
     {
         Refusal,
         UpgradeRefusal,
-        Warning
+        Attention // the system's "Внимание!" box; the start goes on
     };
     struct FieldRule
     {

@@ -2,6 +2,9 @@
 
 #include "platform/sound_player.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace gui {
@@ -20,12 +23,18 @@ common::DialogResult runModally(CalloutDialog &dialog)
     return common::DialogResult(dialog.exec());
 }
 
+common::DialogResult runBoxModally(QMessageBox &box)
+{
+    box.exec();
+    return common::DialogResult::Ok;
+}
+
 } // namespace
 
 CalloutMessenger::CalloutMessenger() : CalloutMessenger(platformSounds(), runModally) {}
 
 CalloutMessenger::CalloutMessenger(SoundOutput sounds, DialogRunner runner)
-    : sounds_(std::move(sounds)), runner_(std::move(runner))
+    : sounds_(std::move(sounds)), runner_(std::move(runner)), boxRunner_(runBoxModally)
 {
 }
 
@@ -40,6 +49,7 @@ CalloutType CalloutMessenger::typeFor(common::MessageKind kind)
         return CalloutType::Information;
     case common::MessageKind::Confirm:
     case common::MessageKind::ConfirmCancel:
+    case common::MessageKind::Attention:
         break;
     }
     return CalloutType::Confirmation;
@@ -66,6 +76,14 @@ common::DialogResult CalloutMessenger::show(const common::MessageRequest &messag
     else if (sound.kind == MessageSound::Kind::Beep && sounds_.beep)
         sounds_.beep();
 
+    if (message.kind == common::MessageKind::Attention) {
+        QWidget *control = qobject_cast<QWidget *>(message.control);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Внимание!"), message.text,
+                        QMessageBox::Ok,
+                        control ? control->window() : QApplication::activeWindow());
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        return boxRunner_(box);
+    }
     CalloutDialog dialog(message.text, typeFor(message.kind), buttonsFor(message.kind),
                          qobject_cast<QWidget *>(message.control), message.dx, message.dy);
     return runner_(dialog);

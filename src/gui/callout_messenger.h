@@ -1,5 +1,5 @@
 // The messenger of the running program: each message plays its sound and shows a callout that
-// points at its control.
+// points at its control; a "Внимание!" message is the system's own message box.
 #pragma once
 
 #include "common/messenger.h"
@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QMessageBox;
+
 namespace gui {
 
 class CalloutMessenger : public common::Messenger
@@ -15,6 +17,8 @@ class CalloutMessenger : public common::Messenger
 public:
     // How a built callout is run; the program shows it modally, tests answer it themselves.
     using DialogRunner = std::function<common::DialogResult(CalloutDialog &)>;
+    // How a built system message box ("Внимание!") is run; the same for tests.
+    using BoxRunner = std::function<common::DialogResult(QMessageBox &)>;
     // Where sounds go; the program plays them through the platform's sound player.
     struct SoundOutput
     {
@@ -25,6 +29,7 @@ public:
     CalloutMessenger();
     CalloutMessenger(SoundOutput sounds, DialogRunner runner);
 
+    void setBoxRunner(BoxRunner runner) { boxRunner_ = std::move(runner); }
     void setSoundSettings(const MessageSoundSettings &settings) { soundSettings_ = settings; }
     const MessageSoundSettings &soundSettings() const { return soundSettings_; }
 
@@ -38,6 +43,7 @@ protected:
 private:
     SoundOutput sounds_;
     DialogRunner runner_;
+    BoxRunner boxRunner_;
     MessageSoundSettings soundSettings_;
 };
 

@@ -1,5 +1,7 @@
 #include "gui/message_sounds.h"
 
+#include "xbase/table.h"
+
 namespace gui {
 
 namespace {
@@ -27,11 +29,34 @@ MessageSound SoundForMessage(const common::MessageRequest &message,
     case MessageKind::Confirm:
         return fileIfSwitchedOn(settings.FS_DLG, settings.SOUNDDLG);
     case MessageKind::Info:
+    case MessageKind::Attention:
         return {MessageSound::Kind::Beep, {}};
     case MessageKind::ConfirmCancel:
         break;
     }
     return {};
+}
+
+MessageSoundSettings ReadMessageSoundSettings(const xbase::Table &t)
+{
+    MessageSoundSettings sounds;
+    const auto read = [&t](const char *flag, const char *file, std::optional<bool> &on,
+                           QString &name) {
+        const int f = t.fieldIndex(flag);
+        const int n = t.fieldIndex(file);
+        if (f >= 0)
+            on = t.logical(f);
+        if (n >= 0)
+            name = QString::fromStdString(t.text(n)).trimmed();
+    };
+    try {
+        read("FS_ERR", "SOUNDERR", sounds.FS_ERR, sounds.SOUNDERR);
+        read("FS_MSG", "SOUNDMSG", sounds.FS_MSG, sounds.SOUNDMSG);
+        read("FS_DLG", "SOUNDDLG", sounds.FS_DLG, sounds.SOUNDDLG);
+    } catch (const std::exception &) {
+        return {};
+    }
+    return sounds;
 }
 
 } // namespace gui

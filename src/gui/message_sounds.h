@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace xbase {
+class Table;
+}
+
 namespace gui {
 
 // The sound fields of the settings table ZSETUP; an empty optional means the table has no such
@@ -35,9 +39,14 @@ struct MessageSound
 };
 
 // Errors play SOUNDERR when FS_ERR is on (unless the box was asked to stay silent), warnings
-// SOUNDMSG by FS_MSG, yes/no questions SOUNDDLG by FS_DLG; information messages beep; questions
-// with "Отмена" are silent. Whether the file exists is for the player to find out.
+// SOUNDMSG by FS_MSG, yes/no questions SOUNDDLG by FS_DLG; information messages and the
+// "Внимание!" boxes beep (the critical-stop sound); questions with "Отмена" are silent. Whether the
+// file exists is for the player to find out.
 MessageSound SoundForMessage(const common::MessageRequest &message,
                              const MessageSoundSettings &settings);
+
+// The sound fields of the current row of a settings table; a field the table lacks stays unset,
+// and a row that cannot be read gives no sounds at all.
+MessageSoundSettings ReadMessageSoundSettings(const xbase::Table &settings);
 
 } // namespace gui

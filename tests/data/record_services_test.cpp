@@ -168,7 +168,8 @@ TEST_F(RecordServicesTest, ReplaceFiWritesOrSaysWhyNot)
     EXPECT_EQ(field(dm.TableSR, "YES_RAS"), "T");
     EXPECT_TRUE(errors().empty());
 
-    const QString refusal = "Не могу записать в Справочник!!!\rВероятно, у Вас нет права "
+    // The system's "Внимание!" box, not an error callout.
+    const QString refusal = "Не могу записать в Справочник!!!\nВероятно, у Вас нет права "
                             "доступа на запись к этому файлу.";
     EXPECT_FALSE(data::ReplaceFi(dm, dm.TableSR, "NOSUCH", "Справочник", 1));
     dm.CloseTable(dm.TableSR);
@@ -177,7 +178,9 @@ TEST_F(RecordServicesTest, ReplaceFiWritesOrSaysWhyNot)
     ASSERT_TRUE(dm.OpenApDBF(dm.TableSR, readOnly).ok());
     dm.TableSR->goTop();
     EXPECT_FALSE(data::ReplaceFi(dm, dm.TableSR, "FAM", "Справочник", QStringLiteral("ПЕТРОВ")));
-    EXPECT_EQ(errors(), (std::vector<QString>{refusal, refusal}));
+    EXPECT_EQ(messenger.texts(common::MessageKind::Attention),
+              (std::vector<QString>{refusal, refusal}));
+    EXPECT_EQ(messenger.messages.size(), 2u);
     EXPECT_EQ(field(dm.TableSR, "FAM"), "ИВАНОВ");
     EXPECT_EQ(dm.TableSR->state(), xbase::Table::State::Browse);
 }

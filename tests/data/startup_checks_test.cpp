@@ -86,6 +86,8 @@ struct Defect
     const char *message; // a part of the one message expected
     bool verdict;
     const char *advice; // whom the message sends the user to, or "" for a plain warning
+    // The kind of box: a warning callout, or the system's "Внимание!" box.
+    common::MessageKind kind = common::MessageKind::Warning;
 };
 
 const char kDevelopers[] = "Для решения данной проблемы\nобратитесь к разработчикам";
@@ -106,7 +108,7 @@ const Defect kDefects[] = {
      [](xbase::Environment &env, const fs::path &b) {
          reshape(env, b / "DBF/IDCOMP.dbf", [](Fields &f) { dropField(f, "NUMBER"); });
      },
-     "Файл IdComp, нет поля \"NUMBER\" C(10)", true, ""},
+     "Файл IdComp, нет поля \"NUMBER\" C(10)", true, "", common::MessageKind::Attention},
     {"PayRecordsWithNarrowNp",
      [](xbase::Environment &env, const fs::path &b) {
          reshape(env, b / "DBF/ZARVX.dbf", [](Fields &f) { setWidth(f, "NP", 4); });
@@ -151,8 +153,9 @@ TEST_P(StartupDefectTest, GivesItsMessageAndVerdict)
     d.make(env, folder.path());
     const data::StartupResult result = run();
     EXPECT_EQ(result.verdict, d.verdict);
-    const std::vector<QString> texts = warnings();
+    const std::vector<QString> texts = messenger.texts(d.kind);
     ASSERT_EQ(texts.size(), 1u) << (texts.empty() ? "" : texts[0].toStdString());
+    EXPECT_EQ(messenger.messages.size(), 1u) << "no other box";
     EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8(d.message))) << texts[0].toStdString();
     EXPECT_TRUE(texts[0].contains(QString::fromUtf8(d.advice))) << texts[0].toStdString();
     if (!*d.advice) {

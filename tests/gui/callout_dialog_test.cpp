@@ -2,6 +2,7 @@
 #include "gui/callout_messenger.h"
 #include "gui/flat_button.h"
 
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -248,4 +249,26 @@ TEST(CalloutMessenger, BoxesShowTheirCalloutsAndSounds)
     // Error sound, no warning sound (switched off), beep, question sound twice, nothing for the
     // question with "Отмена" and for the silent error.
     EXPECT_EQ(m.sounds, (QStringList{"err.wav", "beep", "dlg.wav", "dlg.wav"}));
+}
+
+TEST(CalloutMessenger, AttentionIsTheSystemsBoxAfterTheStopSound)
+{
+    InspectingMessenger m;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    m.messenger.setBoxRunner([&](QMessageBox &box) {
+        title = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        buttons = box.standardButtons();
+        return DialogResult::Ok;
+    });
+    EXPECT_TRUE(m.messenger.AttentionBox(nullptr, "Не могу записать в SETUP"));
+    EXPECT_EQ(title, "Внимание!");
+    EXPECT_EQ(text, "Не могу записать в SETUP");
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(m.sounds, QStringList{"beep"});
+    EXPECT_TRUE(m.lastText.isEmpty()) << "no callout";
 }

@@ -45,6 +45,7 @@ TEST(MessageSounds, EachKindPlaysItsOwnFile)
         {MessageKind::Warning, true, MessageSound::Kind::File, QStringLiteral("msg.wav")},
         {MessageKind::Confirm, true, MessageSound::Kind::File, QStringLiteral("dlg.wav")},
         {MessageKind::Info, true, MessageSound::Kind::Beep, {}},
+        {MessageKind::Attention, true, MessageSound::Kind::Beep, {}},
         {MessageKind::ConfirmCancel, true, MessageSound::Kind::None, {}},
     };
     for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 #include "app/startup/startup_road.h"
 
 #include "common/dates.h"
+#include "common/paths.h"
 #include "common/text_routines.h"
 #include "data/base_list.h"
 #include "data/data_module.h"
@@ -212,8 +213,32 @@ bool StartupRoad::enterBase()
     return dm_.EnsureOwnIndexes();
 }
 
+// The settings' sounds read on a cursor of their own: whatever is wrong with ZSETUP is the
+// checks' to report.
+gui::MessageSoundSettings StartupRoad::baseMessageSounds() const
+{
+    const common::ResolvedPath settings =
+        common::ResolveStoredPath(dm_.GetCurrentFolder(), QStringLiteral("DBF/ZSETUP.dbf"));
+    if (!settings.ok)
+        return {};
+    try {
+        xbase::OpenOptions o;
+        o.path = settings.path.toStdString();
+        o.readOnly = true;
+        o.openIndex = false;
+        o.codePage = xbase::CodePage::Cp866;
+        std::unique_ptr<xbase::Table> t = dm_.environment().open(o);
+        t->goTop();
+        return t->eof() ? gui::MessageSoundSettings{} : gui::ReadMessageSoundSettings(*t);
+    } catch (const xbase::Error &) {
+        return {};
+    }
+}
+
 bool StartupRoad::runChecks()
 {
+    if (ui_.messageSounds)
+        ui_.messageSounds(baseMessageSounds());
     const std::function<bool()> login = ui_.login ? ui_.login : [] { return false; };
     const auto checks = [this, login](data::StartupSink *sink) {
         data::StartupChecks startup(dm_, sink);
@@ -409,7 +434,7 @@ void StartupRoad::SaveLastPosition()
     } catch (const std::exception &) {
         if (dm_.TableSet.isOpen() && dm_.TableSet->state() != xbase::Table::State::Browse)
             dm_.TableSet->cancel();
-        dm_.messenger().ErrorBox(nullptr, QStringLiteral("Не могу записать в SETUP"));
+        dm_.messenger().AttentionBox(nullptr, QStringLiteral("Не могу записать в SETUP"));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/panel_settings.h"
 
 #include "data/startup_checks.h"
+#include "gui/message_sounds.h"
 
 #include <QString>
 
@@ -46,6 +47,9 @@ struct RoadUi
     // (the checks call `login` when the base is protected) and answers their result. Unset:
     // the checks run without a window.
     using Checks = std::function<data::StartupResult(data::StartupSink *)>;
+    // Step 9, before the checks: the message sounds of the chosen base's settings, so that the
+    // checks' own messages play them.
+    std::function<void(const gui::MessageSoundSettings &)> messageSounds;
     std::function<data::StartupResult(const Checks &checks)> runSplash;
     // The login window: true when an operator logged in. Unset: nobody can log in.
     std::function<bool()> login;
@@ -137,6 +141,7 @@ private:
     bool chooseBase(Outcome &outcome);
     bool enterBase();
     bool runChecks();
+    gui::MessageSoundSettings baseMessageSounds() const;
     void applyOperator();
     bool openParm();
     bool readSettings();

@@ -4,6 +4,7 @@
 #include "../base_fixture.h"
 #include "../test_app.h"
 
+#include "app/lock_keys.h"
 #include "app/login/lock_window.h"
 #include "app/login/login_window.h"
 #include "app/login/operator_services.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace apptest;
 using namespace app;
@@ -570,6 +572,18 @@ TEST_F(MainMenusTest, StatusBarShowsTheOperatorOrNotSet)
     EXPECT_EQ(panel.label(QStringLiteral("RzVersionInfoStatus1"))->text(),
               QStringLiteral("вер. 14.0.0.4"));
     EXPECT_GE(panel.label(QStringLiteral("LabelDate"))->x(), 310);
+
+    // The third indicator is the Insert key's: each press turns it over.
+    QLabel *insert = panel.label(QStringLiteral("KeyStatusInsert"));
+    const bool before = ApplicationInsertKeyState().toggled();
+    QWindow window;
+    window.show();
+    for (int press = 1; press <= 2; ++press) {
+        QTest::keyClick(&window, Qt::Key_Insert);
+        panel.refreshLockKeys();
+        const bool toggled = (press % 2 == 1) != before;
+        EXPECT_EQ(insert->text(), toggled ? QStringLiteral("Зам") : QStringLiteral("Вст"));
+    }
 
     services->userInfo().OperatorDisplayName = QStringLiteral("Иванов Петр Сидорович (Бухгалтер)");
     services->ShowStatusBar();

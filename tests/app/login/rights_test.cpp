@@ -172,7 +172,7 @@ TEST(StatusBarTest, DateBlockStartsAfterTheNameButNotBefore310)
     EXPECT_EQ(g.bevel2, 337 + 100 + 3);
     EXPECT_EQ(g.labelUser + 200 + 3, g.keyCaps);
     EXPECT_EQ(g.keyNum, g.keyCaps + 30);
-    EXPECT_EQ(g.keyScroll, g.keyNum + 28);
+    EXPECT_EQ(g.keyInsert, g.keyNum + 28);
 
     w.organisation = 450;
     EXPECT_EQ(LayoutStatusBar(w).bevel1, 460);

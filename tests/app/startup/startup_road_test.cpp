@@ -33,6 +33,10 @@ protected:
             steps.push_back("login");
             return loginAnswer;
         };
+        ui.messageSounds = [this](const gui::MessageSoundSettings &s) {
+            steps.push_back("sounds");
+            messageSounds = s;
+        };
         ui.runSplash = [this](const auto &checks) {
             steps.push_back("splash");
             return skipChecks ? data::StartupResult{} : checks(nullptr);
@@ -109,6 +113,7 @@ protected:
 
     std::vector<std::string> steps;
     std::vector<QString> sounds;
+    gui::MessageSoundSettings messageSounds;
     QString chooserAnswer;
     bool loginAnswer = true;
     bool skipChecks = false;
@@ -136,7 +141,7 @@ TEST_F(RoadTest, FreshDataRootInstallsTheBaseListsItAndAsksWhichBase)
 
     // Every step in its order; the base is protected, so the login ran inside the splash.
     const std::vector<std::string> expected = {
-        "reset", "choose",  "base",    "splash", "login",  "operator", "show",
+        "reset", "choose",  "base",    "sounds", "splash", "login",    "operator", "show",
         "panel", "caption", "compile", "menus",  "status", "maximize", "relayout"};
     EXPECT_EQ(steps, expected);
     // The main window makes this folder current again whenever a tab is picked.
@@ -152,6 +157,26 @@ TEST_F(RoadTest, FreshDataRootInstallsTheBaseListsItAndAsksWhichBase)
               QStringLiteral("/opt/mardian/bin/mardian"));
     EXPECT_EQ(text(settings(), "PATH"), rootWithSlash());
     EXPECT_EQ(dm.AuthorName, QStringLiteral("supervisor"));
+}
+
+TEST_F(RoadTest, TheBasesMessageSoundsAreKnownBeforeTheChecks)
+{
+    ASSERT_TRUE(data::InstallEmptyBase(root(), emptyBase()).ok);
+    setSetting("FS_MSG", "T");
+    setSetting("SOUNDMSG", "warn.wav");
+    setSetting("FS_ERR", "F");
+    dm.CloseTable(dm.TableSet);
+    // A check that fails: its warning is to play the base's sound.
+    removeTable("JUROP");
+    chooserAnswer = rootWithSlash();
+    EXPECT_EQ(runRoad(), Outcome::Refused);
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ(steps[3], "sounds");
+    EXPECT_EQ(steps[4], "splash");
+    EXPECT_EQ(messageSounds.FS_MSG, std::optional<bool>(true));
+    EXPECT_EQ(messageSounds.SOUNDMSG, QStringLiteral("warn.wav"));
+    EXPECT_EQ(messageSounds.FS_ERR, std::optional<bool>(false));
+    EXPECT_FALSE(messenger.messages.empty());
 }
 
 TEST_F(RoadTest, CaptionNamesThePayMonthOfTheSettings)
@@ -226,7 +251,8 @@ TEST_F(RoadTest, RefusedLoginEndsTheRoadAfterTheSplash)
     chooserAnswer = rootWithSlash();
     loginAnswer = false;
     EXPECT_EQ(runRoad(), Outcome::Refused);
-    EXPECT_EQ(steps, (std::vector<std::string>{"reset", "choose", "base", "splash", "login"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"reset", "choose", "base", "sounds", "splash", "login"}));
     EXPECT_EQ(road->endReason(), QStringLiteral("вход в программу не выполнен"));
 }
 
@@ -236,7 +262,7 @@ TEST_F(RoadTest, BaseThatFailsItsChecksEndsWithOneMessageAndNoLogin)
     ASSERT_TRUE(data::InstallEmptyBase(root(), emptyBase()).ok);
     removeTable("SPRVOP");
     EXPECT_EQ(runRoad(), Outcome::Refused);
-    EXPECT_EQ(steps, (std::vector<std::string>{"reset", "choose", "base", "splash"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"reset", "choose", "base", "sounds", "splash"}));
     ASSERT_EQ(messenger.messages.size(), 1u);
     const QString text = messenger.messages[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Не нахожу файл DBF\\SPRVOP.DBF")))
@@ -333,6 +359,7 @@ TEST_F(RoadTest, SettingsThatCannotBeWrittenAtCloseAreReportedAndClosingGoesOn)
     road->FormClose();
     ASSERT_FALSE(messenger.messages.empty());
     EXPECT_EQ(messenger.messages.back().text, QStringLiteral("Не могу записать в SETUP"));
+    EXPECT_EQ(messenger.messages.back().kind, common::MessageKind::Attention);
 }
 
 } // namespace
