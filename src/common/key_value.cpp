@@ -7,14 +7,23 @@
 namespace common {
 namespace {
 
-bool isKeyChar(QChar c)
+bool isLetter(QChar c, KeyLetters letters)
 {
-    return IsAnsiLetter(c) || c == QLatin1Char('_');
+    if (IsLatinLetter(c) || c == QLatin1Char('_'))
+        return true;
+    if (letters == KeyLetters::Latin)
+        return false;
+    if (IsCyrillicLetter(c))
+        return true;
+    return letters == KeyLetters::CyrillicWithYo &&
+           (c == QChar(0x0401) || c == QChar(0x0451)); // Ё, ё
 }
 
+// What the writer leaves bare: what GetKeyValue keeps of a bare value. Texts for a reader of
+// the Latin letters alone (form descriptions) quote their values themselves.
 bool isBareValueChar(QChar c)
 {
-    return isKeyChar(c) || IsDigitChar(c) || c == QLatin1Char('-');
+    return isLetter(c, KeyLetters::Cyrillic) || IsDigitChar(c) || c == QLatin1Char('-');
 }
 
 bool isPairEnd(QChar c)
@@ -32,10 +41,15 @@ bool escapedQuoteAt(const QString &line, qsizetype i)
 
 } // namespace
 
-QString GetKeyValue(const QString &line, const QString &key)
+bool KeyValuePair::keyIs(const QString &wanted) const
 {
-    const QString wanted = LatinUpperCase(key);
-    QString keyBuf, valueBuf;
+    return AnsiUpperCase(key) == LatinUpperCase(wanted);
+}
+
+void ForEachKeyValuePair(const QString &line, KeyLetters letters,
+                         const std::function<bool(const KeyValuePair &)> &take)
+{
+    KeyValuePair pair;
     bool inValue = false, quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
@@ -43,27 +57,48 @@ QString GetKeyValue(const QString &line, const QString &key)
             quoted = !quoted;
         } else if (quoted && inValue) {
             if (escapedQuoteAt(line, i)) {
-                valueBuf += QLatin1Char('"');
+                pair.value += QLatin1Char('"');
                 ++i;
             } else {
-                valueBuf += c;
+                pair.value += c;
             }
-        } else if (isKeyChar(c)) {
-            (inValue ? valueBuf : keyBuf) += c;
+        } else if (isLetter(c, letters)) {
+            (inValue ? pair.value : pair.key) += c;
         } else if (inValue && (IsDigitChar(c) || c == QLatin1Char('-'))) {
-            valueBuf += c;
+            pair.value += c;
         } else if (c == QLatin1Char('=')) {
             inValue = true;
         } else if (isPairEnd(c)) {
-            if (AnsiUpperCase(keyBuf) == wanted)
-                return valueBuf;
-            keyBuf.clear();
-            valueBuf.clear();
+            pair.end = c;
+            if (!take(pair))
+                return;
+            pair = KeyValuePair();
             inValue = false;
             quoted = false;
         }
     }
-    return {};
+}
+
+std::vector<KeyValuePair> ReadKeyValuePairs(const QString &line, KeyLetters letters)
+{
+    std::vector<KeyValuePair> pairs;
+    ForEachKeyValuePair(line, letters, [&pairs](const KeyValuePair &p) {
+        pairs.push_back(p);
+        return true;
+    });
+    return pairs;
+}
+
+QString GetKeyValue(const QString &line, const QString &key)
+{
+    QString found;
+    ForEachKeyValuePair(line, KeyLetters::Cyrillic, [&](const KeyValuePair &p) {
+        if (!p.keyIs(key))
+            return true;
+        found = p.value;
+        return false;
+    });
+    return found;
 }
 
 QString QuoteKeyValue(const QString &value)

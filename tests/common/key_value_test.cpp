@@ -92,3 +92,55 @@ TEST(KeyValueWriter, LineLayout)
     EXPECT_EQ(params.line(), "Name=Dat1,Value=\"01.01.2005\";");
     EXPECT_EQ(QuoteKeyValue("a\"b"), "\"a\\\"b\"");
 }
+
+TEST(ReadKeyValuePairs, EveryPairInOrderByTheReadersLetters)
+{
+    using L = KeyLetters;
+    struct Case
+    {
+        const char *line;
+        L letters;
+        const char *pairs; // key=value followed by the pair's end, pairs joined by '|'
+    } cases[] = {
+        {"Type=MaskEdit, Name=FAM, Caption=Фамилия, Top=10;", L::Latin,
+         "Type=MaskEdit,|Name=FAM,|Caption=,|Top=10;"},
+        {"Type=MaskEdit, Name=FAM, Caption=Фамилия, Top=10;", L::Cyrillic,
+         "Type=MaskEdit,|Name=FAM,|Caption=Фамилия,|Top=10;"},
+        {"Caption=\"Фамилия, имя\", Font=\"Times New Roman\";", L::Latin,
+         "Caption=Фамилия, имя,|Font=Times New Roman;"},
+        {"Font=Times New Roman;", L::Latin, "Font=TimesNewRoman;"},
+        {"Имя=x;", L::Latin, "=x;"},
+        {"Имя=x;", L::Cyrillic, "Имя=x;"},
+        {"Ёж=Ёлка;", L::Cyrillic, "ж=лка;"},
+        {"Ёж=Ёлка;", L::CyrillicWithYo, "Ёж=Ёлка;"},
+        {"Color=-16777201, Left=-5;", L::Latin, "Color=-16777201,|Left=-5;"},
+        {"A=1, A=2;", L::Latin, "A=1,|A=2;"}, // both kept, in order
+        {"A=1, B=2", L::Latin, "A=1,"},       // the open pair at the end is lost
+        {",,;", L::Latin, "=,|=,|=;"},        // empty pairs are pairs
+        {"Flag, Name=x;", L::Latin, "Flag=,|Name=x;"},
+        {"Script=\"a=1; b=2\";", L::Latin, "Script=a=1; b=2;"},
+        // A quote in the key opens the quotes of the value: the rest of the line is inside them.
+        {"Na\"me=1, B=2;", L::Latin, ""},
+        {"Kladr=\"INDEX,RESP,,CITY\";", L::Latin, "Kladr=INDEX,RESP,,CITY;"},
+        {"", L::Latin, ""},
+    };
+    for (const Case &c : cases) {
+        QStringList shown;
+        for (const KeyValuePair &p : ReadKeyValuePairs(QString::fromUtf8(c.line), c.letters))
+            shown << p.key + QLatin1Char('=') + p.value + p.end;
+        EXPECT_EQ(shown.join(QLatin1Char('|')), QString::fromUtf8(c.pairs))
+            << c.line << " / " << int(c.letters);
+    }
+}
+
+TEST(ReadKeyValuePairs, KeysCompareAsGetKeyValueCompares)
+{
+    const std::vector<KeyValuePair> pairs =
+        ReadKeyValuePairs(QStringLiteral("caption=a, имя=b, Sub_Total=c;"));
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_TRUE(pairs[0].keyIs("CAPTION"));
+    EXPECT_TRUE(pairs[0].keyIs("Caption"));
+    EXPECT_TRUE(pairs[1].keyIs("ИМЯ"));
+    EXPECT_FALSE(pairs[1].keyIs("имя")) << "a Cyrillic key is asked for in capitals";
+    EXPECT_TRUE(pairs[2].keyIs("sub_total"));
+}
