@@ -366,11 +366,7 @@ void MainWindow::buildProgressGauge()
     gauge_ = new QProgressBar;
     gauge_->setObjectName(QStringLiteral("ProgressGauge"));
     gauge_->setFixedSize(300, 18);
-    gauge_->setTextVisible(true);
-    QFont bold = gauge_->font();
-    bold.setBold(true);
-    gauge_->setFont(bold);
-    gauge_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #0000ff; }"));
+    gui::ProgressWindow::styleGauge(*gauge_);
     statusBar()->addPermanentWidget(gauge_);
     gauge_->hide();
 }

@@ -40,11 +40,7 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     text_->setMinimumHeight(70);
     gauge_->setObjectName(QStringLiteral("Gauge1"));
     gauge_->setValue(0);
-    gauge_->setTextVisible(true);
-    QFont bold = gauge_->font();
-    bold.setBold(true);
-    gauge_->setFont(bold);
-    gauge_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #0000ff; }"));
+    styleGauge(*gauge_);
     cancelButton_->setObjectName(QStringLiteral("BtnCancel"));
     cancelButton_->hide();
     connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::requestCancel);
@@ -57,6 +53,20 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     layout->addWidget(text_, 1);
     layout->addWidget(gauge_);
     layout->addLayout(buttons);
+}
+
+void ProgressWindow::styleGauge(QProgressBar &gauge)
+{
+    gauge.setTextVisible(true);
+    gauge.setAlignment(Qt::AlignCenter);
+    QFont bold = gauge.font();
+    bold.setBold(true);
+    gauge.setFont(bold);
+    // The percentage is drawn white over the bar and dark beside it.
+    QPalette palette = gauge.palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    gauge.setPalette(palette);
 }
 
 void ProgressWindow::begin(const common::ProgressTexts &texts)

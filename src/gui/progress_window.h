@@ -50,6 +50,9 @@ public:
                                              const QString &reportName,
                                              const QString &employeeName);
 
+    // The look of the program's gauges: a blue bar with its percentage in bold, centred.
+    static void styleGauge(QProgressBar &gauge);
+
     QProgressBar *gauge() const { return gauge_; }
     QLabel *textArea() const { return text_; }
     QPushButton *cancelButton() const { return cancelButton_; }
