@@ -3,7 +3,7 @@
 #include "app/fixed_items.h"
 #include "app/main_commands.h"
 #include "app/status_bar.h"
-#include "data/user_info.h"
+#include "data/operators_store.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,13 @@ using namespace app;
 
 namespace {
 
-data::UserInfo operatorOf(const char *level, const char *flags = "00000000000000000")
+// The operator as the login makes him from his USERS row.
+data::UserInfo operatorOf(const char *level, const char *flags)
 {
-    data::UserInfo u;
-    u.UserLevel = QString::fromLatin1(level);
-    u.rights = data::ParseRights(QString::fromLatin1(flags));
-    return u;
+    data::OperatorRow row;
+    row.stat = QString::fromLatin1(level) + QStringLiteral("00");
+    row.flags = QString::fromLatin1(flags);
+    return data::UserFromRow(row);
 }
 
 TEST(FixedItemsTest, RightsAndLevelsGovernItemsAndButtons)
