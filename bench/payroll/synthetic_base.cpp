@@ -123,11 +123,17 @@ std::string fullName(const RowSpec &r)
 
 } // namespace
 
-SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees,
-                                int rowsPerMonth)
+mkbase::BaseSource demoSource(const std::filesystem::path &baseRoot)
 {
     mkbase::BaseSource base = mkbase::loadBaseSource(baseRoot);
     mkbase::addDemoRows(base, baseRoot / "demo");
+    return base;
+}
+
+SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees,
+                                int rowsPerMonth)
+{
+    mkbase::BaseSource base = demoSource(baseRoot);
 
     // The demo employees become models: they and their rows leave the base, copies come back.
     TableSpec &sprrab = tableOf(base, "SPRRAB");
@@ -183,7 +189,10 @@ SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int emplo
             }
         }
     }
-    return {std::move(base), int(order.size())};
+    std::vector<int> modelTns;
+    for (const RowSpec *model : order)
+        modelTns.push_back(tnOf(*model));
+    return {std::move(base), int(order.size()), std::move(modelTns)};
 }
 
 bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem::path &outDir)

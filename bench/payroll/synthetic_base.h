@@ -8,6 +8,7 @@
 #include "base_source.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace payrollbench {
 
@@ -19,6 +20,8 @@ struct SyntheticSource
     mkbase::BaseSource source;
     // How many demo employees serve as models: employee kFirstTn + i copies model i % models.
     int models = 0;
+    // The personnel numbers of the models in the demo base, in model order.
+    std::vector<int> modelTns;
 };
 
 // The source of a base with `employees` employees modelled on the demo's, cycling through them.
@@ -27,6 +30,9 @@ struct SyntheticSource
 // source cannot be read or a value does not fit.
 SyntheticSource syntheticSource(const std::filesystem::path &baseRoot, int employees,
                                 int rowsPerMonth = 10);
+
+// The demonstration base's own source, as the end-to-end test of the demo calculates it.
+mkbase::BaseSource demoSource(const std::filesystem::path &baseRoot);
 
 // Writes the source with every table's index tags and the marker that the index files are the
 // program's own, so opening the base rebuilds nothing. False when the marker cannot be written.
