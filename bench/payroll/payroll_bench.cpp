@@ -248,8 +248,7 @@ bool runChild(const std::vector<std::string> &args)
 
 fs::path scratchFolder(const std::string &name)
 {
-    return fs::temp_directory_path() /
-           ("payroll_bench_" + std::to_string(::getpid()) + "_" + name);
+    return fs::temp_directory_path() / ("payroll_bench_" + std::to_string(::getpid()) + "_" + name);
 }
 
 bool writeBase(const mkbase::BaseSource &source, const fs::path &folder)

@@ -190,6 +190,15 @@ void PageFile::beginWrite()
 
 void PageFile::end()
 {
+    if (stack_.size() == 1 && poisoned_) {
+        // A batch inside this one failed after changing cached pages: what they hold cannot be
+        // trusted, and the file keeps its unfinished-write mark.
+        poisoned_ = false;
+        diskChanged_ = true;
+        abort();
+        throw Error(ErrorCode::CorruptIndex,
+                    "Индексный файл повреждён: запись в него не была завершена", path_);
+    }
     if (stack_.size() == 1 && wroteInBatch_ && !keepBack_) {
         try {
             writeChanges();
@@ -219,9 +228,16 @@ void PageFile::pop()
 
 void PageFile::abort() noexcept
 {
+    const bool inner = stack_.size() > 1;
+    const bool write = !stack_.empty() && stack_.back();
     pop();
-    if (!stack_.empty())
+    if (inner) {
+        // The outer batch would write pages this one changed and cannot take back.
+        if (write && changedInBatch_)
+            poisoned_ = true;
         return;
+    }
+    poisoned_ = false;
     writeDepth_ = 0;
     wroteInBatch_ = false;
     if (!changedInBatch_) { // the batch failed before changing anything: all stays valid

@@ -194,6 +194,7 @@ private:
     std::vector<bool> stack_; // open batches, true for a write batch
     int writeDepth_ = 0;
     bool wroteInBatch_ = false;
+    bool poisoned_ = false; // a failed inner batch left changes the outer one must not write
     bool locked_ = false;
     bool lockedForWrite_ = false;
     bool known_ = false; // freeHead_/counter_ hold the file's values

@@ -47,6 +47,8 @@ std::string structuralIndexPath(const std::string &dbfPath)
 
 uint32_t TableShare::refreshCount()
 {
+    if (writeBatches > 0)
+        return recordCount;
     uint64_t size = dbf.size();
     uint64_t n =
         size > header.headerLength ? (size - header.headerLength) / header.recordLength : 0;

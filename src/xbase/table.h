@@ -119,6 +119,27 @@ public:
         Table &t_;
     };
 
+    // Holds the table for a series of changes by this process, such as the pay rows of one
+    // employee: the header (append) lock and the index's write lock are taken once and the
+    // index checked once, for every cursor of this process on the file. Appends inside need no
+    // count from the file; the changed index pages and the header's record count are written
+    // once, at finish() or when the batch is left by an exception (the records are on disk
+    // already). Other stations wait for it, so hold it briefly, around writing. Batches nest.
+    class WriteBatch
+    {
+    public:
+        explicit WriteBatch(Table &t);
+        ~WriteBatch();
+        // Writes what the batch kept and lets the locks go; throws when the index could not be
+        // written (it is then reported as damaged until it is rebuilt).
+        void finish();
+        WriteBatch(const WriteBatch &) = delete;
+        WriteBatch &operator=(const WriteBatch &) = delete;
+
+    private:
+        Table *t_;
+    };
+
     // Orders. An unknown or empty tag name selects record-number order (result false); the
     // current record is kept either way. A table opened by a name with an extension has none.
     bool hasIndex() const;
@@ -222,6 +243,8 @@ private:
     void checkNotHeld() const;
     void refreshCountOutsideHold();
     void beginReadHold(bool readRecordsAhead);
+    void beginWriteBatch();
+    void endWriteBatch();
     void endReadHold(bool readRecordsAhead) noexcept;
     friend struct StepHold;
     void checkEditing(const char *what) const;
@@ -294,6 +317,7 @@ private:
     bool implicitLock_ = false;
     std::set<uint32_t> ownLocks_;
     int headerLockDepth_ = 0;
+    int writeBatches_ = 0; // this cursor's open WriteBatches
     bool fileLocked_ = false;
 };
 

@@ -400,6 +400,8 @@ void Table::lockHeader()
     TableShare &s = *share_;
     if (headerLockDepth_++ > 0 || s.exclusive)
         return;
+    if (s.writeBatches > 0) // a write batch holds it for every cursor of this process
+        return;
     if (s.headerLockOwner && s.headerLockOwner != this) {
         --headerLockDepth_;
         throw Error(ErrorCode::LockConflict, "Заголовок таблицы " + s.dbfPath + " занят",
@@ -418,6 +420,8 @@ void Table::unlockHeader()
 {
     if (headerLockDepth_ == 0 || --headerLockDepth_ > 0 || share_->exclusive)
         return;
+    if (share_->headerLockOwner != this) // taken for a write batch by another cursor
+        return;
     share_->dbf.unlock(kHeaderLockOffset, 1);
     share_->headerLockOwner = nullptr;
 }
@@ -434,6 +438,77 @@ void Table::withHeaderLock(const std::function<void()> &fn)
         throw;
     }
     unlockHeader();
+}
+
+Table::WriteBatch::WriteBatch(Table &t) : t_(&t)
+{
+    t.beginWriteBatch();
+}
+
+Table::WriteBatch::~WriteBatch()
+{
+    if (!t_)
+        return;
+    try {
+        finish();
+    } catch (...) {
+        // The index keeps its unfinished-write mark: it is rebuilt rather than trusted.
+    }
+}
+
+void Table::WriteBatch::finish()
+{
+    if (Table *t = std::exchange(t_, nullptr))
+        t->endWriteBatch();
+}
+
+void Table::beginWriteBatch()
+{
+    check();
+    checkWritable();
+    post();
+    TableShare &s = *share_;
+    lockHeader();
+    if (s.writeBatches == 0 && !s.exclusive)
+        s.refreshCount(); // the count as it is now, taken once for the batch
+    ++s.writeBatches;
+    ++writeBatches_;
+    try {
+        if (s.index)
+            s.index->holdWrite();
+    } catch (...) {
+        --s.writeBatches;
+        --writeBatches_;
+        unlockHeader();
+        throw;
+    }
+}
+
+void Table::endWriteBatch()
+{
+    if (!share_ || writeBatches_ == 0)
+        return; // closed inside the batch: close() let it go
+    TableShare &s = *share_;
+    --writeBatches_;
+    std::exception_ptr failure;
+    try {
+        if (s.index)
+            s.index->releaseWrite();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (--s.writeBatches == 0 && s.headerCountStale && !s.exclusive) {
+        try {
+            writeHeaderCount(s.dbf, s.recordCount);
+            s.headerCountStale = false;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    unlockHeader();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Table::releaseImplicitLock()
@@ -544,7 +619,10 @@ uint32_t Table::appendBlank()
         bytes += kEndOfFile;
         s.dbf.writeAt(s.recordOffset(recno), bytes.data(), bytes.size());
         s.recordCount = recno;
-        writeHeaderCount(s.dbf, recno);
+        if (s.writeBatches > 0)
+            s.headerCountStale = true; // written once when the batch ends
+        else
+            writeHeaderCount(s.dbf, recno);
         ++s.generation;
         batch.commit();
     } catch (...) {
@@ -831,6 +909,11 @@ void Table::close()
         failure = std::current_exception();
     }
     releaseLocks();
+    for (; writeBatches_ > 0; --writeBatches_) { // closed inside a write batch
+        --share_->writeBatches;
+        if (share_->index)
+            share_->index->abandonWrite();
+    }
     while (headerLockDepth_ > 0)
         unlockHeader();
     while (holdDepth_ > 0) // closed inside a hold: the other cursors may write again

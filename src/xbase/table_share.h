@@ -53,6 +53,7 @@ struct TableShare
     bool broken = false;           // a write failed half way; only close() is allowed
     bool headerCountStale = false; // exclusive appends not yet counted in the header
     int readHolds = 0;             // open Table::ReadHolds of every cursor on the file
+    int writeBatches = 0;          // open Table::WriteBatches: this process holds the header lock
     std::map<uint32_t, const void *> recordLocks; // record -> owning cursor
     const void *headerLockOwner = nullptr;
     const void *fileLockOwner = nullptr;
@@ -62,7 +63,8 @@ struct TableShare
         return header.headerLength + uint64_t(recno - 1) * header.recordLength;
     }
     // Re-derives the record count from the file size (in shared use another workstation may
-    // have appended). A partial last record left by a crash does not count.
+    // have appended). A partial last record left by a crash does not count. Inside a write
+    // batch nobody else can append: the count is ours.
     uint32_t refreshCount();
 };
 

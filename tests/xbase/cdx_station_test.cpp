@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -393,4 +395,79 @@ TEST(CdxStations, AReadHoldMakesAnotherStationsChangeWaitAndSeesItAfterwards)
     EXPECT_EQ(rowsOf("   777"), std::vector<uint32_t>{moved});
     b->goTo(moved);
     EXPECT_EQ(b->number(tn), 777) << "a record read before the change was kept";
+}
+
+// Scenario: a station writes one employee's rows in a write batch (appends through two cursors,
+// a changed key, a deletion) while another station wants to append and to seek. The other
+// station waits for the batch; afterwards it finds every row, the index agrees with the
+// records and the header counts them. A batch left by an exception writes what it holds too.
+TEST(CdxStations, AWriteBatchKeepsOtherStationsOutAndLeavesEveryRowKeyed)
+{
+    ZarvxBase base;
+    Station a;
+    Environment env;
+    auto b = base.withRows(a, env, "100 4 1 ROW", "ZAR_1"); // TN 1..5
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    auto second = base.open(env, false);
+    const int tn = b->fieldIndex("TN"), label = b->fieldIndex("LABEL");
+    auto addRow = [&](Table &t, double number, const char *text) {
+        t.append();
+        t.setNumber(tn, number);
+        t.setText(label, text);
+        t.post();
+    };
+    std::atomic<bool> appended{false}, sought{false};
+    std::thread appender, seeker;
+    std::string seekAnswer;
+    {
+        Table::WriteBatch batch(*b);
+        appender = std::thread([&] {
+            EXPECT_EQ(a.ask("append 1 9 700 LATE"), "ok");
+            appended = true;
+        });
+        addRow(*b, 600, "MINE-1");
+        addRow(*second, 600, "MINE-2"); // another cursor of this program shares the batch
+        b->goTo(3);
+        b->edit();
+        b->setNumber(tn, 601);
+        b->post();
+        b->goTo(4);
+        b->remove();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(appended) << "another station appended inside the batch";
+        seeker = std::thread([&] {
+            EXPECT_EQ(a.ask("order ZAR_4"), "ok"); // str(VOP,3)+str(TN,6): the new rows come first
+            seekAnswer = a.ask("top");
+            sought = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(sought) << "another station read the index inside the batch";
+        batch.finish();
+    }
+    appender.join();
+    seeker.join();
+    EXPECT_EQ(seekAnswer, "ok 101");
+    EXPECT_EQ(tagProblems(base.path), std::vector<std::string>());
+    EXPECT_EQ(b->recCount(), 103u);
+    {
+        std::ifstream dbf(base.path + ".dbf", std::ios::binary);
+        char header[8] = {};
+        dbf.read(header, sizeof header);
+        uint32_t count = 0;
+        std::memcpy(&count, header + 4, 4);
+        EXPECT_EQ(count, 103u) << "the header does not count the rows of the batch";
+    }
+
+    try {
+        Table::WriteBatch batch(*b);
+        addRow(*b, 602, "FAILED-RUN");
+        throw std::runtime_error("the program failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(tagProblems(base.path), std::vector<std::string>());
+    Environment other;
+    auto fresh = base.open(other, false);
+    ASSERT_TRUE(fresh->setOrder("ZAR_1"));
+    EXPECT_TRUE(fresh->seek("   602"));
+    EXPECT_EQ(fresh->recno(), 104u);
 }
