@@ -1,5 +1,7 @@
 #include "app/program_shell.h"
 
+#include "app/extras/formula_calculator.h"
+
 #include "app/extras/exit_window.h"
 #include "app/extras/help_services.h"
 #include "app/login/operator_services.h"
@@ -115,6 +117,7 @@ ProgramShell::ProgramShell()
     dm_->SetIndexProgress(indexForm_.get());
     settings_ = std::make_unique<BaseShellSettings>(*dm_);
     main_->helpServices().setMessenger(messenger_.get());
+    main_->helpServices().setCalculatorHost(CalculatorHostFor(*dm_));
     main_->operatorServices().setDataModule(dm_.get());
     main_->operatorServices().setMessenger(messenger_.get());
     setUpLanguage();

@@ -1,6 +1,7 @@
 #include "base_session.h"
 
 #include "common/dates.h"
+#include "data/record_services.h"
 #include "lang/tables/work_areas.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -38,6 +39,8 @@ bool BaseSession::open(const QString &folder, const QString &tn, QString &error)
     dm_->InitDbSet();
     if (!readPayMonth(error))
         return false;
+    // A program run, like a formula of the calculator, sums and counts for the pay month.
+    data::SetNowDate(*dm_);
     if (!dm_->OpenAll() || !lang::OpenWorkAreaTables(*dm_)) {
         error = QStringLiteral("Не могу открыть таблицы базы ") + base;
         return false;

@@ -1,5 +1,6 @@
 #include "app/extras/formula_calculator.h"
 
+#include "data/record_services.h"
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
 #include "lang/program.h"
@@ -154,6 +155,13 @@ CalcEvaluation FormulaCalculator::Evaluate(const QString &paneText)
         }
     }
     return result;
+}
+
+FormulaCalculator::Host CalculatorHostFor(data::TDMform &dm)
+{
+    FormulaCalculator::Host host;
+    host.setPeriodToPayMonth = [&dm] { data::SetNowDate(dm); };
+    return host;
 }
 
 } // namespace app

@@ -16,6 +16,10 @@
 #include <functional>
 #include <vector>
 
+namespace data {
+class TDMform;
+}
+
 namespace app {
 
 // Text styles of the result pane.
@@ -80,5 +84,9 @@ private:
     lang::Value lastValue_;
     int currencyDecimals_ = 2;
 };
+
+// The host of the program's calculator over an open base: each evaluation sums and counts for
+// the base's pay month, whatever period a report run left behind.
+FormulaCalculator::Host CalculatorHostFor(data::TDMform &dm);
 
 } // namespace app
