@@ -55,7 +55,10 @@ struct OpenResult
     OpenStatus status = OpenStatus::Failed;
     bool tagFound = true;   // false: the tag asked for is not in the index (record order kept)
     bool recovered = false; // the index was rebuilt before the table opened
-    QString message;        // the message shown for Missing and Failed
+    // The index is damaged and its tags are neither readable nor known to the program: the
+    // table was opened read-only without it, in record order (the message was shown).
+    bool withoutIndex = false;
+    QString message; // the message shown for Missing and Failed
 
     bool ok() const { return status == OpenStatus::Opened || status == OpenStatus::AlreadyOpen; }
 };
@@ -114,16 +117,23 @@ public:
 
     // ---- opening and closing ----
     // Opens a table on an object, or only selects the tag when the object is open. An index
-    // that is missing, damaged or has its tags in the wrong order is rebuilt (ErrorDo) and the
-    // table opened again.
+    // that is missing, damaged, lacks a tag of the table's list or has its tags in the wrong
+    // order is rebuilt (ErrorDo) and the table opened again.
     OpenResult OpenApDBF(TableObject &table, const OpenRequest &request);
     // Rebuilds the index of the request's table and opens it as asked. It needs the table
-    // alone: while anyone else has it open, it reports that and deletes nothing. A table the
-    // program has no tag list for keeps its index file. The empty folder with a relative name
-    // means the base folder here (the opener takes the program folder).
+    // alone: while anyone else has it open, it reports that and changes nothing. The tags are
+    // the table's list (index_tags.h), or for a table without one the tags its index file
+    // names; when those cannot be read either, the table opens read-only without its index
+    // (`withoutIndex`). The new index replaces the old file only when complete. The empty
+    // folder with a relative name means the base folder here (the opener takes the program
+    // folder).
     OpenResult ErrorDo(TableObject &table, const OpenRequest &request);
     // Whether the object's open index has the tags in the order its table needs.
     bool OkCdx(TableObject &table, const QString &name) const;
+    // Whether the object's open index serves its table: every tag of the table's list
+    // (index_tags.h) present, in the order OkCdx checks. OpenApDBF asks it at every open and
+    // rebuilds an index that fails; a table without a list always passes.
+    bool TagsComplete(TableObject &table, const QString &name) const;
     // Selects a tag by name without regard to case; an unknown name selects record order
     // (false). The current record is kept.
     bool SetOrder(TableObject &table, const QString &tag);
@@ -285,9 +295,12 @@ private:
     OpenResult openLocated(TableObject &table, const OpenRequest &request, const Located &where);
     OpenResult fail(OpenStatus status, const QString &message);
     QString creationPath(const QString &file, const TableObject &table) const;
-    // Rebuilds the index file of the table at `path`, holding it exclusively. Returns the
-    // error text, empty on success.
-    QString rebuildIndexFile(const QString &path, const QString &name, xbase::CodePage codePage);
+    // Rebuilds the index file of the table at `path` with `tags`, holding the table
+    // exclusively. Returns the error text, empty on success.
+    QString rebuildIndexFile(const QString &path, const QString &name, xbase::CodePage codePage,
+                             const std::vector<xbase::TagInfo> &tags);
+    OpenResult openWithoutIndex(TableObject &table, const OpenRequest &request,
+                                const QString &dbfPath, const QString &why);
     std::vector<TableObject *> allObjects();
     bool readJournalRows(std::vector<std::pair<int, QString>> &rows);
 

@@ -90,7 +90,8 @@ bool TDMform::EnsureOwnIndexes()
         if (progress_ && progress_->cancelRequested())
             return false;
         const QString error =
-            rebuildIndexFile(locate(t.folder, t.name).path, t.name, xbase::CodePage::Cp866);
+            rebuildIndexFile(locate(t.folder, t.name).path, t.name, xbase::CodePage::Cp866,
+                             TagInfos(*FindTableTags(t.name)));
         if (!error.isEmpty()) {
             messenger_.ErrorBox(nullptr, error);
             return false;

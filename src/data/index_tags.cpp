@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -169,24 +171,71 @@ common::ProgressTexts IndexProgressTexts(const QString &tableName)
         caption, tableName + QStringLiteral(".DBF"), QStringLiteral("Реиндексация файла..."), {}};
 }
 
+namespace {
+
+// The one gauge of a table's tags: tag k moves it from 100 * k to 100 * (k + 1).
+class TagGauge
+{
+public:
+    TagGauge(common::ProgressSink *progress, int count) : progress_(progress)
+    {
+        if (progress_ && count > 0) {
+            progress_->setMaximum(100 * count);
+            progress_->setPosition(0);
+        }
+    }
+    void at(int tag, int percent) const
+    {
+        if (progress_)
+            progress_->setPosition(100 * tag + percent);
+    }
+    explicit operator bool() const { return progress_ != nullptr; }
+
+private:
+    common::ProgressSink *progress_;
+};
+
+} // namespace
+
 void BuildTags(xbase::Table &table, const TableTags &tags, common::ProgressSink *progress)
 {
     const int count = int(tags.tags.size());
-    if (progress && count > 0) {
-        progress->setMaximum(100 * count);
-        progress->setPosition(0);
-    }
+    const TagGauge gauge(progress, count);
     for (int k = 0; k < count; ++k) {
-        const int base = 100 * k;
         xbase::TagProgress onPercent;
-        if (progress)
-            onPercent = [progress, base](const std::string &, int percent) {
-                progress->setPosition(base + percent);
-            };
+        if (gauge)
+            onPercent = [&gauge, k](const std::string &, int percent) { gauge.at(k, percent); };
         table.createTag(tags.tags[k].name, tags.tags[k].expression, false, onPercent);
-        if (progress)
-            progress->setPosition(base + 100);
+        gauge.at(k, 100);
     }
+}
+
+void RebuildTags(xbase::Table &table, const std::vector<xbase::TagInfo> &tags,
+                 common::ProgressSink *progress)
+{
+    const TagGauge gauge(progress, int(tags.size()));
+    xbase::TagProgress onPercent;
+    if (gauge)
+        onPercent = [&gauge, &tags](const std::string &name, int percent) {
+            for (size_t k = 0; k < tags.size(); ++k)
+                if (QString::fromStdString(tags[k].name)
+                        .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+                    gauge.at(int(k), percent);
+        };
+    table.reindex(tags, onPercent);
+    gauge.at(int(tags.size()) - 1, 100);
+}
+
+std::vector<xbase::TagInfo> TagInfos(const TableTags &tags)
+{
+    std::vector<xbase::TagInfo> out;
+    for (const TagDef &d : tags.tags) {
+        xbase::TagInfo t;
+        t.name = d.name;
+        t.expression = d.expression;
+        out.push_back(std::move(t));
+    }
+    return out;
 }
 
 bool TagOrderOk(const std::vector<std::string> &tagNames, const QString &tableName)
@@ -208,6 +257,28 @@ bool TagOrderOk(const std::vector<std::string> &tagNames, const QString &tableNa
         return true;
     }
     return true;
+}
+
+QStringList MissingTags(const std::vector<std::string> &tagNames, const QString &tableName)
+{
+    QStringList missing;
+    const TableTags *list = FindTableTags(tableName);
+    if (!list)
+        return missing;
+    for (const TagDef &d : list->tags) {
+        const QString wanted = QString::fromLatin1(d.name);
+        const bool there = std::any_of(tagNames.begin(), tagNames.end(), [&](const auto &n) {
+            return QString::fromStdString(n).compare(wanted, Qt::CaseInsensitive) == 0;
+        });
+        if (!there)
+            missing << wanted;
+    }
+    return missing;
+}
+
+bool TagsComplete(const std::vector<std::string> &tagNames, const QString &tableName)
+{
+    return TagOrderOk(tagNames, tableName) && MissingTags(tagNames, tableName).isEmpty();
 }
 
 } // namespace data

@@ -16,7 +16,8 @@
 
 namespace xbase {
 class Table;
-}
+struct TagInfo;
+} // namespace xbase
 
 namespace data {
 
@@ -53,10 +54,26 @@ common::ProgressTexts IndexProgressTexts(const QString &tableName);
 // moving the gauge of `progress` (may be null). Throws xbase::Error: a key expression naming a
 // field the table lacks stops the build at that tag.
 void BuildTags(xbase::Table &table, const TableTags &tags, common::ProgressSink *progress);
+// Builds the table's structural index anew with these tags, in this order, into a new file
+// that replaces the old one only when complete (the table must be open exclusively); the
+// gauge moves as in BuildTags. Throws xbase::Error and leaves the old file then.
+void RebuildTags(xbase::Table &table, const std::vector<xbase::TagInfo> &tags,
+                 common::ProgressSink *progress);
+// A tag list as the engine takes it (ascending tags).
+std::vector<xbase::TagInfo> TagInfos(const TableTags &tags);
 
 // Whether the open index has its tags in the order the table needs: the first five tags of
 // ZARVX, the first two of REGIONS and the first three of STREET are checked by name; every
 // other table passes. An index with fewer tags than the check reads fails.
 bool TagOrderOk(const std::vector<std::string> &tagNames, const QString &tableName);
+
+// The tags of the table's list that an open index lacks (`tagNames` are its tags), in the
+// list's order; names are compared without regard to case. Empty for a table without a list.
+// A lost tag makes look-ups on it answer "not found" for rows that exist, so an index that
+// lacks one is damaged (TDMform::OpenApDBF rebuilds it).
+QStringList MissingTags(const std::vector<std::string> &tagNames, const QString &tableName);
+// Whether an open index serves the table: every tag of its list there, in the order
+// TagOrderOk checks.
+bool TagsComplete(const std::vector<std::string> &tagNames, const QString &tableName);
 
 } // namespace data

@@ -3,6 +3,7 @@
 #include "data/index_tags.h"
 
 #include "common/paths.h"
+#include "xbase/cdx_index.h"
 #include "xbase/dbf_format.h"
 #include "xbase/error.h"
 
@@ -126,13 +127,14 @@ OpenResult TDMform::OpenApDBF(TableObject &table, const OpenRequest &request)
     OpenResult r;
     try {
         t = env_.open(engineOptions(request, where));
-        if (!request.tag.isEmpty()) {
-            r.tagFound = t->setOrder(request.tag.toStdString());
-            if (!TagOrderOk(t->tagNames(), request.name)) {
-                t.reset();
-                return ErrorDo(table, request);
-            }
+        // An index that lost a tag of the table's list answers "not found" for rows that
+        // exist: it is rebuilt like a damaged one.
+        if (t->hasIndex() && !data::TagsComplete(t->tagNames(), request.name)) {
+            t.reset();
+            return ErrorDo(table, request);
         }
+        if (!request.tag.isEmpty())
+            r.tagFound = t->setOrder(request.tag.toStdString());
     } catch (const xbase::Error &e) {
         t.reset();
         if (e.isIndexDamage())
@@ -155,14 +157,21 @@ OpenResult TDMform::ErrorDo(TableObject &table, const OpenRequest &request)
     const Located where = locate(request.folder, request.name, FolderRule::EmptyIsBase);
     if (!where.exists)
         return fail(OpenStatus::Missing, QStringLiteral("Не нахожу файл ") + request.name);
-    const QString bare = BareTableName(request.name);
-    if (!FindTableTags(request.name))
-        return fail(OpenStatus::Failed,
-                    QStringLiteral("Индексный файл таблицы %1 поврежден, а перестроить его "
-                                   "программа не умеет. Файл оставлен как есть.")
-                        .arg(bare));
     const xbase::CodePage codePage = request.oem ? xbase::CodePage::Cp866 : xbase::CodePage::Cp1251;
-    const QString error = rebuildIndexFile(where.path, request.name, codePage);
+    // The tags to build: the table's own list, else the ones its index file names.
+    std::vector<xbase::TagInfo> tags;
+    if (const TableTags *known = FindTableTags(request.name)) {
+        tags = TagInfos(*known);
+    } else {
+        const QString index = existingIndexOf(where.path);
+        try {
+            tags = xbase::CdxIndex::readTagDefinitions(
+                (index.isEmpty() ? indexPathOf(where.path) : index).toStdString());
+        } catch (const xbase::Error &e) {
+            return openWithoutIndex(table, request, where.path, QString::fromStdString(e.what()));
+        }
+    }
+    const QString error = rebuildIndexFile(where.path, request.name, codePage, tags);
     if (!error.isEmpty())
         return fail(OpenStatus::Failed, error);
 
@@ -181,13 +190,10 @@ OpenResult TDMform::ErrorDo(TableObject &table, const OpenRequest &request)
 }
 
 QString TDMform::rebuildIndexFile(const QString &path, const QString &name,
-                                  xbase::CodePage codePage)
+                                  xbase::CodePage codePage, const std::vector<xbase::TagInfo> &tags)
 {
-    const TableTags *tags = FindTableTags(name);
-    if (!tags)
-        return QStringLiteral("Нет списка индексов таблицы ") + BareTableName(name);
     // Exclusive use first: while another workstation has the table open its index file is in
-    // use, and nothing may be deleted.
+    // use, and nothing may be replaced.
     xbase::OpenOptions o;
     o.path = path.toStdString();
     o.exclusive = true;
@@ -203,32 +209,71 @@ QString TDMform::rebuildIndexFile(const QString &path, const QString &name,
                 .arg(BareTableName(name));
         return QString::fromStdString(e.what());
     }
-    const QString oldIndex = existingIndexOf(path);
-    if (!oldIndex.isEmpty() && !QFile::remove(oldIndex))
-        return QStringLiteral("Не могу удалить индексный файл ") +
-               QDir::toNativeSeparators(oldIndex);
     if (QString e = stampCodePage(path, codePage); !e.isEmpty())
         return e;
+    // A table read without tags needs no index: a stray file of its holds nothing.
+    if (tags.empty()) {
+        const QString oldIndex = existingIndexOf(path);
+        if (!oldIndex.isEmpty() && !QFile::remove(oldIndex))
+            return QStringLiteral("Не могу удалить индексный файл ") +
+                   QDir::toNativeSeparators(oldIndex);
+        return {};
+    }
     if (progress_)
         progress_->begin(IndexProgressTexts(name));
     QString error;
     try {
-        BuildTags(*t, *tags, progress_);
+        // The new index is written beside the old one and takes its name only when complete:
+        // a failed or killed rebuild leaves the old file for the next attempt.
+        RebuildTags(*t, tags, progress_);
         t->close();
     } catch (const xbase::Error &e) {
         error = QString::fromStdString(e.what());
-        t.reset();
-        // A half-built index would pass for a sound one; without it the next open tries again.
-        QFile::remove(indexPathOf(path));
     }
     if (progress_)
         progress_->end();
     return error;
 }
 
+// The last resort for a table whose index is damaged and whose tags nobody knows: it can be
+// read in record order, but a write would leave the index behind, so it opens read-only.
+OpenResult TDMform::openWithoutIndex(TableObject &table, const OpenRequest &request,
+                                     const QString &dbfPath, const QString &why)
+{
+    const QString index = existingIndexOf(dbfPath);
+    messenger_.ErrorBox(
+        nullptr,
+        QStringLiteral("Индексный файл %1 поврежден, а его теги не читаются и программе не "
+                       "известны:\n%2\nТаблица %3 открыта без индекса, только для чтения.")
+            .arg(QDir::toNativeSeparators(index.isEmpty() ? indexPathOf(dbfPath) : index), why,
+                 BareTableName(request.name)));
+    xbase::OpenOptions o;
+    o.path = dbfPath.toStdString();
+    o.codePage = request.oem ? xbase::CodePage::Cp866 : xbase::CodePage::Cp1251;
+    o.exclusive = request.exclusive || exclusiveMode_;
+    o.readOnly = true;
+    o.openIndex = false;
+    OpenResult r;
+    try {
+        table.bind(env_.open(o), request.name, dbfPath);
+    } catch (const xbase::Error &e) {
+        return fail(OpenStatus::Failed, QString::fromStdString(e.what()));
+    }
+    r.status = OpenStatus::Opened;
+    r.withoutIndex = true;
+    r.tagFound = request.tag.isEmpty();
+    return r;
+}
+
 bool TDMform::OkCdx(TableObject &table, const QString &name) const
 {
     return TagOrderOk(table.isOpen() ? table->tagNames() : std::vector<std::string>{}, name);
+}
+
+bool TDMform::TagsComplete(TableObject &table, const QString &name) const
+{
+    return data::TagsComplete(table.isOpen() ? table->tagNames() : std::vector<std::string>{},
+                              name);
 }
 
 bool TDMform::SetOrder(TableObject &table, const QString &tag)

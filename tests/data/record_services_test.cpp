@@ -3,6 +3,7 @@
 // head count.
 #include "services_fixture.h"
 
+#include "data/index_tags.h"
 #include "data/record_services.h"
 
 #include <QDir>
@@ -323,7 +324,9 @@ TEST_F(RecordServicesTest, PeopleCountOfAMonthFromTheArchive)
     // An archive and a directory that keep a head count KOL.
     const std::vector<data::StrucDbf> arc = {
         {"TN", "N", 6, 0, {}}, {"MES", "C", 6, 0, {}}, {"KOL", "N", 3, 0, {}}};
-    const std::vector<data::StrucDbf> sr = {{"TN", "N", 6, 0, {}}, {"KOL", "N", 3, 0, {}}};
+    const std::vector<data::StrucDbf> sr = {
+        {"TN", "N", 6, 0, {}},   {"KOL", "N", 3, 0, {}},     {"FAM", "C", 30, 0, {}},
+        {"COD", "N", 10, 0, {}}, {"PARENT", "N", 10, 0, {}}, {"IS_FOLDER", "N", 1, 0, {}}};
     for (const char *name : {"ARCHIV", "SPRRAB"}) {
         fs::remove(file(std::string("DBF/") + name + ".dbf"));
         fs::remove(file(std::string("DBF/") + name + ".cdx"));
@@ -332,7 +335,10 @@ TEST_F(RecordServicesTest, PeopleCountOfAMonthFromTheArchive)
     ASSERT_TRUE(dm.CreateDBF("DBF\\ARCHIV.dbf", creator, arc));
     ASSERT_TRUE(dm.CreateDBF("DBF\\SPRRAB.dbf", creator, sr));
     makeIndex("DBF/ARCHIV.dbf", {{"ARC_1", "str(TN,6)+MES"}, {"ARC_2", "MES+str(TN,6)"}});
-    makeIndex("DBF/SPRRAB.dbf", {{"SR_1", "str(TN,6)"}});
+    std::vector<std::pair<std::string, std::string>> srTags; // every tag the opener expects
+    for (const data::TagDef &d : data::FindTableTags("SPRRAB")->tags)
+        srTags.emplace_back(d.name, d.expression);
+    makeIndex("DBF/SPRRAB.dbf", srTags);
     add("ARCHIV", {{"TN", "17"}, {"MES", "200501"}, {"KOL", "3"}});
     add("ARCHIV", {{"TN", "17"}, {"MES", "200502"}, {"KOL", "4"}});
     add("SPRRAB", {{"TN", "17"}, {"KOL", "9"}});

@@ -156,7 +156,11 @@ TEST_F(TableAccessTest, TheRecoveryReopensWithTheCallersFlags)
 TEST_F(TableAccessTest, AFailedCloseKeepsItsMessageAndCode)
 {
     // A key that cannot be computed for the pending row makes the close's write fail.
-    makeIndex("DBF/SPRVOP.dbf", {{"SVOP_1", "str(100/(VOP-997),5)"}});
+    std::vector<std::pair<std::string, std::string>> tags;
+    for (const data::TagDef &d : data::FindTableTags("SPRVOP")->tags)
+        tags.emplace_back(d.name, d.expression);
+    tags[0].second = "str(100/(VOP-997),5)";
+    makeIndex("DBF/SPRVOP.dbf", tags);
     ASSERT_TRUE(dm.OpenApDBF(dm.TableVOP, request("DBF\\", "SPRVOP", "SVOP_1")).ok());
     xbase::Table &t = *dm.TableVOP.get();
     t.append();
@@ -297,13 +301,52 @@ TEST_F(TableAccessTest, ZarvxWithFewerThanFiveTagsIsRebuilt)
     EXPECT_TRUE(dm.OkCdx(dm.TableZar, "ZARVX"));
 }
 
-TEST_F(TableAccessTest, SoundIndexIsNotRebuilt)
+// An index with every tag of the table's list is left as it is, even when its file holds more;
+// one that lost a tag of the list (another program's shorter list, a damaged directory) is
+// rebuilt with all of them.
+TEST_F(TableAccessTest, AnIndexThatLacksATagOfTheListIsRebuilt)
 {
-    makeIndex("DBF/SPRVOP.dbf", {{"SVOP_1", "str(VOP,3)"}}); // another program's short list
-    const data::OpenResult r = dm.OpenApDBF(dm.TableVOP, request("DBF\\", "SPRVOP", "SVOP_1"));
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const data::TagDef &d : data::FindTableTags("SPRVOP")->tags)
+        all.emplace_back(d.name, d.expression);
+    all.emplace_back("EXTRA", "NAMEO");
+    makeIndex("DBF/SPRVOP.dbf", all);
+    data::OpenResult r = dm.OpenApDBF(dm.TableVOP, request("DBF\\", "SPRVOP", "SVOP_1"));
     ASSERT_TRUE(r.ok());
     EXPECT_FALSE(r.recovered);
     EXPECT_TRUE(progress.runs.empty());
+    EXPECT_TRUE(dm.TagsComplete(dm.TableVOP, "SPRVOP"));
+    dm.CloseTable(dm.TableVOP);
+
+    makeIndex("DBF/SPRVOP.dbf", {{"SVOP_1", "str(VOP,3)"}, {"SVOP_2", "upper(NAMEO)"}});
+    EXPECT_EQ(data::MissingTags({"SVOP_1", "svop_2"}, "SPRVOP"),
+              (QStringList{"SVOP_3", "SVOP_4", "SVOP_5"}));
+    r = dm.OpenApDBF(dm.TableVOP, request("DBF\\", "SPRVOP", "SVOP_1"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.recovered);
+    EXPECT_EQ(tagsOf(dm.TableVOP), expectedTags("SPRVOP"));
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
+// Two bytes of the tag directory (its key count) hide every tag: the look-up of an employee
+// who exists must not answer "not found"; the index is rebuilt and finds him.
+TEST_F(TableAccessTest, TagsHiddenByTheDirectoryAreRebuiltAndFindTheRow)
+{
+    appendRow("DBF/SPRRAB.dbf", {{"TN", "1001"}, {"FAM", "Иванов"}});
+    ASSERT_TRUE(dm.OpenApDBF(dm.TableSR, request("DBF\\", "SPRRAB", "SR_1")).ok());
+    dm.CloseTable(dm.TableSR);
+    QByteArray cdx = readBytes(file("DBF/SPRRAB.cdx"));
+    const uint32_t directory = uint8_t(cdx[0]) | uint8_t(cdx[1]) << 8 | uint8_t(cdx[2]) << 16 |
+                               uint32_t(uint8_t(cdx[3])) << 24;
+    cdx[directory + 2] = 0; // the directory's key count
+    cdx[directory + 3] = 0;
+    writeBytes(file("DBF/SPRRAB.cdx"), cdx);
+
+    const data::OpenResult r = dm.OpenApDBF(dm.TableSR, request("DBF\\", "SPRRAB", "SR_1"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.recovered);
+    EXPECT_TRUE(dm.TableSR->seek("  1001"));
+    EXPECT_EQ(tagsOf(dm.TableSR), expectedTags("SPRRAB"));
 }
 
 TEST_F(TableAccessTest, RecoveryWaitsForOtherWorkstationsAndDeletesNothing)
@@ -326,16 +369,36 @@ TEST_F(TableAccessTest, RecoveryWaitsForOtherWorkstationsAndDeletesNothing)
         << messenger.messages[0].text.toStdString();
 }
 
-TEST_F(TableAccessTest, TableWithoutTagListKeepsItsDamagedIndex)
+// A table the program has no list for gets its index rebuilt from the tags the index file
+// names; when those cannot be read either, it opens read-only without its index, with a
+// message naming the file, and the file is left as it is.
+TEST_F(TableAccessTest, AnUnknownTableIsRebuiltFromItsOwnTagsOrOpensReadOnly)
 {
     fs::copy_file(file("DBF/ZARVX.dbf"), file("DBF/OTHER.dbf"));
-    makeIndex("DBF/OTHER.dbf", {{"A", "str(TN,6)"}});
+    appendRow("DBF/OTHER.dbf", {{"TN", "42"}, {"FIO", "Петров"}});
+    makeIndex("DBF/OTHER.dbf", {{"A", "str(TN,6)"}, {"B", "upper(FIO)"}});
+    QByteArray cdx = readBytes(file("DBF/OTHER.cdx"));
+    cdx.replace(24, 4, "WRIT"); // a writer died in the middle of a batch
+    writeBytes(file("DBF/OTHER.cdx"), cdx);
+    data::OpenResult r = dm.OpenApDBF(dm.TableWork, request("DBF\\", "OTHER", "B"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_TRUE(r.recovered);
+    EXPECT_EQ(tagsOf(dm.TableWork), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(dm.TableWork->seek("ПЕТРОВ"));
+    dm.CloseTable(dm.TableWork);
+
     damage(file("DBF/OTHER.cdx"));
     const QByteArray before = readBytes(file("DBF/OTHER.cdx"));
-    const data::OpenResult r = dm.OpenApDBF(dm.TableWork, request("DBF\\", "OTHER", "A"));
-    EXPECT_EQ(r.status, data::OpenStatus::Failed);
+    r = dm.OpenApDBF(dm.TableWork, request("DBF\\", "OTHER", "A"));
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.withoutIndex);
+    EXPECT_FALSE(r.tagFound);
+    EXPECT_TRUE(dm.TableWork->readOnly());
+    EXPECT_EQ(dm.TableWork->recCount(), 1u);
     EXPECT_EQ(readBytes(file("DBF/OTHER.cdx")), before);
-    EXPECT_EQ(messenger.texts(MessageKind::Error).size(), 1u);
+    const auto errors = messenger.texts(MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains("OTHER.cdx")) << errors[0].toStdString();
 }
 
 TEST_F(TableAccessTest, TagThatCannotBeBuiltLeavesNoHalfIndex)
