@@ -1,5 +1,7 @@
 #include "xbase/cdx_cursor.h"
 
+#include <cstring>
+
 namespace xbase {
 
 using namespace cdx;
@@ -8,12 +10,15 @@ bool CdxCursor::place(Pos p, Edge ifInvalid)
 {
     pos_ = p;
     if (p.valid()) {
-        key_.assign(tree_.keyAt(p));
-        recno_ = tree_.recnoAt(p);
+        const Node &leaf = tree_.leafOf(p);
+        key_.assign(leaf.key(size_t(p.index), tree_.keyLength()));
+        recno_ = leaf.recnos[size_t(p.index)];
         bof_ = eof_ = false;
         generation_ = file_.generation();
+        leaf_ = &leaf;
         return true;
     }
+    leaf_ = nullptr;
     key_.clear();
     recno_ = 0;
     bof_ = ifInvalid == Edge::Bof;
@@ -32,8 +37,24 @@ Pos CdxCursor::refind(bool *exact)
     return p;
 }
 
+// A step inside the leaf the cursor stands in, while nothing changed since it was placed.
+bool CdxCursor::stepInLeaf(int by)
+{
+    if (!leaf_ || generation_ != file_.generation())
+        return false;
+    int i = pos_.index + by;
+    if (i < 0 || i >= int(leaf_->size()))
+        return false;
+    pos_.index = i;
+    std::memcpy(key_.data(), leaf_->keys.data() + size_t(i) * key_.size(), key_.size());
+    recno_ = leaf_->recnos[size_t(i)];
+    return true;
+}
+
 bool CdxCursor::stepForward()
 {
+    if (stepInLeaf(1))
+        return true;
     bool exact;
     Pos p = refind(&exact);
     if (exact)
@@ -43,6 +64,8 @@ bool CdxCursor::stepForward()
 
 bool CdxCursor::stepBackward()
 {
+    if (stepInLeaf(-1))
+        return true;
     bool exact;
     Pos p = refind(&exact);
     p = p.valid() ? tree_.prev(p) : tree_.last();

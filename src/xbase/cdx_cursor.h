@@ -28,7 +28,10 @@ public:
     bool eof() const override { return eof_; }
     bool bof() const override { return bof_; }
     uint32_t recno() const override { return pos_.valid() ? recno_ : 0; }
-    std::string key() const override { return pos_.valid() ? key_ : std::string(); }
+    std::string_view key() const override
+    {
+        return pos_.valid() ? std::string_view(key_) : std::string_view();
+    }
 
 private:
     enum class Edge
@@ -41,6 +44,7 @@ private:
     // Where the remembered entry is now: `exact` tells whether it is still there.
     cdx::Pos refind(bool *exact);
     // Moves one step in stored (ascending) order.
+    bool stepInLeaf(int by);
     bool stepForward();
     bool stepBackward();
     std::string searchKey(std::string_view key, bool exact) const;
@@ -51,6 +55,7 @@ private:
     bool descending_;
     cdx::Pos pos_;
     uint64_t generation_ = 0;
+    const cdx::Node *leaf_ = nullptr; // the node of pos_, while generation_ is current
     std::string key_;
     uint32_t recno_ = 0;
     bool bof_ = true, eof_ = true;

@@ -346,6 +346,27 @@ std::string encodeInterior(const Node &n, int keyLength)
     return b;
 }
 
+// The few bytes of a key's prefix or stored part, a word at a time: a leaf's keys are decoded
+// by the dozen, and string instructions or calls cost more than the bytes.
+inline void copyShort(char *dst, const char *src, int n)
+{
+    for (; n >= 8; n -= 8, dst += 8, src += 8) {
+        uint64_t w;
+        std::memcpy(&w, src, 8);
+        std::memcpy(dst, &w, 8);
+    }
+    if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, src, 4);
+        std::memcpy(&tail, src + n - 4, 4);
+        std::memcpy(dst, &head, 4);
+        std::memcpy(dst + n - 4, &tail, 4);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        dst[i] = src[i];
+}
+
 void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t count)
 {
     int recBits = uint8_t(b[20]), dupBits = uint8_t(b[21]), trailBits = uint8_t(b[22]);
@@ -357,7 +378,7 @@ void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t c
         formatError("leaf field widths inconsistent");
     if (count * reqByte > size_t(kLeafSpace))
         formatError("leaf holds " + std::to_string(count) + " keys, more than fit");
-    n.keys.resize(count * keyLength);
+    n.keys.assign(count * keyLength, trail); // every key's trailing fill, in one go
     n.recnos.resize(count);
     size_t pos = kPageSize;
     size_t entriesEnd = kLeafHeaderSize + count * reqByte;
@@ -374,10 +395,8 @@ void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t c
             formatError("leaf keys overlap the entries");
         pos -= stored;
         char *key = n.keys.data() + i * keyLength;
-        if (dup > 0)
-            std::memcpy(key, key - keyLength, dup);
-        std::memcpy(key + dup, b.data() + pos, stored);
-        std::memset(key + keyLength - trl, trail, trl);
+        copyShort(key, key - keyLength, dup);
+        copyShort(key + dup, b.data() + pos, stored);
         n.recnos[i] = uint32_t(v & recMask);
     }
 }

@@ -152,7 +152,7 @@ void PageFile::validateCache()
 
 void PageFile::beginRead()
 {
-    stack_.push_back(false);
+    stack_.push_back(0);
     if (stack_.size() == 1) {
         try {
             lockFile(false);
@@ -168,7 +168,7 @@ void PageFile::beginRead()
 
 void PageFile::beginWrite()
 {
-    stack_.push_back(true);
+    stack_.push_back(1);
     ++writeDepth_;
     try {
         if (stack_.size() == 1) {
@@ -398,6 +398,8 @@ void PageFile::evict()
         bytes -= nodeBytes(cache_.find(byAge[i].second)->node);
     }
     std::sort(drop.begin(), drop.end()); // changed pages are written in file order
+    if (!drop.empty())
+        ++generation_; // nodes cursors point at may go
     for (uint32_t offset : drop) {
         Cached *c = cache_.find(offset);
         if (c->dirty)

@@ -73,6 +73,7 @@ public:
     // batch). Batches write their own changes, so there is rarely anything left.
     void flush();
     bool writing() const { return writeDepth_ > 0; }
+    bool changedInBatch() const { return changedInBatch_; }
     // Keeping changes back between batches (ignored by shared opens); see above.
     void setKeepBack(bool on);
     // Puts the mark on the file when changes are kept back, before the table writes the rows
@@ -81,8 +82,9 @@ public:
     // What the kept-back changes belong to could not be written: the mark stays on the file.
     void keepMark() noexcept;
 
-    // Changes whenever cached nodes may have changed (a write here, or a drop after another
-    // process wrote): positions remembered by cursors are stale once it moved.
+    // Changes whenever cached nodes may have changed or gone (a write here, a drop after another
+    // process wrote, pages let go for room): positions and nodes remembered by cursors are
+    // stale once it moved.
     uint64_t generation() const { return generation_; }
     // Changes whenever the cache was emptied because the file may have changed (the first
     // look, another process's write, a failed batch): what was read from it before is stale.
@@ -191,7 +193,7 @@ private:
     int fd_;
     std::string path_;
     LockPolicy policy_;
-    std::vector<bool> stack_; // open batches, true for a write batch
+    std::vector<uint8_t> stack_; // open batches, 1 for a write batch
     int writeDepth_ = 0;
     bool wroteInBatch_ = false;
     bool poisoned_ = false; // a failed inner batch left changes the outer one must not write
@@ -227,13 +229,17 @@ private:
 class Batch
 {
 public:
-    Batch(PageFile &f, bool write) : f_(f), exceptions_(std::uncaught_exceptions())
+    Batch(PageFile &f, bool write) : f_(f), exceptions_(write ? std::uncaught_exceptions() : -1)
     {
         write ? f_.beginWrite() : f_.beginRead();
     }
+    // A read batch that changed nothing ends the same way whether or not an exception is under
+    // way: only a write batch, or a read batch that applied changes kept for later, asks.
     ~Batch() noexcept(false)
     {
-        if (std::uncaught_exceptions() > exceptions_)
+        bool failing = exceptions_ >= 0 ? std::uncaught_exceptions() > exceptions_
+                                        : f_.changedInBatch() && std::uncaught_exceptions() > 0;
+        if (failing)
             f_.abort();
         else
             f_.end();

@@ -77,6 +77,8 @@ public:
     Pos seekPrefix(std::string_view prefix, bool after);
     std::string_view keyAt(Pos p);
     uint32_t recnoAt(Pos p);
+    // The leaf a valid position stands in (valid until the page file's generation changes).
+    const Node &leafOf(Pos p) { return node(p.leaf); }
 
     // Maintenance (inside a write batch). insert returns false when the entry is there already,
     // remove when it is not.

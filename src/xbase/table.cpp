@@ -175,6 +175,8 @@ void Table::settleAfterJump(bool found)
 
 Table::ReadHold::ReadHold(Table &t) : t_(t)
 {
+    t_.check();
+    t_.post(); // a pending edit is written now, not under the read lock
     t_.beginReadHold(true);
 }
 
@@ -184,18 +186,26 @@ Table::ReadHold::~ReadHold()
 }
 
 // One move of the cursor may step over many keys (hidden or filtered rows): the index is
-// checked once for all of them. Records are read one by one as before.
+// checked once for all of them. Records are read one by one as before. An exclusive open has
+// nothing to check.
 struct StepHold
 {
-    explicit StepHold(Table &t) : t_(t) { t_.beginReadHold(false); }
-    ~StepHold() { t_.endReadHold(false); }
+    explicit StepHold(Table &t) : t_(t), held_(!t.share_->exclusive)
+    {
+        if (held_)
+            t_.beginReadHold(false); // after check() and post()
+    }
+    ~StepHold()
+    {
+        if (held_)
+            t_.endReadHold(false);
+    }
     Table &t_;
+    bool held_;
 };
 
 void Table::beginReadHold(bool readRecordsAhead)
 {
-    check();
-    post(); // a pending edit is written now, not under the read lock
     TableShare &s = *share_;
     if (s.index)
         s.index->holdRead();
@@ -420,7 +430,9 @@ void Table::skip(int64_t n)
     StepHold hold(*this);
     for (int64_t i = 0; i < (forward ? n : -n); ++i) {
         uint32_t from = recno_;
-        std::string fromKey = order_ >= 0 ? tag_->key() : std::string();
+        std::string fromKey; // where a step back past the first row returns to
+        if (!forward && order_ >= 0)
+            fromKey = tag_->key();
         if (move(forward, false))
             continue;
         if (forward) {
@@ -526,8 +538,8 @@ bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
     else
         tag_->seek(key, exact, &hit);
     auto matches = [&] {
-        std::string k = tag_->key();
-        return exact ? k == key : k.compare(0, key.size(), key) == 0;
+        std::string_view k = tag_->key();
+        return exact ? k == key : k.substr(0, key.size()) == key;
     };
     // Skip rows that are hidden (deleted, filtered out, outside the scope) among the matches.
     bool saved = env_.settings().hideDeleted;

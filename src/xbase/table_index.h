@@ -46,7 +46,8 @@ public:
     virtual bool eof() const = 0;
     virtual bool bof() const = 0;
     virtual uint32_t recno() const = 0;
-    virtual std::string key() const = 0;
+    // The key at the position, valid until the cursor moves.
+    virtual std::string_view key() const = 0;
 };
 
 // Progress of a tag build: percent 0..100 of the tag being built.

@@ -296,7 +296,7 @@ TEST(CdxTableKeys, PartialPersonnelNumberAndGroupOrderOnFixtureData)
         bool ok = c->first();
         for (; std::getline(in, line); ok = c->next()) {
             ASSERT_TRUE(ok);
-            std::string key = c->key();
+            std::string key(c->key());
             key.erase(key.find_last_not_of(' ') + 1);
             ASSERT_EQ(toUtf8(key, CodePage::Cp866) + "\t" + std::to_string(c->recno()), line)
                 << table << "." << tag;

@@ -244,7 +244,7 @@ TEST(CdxCursor, WalkContinuesInOrderWhenTheCurrentKeyChanges)
     uint32_t moved = 0;
     int steps = 0;
     for (bool ok = c->first(); ok; ok = c->next(), ++steps) {
-        std::string key = c->key();
+        std::string key(c->key());
         uint32_t r = c->recno();
         ASSERT_GE(key, lastKey);
         lastKey = key;
