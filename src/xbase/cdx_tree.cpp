@@ -174,17 +174,36 @@ void KeySet::sort()
 
 // ---- search ----
 
+namespace {
+
+// memcmp for keys: most keys differ in their first eight bytes, which need no call. Both sides
+// must be readable for at least eight bytes.
+int compareKeyBytes(const char *a, const char *b, size_t len)
+{
+    uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    x = __builtin_bswap64(x);
+    y = __builtin_bswap64(y);
+    if (len < 8) {
+        if (len == 0)
+            return 0;
+        x >>= 8 * (8 - len);
+        y >>= 8 * (8 - len);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (x != y)
+        return x < y ? -1 : 1;
+    return std::memcmp(a + 8, b + 8, len - 8);
+}
+
+} // namespace
+
 int Tree::compareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) const
 {
     const char *a = n.keys.data() + i * keyLength_;
-    if (keyLength_ >= 8) { // most keys differ in their first eight bytes: no call for them
-        uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, key.data(), 8);
-        if (x != y)
-            return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
-    }
-    int c = std::memcmp(a, key.data(), keyLength_);
+    int c = keyLength_ >= 8 ? compareKeyBytes(a, key.data(), size_t(keyLength_))
+                            : std::memcmp(a, key.data(), size_t(keyLength_));
     if (c != 0)
         return c;
     return n.recnos[i] < recno ? -1 : n.recnos[i] > recno ? 1 : 0;
@@ -278,8 +297,12 @@ Pos Tree::lowerBound(std::string_view key, uint32_t recno)
 Pos Tree::seekPrefix(std::string_view prefix, bool after)
 {
     size_t len = std::min<size_t>(prefix.size(), keyLength_);
+    char padded[kMaxKeyLength + 8] = {}; // the prefix, readable a word at a time
+    std::memcpy(padded, prefix.data(), len);
+    const bool words = keyLength_ >= 8;
     auto before = [&](const Node &n, size_t i) {
-        int c = std::memcmp(n.keys.data() + i * keyLength_, prefix.data(), len);
+        const char *k = n.keys.data() + i * keyLength_;
+        int c = words ? compareKeyBytes(k, padded, len) : std::memcmp(k, padded, len);
         return after ? c <= 0 : c < 0;
     };
     uint32_t off = file_.root(header_);
