@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <sys/mman.h>
 #include <unordered_set>
@@ -128,8 +129,11 @@ private:
     // (most of them in text keys) cost one counting pass and no move.
     void radixSort(SortItem *items, size_t n)
     {
-        tmp_.resize(std::max(tmp_.size(), n));
-        SortItem *from = items, *to = tmp_.data();
+        if (tmpSize_ < n) {
+            tmp_.reset(new SortItem[n]);
+            tmpSize_ = n;
+        }
+        SortItem *from = items, *to = tmp_.get();
         for (int shift = 0; shift < 64; shift += 8) {
             size_t count[257] = {};
             for (size_t i = 0; i < n; ++i)
@@ -148,7 +152,8 @@ private:
 
     const KeySet &ks_;
     size_t len_;
-    std::vector<SortItem> tmp_;
+    std::unique_ptr<SortItem[]> tmp_; // radix sort's other half, written before it is read
+    size_t tmpSize_ = 0;
 };
 
 } // namespace
@@ -159,17 +164,18 @@ private:
 // again.
 void KeySet::sort()
 {
-    std::vector<SortItem> items;
-    items.reserve(size());
-    adviseHugePages(items.data(), size() * sizeof(SortItem));
-    items.resize(size());
-    for (size_t i = 0; i < size(); ++i)
+    // Every item is written before it is read: no zero-filling first.
+    const size_t n = size();
+    std::unique_ptr<SortItem[]> items(new SortItem[n]);
+    adviseHugePages(items.get(), n * sizeof(SortItem));
+    for (size_t i = 0; i < n; ++i)
         items[i] = {bigEndianPrefix(keys.data() + i * keyLength, keyLength), recnos[i],
                     uint32_t(i)};
-    KeySorter(*this).sort(items.data(), items.size(), 0);
-    order.resize(size());
-    for (size_t i = 0; i < size(); ++i)
-        order[i] = items[i].index;
+    KeySorter(*this).sort(items.get(), n, 0);
+    order.clear();
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        order.push_back(items[i].index);
 }
 
 // ---- search ----
@@ -695,15 +701,16 @@ public:
         }
         return pages_;
     }
-    // Hands over the page images written so far except the newest one, whose sibling link
-    // may still change; `offset` is where they go.
-    std::string takeComplete()
+    // Appends the page images written so far to the file except the newest one, whose sibling
+    // link may still change.
+    void writeComplete(PageFile &file)
     {
         if (pages_.size() <= kPageSize)
-            return {};
-        std::string done = pages_.substr(0, pages_.size() - kPageSize);
-        pages_.erase(0, pages_.size() - kPageSize);
-        return done;
+            return;
+        const size_t done = pages_.size() - kPageSize;
+        file.appendRaw(std::string_view(pages_.data(), done));
+        std::memmove(pages_.data(), pages_.data() + done, kPageSize);
+        pages_.resize(kPageSize);
     }
     size_t pendingBytes() const { return pages_.size(); }
 
@@ -807,11 +814,19 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
     const int len = keyLength_;
     LeafWriter leaves(len, trail_, file_.endOffset());
     const size_t flushBytes = 4096 * kPageSize;
+    // Keys are read in sorted order, all over the key buffer: the ones a few steps ahead are
+    // fetched meanwhile.
+    constexpr size_t kAhead = 16;
     for (size_t j = 0; j < ks.size(); ++j) {
+        if (j + kAhead < ks.size()) {
+            uint32_t ahead = ks.order[j + kAhead];
+            __builtin_prefetch(ks.keys.data() + size_t(ahead) * len);
+            __builtin_prefetch(&ks.recnos[ahead]);
+        }
         uint32_t i = ks.order[j];
         leaves.add(ks.keys.data() + size_t(i) * len, ks.recnos[i]);
         if (leaves.pendingBytes() >= flushBytes) {
-            file_.appendRaw(leaves.takeComplete());
+            leaves.writeComplete(file_);
             if (progress)
                 progress(int(90 * (j + 1) / ks.size()));
         }
