@@ -3,6 +3,7 @@
 #include "xbase/error.h"
 #include "xbase/file_io.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -247,8 +248,8 @@ std::string formatNumber(double value, int width, int decimals)
         throw overflow();
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) { // whole numbers: no rounding
         char buf[40];
-        int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-        std::string text(buf, size_t(n));
+        char *end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value)).ptr;
+        std::string text(buf, end);
         if (text == "-0")
             text = "0";
         if (decimals > 0)
@@ -259,8 +260,9 @@ std::string formatNumber(double value, int width, int decimals)
     }
     // Round on the 15 significant decimal digits of the value, half away from zero, so that
     // 1234.565 (binary 1234.56499...) rounds as the user wrote it.
-    char sci[40];
-    std::snprintf(sci, sizeof sci, "%.14e", std::fabs(value));
+    char sci[40]; // printf's %.14e, without printf's cost (appends format every number)
+    *std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value), std::chars_format::scientific, 14)
+         .ptr = '\0';
     std::string digits;
     digits += sci[0];
     digits.append(sci + 2, 14);
