@@ -406,15 +406,33 @@ int32_t parseDbfDate(std::string_view text)
                           toInt(text.substr(6, 2)));
 }
 
+namespace {
+
+// `value` (0 <= value < 10^width) as exactly `width` decimal digits.
+void putDigits(char *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char('0' + value % 10);
+}
+
+} // namespace
+
 std::string formatDbfDate(int32_t jdn)
 {
     if (jdn <= 0)
         return std::string(8, ' ');
     int y, m, d;
     civilFromJulian(jdn, y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m, d);
-    return buf;
+    if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m, d);
+        return buf;
+    }
+    std::string out(8, '0'); // every post of a row with a date comes here
+    putDigits(out.data(), y, 4);
+    putDigits(out.data() + 4, m, 2);
+    putDigits(out.data() + 6, d, 2);
+    return out;
 }
 
 int32_t parseDisplayDate(std::string_view text)
@@ -438,9 +456,16 @@ std::string formatDisplayDate(int32_t jdn)
         return "  .  .    ";
     int y, m, d;
     civilFromJulian(jdn, y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y % 10000);
-    return buf;
+    if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y % 10000);
+        return buf;
+    }
+    std::string out = "00.00.0000";
+    putDigits(out.data(), d, 2);
+    putDigits(out.data() + 3, m, 2);
+    putDigits(out.data() + 6, y, 4);
+    return out;
 }
 
 bool parseLogical(char stored)

@@ -83,8 +83,9 @@ int formatFixed(double v, int dec, char *out)
     if (dec > kMaxWidth)
         dec = kMaxWidth;
     // Fifteen significant digits and the decimal exponent of the first.
-    char sci[32];
-    std::snprintf(sci, sizeof sci, "%.14e", std::fabs(v));
+    char sci[32]; // printf's %.14e (to_chars gives the same digits, without printf's cost)
+    *std::to_chars(sci, sci + sizeof sci - 1, std::fabs(v), std::chars_format::scientific, 14).ptr =
+        '\0';
     char sig[15];
     sig[0] = sci[0];
     std::memcpy(sig + 1, sci + 2, 14);
