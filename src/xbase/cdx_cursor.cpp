@@ -51,6 +51,14 @@ bool CdxCursor::stepInLeaf(int by)
     return true;
 }
 
+uint32_t CdxCursor::recnoAhead(int steps) const
+{
+    if (!leaf_ || generation_ != file_.generation())
+        return 0;
+    int i = pos_.index + (descending_ ? -steps : steps);
+    return i >= 0 && i < int(leaf_->size()) ? leaf_->recnos[size_t(i)] : 0;
+}
+
 bool CdxCursor::stepForward()
 {
     if (stepInLeaf(1))

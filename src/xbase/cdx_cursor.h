@@ -28,6 +28,7 @@ public:
     bool eof() const override { return eof_; }
     bool bof() const override { return bof_; }
     uint32_t recno() const override { return pos_.valid() ? recno_ : 0; }
+    uint32_t recnoAhead(int steps) const override;
     std::string_view key() const override
     {
         return pos_.valid() ? std::string_view(key_) : std::string_view();

@@ -39,6 +39,12 @@ public:
     // stamp() changes.
     const char *view(uint32_t recno);
     uint64_t stamp() const { return stamp_; }
+    // Asks the processor to fetch a mapped record that will be read soon (nothing otherwise).
+    void prefetch(uint32_t recno) const
+    {
+        if (recno >= 1 && recno <= fileRecords_ && offsetOf(recno) + recordLength_ <= mapped_)
+            __builtin_prefetch(map_ + offsetOf(recno));
+    }
 
     // Reads `count` consecutive records into `out`; returns how many whole records there were.
     uint32_t read(uint32_t recno, uint32_t count, char *out) const;

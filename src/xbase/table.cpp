@@ -12,6 +12,7 @@ namespace xbase {
 namespace {
 constexpr size_t kWindowBytes = 64 * 1024;
 constexpr size_t kHeldWindowBytes = 8 * 1024;
+constexpr int kRecordsAhead = 4; // records fetched ahead of an ordered walk that reads them
 } // namespace
 
 Table::Table(Environment &env, std::shared_ptr<TableShare> share, bool readOnly, bool orders)
@@ -319,6 +320,7 @@ bool Table::moveNatural(bool forward, bool startHere)
 bool Table::moveOrdered(bool forward, bool startHere)
 {
     TableShare &s = *share_;
+    const bool readsRecords = env_.settings().hideDeleted || filter_;
     if (!startHere && !(forward ? tag_->next() : tag_->prev()))
         return false;
     for (;;) {
@@ -327,6 +329,8 @@ bool Table::moveOrdered(bool forward, bool startHere)
         if ((scopeLow_ || scopeHigh_) && !inScope(tag_->key()))
             return false;
         uint32_t r = tag_->recno();
+        if (readsRecords) // rows in key order lie all over the file: fetch a few ahead
+            s.records.prefetch(tag_->recnoAhead(forward ? kRecordsAhead : -kRecordsAhead));
         if (r > s.recordCount && !s.exclusive)
             s.refreshCount();
         if (r >= 1 && r <= s.recordCount) { // an entry past the table's end is passed over

@@ -48,6 +48,9 @@ public:
     virtual uint32_t recno() const = 0;
     // The key at the position, valid until the cursor moves.
     virtual std::string_view key() const = 0;
+    // The record number `steps` keys further on (back when negative) as far as the cursor knows
+    // it without reading anything; 0 when it does not. A hint for reading records ahead.
+    virtual uint32_t recnoAhead(int steps) const { return 0; }
 };
 
 // Progress of a tag build: percent 0..100 of the tag being built.
