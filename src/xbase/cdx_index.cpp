@@ -106,7 +106,16 @@ int openFile(const std::string &path, int flags)
 } // namespace
 
 CdxIndex::CdxIndex(std::unique_ptr<State> state) : s_(std::move(state)) {}
-CdxIndex::~CdxIndex() = default;
+CdxIndex::~CdxIndex()
+{
+    // The page file writes what it keeps when it closes: entries kept for later go in first,
+    // or, when they cannot, the file keeps its unfinished-write mark.
+    try {
+        applyLater();
+    } catch (...) {
+        s_->file->keepMark();
+    }
+}
 
 const std::string &CdxIndex::path() const
 {
@@ -477,8 +486,14 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
         if (before)
             k.eval(*before, oldKeys[i]);
     }
+    // New records of bulk appends: their entries go in later, together and in order.
+    const bool later = !before && s_->file->keepingBack();
     for (size_t i = 0; i < n; ++i) {
         Tag &t = *s_->tags[i];
+        if (later) {
+            t.tree->insertLater(newKeys[i], recno);
+            continue;
+        }
         if (before) {
             if (oldKeys[i] == newKeys[i])
                 continue;
@@ -490,8 +505,22 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
     }
 }
 
+// Entries kept for later go into their trees.
+void CdxIndex::applyLater()
+{
+    bool any = false;
+    for (const auto &t : s_->tags)
+        any = any || t->tree->hasLater();
+    if (!any)
+        return;
+    Batch batch(*s_->file, true);
+    for (const auto &t : s_->tags)
+        t->tree->applyLater();
+}
+
 void CdxIndex::flush()
 {
+    applyLater();
     s_->file->flush();
 }
 
@@ -502,6 +531,7 @@ void CdxIndex::setKeepBack(bool on)
 
 void CdxIndex::markHeldChanges()
 {
+    applyLater();
     s_->file->markHeldChanges();
 }
 
@@ -610,7 +640,7 @@ void CdxIndex::addTag(const std::string &name, const std::string &expression, bo
         insertTag(std::move(t), keys, percent);
     }
     // A finished build is written through at once, so it survives whatever comes next.
-    s_->file->flush();
+    flush();
 }
 
 void CdxIndex::insertTag(std::unique_ptr<Tag> t, const KeySet &keys,

@@ -101,6 +101,7 @@ private:
                      const std::function<void(int)> &percent);
     void writeTag(Tag &t, const cdx::KeySet &keys, const std::function<void(int)> &percent);
     void writeFileHeader();
+    void applyLater();
     void insertTag(std::unique_ptr<Tag> t, const cdx::KeySet &keys,
                    const std::function<void(int)> &percent);
 

@@ -76,6 +76,7 @@ public:
     bool changedInBatch() const { return changedInBatch_; }
     // Keeping changes back between batches (ignored by shared opens); see above.
     void setKeepBack(bool on);
+    bool keepingBack() const { return keepBack_; }
     // Puts the mark on the file when changes are kept back, before the table writes the rows
     // they belong to.
     void markHeldChanges();
@@ -86,6 +87,8 @@ public:
     // process wrote, pages let go for room): positions and nodes remembered by cursors are
     // stale once it moved.
     uint64_t generation() const { return generation_; }
+    // A change the pages do not show yet (an insert kept for later) makes cursors look again.
+    void noteChange() { ++generation_; }
     // Changes whenever the cache was emptied because the file may have changed (the first
     // look, another process's write, a failed batch): what was read from it before is stale.
     uint64_t epoch() const { return epoch_; }

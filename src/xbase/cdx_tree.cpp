@@ -297,11 +297,13 @@ Pos Tree::normalise(Pos p)
 
 Pos Tree::lowerBound(std::string_view key, uint32_t recno)
 {
+    applyLater();
     return normalise(descendTo(nullptr, key, recno, false));
 }
 
 Pos Tree::seekPrefix(std::string_view prefix, bool after)
 {
+    applyLater();
     size_t len = std::min<size_t>(prefix.size(), keyLength_);
     char padded[kMaxKeyLength + 8] = {}; // the prefix, readable a word at a time
     std::memcpy(padded, prefix.data(), len);
@@ -333,6 +335,7 @@ Pos Tree::seekPrefix(std::string_view prefix, bool after)
 
 Pos Tree::first()
 {
+    applyLater();
     uint32_t off = file_.root(header_);
     for (int depth = 0; depth <= 64; ++depth) {
         const Node &n = node(off);
@@ -347,6 +350,7 @@ Pos Tree::first()
 
 Pos Tree::last()
 {
+    applyLater();
     uint32_t off = file_.root(header_);
     for (int depth = 0; depth <= 64; ++depth) {
         const Node &n = node(off);
@@ -434,10 +438,60 @@ void Tree::propagateLast(const std::vector<Step> &path, int level, uint32_t chil
     }
 }
 
+void Tree::insertLater(std::string_view key, uint32_t recno)
+{
+    laterKeys_.append(key.data(), size_t(keyLength_));
+    laterRecnos_.push_back(recno);
+    file_.noteChange(); // cursors look for their place again, and so apply these first
+}
+
+// The entries kept for later, in entry order. Each one that falls before the last entry of the
+// leaf the one before it went to goes into that leaf without a descent from the root.
+void Tree::applyLater()
+{
+    if (laterRecnos_.empty())
+        return;
+    KeySet later;
+    later.keyLength = keyLength_;
+    later.keys = std::move(laterKeys_);
+    later.recnos = std::move(laterRecnos_);
+    laterKeys_.clear();
+    laterRecnos_.clear();
+    later.sort();
+    std::vector<Step> path;
+    uint32_t finger = kNone; // the leaf of the last insert, while the tree kept its shape
+    uint64_t shape = 0;
+    for (uint32_t index : later.order) {
+        std::string_view key = later.key(index);
+        const uint32_t recno = later.recnos[index];
+        Pos p;
+        if (finger != kNone && shape == shape_) {
+            const Node &leaf = node(finger);
+            if (leaf.size() && compareEntry(leaf, leaf.size() - 1, key, recno) > 0)
+                p = {finger, int(lowerIndex(leaf, key, recno))};
+        }
+        if (!p.valid()) {
+            path.clear();
+            p = descendTo(&path, key, recno, true);
+        }
+        const uint64_t before = shape_;
+        insertAt(path, p, key, recno);
+        finger = shape_ == before ? p.leaf : kNone;
+        shape = shape_;
+    }
+}
+
 bool Tree::insert(std::string_view key, uint32_t recno)
 {
+    applyLater();
     std::vector<Step> path;
     Pos p = descendTo(&path, key, recno, true);
+    return insertAt(path, p, key, recno);
+}
+
+// Inserts at `p`, where a descent along `path` leads for (key, recno).
+bool Tree::insertAt(std::vector<Step> &path, Pos p, std::string_view key, uint32_t recno)
+{
     {
         const Node &leaf = node(p.leaf);
         if (p.index < int(leaf.size()) && compareEntry(leaf, p.index, key, recno) == 0)
@@ -471,6 +525,7 @@ bool Tree::insert(std::string_view key, uint32_t recno)
 // Splits the over-full leaf at `off`: the upper half moves to a new page on its right.
 void Tree::splitLeaf(std::vector<Step> &path, uint32_t off)
 {
+    ++shape_;
     uint32_t rightOff;
     Node &right = file_.create(&rightOff, keyLength_, trail_);
     Node &left = change(off);
@@ -547,6 +602,7 @@ void Tree::addToParent(std::vector<Step> &path, int level, uint32_t leftOff, uin
 
 bool Tree::remove(std::string_view key, uint32_t recno)
 {
+    applyLater();
     std::vector<Step> path;
     Pos p = descendTo(&path, key, recno, false);
     if (!p.valid())
@@ -589,6 +645,7 @@ bool Tree::remove(std::string_view key, uint32_t recno)
 // the same way, and an emptied root becomes an empty root leaf.
 void Tree::removeFromParent(std::vector<Step> &path, int level)
 {
+    ++shape_;
     uint32_t off = path[level].offset;
     int i = path[level].index;
     Node &n = change(off);
@@ -622,6 +679,7 @@ void Tree::unlinkAndFree(uint32_t off)
 // A root with a single child hands the root over to it, keeping the tree no deeper than needed.
 void Tree::collapseRoot()
 {
+    ++shape_;
     for (;;) {
         uint32_t rootOff = file_.root(header_);
         const Node &root = node(rootOff);
@@ -874,6 +932,7 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
 
 std::vector<std::string> Tree::check(const std::function<void(std::string_view, uint32_t)> &visit)
 {
+    applyLater();
     std::vector<std::string> problems;
     auto problem = [&](uint32_t off, const std::string &what) {
         if (problems.size() < 50)

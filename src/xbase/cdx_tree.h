@@ -55,12 +55,15 @@ public:
         : file_(file), header_(headerOffset), keyLength_(keyLength), trail_(trail)
     {
     }
-    // Points this tree object at a tag rebuilt elsewhere in the file (cursors keep the object).
+    // Points this tree object at a tag rebuilt elsewhere in the file (cursors keep the object);
+    // inserts kept for later go, the rebuilt tag holds every record.
     void relocate(uint32_t headerOffset, int keyLength, char trail)
     {
         header_ = headerOffset;
         keyLength_ = keyLength;
         trail_ = trail;
+        laterKeys_.clear();
+        laterRecnos_.clear();
     }
     int keyLength() const { return keyLength_; }
     char trail() const { return trail_; }
@@ -84,6 +87,12 @@ public:
     // remove when it is not.
     bool insert(std::string_view key, uint32_t recno);
     bool remove(std::string_view key, uint32_t recno);
+    // Bulk appends of an exclusive open: an entry for a new record, inserted later together with
+    // the others in entry order (each then finds the path the one before it warmed), before
+    // anything else reads or changes the tree, at the latest by applyLater().
+    void insertLater(std::string_view key, uint32_t recno);
+    void applyLater();
+    bool hasLater() const { return !laterRecnos_.empty(); }
 
     // Writes a new tree for the sorted keys at the end of the file and points the header's root
     // at it. `progress` gets 0..100 as pages are written.
@@ -105,6 +114,7 @@ private:
     const Node &node(uint32_t off) { return file_.node(off, keyLength_, trail_); }
     Node &change(uint32_t off) { return file_.change(off, keyLength_, trail_); }
     int compareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) const;
+    bool insertAt(std::vector<Step> &path, Pos p, std::string_view key, uint32_t recno);
     size_t lowerIndex(const Node &n, std::string_view key, uint32_t recno) const;
     Pos descendTo(std::vector<Step> *path, std::string_view key, uint32_t recno, bool clampLast);
     Pos normalise(Pos p);
@@ -123,6 +133,9 @@ private:
     uint32_t header_;
     int keyLength_;
     char trail_;
+    uint64_t shape_ = 0;    // changes with every split or merge of nodes
+    std::string laterKeys_; // entries inserted later, back to back
+    std::vector<uint32_t> laterRecnos_;
 };
 
 } // namespace xbase::cdx

@@ -12,7 +12,7 @@ namespace xbase {
 namespace {
 
 // Records kept back are written once they fill this many bytes.
-constexpr size_t kKeepBackBytes = 512 * 1024;
+constexpr size_t kKeepBackBytes = 16 << 20;
 
 } // namespace
 
