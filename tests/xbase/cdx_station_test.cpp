@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -252,6 +253,79 @@ TEST(CdxWriteBehind, FilesOnDiskAreSoundOrMarkedAndWholeAtEveryBoundary)
         EXPECT_EQ(rows, appended);
     }
     EXPECT_GT(marked, 0) << "no look at the files caught keys kept back";
+}
+
+// Rows appended while kept back have their index entries inserted later, in bulk: every look
+// at a tag in between (a walk, a step from where the cursor stood, a seek, an edit of a new
+// row) must already see them.
+TEST(CdxWriteBehind, EntriesInsertedLaterAreSeenByEveryLookAtATag)
+{
+    ZarvxBase base;
+    Environment env;
+    env.settings().hideDeleted = false;
+    auto t = base.open(env, true);
+    t->setWriteBehind(true);
+    const int vop = t->fieldIndex("VOP"), tn = t->fieldIndex("TN");
+    std::multimap<std::pair<int, int>, uint32_t> model;
+    std::mt19937 rng(7);
+    auto key = [](int v, int n) {
+        std::string a = std::to_string(v), b = std::to_string(n);
+        return std::string(3 - a.size(), ' ') + a + std::string(6 - b.size(), ' ') + b;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Appends in record order leave their entries waiting; in key order each post places
+        // the cursor on its key.
+        t->setOrder(round % 8 < 6 ? "" : "ZAR_4");
+        for (int i = 0; i < 50; ++i) {
+            int v = int(rng() % 30), n = int(rng() % 1000);
+            uint32_t r = t->append();
+            t->setNumber(vop, v);
+            t->setNumber(tn, n);
+            t->post();
+            model.emplace(std::make_pair(v, n), r);
+        }
+        if (round % 4 != 3)
+            t->goTo(t->recCount() + 1); // from the end no key is looked up when the order changes
+        ASSERT_TRUE(t->setOrder("ZAR_4")); // str(VOP,3)+str(TN,6)
+        switch (round % 4) {
+        case 0: { // the whole walk in key order
+            std::vector<uint32_t> walked, expected;
+            for (t->goTop(); !t->eof(); t->skip())
+                walked.push_back(t->recno());
+            for (const auto &[k, r] : model)
+                expected.push_back(r);
+            ASSERT_EQ(walked, expected);
+            break;
+        }
+        case 1: { // a seek for a row just appended, then a step back
+            auto [k, r] = *std::prev(model.end());
+            ASSERT_TRUE(t->seek(key(k.first, k.second)));
+            auto first = model.lower_bound(k);
+            EXPECT_EQ(t->recno(), first->second);
+            break;
+        }
+        case 2: { // a new row changes its key
+            uint32_t r = t->recCount();
+            auto it = std::find_if(model.begin(), model.end(),
+                                   [&](const auto &e) { return e.second == r; });
+            t->goTo(r);
+            t->edit();
+            t->setNumber(tn, 5000 + round);
+            t->post();
+            model.erase(it);
+            model.emplace(std::make_pair(int(t->number(vop)), 5000 + round), r);
+            break;
+        }
+        default: // the cursor steps on from the last row appended
+            EXPECT_EQ(t->recno(), t->recCount());
+            t->skip(1);
+            t->skip(-1);
+            EXPECT_EQ(t->recno(), t->recCount());
+        }
+    }
+    t->close();
+    EXPECT_EQ(tagProblems(base.path), std::vector<std::string>());
 }
 
 // Scenario: two stations append 10,000 rows each at the same time into the six-tag table.
