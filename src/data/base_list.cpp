@@ -42,6 +42,12 @@ bool samePath(const QString &a, const QString &b)
            withTrailingSeparator(a.trimmed()) == withTrailingSeparator(b.trimmed());
 }
 
+bool isAbsoluteStored(const QString &path)
+{
+    const bool driveLetter = path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter();
+    return QDir::isAbsolutePath(path) || driveLetter;
+}
+
 // The existing folder under `root` whatever the case of its name, else the name as given.
 QString folderUnder(const QString &root, const QString &name)
 {
@@ -67,7 +73,7 @@ void appendDefaultEntry(xbase::Table &list, const QString &programFolder)
     list.append();
     setText(list, "ID", QStringLiteral("1"));
     setText(list, "NAME", QStringLiteral("Информационная база #1"));
-    setText(list, "PATH", withTrailingSeparator(programFolder));
+    setText(list, "PATH", StoredBasePath(programFolder, programFolder));
     setText(list, "FLAGS", DefaultBaseListFlags());
     list.post();
 }
@@ -81,14 +87,46 @@ void fillList(xbase::Table &list, const QString &programFolder, const QString &d
         return;
     }
     list.goTop();
-    if (list.countRows() == 1 && samePath(text(list, "PATH"), distributedBase)) {
+    if (list.countRows() == 1 &&
+        samePath(BaseFolderOf(text(list, "PATH"), programFolder), distributedBase)) {
         list.edit();
-        setText(list, "PATH", withTrailingSeparator(programFolder));
+        setText(list, "PATH", StoredBasePath(programFolder, programFolder));
         list.post();
     }
 }
 
 } // namespace
+
+QString StoredBasePath(const QString &folder, const QString &dataRoot)
+{
+    QString f = folder.trimmed();
+    if (f.isEmpty())
+        return f;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!isAbsoluteStored(f))
+        f = QDir(dataRoot).filePath(f);
+    if (!f.contains(QLatin1Char(':'))) {
+        const QString root = withTrailingSeparator(dataRoot);
+        const QString absolute = withTrailingSeparator(f);
+        if (absolute == root)
+            return QStringLiteral("./");
+        if (absolute.startsWith(root))
+            return absolute.mid(root.size());
+        return absolute;
+    }
+    return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+}
+
+QString BaseFolderOf(const QString &stored, const QString &dataRoot)
+{
+    QString f = stored.trimmed();
+    if (f.isEmpty())
+        return f;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!isAbsoluteStored(f))
+        f = QDir::cleanPath(QDir(dataRoot).filePath(f));
+    return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+}
 
 bool CreateBaseList(TDMform &dm)
 {
@@ -127,7 +165,7 @@ BaseListState PrepareBaseList(TDMform &dm, const QString &distributedBase)
         fillList(t, dm.ProgramFolder(), distributedBase);
         t.goTop();
         state.askBaseAtStart = common::TextToBool(text(t, "FLAGS").left(1));
-        state.firstPath = text(t, "PATH");
+        state.firstPath = BaseFolderOf(text(t, "PATH"), dm.ProgramFolder());
         state.ok = true;
     } catch (const xbase::Error &e) {
         dm.messenger().ErrorBox(nullptr, QString::fromStdString(e.what()));

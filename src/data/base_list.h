@@ -33,8 +33,17 @@ struct BaseListState
 {
     bool ok = false;             // false: the list could not be made or read (message shown)
     bool askBaseAtStart = false; // the first visible row's FLAGS position 1
-    QString firstPath;           // PATH of the first visible row, trimmed
+    QString firstPath;           // the folder the first visible row names (BaseFolderOf)
 };
+
+// A base folder as the list stores it: relative to the data root when it lies inside it ("./"
+// for the data root itself, "bases/zar/" below it), so that a data root copied or moved with its
+// bases opens its own copies; any other folder absolute. '/' separators, one at the end.
+QString StoredBasePath(const QString &folder, const QString &dataRoot);
+// The folder a stored PATH names: a relative one below the data root, an absolute one as it
+// stands. Lists written on the older platform hold Windows-form folders ("D:\Bases\Zar\"): they
+// are read with '/' for '\', and one with a drive letter counts as absolute.
+QString BaseFolderOf(const QString &stored, const QString &dataRoot);
 
 // The start-up road's steps on the list: COMMONDB and the list are created when missing, the
 // list upgraded, given the default entry (pointing at the program folder) when it has no row,

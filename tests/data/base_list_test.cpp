@@ -54,7 +54,7 @@ TEST_F(FreshRootTest, FirstStartCopiesTheBaseAndListsItAsTheDefaultEntry)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(trimmed(rows[0].at("ID")), QStringLiteral("1"));
     EXPECT_EQ(trimmed(rows[0].at("NAME")), QStringLiteral("Информационная база #1"));
-    EXPECT_EQ(trimmed(rows[0].at("PATH")), q(root()) + QLatin1Char('/'));
+    EXPECT_EQ(trimmed(rows[0].at("PATH")), QStringLiteral("./")); // the data root itself
     EXPECT_EQ(trimmed(rows[0].at("FLAGS")), QStringLiteral("1110000000"));
     EXPECT_EQ(state.firstPath, q(root()) + QLatin1Char('/'));
     EXPECT_EQ(headerByte(list(), 29), xbase::kCodePageMark1251);
@@ -164,7 +164,8 @@ TEST_F(ExistingListTest, OnlyEntryPointingAtTheDistributedBaseIsMovedToTheDataRo
     EXPECT_FALSE(state.askBaseAtStart);
     const std::vector<Row> rows = listRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(trimmed(rows[0].at("PATH")), q(root()) + QLatin1Char('/'));
+    EXPECT_EQ(trimmed(rows[0].at("PATH")), QStringLiteral("./"));
+    EXPECT_EQ(state.firstPath, q(root()) + QLatin1Char('/'));
 }
 
 TEST_F(ExistingListTest, EntriesElsewhereAndSeveralEntriesAreKept)
@@ -196,3 +197,33 @@ TEST_F(ExistingListTest, OlderListIsUpgradedKeepingItsEntries)
 }
 
 } // namespace
+
+TEST(BaseListPathTest, BasesInsideTheDataRootAreStoredRelativeToItAndReadBothWays)
+{
+    const QString root = QStringLiteral("/home/u/mardian");
+    const struct
+    {
+        const char *folder, *stored, *readBack;
+    } cases[] = {
+        {"/home/u/mardian", "./", "/home/u/mardian/"},
+        {"/home/u/mardian/", "./", "/home/u/mardian/"},
+        {"/home/u/mardian/bases/two", "bases/two/", "/home/u/mardian/bases/two/"},
+        {"/home/u/mardian2/x", "/home/u/mardian2/x/", "/home/u/mardian2/x/"},
+        {"/home/u/mardian/../other", "/home/u/other/", "/home/u/other/"},
+        {"  /srv/zar  ", "/srv/zar/", "/srv/zar/"},
+        {"C:\\Mardian\\Base\\", "C:/Mardian/Base/", "C:/Mardian/Base/"},
+        {"base\\two", "base/two/", "/home/u/mardian/base/two/"},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        const QString stored = data::StoredBasePath(QString::fromUtf8(c.folder), root);
+        EXPECT_EQ(stored, QLatin1String(c.stored)) << c.folder;
+        EXPECT_EQ(data::BaseFolderOf(stored, root), QLatin1String(c.readBack)) << c.folder;
+    }
+    // Lists written before keep absolute folders, also inside the data root: read as they are.
+    EXPECT_EQ(data::BaseFolderOf(QStringLiteral("/home/u/mardian/"), root),
+              QStringLiteral("/home/u/mardian/"));
+    // A copied data root reads its relative entries as its own folders.
+    EXPECT_EQ(data::BaseFolderOf(QStringLiteral("./"), QStringLiteral("/backup/mardian")),
+              QStringLiteral("/backup/mardian/"));
+}

@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -127,7 +128,8 @@ void BaseChooser::fillGrid()
         mark->setData(Qt::UserRole, entries[size_t(row)].recno);
         grid_->setItem(row, 0, mark);
         auto *name = new QTableWidgetItem(entries[size_t(row)].name);
-        name->setData(Qt::UserRole + 1, entries[size_t(row)].path);
+        name->setData(Qt::UserRole + 1,
+                      QDir::toNativeSeparators(list_.folderOf(entries[size_t(row)].path)));
         grid_->setItem(row, 1, name);
     }
     onRowChanged();
@@ -175,10 +177,9 @@ void BaseChooser::SelectClick()
     const uint32_t recno = currentRecno();
     const QString folder = list_.choose(recno);
     if (folder.isEmpty()) {
-        messenger_.ErrorBox(select_,
-                            QStringLiteral("Не нахожу папку ") +
-                                BaseListEditor::FolderOf(list_.entry(recno).path),
-                            -15, 30);
+        messenger_.ErrorBox(
+            select_, QStringLiteral("Не нахожу папку ") + list_.folderOf(list_.entry(recno).path),
+            -15, 30);
         answer_.clear();
         grid_->setFocus();
         return;

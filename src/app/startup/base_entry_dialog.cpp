@@ -60,7 +60,8 @@ void BaseEntryDialog::fill()
 {
     const BaseEntry entry = list_.entry(recno_);
     name_->setText(mode_ == QLatin1Char('k') ? entry.name : list_.newEntryName());
-    folder_->setText(entry.path);
+    // The folder itself, wherever the list keeps it relative to the data root.
+    folder_->setText(entry.path.isEmpty() ? QString() : list_.folderOf(entry.path));
     ok_->setEnabled(!name_->text().trimmed().isEmpty());
 }
 
@@ -69,7 +70,7 @@ void BaseEntryDialog::pickFolder()
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("Выбор каталога информационной базы"), folder_->text());
     if (!folder.isEmpty())
-        folder_->setText(BaseListEditor::StoredPath(folder));
+        folder_->setText(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 void BaseEntryDialog::accept()

@@ -1,6 +1,7 @@
 #include "app/startup/base_list_editor.h"
 
 #include "common/text_routines.h"
+#include "data/base_list.h"
 #include "data/data_module.h"
 #include "xbase/table.h"
 
@@ -118,7 +119,7 @@ QString BaseListEditor::newEntryName()
 QString BaseListEditor::choose(uint32_t recno)
 {
     const BaseEntry chosen = entry(recno);
-    const QString folder = FolderOf(chosen.path);
+    const QString folder = folderOf(chosen.path);
     if (chosen.recno == 0 || folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};
     try {
@@ -139,7 +140,7 @@ uint32_t BaseListEditor::add(const QString &name, const QString &folder)
         xbase::Table &t = *table_.get();
         const uint32_t recno = t.append();
         setField(t, "NAME", name);
-        setField(t, "PATH", StoredPath(folder));
+        setField(t, "PATH", storedPath(folder));
         t.post();
         return recno;
     } catch (const std::exception &e) {
@@ -155,7 +156,7 @@ bool BaseListEditor::edit(uint32_t recno, const QString &name, const QString &fo
         t.goTo(recno);
         t.edit();
         setField(t, "NAME", name);
-        setField(t, "PATH", StoredPath(folder));
+        setField(t, "PATH", storedPath(folder));
         t.post();
         return true;
     } catch (const std::exception &e) {
@@ -192,20 +193,14 @@ bool BaseListEditor::remove(uint32_t recno)
     }
 }
 
-QString BaseListEditor::StoredPath(const QString &folder)
+QString BaseListEditor::storedPath(const QString &folder) const
 {
-    QString f = folder.trimmed();
-    if (f.isEmpty())
-        return f;
-    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!f.endsWith(QLatin1Char('/')))
-        f += QLatin1Char('/');
-    return f;
+    return data::StoredBasePath(folder, dm_.ProgramFolder());
 }
 
-QString BaseListEditor::FolderOf(const QString &stored)
+QString BaseListEditor::folderOf(const QString &stored) const
 {
-    return StoredPath(stored);
+    return data::BaseFolderOf(stored, dm_.ProgramFolder());
 }
 
 void BaseListEditor::fail(const std::exception &e)

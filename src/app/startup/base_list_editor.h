@@ -1,9 +1,10 @@
 // The rules of the base chooser and the entry dialog on the list of bases, without a window:
 // reading the entries and the list's own settings, choosing, adding, editing and deleting.
 //
-// Folders are stored in Linux form with a trailing '/'. Lists written on the older platform hold
-// Windows-form folders ("D:\Bases\Zar\"): they are read with '/' for '\' so that a folder that
-// exists under that name is found; nothing else about them is guessed.
+// Folders are stored in Linux form with a trailing '/', relative to the data root when they lie
+// inside it (data::StoredBasePath). Lists written on the older platform hold Windows-form
+// folders ("D:\Bases\Zar\"): they are read with '/' for '\' so that a folder that exists under
+// that name is found; nothing else about them is guessed.
 #pragma once
 
 #include <QString>
@@ -22,7 +23,7 @@ struct BaseEntry
 {
     uint32_t recno = 0;
     QString name;
-    QString path; // as stored, trimmed
+    QString path; // as stored, trimmed (folderOf gives the folder)
 };
 
 class BaseListEditor
@@ -63,10 +64,11 @@ public:
     // that becomes first, so the list keeps its settings.
     bool remove(uint32_t recno);
 
-    // A folder as the list stores it: '/' separators and one at the end.
-    static QString StoredPath(const QString &folder);
-    // The folder an entry names, read also from the Windows form.
-    static QString FolderOf(const QString &stored);
+    // A folder as the list stores it: relative to the data root inside it, '/' separators and
+    // one at the end.
+    QString storedPath(const QString &folder) const;
+    // The folder an entry's PATH names, read also from the Windows form.
+    QString folderOf(const QString &stored) const;
 
 private:
     QString flags();

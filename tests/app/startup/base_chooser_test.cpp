@@ -241,22 +241,4 @@ TEST_F(ChooserTest, CtrlEnterChoosesEnterAloneMovesOnEscapeLeavesWithoutAnswer)
     EXPECT_TRUE(again->answer().isEmpty());
 }
 
-TEST(BaseListPathTest, FoldersAreStoredInLinuxFormAndWindowsFormIsRead)
-{
-    const struct
-    {
-        const char *in, *stored;
-    } cases[] = {
-        {"/srv/zar", "/srv/zar/"},     {"/srv/zar/", "/srv/zar/"},
-        {"  /srv/zar  ", "/srv/zar/"}, {"C:\\Mardian\\Base\\", "C:/Mardian/Base/"},
-        {"base\\two", "base/two/"},    {"", ""},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(app::BaseListEditor::StoredPath(QLatin1String(c.in)), QLatin1String(c.stored))
-            << c.in;
-        EXPECT_EQ(app::BaseListEditor::FolderOf(QLatin1String(c.in)), QLatin1String(c.stored))
-            << c.in;
-    }
-}
-
 } // namespace

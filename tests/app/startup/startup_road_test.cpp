@@ -6,7 +6,9 @@
 #include "data/numbering.h"
 
 #include <QFile>
+
 #include <QRegularExpression>
+#include <filesystem>
 
 using namespace roadtest;
 using Outcome = app::StartupRoad::Outcome;
@@ -135,7 +137,7 @@ TEST_F(RoadTest, FreshDataRootInstallsTheBaseListsItAndAsksWhichBase)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].id, QStringLiteral("1"));
     EXPECT_EQ(rows[0].name, QStringLiteral("Информационная база #1"));
-    EXPECT_EQ(rows[0].path, rootWithSlash());
+    EXPECT_EQ(rows[0].path, QStringLiteral("./")); // the data root, wherever it is copied
     EXPECT_EQ(rows[0].flags, QStringLiteral("1110000000"));
     EXPECT_TRUE(road->askedForBase());
 
@@ -232,6 +234,37 @@ TEST_F(RoadTest, ListNotAskingForABaseStartsInTheProgramFolder)
     EXPECT_FALSE(road->askedForBase());
     EXPECT_TRUE(road->basePath().isEmpty());
     EXPECT_EQ(dm.GetCurrentFolder(), root());
+}
+
+TEST_F(RoadTest, CopiedDataRootOpensItsOwnCopyOfTheBase)
+{
+    // The chooser answers what choosing the list's first entry answers.
+    const auto firstEntry = [](data::TDMform &module) {
+        data::TableObject object(QStringLiteral("TableBase"));
+        app::BaseListEditor list(module, object);
+        EXPECT_TRUE(list.open());
+        return list.choose(list.entries().front().recno);
+    };
+    ASSERT_TRUE(data::InstallEmptyBase(root(), emptyBase()).ok);
+    ASSERT_TRUE(data::PrepareBaseList(dm, emptyBase()).ok);
+    EXPECT_EQ(firstEntry(dm), rootWithSlash());
+    dm.CloseAllFiles();
+
+    const QString copy = QDir(dir.path()).filePath(QStringLiteral("copy"));
+    std::filesystem::copy(root().toStdString(), copy.toStdString(),
+                          std::filesystem::copy_options::recursive);
+    xbase::Environment copyEnv;
+    data::TDMform copyDm(copyEnv, messenger, copy);
+    app::RoadUi ui = makeUi();
+    ui.chooseBase = [&] { return firstEntry(copyDm); };
+    app::StartupRoad copyRoad(copyDm, store, std::move(ui),
+                              QStringLiteral("/opt/mardian/bin/mardian"), emptyBase());
+    ASSERT_EQ(copyRoad.FormShow(), Outcome::Started);
+    EXPECT_EQ(copyRoad.basePath(), copy + QLatin1Char('/'));
+    EXPECT_EQ(QDir(copyDm.GetCurrentFolder()).canonicalPath(), QDir(copy).canonicalPath());
+    for (const auto &m : messenger.messages)
+        ADD_FAILURE() << m.text.toStdString();
+    copyDm.CloseAllFiles();
 }
 
 TEST_F(RoadTest, NoBaseChosenEndsWithoutAMessageAndRunsNothingMore)
