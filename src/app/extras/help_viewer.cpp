@@ -2,9 +2,11 @@
 
 #include "platform/desktop_open.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 
 namespace app {
@@ -81,11 +83,21 @@ bool HelpViewer::ShowTopic(const QString &topic)
     const QString page = resolveTopic(asked.path());
     if (page.isEmpty())
         return false;
+    // Help asked for from a modal window (the base chooser, the login, the lock, a message)
+    // belongs to that window: as a window of the main window it would wait behind the modal one,
+    // neither scrolled nor closed until that one closes.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = windowParent_;
     if (!window_) {
-        window_ = new HelpWindow(windowParent_);
+        window_ = new HelpWindow(owner);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         connect(window_, &HelpWindow::topicLinkClicked, this, &HelpViewer::onLink);
         connect(window_, &HelpWindow::contentsWanted, this, [this] { ShowTopic(kContentsTopic); });
+    } else if (window_->parentWidget() != owner && owner != window_) {
+        const QRect place = window_->geometry();
+        window_->setParent(owner, Qt::Window);
+        window_->setGeometry(place);
     }
     QUrl url = urlOf(page);
     if (page != kContentsTopic || asked.path().toLower() == kContentsTopic)
@@ -96,6 +108,13 @@ bool HelpViewer::ShowTopic(const QString &topic)
     window_->raise();
     window_->activateWindow();
     return true;
+}
+
+void AddHelpKey(QWidget *window, std::function<void()> show)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, window, std::move(show));
 }
 
 void HelpViewer::CloseHelp()

@@ -11,10 +11,16 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QTextBrowser;
 class QPushButton;
 
 namespace app {
+
+// F1 in a window of its own (a modal dialog: the base chooser, the login, the lock), where the
+// main window's F1 does not reach, shows that window's help.
+void AddHelpKey(QWidget *window, std::function<void()> show);
 
 class HelpWindow : public QWidget
 {
@@ -53,8 +59,9 @@ public:
     // so a topic never reaches outside the help folder.
     QString resolveTopic(const QString &topic) const;
 
-    // Shows the topic in the viewer's window, bringing it forward. False when there was no page
-    // to show at all.
+    // Shows the topic in the viewer's window, bringing it forward; asked from a modal window,
+    // the viewer's window is that window's own, so it takes input at once. False when there was
+    // no page to show at all.
     bool ShowTopic(const QString &topic);
     // Closes the viewer's window when it is open.
     void CloseHelp();

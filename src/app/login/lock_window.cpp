@@ -1,5 +1,6 @@
 #include "app/login/lock_window.h"
 
+#include "app/extras/help_viewer.h"
 #include "app/main_window.h"
 #include "common/messenger.h"
 #include "common/password_hash.h"
@@ -64,6 +65,10 @@ LockWindow::LockWindow(const data::UserInfo &user, common::Messenger &messenger,
     connect(ok_, &QPushButton::clicked, this, [this] {
         okPressed_ = true;
         done(Accepted);
+    });
+    AddHelpKey(this, [this] {
+        if (showHelp_)
+            showHelp_();
     });
     // Logging out of the desktop must not be held up by the lock.
     connect(qApp, &QGuiApplication::commitDataRequest, this,
@@ -139,10 +144,12 @@ void RunScreenLock(MainWindow &main, const data::UserInfo &user, common::Messeng
 {
     lockShowing = true;
     main.hide();
-    // The progress window, an about box: every stay-on-top window goes with the program.
+    // Nothing of the program stays on the screen but the lock: the help, the calculator, the
+    // progress window, an about box go too (windows of the main window are windows of their
+    // own, which hiding it leaves shown).
     QList<QPointer<QWidget>> hidden;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w != &main && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        if (w != &main && w->isVisible()) {
             w->hide();
             hidden.append(w);
         }
@@ -151,6 +158,7 @@ void RunScreenLock(MainWindow &main, const data::UserInfo &user, common::Messeng
         LockWindow lock(user, messenger);
         const QString topic = main.HelpTopic();
         main.setHelpTopic(LockWindow::helpTopic());
+        lock.setHelp([&main] { main.runCommand(QStringLiteral("HelpItemClick")); });
         lock.Execute();
         main.setHelpTopic(topic);
     }

@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,8 +45,9 @@ public:
     // The desktop session is ending: the next close is let through.
     void allowSessionClose();
 
-    // Help topic while the lock is active.
+    // Help topic while the lock is active, and what F1 does to show it.
     static QString helpTopic() { return QStringLiteral("zarlock.htm"); }
+    void setHelp(std::function<void()> show) { showHelp_ = std::move(show); }
 
 public slots:
     void done(int result) override;
@@ -64,10 +67,12 @@ private:
     QPushButton *ok_;
     bool okPressed_ = false;
     bool sessionEnding_ = false;
+    std::function<void()> showHelp_;
 };
 
-// The lock command: hides the main window (with its children) and the stay-on-top windows,
-// runs a new lock window, and shows them all again. `lockShowing` is set while the main window
+// The lock command: hides the main window (with its children) and every other window of the
+// program (help, the calculator, the about box, the progress window), runs a new lock window,
+// and shows them all again. `lockShowing` is set while the main window
 // is hidden, so that showing it again does not run the start-up road a second time.
 void RunScreenLock(MainWindow &main, const data::UserInfo &user, common::Messenger &messenger,
                    bool &lockShowing);

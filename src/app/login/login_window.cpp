@@ -1,5 +1,6 @@
 #include "app/login/login_window.h"
 
+#include "app/extras/help_viewer.h"
 #include "common/messenger.h"
 
 #include <QApplication>
@@ -61,10 +62,12 @@ LoginWindow::LoginWindow(data::OperatorsStore &store, common::Messenger &messeng
     });
     connect(ok_, &QPushButton::clicked, this, &LoginWindow::okClicked);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help_, &QPushButton::clicked, this, [this] {
+    const auto showHelp = [this] {
         if (showHelp_)
             showHelp_(QStringLiteral("zarenter.htm"));
-    });
+    };
+    connect(help_, &QPushButton::clicked, this, showHelp);
+    AddHelpKey(this, showHelp);
     names_->installEventFilter(this);
     password_->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { markFocusedLabel(); });

@@ -1,5 +1,7 @@
 #include "app/login/operator_services.h"
 
+#include "app/extras/help_services.h"
+#include "app/extras/help_viewer.h"
 #include "app/fixed_items.h"
 #include "app/login/lock_window.h"
 #include "app/login/login_window.h"
@@ -103,10 +105,9 @@ bool OperatorServices::Login()
         const QString file = QDir(dm_->ProgramFolder()).filePath(QStringLiteral("Error.wav"));
         platform::SoundPlayer::instance().PlaySoundFile(file);
     });
-    login.setHelp([this](const QString &topic) {
-        main_.setHelpTopic(topic);
-        main_.runCommand(QStringLiteral("HelpItemClick"));
-    });
+    // The login's own topic, shown without making it the main window's.
+    login.setHelp(
+        [this](const QString &topic) { main_.helpServices().helpViewer().ShowTopic(topic); });
     if (!login.Execute())
         return false;
     user_ = login.user();

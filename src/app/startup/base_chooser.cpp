@@ -1,5 +1,6 @@
 #include "app/startup/base_chooser.h"
 
+#include "app/extras/help_viewer.h"
 #include "app/startup/base_entry_dialog.h"
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -72,10 +73,12 @@ BaseChooser::BaseChooser(data::TDMform &dm, common::Messenger &messenger, QWidge
     connect(add_, &QPushButton::clicked, this, &BaseChooser::AddClick);
     connect(edit_, &QPushButton::clicked, this, &BaseChooser::EditClick);
     connect(delete_, &QPushButton::clicked, this, &BaseChooser::DeleteClick);
-    connect(help, &QPushButton::clicked, this, [this] {
+    const auto showHelp = [this] {
         if (help_)
             help_();
-    });
+    };
+    connect(help, &QPushButton::clicked, this, showHelp);
+    AddHelpKey(this, showHelp);
     connect(cancel, &QPushButton::clicked, this, &BaseChooser::reject);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &BaseChooser::SelectClick);
     connect(grid_, &QTableWidget::currentCellChanged, this, &BaseChooser::onRowChanged);

@@ -4,12 +4,14 @@
 #include "app/main_window.h"
 #include "gui/child_window.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -98,5 +100,39 @@ TEST_F(HelpViewerTest, F1ShowsTheTopicOfTheWindowInUse)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(child, Qt::Key_F1);
     EXPECT_EQ(viewer.shownTopic(), QStringLiteral("zarpanel.htm"));
+    viewer.CloseHelp();
+}
+
+TEST_F(HelpViewerTest, HelpAskedFromAModalWindowTakesInputAtOnce)
+{
+    MainWindow main;
+    main.resize(900, 600);
+    main.show();
+    HelpViewer &viewer = main.helpServices().helpViewer();
+    viewer.ShowTopic(QStringLiteral("zarmain.htm")); // already open, as a window of the main one
+
+    QDialog modal(&main);
+    modal.setModal(true);
+    AddHelpKey(&modal, [&viewer] { viewer.ShowTopic(QStringLiteral("zarenter.htm")); });
+    bool shown = false;
+    bool reachable = false;
+    QTimer::singleShot(0, &modal, [&] {
+        modal.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&modal));
+        QTest::keyClick(&modal, Qt::Key_F1);
+        HelpWindow *window = viewer.window();
+        shown = window && window->isVisible() && viewer.shownTopic() == "zarenter.htm";
+        // A modal window holds back input to every window but those it owns.
+        for (QWidget *w = window; w; w = w->parentWidget())
+            reachable = reachable || w == QApplication::activeModalWidget();
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(reachable);
+    // Asked from the main window again, it is the main window's.
+    viewer.ShowTopic(QStringLiteral("zarmain.htm"));
+    ASSERT_NE(viewer.window(), nullptr);
+    EXPECT_EQ(viewer.window()->parentWidget(), &main);
     viewer.CloseHelp();
 }

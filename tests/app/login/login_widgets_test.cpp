@@ -4,6 +4,8 @@
 #include "../base_fixture.h"
 #include "../test_app.h"
 
+#include "app/extras/help_services.h"
+#include "app/extras/help_viewer.h"
 #include "app/lock_keys.h"
 #include "app/login/lock_window.h"
 #include "app/login/login_window.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -370,6 +373,56 @@ TEST(LockTest, WindowStaysUntilOkWithTheRightPasswordOrTheSessionEnds)
     second.show();
     second.allowSessionClose();
     EXPECT_FALSE(second.isVisible());
+}
+
+TEST(LockTest, OnlyTheLockStaysOnScreenAndF1ShowsItsHelp)
+{
+    auto main = shownMainWindow();
+    common::RecordingMessenger messenger;
+    data::UserInfo nobody; // no name, no password: an empty field unlocks
+    HelpViewer &viewer = main->helpServices().helpViewer();
+    ASSERT_TRUE(viewer.ShowTopic(QStringLiteral("zarmain.htm")));
+    QWidget calculator(main.get(), Qt::Window); // a window of the program's own
+    calculator.show();
+
+    QStringList visibleWhileLocked;
+    QString helpTopicInLock;
+    bool helpOwnedByLock = false;
+    QTimer::singleShot(0, main.get(), [&] {
+        auto *lock = qobject_cast<LockWindow *>(QApplication::activeModalWidget());
+        ASSERT_NE(lock, nullptr);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != lock)
+                visibleWhileLocked << w->objectName() + "/" + w->windowTitle();
+        lock->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(lock));
+        QTest::keyClick(lock, Qt::Key_F1);
+        helpTopicInLock = viewer.shownTopic();
+        helpOwnedByLock = viewer.window() && viewer.window()->parentWidget() == lock &&
+                          viewer.window()->isVisible();
+        lock->okButton()->click();
+    });
+    bool lockShowing = false;
+    RunScreenLock(*main, nobody, messenger, lockShowing);
+    EXPECT_TRUE(visibleWhileLocked.isEmpty()) << visibleWhileLocked.join(u'|').toStdString();
+    EXPECT_EQ(helpTopicInLock, QStringLiteral("zarlock.htm"));
+    EXPECT_TRUE(helpOwnedByLock);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(calculator.isVisible());
+    EXPECT_EQ(main->HelpTopic(), QStringLiteral("zarmain.htm"));
+}
+
+TEST_F(UsersTest, F1InTheLoginWindowShowsItsTopic)
+{
+    data::OperatorsStore store(*users);
+    LoginWindow login(store, messenger);
+    QStringList topics;
+    login.setHelp([&](const QString &topic) { topics << topic; });
+    login.show();
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    QTest::keyClick(login.passwordField(), Qt::Key_F1);
+    EXPECT_EQ(topics, QStringList{QStringLiteral("zarenter.htm")});
 }
 
 // ---- menus, toolbar and status bar in the main window ----

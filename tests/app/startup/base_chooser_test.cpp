@@ -49,6 +49,20 @@ protected:
     }
 };
 
+TEST_F(ChooserTest, F1AndTheHelpButtonShowTheChoosersHelp)
+{
+    auto c = chooser();
+    int shown = 0;
+    c->setHelp([&shown] { ++shown; });
+    c->show();
+    c->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+    QTest::keyClick(c->grid(), Qt::Key_F1);
+    EXPECT_EQ(shown, 1);
+    c->button(QStringLiteral("BitBtnHelp"))->click();
+    EXPECT_EQ(shown, 2);
+}
+
 TEST_F(ChooserTest, FreshListShowsTheOneDefaultEntryAndForbidsDeleting)
 {
     auto c = chooser();
