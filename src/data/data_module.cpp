@@ -1,5 +1,6 @@
 // The module's life, the bulk open and close operations and the journal objects.
 #include "data/data_module.h"
+#include "data/table_fields.h"
 
 #include "common/dates.h"
 #include "xbase/error.h"
@@ -86,7 +87,7 @@ bool TDMform::OpenAll()
         request.tag = QString::fromLatin1(m.tag);
         // The remaining tables are not opened after a failure: what follows would run on
         // closed tables.
-        if (!OpenApDBF(*m.table, request).ok())
+        if (!detail::openInOrder(*this, *m.table, request))
             return false;
     }
     xbase::SeekOptions partial;

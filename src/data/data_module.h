@@ -214,7 +214,7 @@ public:
                    bool oem = true);
     // Opens the table of a grouped directory kind ("SR", "TAB", "PSR", "VOP") on the object
     // with its code tag, or with grouped == 1 its tree tag. Another kind opens nothing
-    // (status Failed, no message).
+    // (status Failed, no message); an index without the tag fails too (the message was shown).
     OpenResult OpenFile(TableObject &table, const QString &kind, int grouped);
 
     // The message of the last failed close (or table creation), and the code of the last failed

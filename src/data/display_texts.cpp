@@ -50,8 +50,8 @@ std::optional<QString> TableDisplayLookup::nameAt(const char *tag, const QString
         return std::nullopt;
     try {
         xbase::Table &t = *one_->get();
-        t.setOrder(tag);
-        if (!seekKey(t, key, seekExact(true)))
+        // Never sought in record order: the cell would show no name for a row that is there.
+        if (!t.setOrder(tag) || !seekKey(t, key, seekExact(true)))
             return std::nullopt;
         return trimmedTextOf(t, "NAME");
     } catch (const std::exception &) {

@@ -21,7 +21,6 @@ xbase::Table *openSelect(TDMform &dm)
 {
     if (!openBase(dm, dm.TableSelect, "SELECT", "Sel1"))
         return nullptr;
-    dm.SetOrder(dm.TableSelect, QStringLiteral("Sel1"));
     return dm.TableSelect.get();
 }
 

@@ -12,23 +12,31 @@ using namespace detail;
 namespace {
 
 // Runs a look-up; an engine failure is shown to the user and gives the empty answer.
+// A table that could not be opened, or not in its tag's order; the user has been told.
+struct NotSearchable
+{
+};
+
+// A look-up's answer, or `empty` after telling the user why there is none.
 template <typename T, typename Fn> T guarded(TDMform &dm, T empty, Fn &&fn)
 {
     try {
         return fn();
+    } catch (const NotSearchable &) {
+        return empty;
     } catch (const std::exception &e) {
         dm.messenger().ErrorBox(nullptr, errorText(e));
         return empty;
     }
 }
 
-// Puts a shared object on `key` under `tag`, opening the table when the object is closed.
+// Puts a shared object on `key` under `tag`, opening the table when the object is closed. A
+// table that cannot be searched so is no answer at all: "not found" would be a wrong one.
 bool seekOn(TDMform &dm, TableObject &t, const char *table, const char *tag, const QString &key,
             const xbase::SeekOptions &o = {})
 {
     if (!openBase(dm, t, table, tag))
-        return false;
-    dm.SetOrder(t, QString::fromLatin1(tag));
+        throw NotSearchable{};
     return seekKey(*t.get(), key, o);
 }
 
@@ -156,7 +164,7 @@ QString NameSprav(TDMform &dm, const QString &book, qint64 npp)
         return {};
     return guarded(dm, QString(), [&] {
         dm.SoftSeek(false);
-        dm.SetOrder(dm.TableOne, QStringLiteral("ONE_1"));
+        requireTag(dm, dm.TableOne, "ONE_1");
         // The row number in the form tag ONE_1 keeps it: ten characters.
         if (!seekKey(*dm.TableOne.get(), padR(book, 15) + str(npp, 10)))
             return QString();
@@ -169,7 +177,7 @@ void NameSpravC(TDMform &dm, const QString &book, const QString &code, QString &
     if (code.isEmpty() || !dm.TableOne.isOpen())
         return;
     out = guarded(dm, out, [&] {
-        dm.SetOrder(dm.TableOne, QStringLiteral("ONE_2"));
+        requireTag(dm, dm.TableOne, "ONE_2");
         if (!seekKey(*dm.TableOne.get(), padR(book, 15) + padR(code, 20)))
             return out;
         return trimmedTextOf(*dm.TableOne.get(), "NAME");

@@ -229,9 +229,9 @@ int IdComp(TDMform &dm, const QString &computerName)
         // The look-up and the append are one step under the header lock: two new workstations
         // starting at once never read the same count.
         t.withHeaderLock([&] {
-            dm.SetOrder(dm.TableIdComp, QStringLiteral("COMP2"));
+            requireTag(dm, dm.TableIdComp, "COMP2");
             if (!seekKey(t, padR(name, width), seekExact(true))) {
-                dm.SetOrder(dm.TableIdComp, QStringLiteral("COMP1"));
+                requireTag(dm, dm.TableIdComp, "COMP1");
                 // The count of rows, deleted ones included; past the highest ID should rows
                 // ever have been packed away.
                 const qint64 next =

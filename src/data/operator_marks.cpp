@@ -51,7 +51,6 @@ bool LabelNc(TDMform &dm, int userId)
         const qint64 department = intOf(*dm.TableSR.get(), "NC");
         if (!openBase(dm, dm.TableOne, "SPRONE", "ONE_1"))
             return false;
-        dm.SetOrder(dm.TableOne, QStringLiteral("ONE_1"));
         xbase::Table &one = *dm.TableOne.get();
         return seekKey(one, departmentsKey() + str(department, 10)) &&
                HasMark(textOf(one, "LABEL"), userId);

@@ -24,7 +24,6 @@ bool seekUnit(TDMform &dm, int department, int position)
 {
     if (!openBase(dm, dm.TableManTable, "MANTABLE", "MT1"))
         return false;
-    dm.SetOrder(dm.TableManTable, QStringLiteral("MT1"));
     return seekKey(*dm.TableManTable.get(), str(department, 5) + str(position, 5));
 }
 

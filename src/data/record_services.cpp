@@ -200,7 +200,6 @@ int FindOt(TDMform &dm, const QString &id)
 {
     if (!openBase(dm, dm.TableOt, "MASSOT", "Ot1"))
         return 0;
-    dm.SetOrder(dm.TableOt, QStringLiteral("Ot1"));
     const QString wanted = id.trimmed().toUpper();
     try {
         xbase::Table &t = *dm.TableOt.get();
@@ -220,8 +219,7 @@ int OkStruc(TDMform &dm, const QString &fileCode, const QString &name, int recno
     dm.ExactSeek(true);
     dm.SoftSeek(false);
     if (!openBase(dm, dm.TableSRC, "STRUC", "SRC_2"))
-        return 0;
-    dm.SetOrder(dm.TableSRC, QStringLiteral("SRC_2"));
+        return 2; // the name could not be checked: better refused than a duplicate field
     try {
         xbase::Table &t = *dm.TableSRC.get();
         // The key carries the name padded to the width of FIELD_NAME, as the tag stores it.
@@ -239,7 +237,6 @@ bool CheckParm(TDMform &dm, const QString &month)
 {
     if (!openBase(dm, dm.TableParm, "PARM", "Parm1"))
         return false;
-    dm.SetOrder(dm.TableParm, QStringLiteral("Parm1"));
     xbase::Table &t = *dm.TableParm.get();
     try {
         t.withHeaderLock([&] {
@@ -305,7 +302,6 @@ qint64 kPeopleDate(TDMform &dm, qint64 tn, const QDate &date)
 {
     try {
         if (openBase(dm, dm.TableARC, "ARCHIV", "ARC_1")) {
-            dm.SetOrder(dm.TableARC, QStringLiteral("ARC_1"));
             xbase::Table &arc = *dm.TableARC.get();
             const QString key = str(tn, 6) + common::DateToKey(true, date);
             if (seekKey(arc, key, seekExact(false)) && arc.fieldIndex("KOL") >= 0)

@@ -1,5 +1,6 @@
 // The start-up checks of a base, in the order the splash window runs them.
 #include "data/startup_checks.h"
+#include "data/table_fields.h"
 
 #include "data/field_check.h"
 #include "data/orders_upgrade.h"
@@ -91,7 +92,7 @@ bool StartupChecks::open(TableObject &table, const QString &folder, const QStrin
     request.folder = folder;
     request.name = name;
     request.tag = tag;
-    if (dm_.OpenApDBF(table, request).ok())
+    if (detail::openInOrder(dm_, table, request))
         return true;
     verdict_ = false;
     return false;

@@ -1,5 +1,6 @@
 // The rebuild of a table whose structure is older than the program's.
 #include "data/structure_upgrade.h"
+#include "data/table_fields.h"
 
 #include "data/field_check.h"
 #include "data/index_tags.h"
@@ -473,7 +474,7 @@ UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &r
         const QString error = FinishInterruptedSwap(folderOf(dm, reopen), bare);
         if (!error.isEmpty())
             dm.messenger().ErrorBox(nullptr, error);
-        if (!dm.OpenApDBF(table, reopen).ok())
+        if (!detail::openInOrder(dm, table, reopen))
             return UpgradeStatus::Failed;
     }
     if (!planner(*table.get()))
@@ -483,7 +484,7 @@ UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &r
     const xbase::CodePage codePage = reopen.oem ? xbase::CodePage::Cp866 : xbase::CodePage::Cp1251;
     dm.CloseTable(table);
     auto reopenAs = [&](UpgradeStatus status) {
-        if (!dm.OpenApDBF(table, reopen).ok())
+        if (!detail::openInOrder(dm, table, reopen))
             return UpgradeStatus::Failed;
         return status;
     };

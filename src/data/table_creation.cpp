@@ -1,5 +1,6 @@
 // Creating a table from a field list, and opening the table of a grouped directory kind.
 #include "data/data_module.h"
+#include "data/table_fields.h"
 
 #include "common/paths.h"
 #include "xbase/error.h"
@@ -89,7 +90,11 @@ OpenResult TDMform::OpenFile(TableObject &table, const QString &kind, int groupe
     } else {
         return {};
     }
-    return OpenApDBF(table, request);
+    OpenResult opened = OpenApDBF(table, request);
+    // A grouped directory is walked by its code or tree tag, never in record order.
+    if (opened.ok() && !detail::openedInOrder(*this, table, opened, request.name, request.tag))
+        opened.status = OpenStatus::Failed;
+    return opened;
 }
 
 } // namespace data

@@ -15,15 +15,55 @@
 
 namespace data::detail {
 
+// What a look-up says when the index of its table lacks the tag it seeks by. The opener rebuilds
+// an index that lost a tag of its table's list; a tag that is still missing is never replaced by
+// record order, in which every seek would answer "not found" for rows that are there.
+inline QString missingTagText(const QString &table, const QString &tag)
+{
+    return QStringLiteral("В индексе таблицы %1 нет тега %2").arg(table, tag);
+}
+
+// Whether an open gave the table, in the order of its tag when one was asked for. When the
+// index lacks the tag the user is told, and a table this open opened is closed again: no
+// caller goes on in record order.
+inline bool openedInOrder(TDMform &dm, TableObject &table, const OpenResult &opened,
+                          const QString &name, const QString &tag)
+{
+    if (!opened.ok())
+        return false;
+    if (tag.isEmpty() || opened.tagFound)
+        return true;
+    if (opened.status == OpenStatus::Opened)
+        dm.CloseTable(table);
+    dm.messenger().ErrorBox(nullptr, missingTagText(name, tag));
+    return false;
+}
+
+// OpenApDBF, true only when the table is open in the order asked for (see openedInOrder).
+inline bool openInOrder(TDMform &dm, TableObject &table, const OpenRequest &request)
+{
+    return openedInOrder(dm, table, dm.OpenApDBF(table, request), request.name, request.tag);
+}
+
 // Opens DBF\<name> on the object with the tag (only selects the tag when it is open). False
-// when the table could not be opened; the opener has told the user why.
+// when the table could not be opened or its index lacks the tag; the user has been told why.
 inline bool openBase(TDMform &dm, TableObject &table, const char *name, const char *tag)
 {
     OpenRequest r;
     r.folder = QStringLiteral("DBF\\");
     r.name = QString::fromLatin1(name);
     r.tag = QString::fromLatin1(tag);
-    return dm.OpenApDBF(table, r).ok();
+    return openInOrder(dm, table, r);
+}
+
+// Makes the tag the order of an open table. Throws xbase::Error when its index lacks the tag.
+inline void requireTag(TDMform &dm, TableObject &table, const char *tag)
+{
+    if (!dm.SetOrder(table, QString::fromLatin1(tag)))
+        throw xbase::Error(
+            xbase::ErrorCode::IndexMissing,
+            missingTagText(table.tableName(), QString::fromLatin1(tag)).toStdString(),
+            table.filePath().toStdString());
 }
 
 // A private cursor on a base table for one routine: shared state stays untouched and the

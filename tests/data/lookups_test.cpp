@@ -4,6 +4,8 @@
 
 #include "data/lookups.h"
 
+#include <functional>
+
 namespace {
 
 using namespace datatest;
@@ -58,6 +60,48 @@ TEST_F(LookupsTest, PaymentTypePropertiesLeaveSprvopOnTheType)
     EXPECT_EQ(field(dm.TableVOP, "NAMEO"), "НДФЛ");
     EXPECT_FALSE(data::FindVop(dm, 303));
     EXPECT_TRUE(errors().empty());
+}
+
+// A table that cannot be sought by the tag a look-up needs (here another cursor of this process
+// holds the file, whose index is gone, without one, so the opener cannot give the tag) is no
+// answer: the
+// look-up says so and never walks the table in record order, where rows that are there would be
+// reported missing ("ВОП=110, нет в справочнике").
+TEST_F(LookupsTest, ALookUpThatCannotSeekByItsTagSaysSoAndAnswersNothing)
+{
+    addBooks();
+    const struct
+    {
+        const char *table;
+        data::TableObject *object;
+        std::function<QString()> lookUp;
+        const char *answer; // when the table can be sought
+    } cases[] = {
+        {"SPRVOP", &dm.TableVOP, [&] { return data::NameVOP(dm, 110, true); }, "Оклад по дням"},
+        {"SPRVOP", &dm.TableVOP,
+         [&] { return data::GetProp(dm, 110, "PVP") ? QStringLiteral("да") : QString(); }, "да"},
+        {"SPRONE", &dm.TableOne, [&] { return data::NameNc(dm, 5); }, "Склад"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        dm.CloseTable(*c.object);
+        fs::remove(file(std::string("DBF/") + c.table + ".cdx"));
+        messenger.messages.clear();
+        {
+            xbase::OpenOptions unindexed;
+            unindexed.path = file(std::string("DBF/") + c.table).string();
+            unindexed.openIndex = false;
+            const auto holder = env.open(unindexed);
+            EXPECT_EQ(c.lookUp(), QString());
+            ASSERT_EQ(errors().size(), 1u);
+            EXPECT_TRUE(errors()[0].contains(QString::fromLatin1(c.table)))
+                << errors()[0].toStdString();
+            EXPECT_FALSE(c.object->isOpen()) << "not left open in record order";
+        }
+        messenger.messages.clear();
+        EXPECT_EQ(c.lookUp(), QString::fromUtf8(c.answer));
+        EXPECT_TRUE(errors().empty());
+    }
 }
 
 TEST_F(LookupsTest, FullNamesOfTheCurrentRow)

@@ -85,13 +85,15 @@ TEST_F(NumberingTest, GroupCodesAndCounts)
     EXPECT_EQ(data::CountFolder(dm, "SR", 4), 2);
     EXPECT_EQ(data::CountFolder(dm, "SR", 2), 1);
     EXPECT_EQ(data::CountFolder(dm, "SR", 0), 1);
-    EXPECT_EQ(data::CountFolder(dm, "VOP", 0), int(openShared("SPRVOP")->countRows()))
+    // Counted before: a cursor of the test left open would lend the module its file unindexed.
+    const int paymentTypes = int(openShared("SPRVOP")->countRows());
+    EXPECT_EQ(data::CountFolder(dm, "VOP", 0), paymentTypes)
         << "every payment type of the base is at the root";
 
     open(dm.TableWork, "SPRRAB", "SR_1");
     EXPECT_EQ(data::AppendWithNextCod(dm, dm.TableWork), 5);
     EXPECT_EQ(data::RetCod(dm, "SR"), 6);
-    EXPECT_TRUE(errors().empty());
+    EXPECT_TRUE(errors().empty()) << (errors().empty() ? "" : errors()[0].toStdString());
 }
 
 TEST(RetCodeString, LettersAndDigits)
