@@ -69,6 +69,24 @@ ResolvedPath ResolveStoredPath(const QString &base, const QString &stored, PathM
     return r;
 }
 
+QString StoredPathUnder(const QString &base, const QString &path)
+{
+    QString folder = base;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    QString unified = path;
+    unified.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.isEmpty() || unified.size() <= folder.size() ||
+        !unified.startsWith(folder, Qt::CaseInsensitive) ||
+        (unified[folder.size()] != QLatin1Char('/') && !folder.endsWith(QLatin1Char('/'))))
+        return path;
+    QString rest = unified.mid(folder.size());
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    return rest.isEmpty() ? path : rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
 QString DataRoot()
 {
     const QString home = qEnvironmentVariable("MARDIAN_HOME");

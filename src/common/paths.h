@@ -26,6 +26,11 @@ enum class PathMode
 ResolvedPath ResolveStoredPath(const QString &base, const QString &stored,
                                PathMode mode = PathMode::MustExist);
 
+// How a definition stores a path the user chose: relative to `base`, with '\' between folders,
+// when it lies inside `base` (compared by the resolver's rules: case and '/' or '\' ignored);
+// any other path as it is.
+QString StoredPathUnder(const QString &base, const QString &path);
+
 // Where the base list and the default base live: $MARDIAN_HOME when set, else
 // ~/.local/share/mardian.
 QString DataRoot();
