@@ -2,6 +2,7 @@
 
 #include "common/key_value.h"
 #include "common/paths.h"
+#include "reports/definitions/report_look.h"
 #include "xbase/table.h"
 
 namespace app {
@@ -32,14 +33,14 @@ QString memo(const xbase::Table &t, const char *name)
     return i >= 0 ? QString::fromStdString(t.memoText(i)) : QString();
 }
 
-// STYLE_MENU: characters 1..4 add bold, italic, underline and strike-out when '1'.
+// STYLE_MENU: the style flags of the menu font.
 void applyStyle(ItemLook &look, const QString &style)
 {
-    auto at = [&style](int i) { return i < style.size() && style.at(i) == QLatin1Char('1'); };
-    look.bold = at(0);
-    look.italic = at(1);
-    look.underline = at(2);
-    look.strikeOut = at(3);
+    const reports::StyleFlags flags = reports::ReadStyleFlags(style);
+    look.bold = flags.bold;
+    look.italic = flags.italic;
+    look.underline = flags.underline;
+    look.strikeOut = flags.strikeOut;
 }
 
 // The report kinds a menu offers; a group ("GRU") only at the top level, as groups do not
