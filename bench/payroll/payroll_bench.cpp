@@ -16,7 +16,8 @@
 //   payroll_bench [N ...]           generate and calculate bases of N employees (1,000 and
 //                                   10,000 unless given)
 //   payroll_bench --generate DIR N  only write the base of N employees into DIR
-//   payroll_bench --calculate DIR   only calculate the base in DIR (twice), e.g. under strace
+//   payroll_bench --calculate DIR   only calculate the base in DIR (twice), e.g. under strace:
+//                                   count_syscalls.sh counts the system calls of each pass
 #include "synthetic_base.h"
 
 #include "common/dates.h"
@@ -98,6 +99,7 @@ PayRows payRows(data::TDMform &dm)
     zar.clearScope();
     zar.setOrder("");
     const int tn = zar.fieldIndex("TN"), vop = zar.fieldIndex("VOP"), sm = zar.fieldIndex("SM");
+    xbase::Table::ReadHold hold(zar);
     for (zar.goTop(); !zar.eof(); zar.skip())
         sums[int(zar.number(tn))][int(zar.number(vop))] += std::llround(zar.number(sm) * 100);
     return sums;
@@ -126,15 +128,28 @@ struct Pass
     double wall = 0, cpu = 0;
 };
 
-Pass calculateAll(data::TDMform &dm, lang::MainCalculation &calc)
+// The month as a month loop calculates it: the employees are listed in one read of the staff
+// list, then calculated one by one in a month run.
+Pass calculateAll(data::TDMform &dm, lang::MainCalculation &calc, const char *name)
 {
     Pass p;
+    // Marks for count_syscalls.sh: what a tracer sees between them is the pass.
+    ::access((std::string("payroll_bench: ") + name + " begins").c_str(), F_OK);
     xbase::Table &sr = *dm.TableSR.get();
     const int folder = sr.fieldIndex("IS_FOLDER");
     const double t0 = now(), cpu0 = cpuNow();
-    for (sr.goTop(); !sr.eof(); sr.skip()) {
-        if (sr.number(folder) != 0)
-            continue;
+    std::vector<uint32_t> employees;
+    sr.setOrder("SR_1");
+    {
+        xbase::Table::ReadHold hold(sr);
+        for (sr.goTop(); !sr.eof(); sr.skip())
+            if (sr.number(folder) == 0)
+                employees.push_back(sr.recno());
+    }
+    sr.setOrder(""); // standing on a row by its number needs no look into the index
+    lang::MainCalculation::MonthRun month(calc);
+    for (uint32_t recno : employees) {
+        sr.goTo(recno);
         switch (calc.RunMainCalc()) {
         case lang::MainCalculation::RunResult::Calculated:
             ++p.calculated;
@@ -148,6 +163,7 @@ Pass calculateAll(data::TDMform &dm, lang::MainCalculation &calc)
     }
     p.wall = now() - t0;
     p.cpu = cpuNow() - cpu0;
+    ::access((std::string("payroll_bench: ") + name + " ends").c_str(), F_OK);
     return p;
 }
 
@@ -206,7 +222,7 @@ bool calculateBase(const fs::path &folder)
         PayRows first;
         for (const char *name : {"first pass", "recalculation"}) {
             data::CheckPerAll(dm); // every employee to be calculated (not counted)
-            const Pass p = calculateAll(dm, calc);
+            const Pass p = calculateAll(dm, calc, name);
             const int done = p.calculated + p.failed;
             const PayRows rows = payRows(dm);
             std::printf("  %-14s %6d employees: %6.2f s processor = %6.0f employees/s, %5.0f us "

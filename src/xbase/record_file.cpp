@@ -84,8 +84,33 @@ const char *RecordFile::view(uint32_t recno)
     return map_ + offsetOf(recno);
 }
 
+void RecordFile::keepWhileSoleWriter(bool on)
+{
+    soleWriter_ = on && !exclusive_;
+    seen_.clear();
+}
+
 uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
 {
+    if (soleWriter_) {
+        // The records kept from the first one on; a record not kept yet is read from the file
+        // with what follows it and kept.
+        uint32_t kept = 0;
+        for (; kept < count; ++kept) {
+            auto it = seen_.find(recno + kept);
+            if (it == seen_.end())
+                break;
+            std::memcpy(out + size_t(kept) * recordLength_, it->second.data(), recordLength_);
+        }
+        if (kept > 0)
+            return kept; // what follows is read when it is wanted
+        char *rest = out + size_t(kept) * recordLength_;
+        const uint32_t got = uint32_t(
+            file_->readAt(offsetOf(recno), rest, size_t(count) * recordLength_) / recordLength_);
+        for (uint32_t i = 0; i < got; ++i)
+            seen_.emplace(recno + i, std::string(rest + size_t(i) * recordLength_, recordLength_));
+        return got;
+    }
     uint32_t done = 0;
     if (!exclusive_ || recno <= fileRecords_) {
         uint32_t fromFile = exclusive_ ? std::min(count, fileRecords_ - recno + 1) : count;
@@ -132,6 +157,8 @@ void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
     }
     if (exclusive_ && recno > fileRecords_)
         fileRecords_ = recno;
+    if (soleWriter_)
+        seen_[recno].assign(bytes.data(), recordLength_);
 }
 
 bool RecordFile::full() const

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace xbase {
 
@@ -47,6 +48,8 @@ public:
     }
 
     // Reads `count` consecutive records into `out`; returns how many whole records there were.
+    // While records are kept (keepWhileSoleWriter) it may give fewer: the kept ones from
+    // `recno` on, the rest read when asked for.
     uint32_t read(uint32_t recno, uint32_t count, char *out) const;
     // Keeping appended records back (exclusive opens only); turning it off needs flush() first.
     void setKeepBack(bool on) { keepBack_ = on && exclusive_; }
@@ -67,6 +70,11 @@ public:
     bool holdsBack() const { return !pending_.empty(); }
     // The file was truncated or replaced: forget the mapping and whatever was kept back.
     void reset(uint32_t fileRecords);
+    // While this process is the only writer of a shared file (a write batch holding its file
+    // lock), the records read and written are kept and read again from memory; turning it off
+    // forgets them.
+    void keepWhileSoleWriter(bool on);
+    bool keeping() const { return soleWriter_; }
 
 private:
     uint64_t offsetOf(uint32_t recno) const
@@ -82,6 +90,8 @@ private:
     bool keepBack_ = false;
     uint32_t fileRecords_ = 0; // records written to the file; those kept back follow them
     std::string pending_;      // records fileRecords_ + 1 ... kept back
+    bool soleWriter_ = false;
+    mutable std::unordered_map<uint32_t, std::string> seen_; // records kept while soleWriter_
     const char *map_ = nullptr;
     size_t mapped_ = 0;
     bool mapFailed_ = false;

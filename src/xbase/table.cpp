@@ -262,8 +262,9 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
         return true;
     }
     // Under a read hold the rows of a scope usually lie close together (appended together),
-    // so a few kilobytes from this record on serve the next steps too.
-    const bool held = readHolds_ > 0;
+    // so a few kilobytes from this record on serve the next steps too; so it is while a write
+    // batch keeps the records it reads.
+    const bool held = readHolds_ > 0 || s.records.keeping();
     if ((sequential && readAhead_) || held) {
         if (!window_)
             window_ = std::make_unique<ReadWindow>();

@@ -121,10 +121,13 @@ public:
 
     // Holds the table for a series of changes by this process, such as the pay rows of one
     // employee: the header (append) lock and the index's write lock are taken once and the
-    // index checked once, for every cursor of this process on the file. Appends inside need no
-    // count from the file; the changed index pages and the header's record count are written
-    // once, at finish() or when the batch is left by an exception (the records are on disk
-    // already). Other stations wait for it, so hold it briefly, around writing. Batches nest.
+    // index checked once, for every cursor of this process on the file. When no record is
+    // locked (here or elsewhere) the file lock is taken too: records then need no lock of their
+    // own, and those read or written are kept in memory, as nobody else can change them.
+    // Appends inside need no count from the file; the changed index pages and the header's
+    // record count are written once, at finish() or when the batch is left by an exception
+    // (the records are on disk already). Other stations wait for it, so hold it briefly, around
+    // writing. Batches nest.
     class WriteBatch
     {
     public:
@@ -245,6 +248,7 @@ private:
     void beginReadHold(bool readRecordsAhead);
     void beginWriteBatch();
     void endWriteBatch();
+    void releaseBatchFileLock() noexcept;
     void endReadHold(bool readRecordsAhead) noexcept;
     friend struct StepHold;
     void checkEditing(const char *what) const;

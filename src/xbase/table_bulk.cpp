@@ -63,9 +63,13 @@ void Table::forEachRecord(const std::function<void(const RecordSource &)> &fn)
     for (uint32_t first = 1; first <= count; first += per) {
         uint32_t n = std::min(per, count - first + 1);
         chunk.resize(size_t(n) * len);
-        if (s.records.read(first, n, chunk.data()) != n)
-            throw Error(ErrorCode::CorruptTable,
-                        "Файл повреждён (неожиданный конец файла): " + s.dbfPath, s.dbfPath);
+        for (uint32_t got = 0; got < n;) {
+            const uint32_t more = s.records.read(first + got, n - got, chunk.data() + got * len);
+            if (more == 0)
+                throw Error(ErrorCode::CorruptTable,
+                            "Файл повреждён (неожиданный конец файла): " + s.dbfPath, s.dbfPath);
+            got += more;
+        }
         for (uint32_t i = 0; i < n; ++i) {
             rec.set(std::string_view(chunk).substr(size_t(i) * len, len), first + i);
             fn(rec);

@@ -326,7 +326,9 @@ void Table::acquireRecordLock(uint32_t recno)
     };
     if (it != s.recordLocks.end() || (s.fileLockOwner && s.fileLockOwner != this))
         throw conflict();
-    if (!s.dbf.lock(kHeaderLockOffset - recno, 1, true, env_.settings().lockWaitMs))
+    if (s.batchFileLock) // a write batch's file lock keeps the record from other stations
+        s.coveredLocks.insert(recno);
+    else if (!s.dbf.lock(kHeaderLockOffset - recno, 1, true, env_.settings().lockWaitMs))
         throw conflict();
     s.recordLocks[recno] = this;
     ownLocks_.insert(recno);
@@ -349,7 +351,8 @@ void Table::unlockRecord(uint32_t recno)
 {
     if (!share_ || !ownLocks_.count(recno))
         return;
-    share_->dbf.unlock(kHeaderLockOffset - recno, 1);
+    if (!share_->coveredLocks.erase(recno))
+        share_->dbf.unlock(kHeaderLockOffset - recno, 1);
     share_->recordLocks.erase(recno);
     ownLocks_.erase(recno);
 }
@@ -365,7 +368,9 @@ bool Table::lockFile()
     for (const auto &[rec, owner] : s.recordLocks)
         if (owner != this)
             return false;
-    if (!s.dbf.lock(kFileLockOffset, kFileLockLength, true, env_.settings().lockWaitMs))
+    if (s.batchFileLock)
+        s.fileLockCovered = true;
+    else if (!s.dbf.lock(kFileLockOffset, kFileLockLength, true, env_.settings().lockWaitMs))
         return false;
     s.fileLockOwner = this;
     fileLocked_ = true;
@@ -389,7 +394,9 @@ void Table::releaseLocks()
         unlockRecord(*ownLocks_.begin());
     implicitLock_ = false;
     if (fileLocked_) {
-        share_->dbf.unlock(kFileLockOffset, kFileLockLength);
+        if (!share_->fileLockCovered)
+            share_->dbf.unlock(kFileLockOffset, kFileLockLength);
+        share_->fileLockCovered = false;
         share_->fileLockOwner = nullptr;
         fileLocked_ = false;
     }
@@ -469,19 +476,55 @@ void Table::beginWriteBatch()
     post();
     TableShare &s = *share_;
     lockHeader();
-    if (s.writeBatches == 0 && !s.exclusive)
+    if (s.writeBatches == 0 && !s.exclusive) {
         s.refreshCount(); // the count as it is now, taken once for the batch
+        // With no record locked, the file lock is taken at once (never waited for): the
+        // records need no lock of their own, and none of them can change under the batch.
+        if (s.recordLocks.empty() && !s.fileLockOwner &&
+            s.dbf.tryLock(kFileLockOffset, kFileLockLength, true)) {
+            s.batchFileLock = true;
+            s.records.keepWhileSoleWriter(true);
+        }
+    }
     ++s.writeBatches;
     ++writeBatches_;
     try {
         if (s.index)
             s.index->holdWrite();
     } catch (...) {
-        --s.writeBatches;
         --writeBatches_;
+        if (--s.writeBatches == 0)
+            releaseBatchFileLock();
         unlockHeader();
         throw;
     }
+}
+
+// The file lock of the last write batch goes, except for what cursors still hold under it: a
+// file lock taken meanwhile stays whole, record locks stay as their own bytes.
+void Table::releaseBatchFileLock() noexcept
+{
+    TableShare &s = *share_;
+    if (!s.batchFileLock)
+        return;
+    s.batchFileLock = false;
+    s.records.keepWhileSoleWriter(false);
+    if (s.fileLockCovered) {
+        s.fileLockCovered = false; // the owner's file lock is this one from now on
+        s.coveredLocks.clear();
+        return;
+    }
+    uint64_t from = kFileLockOffset;
+    // Record n is locked at kHeaderLockOffset - n: the highest record first.
+    for (auto it = s.coveredLocks.rbegin(); it != s.coveredLocks.rend(); ++it) {
+        const uint64_t at = kHeaderLockOffset - *it;
+        if (at > from)
+            s.dbf.unlock(from, at - from);
+        from = at + 1;
+    }
+    if (kFileLockOffset + kFileLockLength > from)
+        s.dbf.unlock(from, kFileLockOffset + kFileLockLength - from);
+    s.coveredLocks.clear();
 }
 
 void Table::endWriteBatch()
@@ -497,14 +540,17 @@ void Table::endWriteBatch()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (--s.writeBatches == 0 && s.headerCountStale && !s.exclusive) {
-        try {
-            writeHeaderCount(s.dbf, s.recordCount);
-            s.headerCountStale = false;
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+    if (--s.writeBatches == 0) {
+        if (s.headerCountStale && !s.exclusive) {
+            try {
+                writeHeaderCount(s.dbf, s.recordCount);
+                s.headerCountStale = false;
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
         }
+        releaseBatchFileLock();
     }
     unlockHeader();
     if (failure)
@@ -910,9 +956,10 @@ void Table::close()
     }
     releaseLocks();
     for (; writeBatches_ > 0; --writeBatches_) { // closed inside a write batch
-        --share_->writeBatches;
         if (share_->index)
             share_->index->abandonWrite();
+        if (--share_->writeBatches == 0)
+            releaseBatchFileLock();
     }
     while (headerLockDepth_ > 0)
         unlockHeader();

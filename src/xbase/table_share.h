@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace xbase {
@@ -54,6 +55,12 @@ struct TableShare
     bool headerCountStale = false; // exclusive appends not yet counted in the header
     int readHolds = 0;             // open Table::ReadHolds of every cursor on the file
     int writeBatches = 0;          // open Table::WriteBatches: this process holds the header lock
+    // The write batches hold the file lock too (taken at once when no record was locked): record
+    // locks and file locks taken meanwhile are only noted, and this process is the only writer
+    // of the records.
+    bool batchFileLock = false;
+    std::set<uint32_t> coveredLocks; // record locks taken under it, with no lock of their own
+    bool fileLockCovered = false;    // fileLockOwner's lock was taken under it
     std::map<uint32_t, const void *> recordLocks; // record -> owning cursor
     const void *headerLockOwner = nullptr;
     const void *fileLockOwner = nullptr;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <set>
@@ -156,6 +157,71 @@ TEST_F(SharingTest, WithHeaderLockKeepsOtherAppendsOutUntilItEnds)
     EXPECT_EQ(appended, 11u);
     EXPECT_EQ(a.ask("append 1 X"), "ok");
     EXPECT_EQ(t->recCount(), 12u);
+}
+
+// A write batch takes the file lock when no record is locked: another station cannot lock a
+// record until it ends, the cursors of this program still keep each other's records, a record
+// a cursor still edits stays locked after it, and a record posted in it reads back the same
+// through another cursor.
+TEST_F(SharingTest, AWriteBatchHoldsEveryRecordWhenNoneIsLocked)
+{
+    HelperProcess a;
+    ASSERT_EQ(a.ask("open " + path + " shared"), "ok");
+    auto t = openTable(env, path);
+    auto second = openTable(env, path);
+    std::atomic<bool> locked{false};
+    std::thread locker;
+    {
+        Table::WriteBatch batch(*t);
+        locker = std::thread([&] {
+            EXPECT_EQ(a.ask("lock 3"), "ok");
+            locked = true;
+        });
+        t->goTo(5);
+        t->edit();
+        t->setText(0, "in the batch");
+        t->post();
+        second->goTo(5);
+        EXPECT_EQ(second->text(0).substr(0, 12), "in the batch");
+        second->goTo(6);
+        second->edit();
+        t->goTo(6);
+        EXPECT_EQ(errorOf([&] { t->edit(); }), ErrorCode::LockConflict);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_FALSE(locked) << "another station locked a record inside the batch";
+        batch.finish();
+    }
+    locker.join();
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(startsWith(a.ask("lock 6"), err(ErrorCode::LockConflict)));
+    second->cancel();
+    EXPECT_EQ(a.ask("lock 6"), "ok");
+}
+
+// With a record locked elsewhere the batch goes on without the file lock: that record stays
+// the other station's, the others are locked one by one.
+TEST_F(SharingTest, AWriteBatchBesideALockedRecordLocksRecordByRecord)
+{
+    HelperProcess a;
+    ASSERT_EQ(a.ask("open " + path + " shared"), "ok");
+    ASSERT_EQ(a.ask("edit 2"), "ok");
+    auto t = openTable(env, path);
+    {
+        Table::WriteBatch batch(*t);
+        t->goTo(2);
+        EXPECT_EQ(errorOf([&] { t->edit(); }), ErrorCode::LockConflict);
+        t->goTo(7);
+        t->edit();
+        t->setText(0, "mine");
+        t->post();
+        t->append();
+        t->setText(0, "appended");
+        t->post();
+        batch.finish();
+    }
+    EXPECT_EQ(a.ask("post"), "ok");
+    EXPECT_EQ(a.ask("lock 7"), "ok");
+    EXPECT_EQ(a.ask("count"), "ok 11");
 }
 
 TEST_F(SharingTest, LocksOfAKilledWorkstationAreGoneAtOnce)

@@ -15,6 +15,41 @@ ArchiveSnapshot *&activeSlot()
     return active;
 }
 
+// The PARM rows read by the main calculations of a run, kept across employees: only month
+// closing writes the parameters, yet a change of the file makes them read again.
+struct KeptParameters
+{
+    const xbase::Table *table = nullptr;
+    FileStamp file;
+    std::map<std::string, std::unique_ptr<KeptRecord>> rows;
+    // Where PARM was left on the pay month's row, while nothing else moved it.
+    bool payMonthKnown = false;
+    uint32_t payMonthRecno = 0;
+    bool payMonthEof = false;
+    bool checked = false; // the file was looked at for the current employee
+
+    // Forgets what another table object or a changed file read.
+    void checkFor(const xbase::Table &parm)
+    {
+        if (table == &parm && checked)
+            return;
+        const FileStamp now = fileStamp(parm.path());
+        if (table != &parm || !(now == file) || !now.known()) {
+            rows.clear();
+            payMonthKnown = false;
+        }
+        table = &parm;
+        file = now;
+        checked = true;
+    }
+};
+
+KeptParameters &keptParameters()
+{
+    static KeptParameters kept;
+    return kept;
+}
+
 xbase::SeekOptions exactSeek()
 {
     xbase::SeekOptions exact;
@@ -133,47 +168,41 @@ const std::vector<ArchivedEmployeeRow> &ArchiveSnapshot::archiveRows(const std::
 const KeptRecord &ArchiveSnapshot::parameters(const std::string &month)
 {
     xbase::Table &parm = openTable(dm_, dm_.TableParm, "PARM", "Parm1");
-    if (parametersTable_ != &parm) {
-        parameters_.clear();
-        parametersTable_ = &parm;
-        payMonthParametersKnown_ = false;
-    }
-    auto it = parameters_.find(month);
-    if (it != parameters_.end())
+    KeptParameters &kept = keptParameters();
+    kept.checkFor(parm);
+    auto it = kept.rows.find(month);
+    if (it != kept.rows.end())
         return *it->second;
     // Every archived month read so far at once, under one check of the index.
     std::vector<std::string> months{month};
     for (const ArchivedEmployeeRow &row : archiveRows_)
-        if (!parameters_.count(row.mes))
+        if (!kept.rows.count(row.mes))
             months.push_back(row.mes);
     {
         xbase::Table::ReadHold hold(parm);
         for (const std::string &m : months) {
-            if (parameters_.count(m))
+            if (kept.rows.count(m))
                 continue;
             const bool found = parm.seek(m, exactSeek());
-            parameters_.emplace(m, std::make_unique<KeptRecord>(parm, parm.record(),
-                                                                found ? parm.recno() : 0, found));
+            kept.rows.emplace(m, std::make_unique<KeptRecord>(parm, parm.record(),
+                                                              found ? parm.recno() : 0, found));
         }
     }
-    payMonthParametersKnown_ = false; // the seeks moved PARM
-    return *parameters_.at(month);
+    kept.payMonthKnown = false; // the seeks moved PARM
+    return *kept.rows.at(month);
 }
 
 void ArchiveSnapshot::leaveParametersOnPayMonth(const std::string &payMonth)
 {
     xbase::Table &parm = openTable(dm_, dm_.TableParm, "PARM", "Parm1");
-    if (parametersTable_ == &parm && payMonthParametersKnown_ &&
-        parm.recno() == payMonthParametersRecno_ && parm.eof() == payMonthParametersEof_)
+    KeptParameters &kept = keptParameters();
+    kept.checkFor(parm);
+    if (kept.payMonthKnown && parm.recno() == kept.payMonthRecno && parm.eof() == kept.payMonthEof)
         return;
-    if (parametersTable_ != &parm) {
-        parameters_.clear();
-        parametersTable_ = &parm;
-    }
     parm.seek(payMonth, exactSeek());
-    payMonthParametersRecno_ = parm.recno();
-    payMonthParametersEof_ = parm.eof();
-    payMonthParametersKnown_ = true;
+    kept.payMonthRecno = parm.recno();
+    kept.payMonthEof = parm.eof();
+    kept.payMonthKnown = true;
 }
 
 ArchiveSnapshot *activeArchiveSnapshot()
@@ -185,6 +214,7 @@ ArchiveSnapshotScope::ArchiveSnapshotScope(data::TDMform &dm)
     : snapshot_(dm), previous_(activeSlot())
 {
     activeSlot() = &snapshot_;
+    keptParameters().checked = false; // a new employee: look at PARM's file again
 }
 
 ArchiveSnapshotScope::~ArchiveSnapshotScope()

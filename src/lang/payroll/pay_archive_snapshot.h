@@ -100,10 +100,11 @@ public:
                 fn(row);
     }
     // The PARM row of a month as an exact seek on tag Parm1 finds it (a blank row, not found,
-    // when there is none).
+    // when there is none). The rows are kept from one employee to the next while PARM's file
+    // stays as it was.
     const KeptRecord &parameters(const std::string &month);
     // Puts PARM on the pay month's row, where the archive sums always leave it; a seek only
-    // when something moved it since.
+    // when something moved it since, or its file changed.
     void leaveParametersOnPayMonth(const std::string &payMonth);
 
 private:
@@ -131,19 +132,14 @@ private:
     bool payLoaded_ = false, archiveLoaded_ = false;
     std::vector<ArchivedPayRow> payRows_;
     std::vector<ArchivedEmployeeRow> archiveRows_;
-    const xbase::Table *parametersTable_ = nullptr;
-    std::map<std::string, std::unique_ptr<KeptRecord>> parameters_;
-    // Where PARM was left on the pay month's row, while nothing else moved it.
-    bool payMonthParametersKnown_ = false;
-    uint32_t payMonthParametersRecno_ = 0;
-    bool payMonthParametersEof_ = false;
 };
 
 // The snapshot of the running main calculation; nullptr outside one (a report's sums read the
 // tables every time).
 ArchiveSnapshot *activeArchiveSnapshot();
 
-// Makes a fresh snapshot active while it lives: one employee's main calculation.
+// Makes a fresh snapshot active while it lives: one employee's main calculation. The PARM rows
+// read are kept for the next one if PARM did not change meanwhile.
 class ArchiveSnapshotScope
 {
 public:

@@ -12,6 +12,8 @@
 
 #include <QDateTime>
 
+#include <chrono>
+
 namespace lang {
 
 namespace {
@@ -42,6 +44,21 @@ bool employeeFlag(const xbase::Table &sr, const char *field)
     return i >= 0 && sr.logical(i);
 }
 
+// The calculation stamp of this second. Asking the clock for local time reads the time zone
+// file each time; one look per second serves a month of employees.
+QDateTime stampNow()
+{
+    static qint64 second = -1;
+    static QDateTime stamp;
+    const qint64 utc = QDateTime::currentSecsSinceEpoch();
+    if (utc != second) {
+        const QDateTime now = QDateTime::currentDateTime();
+        stamp = now.addMSecs(-now.time().msec());
+        second = utc;
+    }
+    return stamp;
+}
+
 // Puts CalcNp back to 0 however the run ends.
 struct CalcNpReset
 {
@@ -51,9 +68,57 @@ struct CalcNpReset
 
 } // namespace
 
+// A month run's batch serves this many employees, or this long, then a fresh one starts: other
+// stations wait for it no longer than that.
+constexpr int kEmployeesPerBatch = 16;
+constexpr auto kBatchTime = std::chrono::milliseconds(50);
+
+struct MainCalculation::RowBatch
+{
+    std::unique_ptr<xbase::Table::WriteBatch> batch;
+    const xbase::Table *table = nullptr;
+    int employees = 0;
+    std::chrono::steady_clock::time_point started;
+};
+
 MainCalculation::MainCalculation(data::TDMform &dm) : dm_(dm), vars_(std::make_unique<TVars>()) {}
 
 MainCalculation::~MainCalculation() = default;
+
+MainCalculation::MonthRun::MonthRun(MainCalculation &calc) : calc_(calc)
+{
+    calc_.monthBatch_ = std::make_unique<RowBatch>();
+}
+
+MainCalculation::MonthRun::~MonthRun()
+{
+    // The last batch writes what it holds; a failure leaves the index marked as damaged.
+    calc_.monthBatch_.reset();
+}
+
+xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
+                                                    std::unique_ptr<xbase::Table::WriteBatch> &own)
+{
+    if (!monthBatch_) {
+        own = std::make_unique<xbase::Table::WriteBatch>(zar);
+        return own.get();
+    }
+    RowBatch &b = *monthBatch_;
+    const auto now = std::chrono::steady_clock::now();
+    if (b.batch &&
+        (b.table != &zar || b.employees >= kEmployeesPerBatch || now - b.started >= kBatchTime)) {
+        auto done = std::move(b.batch);
+        done->finish();
+    }
+    if (!b.batch) {
+        b.batch = std::make_unique<xbase::Table::WriteBatch>(zar);
+        b.table = &zar;
+        b.employees = 0;
+        b.started = now;
+    }
+    ++b.employees;
+    return b.batch.get();
+}
 
 bool MainCalculation::FindSystemAlgorithm(const QString &identifier)
 {
@@ -180,18 +245,32 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
     }
 
     CalcNpReset reset{dm_};
-    pay::forgetPaymentTypes();
+    pay::revalidatePaymentTypes();
     // The sums of this employee read the archive once; the copy goes when the run ends.
     pay::ArchiveSnapshotScope archive(dm_);
     dm_.CalcNp = kMainCalcNp;
-    const QDateTime now = QDateTime::currentDateTime();
-    dm_.CalcStamp = now.addMSecs(-now.time().msec());
+    dm_.CalcStamp = stampNow();
     QString error;
     try {
-        deletePriorRows();
-        if (!employeeFlag(*dm_.TableSR.get(), "YES_RAS"))
-            return RunResult::NotCounted;
-        if (runProgram(error)) {
+        bool ran = false;
+        {
+            // The employee's rows are deleted and written in one batch: ZARVX's header and
+            // index are locked once and its index pages written once for the employee (for
+            // several employees in a month run).
+            xbase::Table &zar = pay::openTable(dm_, dm_.TableZarRas, "ZARVX", "ZAR_1");
+            std::unique_ptr<xbase::Table::WriteBatch> own;
+            rowBatch(zar, own);
+            deletePriorRows();
+            if (!employeeFlag(*dm_.TableSR.get(), "YES_RAS")) {
+                if (own)
+                    own->finish();
+                return RunResult::NotCounted;
+            }
+            ran = runProgram(error);
+            if (own)
+                own->finish();
+        }
+        if (ran) {
             pay::markCalculated(dm_, true);
             return RunResult::Calculated;
         }

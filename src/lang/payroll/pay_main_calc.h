@@ -10,6 +10,7 @@
 
 #include "lang/program.h"
 #include "lang/vars.h"
+#include "xbase/table.h"
 
 #include <QString>
 
@@ -50,6 +51,22 @@ public:
     // Runs the main calculation for TableSR's current row.
     RunResult RunMainCalc();
 
+    // Calculating the employees of a month one after another: while one lives, the pay rows of
+    // several employees in a row are written in one batch (ZARVX's header and index locked once
+    // and its index pages written once for them), for at most a few milliseconds, so other
+    // stations wait no longer than that. Results are the same as without.
+    class MonthRun
+    {
+    public:
+        explicit MonthRun(MainCalculation &calc);
+        ~MonthRun();
+        MonthRun(const MonthRun &) = delete;
+        MonthRun &operator=(const MonthRun &) = delete;
+
+    private:
+        MainCalculation &calc_;
+    };
+
     // What the report runner reuses: the instructions and the compile-time variables.
     Program &MainCalcProgram() { return program_; }
     int MainCalcCount() const { return count_; }
@@ -58,6 +75,11 @@ public:
     const QString &StartupError() const { return startupError_; }
 
 private:
+    struct RowBatch;
+    // The batch the next employee's rows go into: the month run's (a fresh one when it has
+    // served long enough) or one of the employee's own.
+    xbase::Table::WriteBatch *rowBatch(xbase::Table &zar,
+                                       std::unique_ptr<xbase::Table::WriteBatch> &own);
     void resetPeriod();
     int deletePriorRows();
     bool runProgram(QString &error);
@@ -69,6 +91,7 @@ private:
     std::unique_ptr<TVars> vars_;
     QString startupError_;
     bool noProgramReported_ = false;
+    std::unique_ptr<RowBatch> monthBatch_; // while a MonthRun lives
 };
 
 } // namespace lang

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <unordered_map>
 
 namespace lang {
@@ -20,6 +21,17 @@ PayRunState &payRunState()
 }
 
 namespace pay {
+
+FileStamp fileStamp(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), int64_t(st.st_size),
+            int64_t(st.st_ino)};
+}
 
 PaymentTypeRow::PaymentTypeRow(xbase::Table &table, int vop) : table_(table), vop_(vop)
 {
@@ -69,6 +81,7 @@ struct PaymentTypeCache
 {
     const xbase::Table *table = nullptr;
     QDateTime stamp;
+    FileStamp file; // of the table when its rows were read
     std::unordered_map<int, std::unique_ptr<PaymentTypeRow>> rows;
     bool complete = false; // every type of the table is in rows; the others do not exist
 
@@ -130,12 +143,16 @@ const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
     xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
     PaymentTypeCache &cache = paymentTypeCache();
     // Outside a calculation run (CalcNp 0) every call reads the table: the list windows may have
-    // changed a payment type since the last run.
+    // changed a payment type since the last run. A new run keeps the rows read by the last one
+    // while the file is as it was then.
     const bool inRun = dm.CalcStamp.isValid() && dm.CalcNp != 0;
     if (cache.table != &t || cache.stamp != dm.CalcStamp || !inRun) {
-        cache.clear();
+        const FileStamp now = inRun ? fileStamp(t.path()) : FileStamp();
+        if (!(cache.table == &t && inRun && cache.complete && now == cache.file && now.known()))
+            cache.clear();
         cache.table = &t;
         cache.stamp = dm.CalcStamp;
+        cache.file = now;
     }
     if (inRun && !cache.complete)
         readAllPaymentTypes(t, cache);
@@ -146,11 +163,9 @@ const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
     return *row;
 }
 
-void forgetPaymentTypes()
+void revalidatePaymentTypes()
 {
-    PaymentTypeCache &cache = paymentTypeCache();
-    cache.clear();
-    cache.table = nullptr;
+    paymentTypeCache().stamp = QDateTime();
 }
 
 bool vopProperty(data::TDMform &dm, int vop, const char *field)
