@@ -14,6 +14,7 @@
 #include "data/data_module.h"
 #include "gui/callout_messenger.h"
 #include "gui/progress_window.h"
+#include "gui/window_fit.h"
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
 #include "platform/settings_store.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -204,8 +204,8 @@ void ProgramShell::wireRoad()
     ui.showStatusBar = [&operators] { operators.ShowStatusBar(); };
     ui.maximize = [&main] {
         // Without a window manager maximising does nothing; the screen's work area is the same.
-        if (QScreen *screen = main.screen())
-            main.setGeometry(screen->availableGeometry());
+        // With one, this is where the window comes back to, frame and all, when restored.
+        gui::FillWorkArea(&main);
         main.showMaximized();
     };
     ui.openEmployeeList = [&main] { main.runCommand(QStringLiteral("SprRabExecute")); };

@@ -118,7 +118,13 @@ void HelpServices::AboutItemClick()
 
 void HelpServices::ActionSiteExecute()
 {
-    platform::OpenWithDesktop(FormAbout::kSiteAddress);
+    const QString address = FormAbout::kSiteAddress;
+    const bool opened = pageOpener_ ? pageOpener_(address) : platform::OpenWithDesktop(address);
+    // Without a browser the user still gets the address, to open it elsewhere.
+    if (!opened)
+        messenger().WarningBox(
+            nullptr,
+            QStringLiteral("Не удалось запустить браузер.\nАдрес сайта программы: ") + address);
 }
 
 FormCalc &HelpServices::calculator()

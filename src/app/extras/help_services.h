@@ -52,6 +52,11 @@ public:
     QString updateAddress() const;
     // How the exit question is put; the exit window by default.
     void setExitQuestion(std::function<bool()> ask) { exitQuestion_ = std::move(ask); }
+    // How a web page is opened; the desktop's browser by default. False when none started.
+    void setPageOpener(std::function<bool(const QString &address)> open)
+    {
+        pageOpener_ = std::move(open);
+    }
 
     // Commands.
     void HelpItemClick();
@@ -81,6 +86,7 @@ private:
     QString updateAddress_;
     bool updateAddressSet_ = false;
     std::function<bool()> exitQuestion_;
+    std::function<bool(const QString &)> pageOpener_;
     QPointer<FormCalc> calculator_;
 };
 

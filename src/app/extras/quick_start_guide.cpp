@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/shell_settings.h"
 #include "common/messenger.h"
+#include "gui/window_fit.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -54,6 +55,7 @@ void FormStart::Execute()
     showAtStart_->setChecked(settings_.showGuideAtStart());
     showStep(1);
     showInHost(main_);
+    growToFit();
 }
 
 void FormStart::showStep(int n)
@@ -69,6 +71,15 @@ void FormStart::showStep(int n)
     rv_->document()->rootFrame()->setFrameFormat(margins);
     previous_->setEnabled(model_.canGoBack());
     next_->setEnabled(model_.canGoForward());
+    growToFit();
+}
+
+void FormStart::growToFit()
+{
+    // Every line of the step shows, "Подробнее..." and the warnings included.
+    QWidget *form = subWindow() ? static_cast<QWidget *>(subWindow()) : this;
+    if (form->isVisible())
+        gui::GrowFormToFit(form, rv_);
 }
 
 void FormStart::followLink(const QUrl &link)

@@ -35,6 +35,8 @@ public:
     // Step 1, the check box from the settings, and the window in the panel.
     void Execute();
     void showStep(int n);
+    // Grows the window until the step shows whole (GrowFormToFit); done for every step shown.
+    void growToFit();
 
     const GuideStepModel &model() const { return model_; }
     QTextBrowser *view() const { return rv_; }

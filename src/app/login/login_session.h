@@ -68,5 +68,10 @@ inline QString WrongPasswordText()
 {
     return QStringLiteral("Неверно задан пароль!!!\r\nПопробуйте еще раз");
 }
+// What the greyed window says while it waits after wrong passwords.
+inline QString PauseText(int seconds)
+{
+    return QStringLiteral("Три неверных пароля подряд: следующая попытка через %1 с.").arg(seconds);
+}
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/extras/help_viewer.h"
 #include "common/messenger.h"
+#include "gui/window_fit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +24,8 @@ LoginWindow::LoginWindow(data::OperatorsStore &store, common::Messenger &messeng
       passwordLabel_(new QLabel(QStringLiteral("Введите пароль"))),
       ok_(new QPushButton(QStringLiteral("Ok"))),
       cancel_(new QPushButton(QStringLiteral("Отменить"))),
-      help_(new QPushButton(QStringLiteral("Справка"))), pauseTimer_(new QTimer(this))
+      help_(new QPushButton(QStringLiteral("Справка"))), pauseNote_(new QLabel),
+      pauseTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("SecretForm"));
     setWindowTitle(QStringLiteral("Авторизация доступа"));
@@ -50,16 +52,19 @@ LoginWindow::LoginWindow(data::OperatorsStore &store, common::Messenger &messeng
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     buttons->addWidget(help_);
+    pauseNote_->setObjectName(QStringLiteral("LabelPause"));
+    pauseNote_->setWordWrap(true);
+    QSizePolicy keepRoom = pauseNote_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true); // the window does not jump when the note comes
+    pauseNote_->setSizePolicy(keepRoom);
+    pauseNote_->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(pauseNote_);
     layout->addLayout(buttons);
 
-    pauseTimer_->setSingleShot(true);
-    connect(pauseTimer_, &QTimer::timeout, this, [this] {
-        ok_->setEnabled(true);
-        password_->setEnabled(true);
-        password_->setFocus();
-    });
+    pauseTimer_->setInterval(250);
+    connect(pauseTimer_, &QTimer::timeout, this, &LoginWindow::tickPause);
     connect(ok_, &QPushButton::clicked, this, &LoginWindow::okClicked);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     const auto showHelp = [this] {
@@ -73,8 +78,16 @@ LoginWindow::LoginWindow(data::OperatorsStore &store, common::Messenger &messeng
     connect(qApp, &QApplication::focusChanged, this, [this] { markFocusedLabel(); });
 }
 
+LoginWindow::~LoginWindow()
+{
+    // The focus leaving its fields while the window is taken apart must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 bool LoginWindow::Execute()
 {
+    // On the screen, where the splash stands: the main window it belongs to is not shown yet.
+    gui::CentreOnScreen(this);
     exec();
     return loggedIn_;
 }
@@ -141,7 +154,24 @@ void LoginWindow::startPause()
 {
     ok_->setEnabled(false);
     password_->setEnabled(false);
-    pauseTimer_->start(int(session_.pauseLeftMs()));
+    pauseTimer_->start();
+    tickPause();
+}
+
+void LoginWindow::tickPause()
+{
+    // The greyed window says why it waits, and for how long.
+    const qint64 left = session_.pauseLeftMs();
+    if (left > 0) {
+        pauseNote_->setText(PauseText(int((left + 999) / 1000)));
+        pauseNote_->show();
+        return;
+    }
+    pauseTimer_->stop();
+    pauseNote_->hide();
+    ok_->setEnabled(true);
+    password_->setEnabled(true);
+    password_->setFocus();
 }
 
 bool LoginWindow::eventFilter(QObject *watched, QEvent *event)

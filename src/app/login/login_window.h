@@ -27,6 +27,7 @@ class LoginWindow : public QDialog
 public:
     LoginWindow(data::OperatorsStore &store, common::Messenger &messenger,
                 QWidget *parent = nullptr, LoginSession::Clock clock = {});
+    ~LoginWindow() override;
 
     // Runs the window modally; true when an operator logged in.
     bool Execute();
@@ -42,6 +43,8 @@ public:
     QComboBox *nameList() const { return names_; }
     QLineEdit *passwordField() const { return password_; }
     QPushButton *okButton() const { return ok_; }
+    // Shown while the window waits after repeated wrong passwords.
+    QLabel *pauseNote() const { return pauseNote_; }
 
     // "Ok": checks the password of the chosen operator.
     void okClicked();
@@ -54,6 +57,7 @@ protected:
 private:
     bool chooseCurrentName();
     void startPause();
+    void tickPause();
     void markFocusedLabel();
 
     LoginSession session_;
@@ -65,6 +69,7 @@ private:
     QPushButton *ok_;
     QPushButton *cancel_;
     QPushButton *help_;
+    QLabel *pauseNote_;
     QTimer *pauseTimer_;
     QString chosenName_;
     bool loggedIn_ = false;

@@ -1,7 +1,9 @@
 #include "../test_app.h"
+#include "app/extras/about_box.h"
 #include "app/extras/help_services.h"
 #include "app/extras/help_viewer.h"
 #include "app/main_window.h"
+#include "common/messenger.h"
 #include "gui/child_window.h"
 
 #include <QDialog>
@@ -135,4 +137,27 @@ TEST_F(HelpViewerTest, HelpAskedFromAModalWindowTakesInputAtOnce)
     ASSERT_NE(viewer.window(), nullptr);
     EXPECT_EQ(viewer.window()->parentWidget(), &main);
     viewer.CloseHelp();
+}
+
+TEST_F(HelpViewerTest, SiteWithoutABrowserIsSaidWithItsAddress)
+{
+    MainWindow main;
+    common::RecordingMessenger messenger;
+    main.helpServices().setMessenger(&messenger);
+    QStringList asked;
+    bool browser = false;
+    main.helpServices().setPageOpener([&](const QString &address) {
+        asked << address;
+        return browser;
+    });
+    ASSERT_TRUE(main.runCommand(QStringLiteral("ActionSiteExecute")));
+    ASSERT_EQ(asked, QStringList{FormAbout::kSiteAddress});
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    EXPECT_TRUE(
+        messenger.messages[0].text.startsWith(QStringLiteral("Не удалось запустить браузер")));
+    EXPECT_TRUE(messenger.messages[0].text.contains(FormAbout::kSiteAddress));
+
+    browser = true;
+    ASSERT_TRUE(main.runCommand(QStringLiteral("ActionSiteExecute")));
+    EXPECT_EQ(messenger.messages.size(), 1u); // a browser that started says it all
 }

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -100,6 +101,19 @@ TEST_F(QuickStartTest, ButtonsFollowTheStep)
     QTest::mouseClick(guide->previousButton(), Qt::LeftButton);
     EXPECT_EQ(guide->model().current(), 11);
     EXPECT_TRUE(guide->nextButton()->isEnabled());
+}
+
+TEST_F(QuickStartTest, EveryStepShowsWholeWithoutAScrollBar)
+{
+    FormStart *guide = openGuide();
+    // Smaller than any step needs, as a window the user made small.
+    guide->subWindow()->resize(420, 160);
+    for (int step = 1; step <= 12; ++step) {
+        guide->showStep(step);
+        EXPECT_FALSE(guide->view()->verticalScrollBar()->isVisible()) << step;
+        EXPECT_FALSE(guide->view()->horizontalScrollBar()->isVisible()) << step;
+        EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(guide->subWindow()->geometry()));
+    }
 }
 
 TEST_F(QuickStartTest, LinksRunCommandsThatExistAndShowHelp)

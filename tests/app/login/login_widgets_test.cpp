@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -81,13 +82,21 @@ TEST_F(UsersTest, WrongPasswordKeepsTheLoginWindowOpen)
     }
     EXPECT_EQ(messenger.texts(MessageKind::Error), std::vector<QString>(3, WrongPasswordText()));
     EXPECT_EQ(errorSounds, 3);
-    // The third failure pauses the window.
+    // The third failure pauses the window, which says why and for how long.
     EXPECT_FALSE(login.okButton()->isEnabled());
     EXPECT_FALSE(login.passwordField()->isEnabled());
+    EXPECT_TRUE(login.pauseNote()->isVisible());
+    EXPECT_EQ(login.pauseNote()->text(), PauseText(5));
+    now += std::chrono::milliseconds(2500);
+    QTest::qWait(300);
+    EXPECT_EQ(login.pauseNote()->text(), PauseText(3));
 
-    // Once the pause is over the right password is taken.
+    // Once the pause is over the window takes passwords again; the right one logs in.
     now += LoginSession::kPause;
-    login.passwordField()->setEnabled(true);
+    QTest::qWait(300);
+    EXPECT_FALSE(login.pauseNote()->isVisible());
+    EXPECT_TRUE(login.okButton()->isEnabled());
+    ASSERT_TRUE(login.passwordField()->isEnabled());
     login.passwordField()->setText(QStringLiteral("wurt"));
     login.okClicked();
     EXPECT_TRUE(login.loggedIn());
@@ -410,6 +419,22 @@ TEST(LockTest, OnlyTheLockStaysOnScreenAndF1ShowsItsHelp)
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(calculator.isVisible());
     EXPECT_EQ(main->HelpTopic(), QStringLiteral("zarmain.htm"));
+}
+
+TEST_F(UsersTest, LoginStandsInTheMiddleOfTheScreenNotOverTheHiddenMainWindow)
+{
+    data::OperatorsStore store(*users);
+    MainWindow main; // at the top left and not shown yet, as during the start
+    main.setGeometry(0, 0, 300, 200);
+    LoginWindow login(store, messenger, &main);
+    QPoint centre;
+    QTimer::singleShot(0, &login, [&] {
+        centre = login.frameGeometry().center();
+        login.reject();
+    });
+    EXPECT_FALSE(login.Execute());
+    const QRect screen = login.screen()->availableGeometry();
+    EXPECT_LE((centre - screen.center()).manhattanLength(), 20) << centre.x() << "," << centre.y();
 }
 
 TEST_F(UsersTest, F1InTheLoginWindowShowsItsTopic)
