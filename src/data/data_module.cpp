@@ -2,6 +2,8 @@
 #include "data/data_module.h"
 #include "data/table_fields.h"
 
+#include "data/base_files/base_lock.h"
+
 #include "common/dates.h"
 #include "xbase/error.h"
 
@@ -10,7 +12,8 @@ namespace data {
 TDMform *DMform = nullptr;
 
 TDMform::TDMform(xbase::Environment &env, common::Messenger &messenger, QString programFolder)
-    : env_(env), messenger_(messenger), programFolder_(std::move(programFolder))
+    : env_(env), messenger_(messenger), programFolder_(std::move(programFolder)),
+      baseLock_(std::make_unique<BaseLock>())
 {
     env_.setAliasResolver(this);
     if (!DMform)

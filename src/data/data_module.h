@@ -28,6 +28,8 @@
 
 namespace data {
 
+class BaseLock;
+
 // What OpenApDBF is asked to open. Folders end in '\': "DBF\", "KLADR\", "work\" lie under the
 // base folder, "COMMONDB\" and the empty folder under the program folder; a name that with its
 // folder is a full path is used as it stands. A name without extension opens name + ".dbf" and
@@ -102,6 +104,9 @@ public:
 
     xbase::Environment &environment() { return env_; }
     common::Messenger &messenger() { return messenger_; }
+    // This workstation's use of the current base (base_files/base_lock.h): shared from the
+    // start's step that enters the base, exclusive while an operation replaces its files.
+    BaseLock &baseLock() { return *baseLock_; }
 
     // ---- folders and modes ----
     const QString &ProgramFolder() const { return programFolder_; }
@@ -316,6 +321,7 @@ private:
     QString lastError_;
     QString lastCloseCode_;
     TableObject scratch_{"scratch"}; // reads SYSFILE without moving TableSys
+    std::unique_ptr<BaseLock> baseLock_;
 };
 
 // The data module of the process (set by the first module created, cleared when it goes).

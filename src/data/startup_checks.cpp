@@ -2,6 +2,7 @@
 #include "data/startup_checks.h"
 #include "data/table_fields.h"
 
+#include "data/base_files/base_recovery.h"
 #include "data/field_check.h"
 #include "data/orders_upgrade.h"
 #include "data/structure_upgrade.h"
@@ -162,7 +163,7 @@ void StartupChecks::upgrade(TableObject &table, const QString &name, const QStri
 
 // ---- before the checks ----
 
-void StartupChecks::finishInterruptedSwaps()
+bool StartupChecks::finishInterruptedSwaps()
 {
     for (const char *folder : {"DBF", "KLADR"}) {
         const QString error = FinishInterruptedSwaps(folderPath(QLatin1String(folder)));
@@ -171,6 +172,12 @@ void StartupChecks::finishInterruptedSwaps()
             verdict_ = false;
         }
     }
+    // A replace or an operation a crash interrupted is finished before any table is opened.
+    if (!RecoverInterruptedWork(dm_)) {
+        verdict_ = false;
+        return false;
+    }
+    return true;
 }
 
 // Tables copied from a CD or an archive may be read-only; the program writes them all.
@@ -592,7 +599,8 @@ void StartupChecks::upgradeOrders()
 
 bool StartupChecks::RunChecks()
 {
-    finishInterruptedSwaps();
+    if (!finishInterruptedSwaps())
+        return verdict_;
     clearReadOnly();
 
     checkRequiredFile(QStringLiteral("DBF\\JUROP.DBF"),

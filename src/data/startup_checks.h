@@ -100,7 +100,7 @@ private:
     void upgrade(TableObject &table, const QString &name, const QString &tag,
                  const std::vector<StrucDbf> &fields, const QString &caption);
 
-    void finishInterruptedSwaps();
+    bool finishInterruptedSwaps();
     void clearReadOnly();
     void checkRequiredFile(const QString &relative, const QString &message);
     void noteMissing(const QString &line);

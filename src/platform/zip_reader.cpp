@@ -27,6 +27,7 @@ struct ZipReader::Handle
     // The password as UTF-8, and for one with Russian letters also as the Windows and the DOS
     // code page write it: archives made on the original platform used one of those.
     std::vector<QByteArray> passwords;
+    std::vector<zip_uint16_t> encryption; // each entry's method
     ~Handle()
     {
         if (za)
@@ -173,6 +174,7 @@ bool ZipReader::list()
             return fail(QStringLiteral("Архив %1 не может быть распакован. %2").arg(path_, check));
         }
         entries_.push_back({name, qint64(st.size), st.encryption_method != ZIP_EM_NONE});
+        handle_->encryption.push_back(st.encryption_method);
     }
     return true;
 }
@@ -201,9 +203,13 @@ struct Streamed
 // checked by libzip at the end of the entry; a traditional encryption passes a wrong password
 // one time in 256 and then fails there, so a CRC error also moves on to the next form.
 Streamed streamEntry(zip_t *za, zip_uint64_t index, const ZipEntryInfo &entry,
-                     const std::vector<QByteArray> &passwords, const QString &archive,
-                     const EntrySink &sink, const std::function<bool(qint64)> &onBlock)
+                     zip_uint16_t encryption, const std::vector<QByteArray> &passwords,
+                     const QString &archive, const EntrySink &sink,
+                     const std::function<bool(qint64)> &onBlock)
 {
+    // libzip 1.7 loses memory when asked to open an entry whose encryption it does not know.
+    if (entry.encrypted && !zip_encryption_method_supported(encryption, 0))
+        return {false, ErrorText(ZIP_ER_ENCRNOTSUPP, 0, archive, entry.name)};
     std::vector<QByteArray> tries;
     if (entry.encrypted)
         tries = passwords;
@@ -270,8 +276,9 @@ bool ZipReader::read(int index, QByteArray &out)
                        out.append(data, size);
                        return true;
                    }};
-    const Streamed r = streamEntry(handle_->za, zip_uint64_t(index), entries_[size_t(index)],
-                                   handle_->passwords, path_, sink, {});
+    const Streamed r =
+        streamEntry(handle_->za, zip_uint64_t(index), entries_[size_t(index)],
+                    handle_->encryption[size_t(index)], handle_->passwords, path_, sink, {});
     if (!r.ok()) {
         out.clear();
         return fail(r.error);
@@ -464,8 +471,9 @@ bool ZipReader::extractAll(const QString &folder, ZipLayout layout, const ZipPro
             return !cancelled;
         };
         const QString target = dir.filePath(p.folder + p.leaf);
-        const Streamed r = streamEntry(handle_->za, zip_uint64_t(p.index), e, handle_->passwords,
-                                       path_, sink, onBlock);
+        const Streamed r =
+            streamEntry(handle_->za, zip_uint64_t(p.index), e, handle_->encryption[size_t(p.index)],
+                        handle_->passwords, path_, sink, onBlock);
         if (cancelled)
             return fail(QStringLiteral("Распаковка архива %1 прервана пользователем").arg(path_));
         if (!r.error.isEmpty())

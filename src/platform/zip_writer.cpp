@@ -22,6 +22,10 @@ using zipdetail::SystemErrorText;
 
 namespace {
 
+// Tables shrink to a tenth at low levels already; zlib's default level took three times as long
+// for an archive a fifth smaller.
+constexpr zip_uint32_t kDeflateLevel = 3;
+
 ZipVerifyHook &verifyHook()
 {
     static ZipVerifyHook hook;
@@ -206,7 +210,7 @@ QString pack(const QString &temp, const QString &target, const std::vector<Entry
             zip_discard(za);
             return text;
         }
-        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0 ||
+        if (zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
             (!secret.isEmpty() && zip_file_set_encryption(za, zip_uint64_t(index), ZIP_EM_AES_256,
                                                           secret.constData()) != 0)) {
             const QString text = ErrorText(zip_get_error(za), target, e.name);

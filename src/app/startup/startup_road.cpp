@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/paths.h"
 #include "common/text_routines.h"
+#include "data/base_files/base_recovery.h"
 #include "data/base_list.h"
 #include "data/data_module.h"
 #include "data/numbering.h"
@@ -204,6 +205,9 @@ bool StartupRoad::enterBase()
 {
     dm_.SetBaseFolder(basePath_.isEmpty() ? dm_.ProgramFolder() : basePath_);
     if (!data::SetCurrentFolder(dm_))
+        return false;
+    // In the base from here on: no other workstation may replace its files meanwhile.
+    if (!data::EnterBase(dm_))
         return false;
     if (ui_.baseEntered)
         ui_.baseEntered(dm_.GetCurrentFolder());

@@ -1,0 +1,83 @@
+#include "data/base_files/durable_files.h"
+
+#include "common/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace data {
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
+
+QString WorkFolderOf(const QString &baseFolder)
+{
+    const common::ResolvedPath r = common::ResolveStoredPath(baseFolder, QStringLiteral("WORK"));
+    return r.ok ? r.path : QDir(baseFolder).filePath(QStringLiteral("WORK"));
+}
+
+QString SyncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("Не могу открыть папку %1: %2").arg(folder, systemError(errno));
+    const int rc = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (rc != 0)
+        return QStringLiteral("Ошибка записи в папку %1: %2").arg(folder, systemError(rc));
+    return {};
+}
+
+QString WriteFileWhole(const QString &path, const QByteArray &bytes)
+{
+    const QString scratch = path + QStringLiteral(".tmp");
+    const QByteArray name = QFile::encodeName(scratch);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return QStringLiteral("Не могу записать файл %1: %2").arg(path, systemError(errno));
+    qsizetype done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        done += n;
+    }
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(name.constData());
+        return QStringLiteral("Не могу записать файл %1: %2").arg(path, systemError(err));
+    }
+    return SyncFolder(QFileInfo(path).absolutePath());
+}
+
+QString RemoveFileDurably(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        return QStringLiteral("Не могу удалить файл %1: %2").arg(path, systemError(errno));
+    return SyncFolder(QFileInfo(path).absolutePath());
+}
+
+} // namespace data

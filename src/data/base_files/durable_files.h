@@ -1,0 +1,24 @@
+// Small files of a base written so that a crash leaves them whole or absent: the journals of
+// the replace and of the operations built on it, in the base's WORK folder.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace data {
+
+// The base's WORK folder as it is on disk (its name matched without regard to case), or
+// base/WORK when there is none yet.
+QString WorkFolderOf(const QString &baseFolder);
+
+// Writes `bytes` as the whole file: a scratch file beside it, fsync, rename over, folder
+// fsync. An empty text on success, else the reason; the file is then as it was.
+QString WriteFileWhole(const QString &path, const QByteArray &bytes);
+
+// Removes the file (a missing one is no error) and makes the removal durable.
+QString RemoveFileDurably(const QString &path);
+
+// Makes the entries of a folder durable (new names, renames, removals).
+QString SyncFolder(const QString &folder);
+
+} // namespace data

@@ -1,0 +1,147 @@
+#include "data/base_files/operation_journal.h"
+
+#include "data/base_files/durable_files.h"
+#include "data/base_files/step_hook.h"
+
+#include "common/key_value.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cassert>
+#include <map>
+
+namespace data {
+
+namespace {
+
+const QString kSuffix = QStringLiteral(".operation");
+
+bool isName(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    return true;
+}
+
+std::map<QString, OperationFinisher> &finishers()
+{
+    static std::map<QString, OperationFinisher> registry;
+    return registry;
+}
+
+} // namespace
+
+QString OperationRecord::Argument(const QString &key) const
+{
+    return common::GetKeyValue(line, key);
+}
+
+OperationJournal::OperationJournal(QString baseFolder, QString operation)
+    : baseFolder_(std::move(baseFolder)), operation_(std::move(operation))
+{
+    assert(isName(operation_));
+}
+
+void OperationJournal::SetArgument(const QString &key, const QString &value)
+{
+    assert(isName(key) && key.compare(QLatin1String("Operation"), Qt::CaseInsensitive) != 0 &&
+           key.compare(QLatin1String("Step"), Qt::CaseInsensitive) != 0);
+    for (auto &[k, v] : arguments_)
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    arguments_.emplace_back(key, value);
+}
+
+QString OperationJournal::LineAfter(const QString &step) const
+{
+    common::KeyValueWriter w;
+    w.add(QStringLiteral("Operation"), operation_);
+    w.addQuoted(QStringLiteral("Step"), step);
+    for (const auto &[k, v] : arguments_)
+        w.addQuoted(k, v);
+    return w.line();
+}
+
+QString OperationJournal::Path() const
+{
+    return OperationJournalPath(baseFolder_, operation_);
+}
+
+QString OperationJournal::Pass(const QString &step)
+{
+    const QString error = WriteOperationLine(baseFolder_, operation_, LineAfter(step));
+    if (error.isEmpty())
+        PassStep(operation_ + QStringLiteral(": ") + step);
+    return error;
+}
+
+QString OperationJournal::Finish()
+{
+    return RemoveFileDurably(Path());
+}
+
+QString OperationJournalPath(const QString &baseFolder, const QString &operation)
+{
+    return QDir(WorkFolderOf(baseFolder)).filePath(operation + kSuffix);
+}
+
+QString WriteOperationLine(const QString &baseFolder, const QString &operation, const QString &line)
+{
+    const QString work = WorkFolderOf(baseFolder);
+    if (!QDir().mkpath(work))
+        return QStringLiteral("Не могу создать папку ") + work;
+    return WriteFileWhole(OperationJournalPath(baseFolder, operation),
+                          (line + QLatin1Char('\n')).toUtf8());
+}
+
+bool ReadOperationJournals(const QString &baseFolder, std::vector<OperationRecord> &out,
+                           QString &error)
+{
+    out.clear();
+    const QDir work(WorkFolderOf(baseFolder));
+    const QStringList names =
+        work.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QFile f(work.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("Не могу прочитать журнал операции %1").arg(f.fileName());
+            return false;
+        }
+        OperationRecord r;
+        r.line = QString::fromUtf8(f.readAll()).trimmed();
+        r.operation = common::GetKeyValue(r.line, QStringLiteral("Operation"));
+        r.step = common::GetKeyValue(r.line, QStringLiteral("Step"));
+        if (!isName(r.operation)) {
+            error = QStringLiteral("Журнал операции %1 поврежден").arg(f.fileName());
+            return false;
+        }
+        out.push_back(r);
+    }
+    return true;
+}
+
+void RegisterOperationFinisher(const QString &operation, OperationFinisher finisher)
+{
+    assert(isName(operation));
+    finishers()[operation.toUpper()] = std::move(finisher);
+}
+
+void UnregisterOperationFinisher(const QString &operation)
+{
+    finishers().erase(operation.toUpper());
+}
+
+const OperationFinisher *FindOperationFinisher(const QString &operation)
+{
+    const auto it = finishers().find(operation.toUpper());
+    return it == finishers().end() ? nullptr : &it->second;
+}
+
+} // namespace data
