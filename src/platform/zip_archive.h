@@ -123,6 +123,7 @@ public:
 
 private:
     struct Handle;
+    bool openHandle(const QString &password);
     bool list();
     bool fail(const QString &text);
 

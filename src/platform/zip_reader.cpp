@@ -101,24 +101,7 @@ bool ZipReader::open(const QString &zipPath, const QString &password)
     if (info.size() == 0)
         return fail(QStringLiteral("Архив %1 поврежден").arg(zipPath));
     handle_ = std::make_unique<Handle>();
-    handle_->passwords = passwordForms(password);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *src =
-        zip_source_file_create(QFile::encodeName(zipPath).constData(), 0, -1, &error);
-    if (src) {
-        handle_->za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-        if (!handle_->za)
-            zip_source_free(src);
-    }
-    if (!handle_->za) {
-        const QString text = ErrorText(&error, zipPath);
-        zip_error_fini(&error);
-        handle_.reset();
-        return fail(text);
-    }
-    zip_error_fini(&error);
-    return list();
+    return openHandle(password);
 }
 
 bool ZipReader::openData(const QByteArray &bytes, const QString &password)
@@ -129,11 +112,20 @@ bool ZipReader::openData(const QByteArray &bytes, const QString &password)
         return fail(QStringLiteral("Архив %1 поврежден").arg(path_));
     handle_ = std::make_unique<Handle>();
     handle_->data = bytes;
+    return openHandle(password);
+}
+
+// Opens the archive of the new handle: the bytes it holds, else the file path_ names.
+bool ZipReader::openHandle(const QString &password)
+{
     handle_->passwords = passwordForms(password);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *src = zip_source_buffer_create(handle_->data.constData(),
-                                                 zip_uint64_t(handle_->data.size()), 0, &error);
+    zip_source_t *src =
+        handle_->data.isEmpty()
+            ? zip_source_file_create(QFile::encodeName(path_).constData(), 0, -1, &error)
+            : zip_source_buffer_create(handle_->data.constData(),
+                                       zip_uint64_t(handle_->data.size()), 0, &error);
     if (src) {
         handle_->za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (!handle_->za)
