@@ -84,11 +84,12 @@ TEST_F(SavedParmsTest, AnEmployeesKeyFallsBackToTheReportsValues)
 {
     const QString key = ReportKey(false, 7);
     const QString own = EmployeeReportKey(key, 42);
-    ASSERT_TRUE(SavePS(dm, key, u"Name=A,Value=\"общее\";\r\n"_s));
-    EXPECT_EQ(InitPS(dm, own, u"A"_s), u"общее"_s) << "no row of the employee's own";
+    EXPECT_EQ(InitPS(dm, own, u"A"_s), QString()) << "no rows at all";
     ASSERT_TRUE(SavePS(dm, own, u"Name=A,Value=\"свое\";\r\n"_s));
-    EXPECT_EQ(InitPS(dm, own, u"A"_s), u"свое"_s);
-    EXPECT_EQ(InitPS(dm, key, u"A"_s), u"общее"_s) << "the six-character key is its own row";
+    EXPECT_EQ(InitPS(dm, key, u"A"_s), QString()) << "an employee's row is not the report's";
+    ASSERT_TRUE(SavePS(dm, key, u"Name=A,Value=\"общее\";\r\n"_s));
+    EXPECT_EQ(InitPS(dm, own, u"A"_s), u"свое"_s) << "the report's row left the employee's alone";
+    EXPECT_EQ(InitPS(dm, key, u"A"_s), u"общее"_s);
     EXPECT_EQ(InitPS(dm, EmployeeReportKey(key, 43), u"A"_s), u"общее"_s);
     EXPECT_EQ(InitPS(dm, ReportKey(true, 7), u"A"_s), QString()) << "an algorithm of that number";
     EXPECT_EQ(rows().size(), 2u);
