@@ -80,22 +80,46 @@ bool CdxCursor::stepBackward()
     return place(p, descending_ ? Edge::Eof : Edge::Bof);
 }
 
+// Runs a look at the tree. In shared use it first tries without the lock, on the cached pages
+// alone while the file shows no change since they were read; a page the cache lacks sends it
+// round again under the lock. Every look computes its place before it moves the cursor, so a
+// look sent round has changed nothing.
+template <class Fn> bool CdxCursor::look(Fn &&fn)
+{
+    if (file_.beginOptimisticRead()) {
+        try {
+            bool result = fn();
+            file_.end();
+            return result;
+        } catch (const StaleRead &) {
+            file_.end();
+        } catch (...) {
+            file_.end();
+            throw;
+        }
+    }
+    Batch batch(file_, false);
+    return fn();
+}
+
 bool CdxCursor::first()
 {
-    Batch batch(file_, false);
-    bool ok = place(descending_ ? tree_.last() : tree_.first(), Edge::Eof);
-    if (!ok)
-        bof_ = true; // an empty tag is at both ends
-    return ok;
+    return look([&] {
+        bool ok = place(descending_ ? tree_.last() : tree_.first(), Edge::Eof);
+        if (!ok)
+            bof_ = true; // an empty tag is at both ends
+        return ok;
+    });
 }
 
 bool CdxCursor::last()
 {
-    Batch batch(file_, false);
-    bool ok = place(descending_ ? tree_.first() : tree_.last(), Edge::Eof);
-    if (!ok)
-        bof_ = true;
-    return ok;
+    return look([&] {
+        bool ok = place(descending_ ? tree_.first() : tree_.last(), Edge::Eof);
+        if (!ok)
+            bof_ = true;
+        return ok;
+    });
 }
 
 bool CdxCursor::next()
@@ -105,8 +129,7 @@ bool CdxCursor::next()
             return first();
         return false;
     }
-    Batch batch(file_, false);
-    return descending_ ? stepBackward() : stepForward();
+    return look([&] { return descending_ ? stepBackward() : stepForward(); });
 }
 
 bool CdxCursor::prev()
@@ -116,8 +139,7 @@ bool CdxCursor::prev()
             return last();
         return false;
     }
-    Batch batch(file_, false);
-    return descending_ ? stepForward() : stepBackward();
+    return look([&] { return descending_ ? stepForward() : stepBackward(); });
 }
 
 std::string CdxCursor::searchKey(std::string_view key, bool exact) const
@@ -135,8 +157,15 @@ bool CdxCursor::matches(std::string_view prefix) const
 
 bool CdxCursor::seek(std::string_view key, bool exact, bool *found)
 {
-    Batch batch(file_, false);
     std::string k = searchKey(key, exact);
+    bool hit = look([&] { return seekFirst(k); });
+    if (found)
+        *found = hit;
+    return hit;
+}
+
+bool CdxCursor::seekFirst(const std::string &k)
+{
     Pos p;
     if (descending_) {
         // The first match walking downwards is the highest entry with this prefix; without
@@ -147,38 +176,36 @@ bool CdxCursor::seek(std::string_view key, bool exact, bool *found)
         p = tree_.seekPrefix(k, false);
     }
     place(p, Edge::Eof);
-    bool hit = matches(k);
-    if (found)
-        *found = hit;
-    return hit;
+    return matches(k);
 }
 
 bool CdxCursor::seekLast(std::string_view key, bool exact)
 {
-    Batch batch(file_, false);
     std::string k = searchKey(key, exact);
-    Pos p;
-    if (descending_) {
-        p = tree_.seekPrefix(k, false);
-    } else {
-        p = tree_.seekPrefix(k, true);
-        p = p.valid() ? tree_.prev(p) : tree_.last();
-    }
-    place(p, Edge::Eof);
-    if (matches(k))
-        return true;
-    bool found;
-    seek(key, exact, &found);
-    return false;
+    return look([&] {
+        Pos p;
+        if (descending_) {
+            p = tree_.seekPrefix(k, false);
+        } else {
+            p = tree_.seekPrefix(k, true);
+            p = p.valid() ? tree_.prev(p) : tree_.last();
+        }
+        place(p, Edge::Eof);
+        if (matches(k))
+            return true;
+        seekFirst(k); // none: where the first key after it stands
+        return false;
+    });
 }
 
 bool CdxCursor::goTo(std::string_view key, uint32_t recno)
 {
-    Batch batch(file_, false);
     std::string k = searchKey(key, true);
-    Pos p = tree_.lowerBound(k, recno);
-    place(p, descending_ ? Edge::Bof : Edge::Eof);
-    return p.valid() && recno_ == recno && key_ == k;
+    return look([&] {
+        Pos p = tree_.lowerBound(k, recno);
+        place(p, descending_ ? Edge::Bof : Edge::Eof);
+        return p.valid() && recno_ == recno && key_ == k;
+    });
 }
 
 } // namespace xbase

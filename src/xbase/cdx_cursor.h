@@ -45,6 +45,8 @@ private:
     // Where the remembered entry is now: `exact` tells whether it is still there.
     cdx::Pos refind(bool *exact);
     // Moves one step in stored (ascending) order.
+    template <class Fn> bool look(Fn &&fn);
+    bool seekFirst(const std::string &k);
     bool stepInLeaf(int by);
     bool stepForward();
     bool stepBackward();

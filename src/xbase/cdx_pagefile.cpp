@@ -166,8 +166,32 @@ void PageFile::beginRead()
     }
 }
 
+bool PageFile::beginOptimisticRead()
+{
+    if (policy_ != LockPolicy::Shared || !stack_.empty() || !known_)
+        return false;
+    // Writers put the mark on the file before their first change and take it off, with the
+    // new counter, after their last: a header unmarked and as the cache last saw it means the
+    // cached pages are the file's last finished state.
+    char b[sizeof header_];
+    if (::pread(fd_, b, sizeof b, kHeaderFrom) != ssize_t(sizeof b))
+        return false;
+    if (std::memcmp(b + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0)
+        return false;
+    uint32_t freeHead = le32(b), counter = be32(b + 4);
+    if (freeHead == kNone)
+        freeHead = 0;
+    if (freeHead != freeHead_ || counter != counter_)
+        return false;
+    stack_.push_back(0);
+    optimistic_ = true;
+    return true;
+}
+
 void PageFile::beginWrite()
 {
+    if (optimistic_)
+        throw StaleRead{};
     stack_.push_back(1);
     ++writeDepth_;
     try {
@@ -212,6 +236,7 @@ void PageFile::end()
         wroteInBatch_ = false;
         diskChanged_ = false;
         changedInBatch_ = false;
+        optimistic_ = false;
         if (locked_)
             unlockFile();
     }
@@ -238,6 +263,7 @@ void PageFile::abort() noexcept
         return;
     }
     poisoned_ = false;
+    optimistic_ = false;
     writeDepth_ = 0;
     wroteInBatch_ = false;
     if (!changedInBatch_) { // the batch failed before changing anything: all stays valid
@@ -422,6 +448,8 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
         c->used = ++tick_;
         return *c;
     }
+    if (optimistic_)
+        throw StaleRead{}; // only what is cached was checked
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > fileEnd_)
         throw Error(ErrorCode::CorruptIndex,
                     "Индексный файл повреждён: ссылка на страницу " + std::to_string(offset) +
@@ -510,6 +538,8 @@ void PageFile::setRoot(uint32_t headerOffset, uint32_t root)
 
 std::string PageFile::readRaw(uint64_t offset, size_t size)
 {
+    if (optimistic_)
+        throw StaleRead{};
     std::string out(size, '\0');
     size_t done = 0;
     while (done < size) {

@@ -6,7 +6,9 @@
 //     write batch increments the big-endian update counter at offset 8 before the lock is
 //     released. Cached pages are trusted only while the counter and the free-list head at
 //     offset 4 are what they were when the pages were read; otherwise every cached page is
-//     dropped at the start of the next batch.
+//     dropped at the start of the next batch. A reader may use cached pages without the lock
+//     after one read of the header shows them current (no unfinished-write mark, the same
+//     counter and free-list head): it then reads no page from the file.
 //
 // Unfinished writes: before the first byte of a change reaches the file, a mark is written into
 // the reserved part of the file header, and it is cleared only after every changed page and the
@@ -47,6 +49,11 @@ enum class LockPolicy
     Shared,    // other processes may change the file: lock and validate every batch
 };
 
+// Thrown inside a read batch begun without the lock when it needs a page the cache lacks.
+struct StaleRead
+{
+};
+
 class PageFile
 {
 public:
@@ -64,6 +71,12 @@ public:
     // the counter.
     void beginRead();
     void beginWrite();
+    // Shared opens: begins a read batch without the lock when the file's header shows no change
+    // since the cached pages were read (one read instead of lock, read and unlock). The cache
+    // then matches the file as the last finished write left it, and only cached pages serve: a
+    // page the cache lacks, or a write, throws StaleRead (the caller ends the batch and looks
+    // again under the lock). False when the cache cannot be trusted so: take a locked batch.
+    bool beginOptimisticRead();
     void end();
     // Leaves the outermost batch after a failure. Changes not yet written are forgotten; when
     // part of them had reached the file, the file keeps its unfinished-write mark and is
@@ -199,7 +212,8 @@ private:
     std::vector<uint8_t> stack_; // open batches, 1 for a write batch
     int writeDepth_ = 0;
     bool wroteInBatch_ = false;
-    bool poisoned_ = false; // a failed inner batch left changes the outer one must not write
+    bool poisoned_ = false;   // a failed inner batch left changes the outer one must not write
+    bool optimistic_ = false; // the open batches took no lock (beginOptimisticRead)
     bool locked_ = false;
     bool lockedForWrite_ = false;
     bool known_ = false; // freeHead_/counter_ hold the file's values

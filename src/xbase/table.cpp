@@ -186,25 +186,6 @@ Table::ReadHold::~ReadHold()
     t_.endReadHold(true);
 }
 
-// One move of the cursor may step over many keys (hidden or filtered rows): the index is
-// checked once for all of them. Records are read one by one as before. An exclusive open has
-// nothing to check.
-struct StepHold
-{
-    explicit StepHold(Table &t) : t_(t), held_(!t.share_->exclusive)
-    {
-        if (held_)
-            t_.beginReadHold(false); // after check() and post()
-    }
-    ~StepHold()
-    {
-        if (held_)
-            t_.endReadHold(false);
-    }
-    Table &t_;
-    bool held_;
-};
-
 void Table::beginReadHold(bool readRecordsAhead)
 {
     TableShare &s = *share_;
@@ -353,7 +334,6 @@ void Table::goTop()
 {
     check();
     post();
-    StepHold hold(*this);
     bool ok;
     if (order_ >= 0) {
         // The top of a scope is the first key at or after its low bound, whether or not a key
@@ -375,7 +355,6 @@ void Table::goBottom()
 {
     check();
     post();
-    StepHold hold(*this);
     refreshCountOutsideHold();
     bool ok;
     if (order_ >= 0) {
@@ -432,7 +411,6 @@ void Table::skip(int64_t n)
     }
     bof_ = false;
     bool forward = n > 0;
-    StepHold hold(*this);
     for (int64_t i = 0; i < (forward ? n : -n); ++i) {
         uint32_t from = recno_;
         std::string fromKey; // where a step back past the first row returns to
@@ -517,7 +495,6 @@ bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
 {
     check();
     post();
-    StepHold hold(*this);
     found_ = false;
     if (order_ < 0) {
         setEof();

@@ -250,7 +250,6 @@ private:
     void endWriteBatch();
     void releaseBatchFileLock() noexcept;
     void endReadHold(bool readRecordsAhead) noexcept;
-    friend struct StepHold;
     void checkEditing(const char *what) const;
     // Positioning does not read: the record is read at the first look at it (a field, the
     // delete flag, the record image), through place() and currentBytes().

@@ -360,6 +360,59 @@ TEST(CdxShared, ReaderSeesAnotherWritersChangesThroughTheCounter)
     EXPECT_EQ(reader->check(&visit), std::vector<std::string>());
 }
 
+// A reader looks at the tree without the lock while the file's header shows nothing changed
+// since its pages were cached. Another station's finished write, or one left half done (the
+// unfinished-write mark), sends it to the file under the lock.
+TEST(CdxShared, LooksWithoutTheLockTrustTheCacheOnlyWhileTheFileShowsNoChange)
+{
+    std::mt19937 rng(8);
+    TempDir dir;
+    MemTable table(zarvxFields());
+    for (uint32_t i = 0; i < 3000; ++i)
+        table.append(zarvxRow(table, rng, i));
+    zarvxIndex(dir.file("z.cdx"), table, true);
+    CdxOptions opt;
+    opt.lock = LockPolicy::Shared;
+    opt.layout = &table;
+    opt.compiler = [](const std::string &e, const RecordSource &l) {
+        return testKeyCompiler(e, l);
+    };
+    auto writer = CdxIndex::open(dir.file("z.cdx"), opt);
+    auto reader = CdxIndex::open(dir.file("z.cdx"), opt);
+    auto c = reader->cursor(0);
+    auto walk = [&] {
+        size_t n = 0;
+        for (bool ok = c->first(); ok; ok = c->next())
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(walk(), table.rows.size()); // every page cached
+
+    // A finished change elsewhere: the key of row 7 moves to the end.
+    MemTable old(table.fields());
+    old.append(table.rows[6]);
+    table.set(table.rows[6], "TN", "999998");
+    writer->recordChanged(7, &old.at(1), table.at(7));
+    bool found = false;
+    ASSERT_TRUE(c->seek(writer->keyOf(0, table.at(7)), true, &found));
+    EXPECT_EQ(c->recno(), 7u);
+    EXPECT_EQ(walk(), table.rows.size());
+
+    // A writer that died half way: from now on the reader's looks report the damage.
+    std::string bytes = readFile(dir.file("z.cdx"));
+    bytes.replace(kUnfinishedMarkOffset, 4, kUnfinishedMark, 4);
+    writeFile(dir.file("z.cdx"), bytes);
+    try {
+        c->first();
+        ADD_FAILURE() << "a look at a marked file went on from the cache";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.isIndexDamage()) << e.what();
+    }
+    bytes.replace(kUnfinishedMarkOffset, 4, 4, '\0');
+    writeFile(dir.file("z.cdx"), bytes);
+    EXPECT_EQ(walk(), table.rows.size());
+}
+
 // A tag that another station adds while the file is open here is seen without reopening, and
 // rows appended here get keys in it too.
 TEST(CdxShared, TagsAddedElsewhereAreSeenAndMaintained)
