@@ -76,6 +76,8 @@ public:
     // the key, then by record number.
     void sort(SortItem *items, size_t n, size_t depth)
     {
+        if (n >= kSplitAbove && split(items, n, depth))
+            return;
         if (n >= 4096 && inRecnoOrder(items, n))
             radixSort(items, n);
         else
@@ -93,6 +95,48 @@ public:
     }
 
 private:
+    // Above this many items the sort first splits them into parts that fit the processor's
+    // cache: passes over memory cost more than the sorting itself.
+    static constexpr size_t kSplitAbove = size_t(1) << 15;
+
+    // Splits the items by the highest chunk byte that differs among them, keeping their order
+    // within each part (so record numbers stay ascending), and sorts each part on its own.
+    // False when every chunk is the same.
+    bool split(SortItem *items, size_t n, size_t depth)
+    {
+        uint64_t any = 0, all = ~uint64_t(0);
+        for (size_t i = 0; i < n; ++i) {
+            any |= items[i].chunk;
+            all &= items[i].chunk;
+        }
+        const uint64_t differ = any ^ all;
+        if (differ == 0)
+            return false;
+        const int shift = std::max(0, 63 - std::countl_zero(differ) - 7);
+        size_t count[257] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[((items[i].chunk >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            count[b + 1] += count[b];
+        reserveTmp(n);
+        size_t at[256];
+        std::copy(count, count + 256, at);
+        for (size_t i = 0; i < n; ++i)
+            tmp_[at[(items[i].chunk >> shift) & 0xFF]++] = items[i];
+        std::copy(tmp_.get(), tmp_.get() + n, items);
+        for (int b = 0; b < 256; ++b)
+            if (count[b + 1] - count[b] > 1)
+                sort(items + count[b], count[b + 1] - count[b], depth);
+        return true;
+    }
+    void reserveTmp(size_t n)
+    {
+        if (tmpSize_ < n) {
+            tmp_.reset(new SortItem[n]);
+            tmpSize_ = n;
+        }
+    }
+
     // A run of keys equal up to `depth`: most often whole duplicates, which stay in recno
     // order; otherwise sort the run by the next eight bytes.
     void sortRun(SortItem *items, size_t n, size_t depth)
@@ -129,10 +173,7 @@ private:
     // (most of them in text keys) cost one counting pass and no move.
     void radixSort(SortItem *items, size_t n)
     {
-        if (tmpSize_ < n) {
-            tmp_.reset(new SortItem[n]);
-            tmpSize_ = n;
-        }
+        reserveTmp(n);
         SortItem *from = items, *to = tmp_.get();
         for (int shift = 0; shift < 64; shift += 8) {
             size_t count[257] = {};
