@@ -531,8 +531,10 @@ void CdxIndex::setKeepBack(bool on)
 
 void CdxIndex::markHeldChanges()
 {
-    applyLater();
-    s_->file->markHeldChanges();
+    bool later = false;
+    for (const auto &t : s_->tags)
+        later = later || t->tree->hasLater();
+    s_->file->markHeldChanges(later);
 }
 
 void CdxIndex::keepMark() noexcept

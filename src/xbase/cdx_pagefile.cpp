@@ -309,9 +309,9 @@ void PageFile::setKeepBack(bool on)
     keepBack_ = on && policy_ == LockPolicy::Exclusive;
 }
 
-void PageFile::markHeldChanges()
+void PageFile::markHeldChanges(bool more)
 {
-    if (keepBack_ && holdsChanges())
+    if (keepBack_ && (more || holdsChanges()))
         writeMark();
 }
 

@@ -90,9 +90,9 @@ public:
     // Keeping changes back between batches (ignored by shared opens); see above.
     void setKeepBack(bool on);
     bool keepingBack() const { return keepBack_; }
-    // Puts the mark on the file when changes are kept back, before the table writes the rows
-    // they belong to.
-    void markHeldChanges();
+    // Puts the mark on the file when changes are kept back (or, with `more`, are still to come
+    // from the trees), before the table writes the rows they belong to.
+    void markHeldChanges(bool more = false);
     // What the kept-back changes belong to could not be written: the mark stays on the file.
     void keepMark() noexcept;
 

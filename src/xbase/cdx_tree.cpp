@@ -484,6 +484,8 @@ void Tree::insertLater(std::string_view key, uint32_t recno)
     laterKeys_.append(key.data(), size_t(keyLength_));
     laterRecnos_.push_back(recno);
     file_.noteChange(); // cursors look for their place again, and so apply these first
+    if (laterRecnos_.size() >= kLaterLimit)
+        applyLater();
 }
 
 // The entries kept for later, in entry order. Each one that falls before the last entry of the

@@ -133,6 +133,7 @@ private:
     uint32_t header_;
     int keyLength_;
     char trail_;
+    static constexpr size_t kLaterLimit = size_t(1) << 18; // entries kept for later at most
     uint64_t shape_ = 0;    // changes with every split or merge of nodes
     std::string laterKeys_; // entries inserted later, back to back
     std::vector<uint32_t> laterRecnos_;

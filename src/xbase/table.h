@@ -270,7 +270,7 @@ private:
     void acquireRecordLock(uint32_t recno);
     void releaseImplicitLock();
     void releaseLocks();
-    void writeKeptBack();
+    void writeKeptBack(bool rowsOnly = false);
     void keepIndexBack();
     void lockHeader();
     void unlockHeader();

@@ -592,7 +592,7 @@ void Table::writeRecord(uint32_t recno, std::string_view bytes)
     TableShare &s = *share_;
     if (s.records.keepingBack()) {
         if (s.records.keeps(recno) && s.records.full())
-            writeKeptBack();
+            writeKeptBack(true); // the index's changes gather on, to be written in fewer passes
         // A record written in place while index changes are kept back: the index file is
         // marked first, as it no longer matches the records on disk.
         if (!s.records.keeps(recno) && s.index)
@@ -892,9 +892,11 @@ void Table::putRecordImage(const RecordImage &image)
 }
 
 // What an exclusive table kept back: the index is marked, the rows and the header's count are
-// written, then the index's changes (which clears the mark). Should the rows not reach the
-// file, the index keeps its mark and is rebuilt at the next open.
-void Table::writeKeptBack()
+// written, then (unless only the rows' buffer is full) the index's changes, which clears the
+// mark. While rows are on disk before their index entries the index stays marked: a crash
+// then costs a rebuild of the index, never a row. Should the rows not reach the file, the index
+// keeps its mark and is rebuilt at the next open.
+void Table::writeKeptBack(bool rowsOnly)
 {
     TableShare &s = *share_;
     if (s.records.holdsBack() && s.index)
@@ -910,7 +912,7 @@ void Table::writeKeptBack()
             s.index->keepMark();
         throw;
     }
-    if (s.index)
+    if (s.index && !rowsOnly)
         s.index->flush();
 }
 
