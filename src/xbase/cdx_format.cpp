@@ -259,24 +259,26 @@ int leafBytesNeeded(const Node &n, int keyLength, char trail, size_t from, size_
     return stored + int(to - from) * leafLayoutFor(keyLength, maxRec).reqByte;
 }
 
-int leafEntryStored(std::string_view key, std::string_view prev, char trail)
+uint16_t leafEntryCompression(std::string_view key, std::string_view prev, char trail)
 {
     int keyLength = int(key.size());
     int trl = trailingCount(key, trail);
-    if (prev.empty())
-        return keyLength - trl;
-    int limit = keyLength - std::max(trl, trailingCount(prev, trail));
-    return keyLength - trl - commonPrefix(key, prev, limit);
+    int dup = 0;
+    if (!prev.empty())
+        dup = commonPrefix(key, prev, keyLength - std::max(trl, trailingCount(prev, trail)));
+    return uint16_t(dup << 8 | trl);
 }
 
 void measureLeaf(Node &n, int keyLength, char trail)
 {
     uint32_t maxRec = 0;
     int stored = 0;
+    n.comps.resize(n.size());
     EntryCompression entries(n, keyLength, trail, 0);
     for (size_t i = 0; i < n.size(); ++i) {
         maxRec = std::max(maxRec, n.recnos[i]);
         Compression c = entries.at(i);
+        n.comps[i] = uint16_t(c.dup << 8 | c.trail);
         stored += keyLength - c.dup - c.trail;
     }
     n.storedBytes = stored;
@@ -328,8 +330,15 @@ std::string encodeLeaf(const Node &n, int keyLength, char trail)
     size_t pos = kPageSize;
     size_t entries = kLeafHeaderSize;
     EntryCompression counts(n, keyLength, trail, 0);
+    const bool kept = n.storedBytes >= 0 && n.comps.size() == n.size(); // measured already
     for (size_t i = 0; i < n.size(); ++i) {
-        Compression c = counts.at(i);
+        Compression c;
+        if (kept) {
+            c.dup = n.comps[i] >> 8;
+            c.trail = n.comps[i] & 0xFF;
+        } else {
+            c = counts.at(i);
+        }
         size_t stored = keyLength - c.dup - c.trail;
         if (pos < entries + l.reqByte + stored)
             formatError("leaf overflow");

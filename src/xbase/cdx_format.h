@@ -92,11 +92,13 @@ struct Node
     std::string keys;
     std::vector<uint32_t> recnos;
     std::vector<uint32_t> children; // interior nodes only, one per entry
-    // A leaf's size as the encoder would write it, kept by the tree as it inserts and removes
-    // so that a page's fill is not measured again from scratch: the stored key bytes of every
-    // entry (-1 when not known) and the highest record number.
+    // A leaf as the encoder would write it, kept by the tree as it inserts and removes so that
+    // neither its fill nor its encoding measures every key again: the stored key bytes of all
+    // entries (-1 when none of this is known), the highest record number, and each entry's
+    // compression (leafEntryCompression).
     int storedBytes = -1;
     uint32_t maxRecno = 0;
+    std::vector<uint16_t> comps;
 
     bool leaf() const { return attr & kAttrLeaf; }
     bool root() const { return attr & kAttrRoot; }
@@ -119,10 +121,15 @@ LeafLayout leafLayoutFor(int keyLength, uint32_t maxRecno);
 // Bytes a leaf needs for these entries (entries plus stored key bytes), to compare with
 // kLeafSpace. `from`/`to` select a slice [from, to) of the node's entries.
 int leafBytesNeeded(const Node &n, int keyLength, char trail, size_t from, size_t to);
-// Key bytes a leaf entry stores after the entry `prev` (empty for a leaf's first entry): the key
-// less its trailing fill and the prefix it shares with `prev`, as the encoder counts them.
-int leafEntryStored(std::string_view key, std::string_view prev, char trail);
-// Fills in storedBytes and maxRecno of a leaf from all of its entries.
+// How a leaf entry is stored after the entry `prev` (empty for a leaf's first entry), as the
+// encoder counts it: (dup << 8) | trail, the prefix it shares with `prev` and its trailing fill.
+uint16_t leafEntryCompression(std::string_view key, std::string_view prev, char trail);
+// The key bytes such an entry stores.
+inline int storedBytesOf(uint16_t compression, int keyLength)
+{
+    return keyLength - (compression >> 8) - (compression & 0xFF);
+}
+// Fills in storedBytes, maxRecno and comps of a leaf from all of its entries.
 void measureLeaf(Node &n, int keyLength, char trail);
 // leafBytesNeeded of the whole leaf from its kept size (measured first when not known).
 int leafBytesUsed(Node &n, int keyLength, char trail);

@@ -549,12 +549,17 @@ bool Tree::insertAt(std::vector<Step> &path, Pos p, std::string_view key, uint32
     auto prevKey = [&](size_t at) { return at > 0 ? leaf.key(at - 1, keyLength_) : ""; };
     int stored = leaf.storedBytes;
     if (i < leaf.size())
-        stored -= leafEntryStored(leaf.key(i, keyLength_), prevKey(i), trail_);
+        stored -= storedBytesOf(leaf.comps[i], keyLength_);
     leaf.keys.insert(i * keyLength_, key.data(), keyLength_);
     leaf.recnos.insert(leaf.recnos.begin() + p.index, recno);
-    stored += leafEntryStored(leaf.key(i, keyLength_), prevKey(i), trail_);
-    if (i + 1 < leaf.size())
-        stored += leafEntryStored(leaf.key(i + 1, keyLength_), leaf.key(i, keyLength_), trail_);
+    const uint16_t c = leafEntryCompression(leaf.key(i, keyLength_), prevKey(i), trail_);
+    leaf.comps.insert(leaf.comps.begin() + p.index, c);
+    stored += storedBytesOf(c, keyLength_);
+    if (i + 1 < leaf.size()) {
+        leaf.comps[i + 1] =
+            leafEntryCompression(leaf.key(i + 1, keyLength_), leaf.key(i, keyLength_), trail_);
+        stored += storedBytesOf(leaf.comps[i + 1], keyLength_);
+    }
     leaf.storedBytes = stored;
     leaf.maxRecno = std::max(leaf.maxRecno, recno);
     bool newLast = p.index == int(leaf.size()) - 1;
@@ -584,6 +589,7 @@ void Tree::splitLeaf(std::vector<Step> &path, uint32_t off)
     left.keys.resize(s * keyLength_);
     left.recnos.resize(s);
     left.storedBytes = right.storedBytes = -1; // measured again at their next insert
+    left.comps.clear();
     left.attr &= ~kAttrRoot;
     right.left = off;
     right.right = left.right;
@@ -659,12 +665,13 @@ bool Tree::remove(std::string_view key, uint32_t recno)
     const size_t i = size_t(p.index);
     if (leaf.storedBytes >= 0) { // the entry after the removed one is measured again
         std::string_view prev = i > 0 ? leaf.key(i - 1, keyLength_) : "";
-        int stored = leaf.storedBytes - leafEntryStored(leaf.key(i, keyLength_), prev, trail_);
+        int stored = leaf.storedBytes - storedBytesOf(leaf.comps[i], keyLength_);
         if (i + 1 < leaf.size()) {
-            std::string_view after = leaf.key(i + 1, keyLength_);
-            stored += leafEntryStored(after, prev, trail_) -
-                      leafEntryStored(after, leaf.key(i, keyLength_), trail_);
+            stored -= storedBytesOf(leaf.comps[i + 1], keyLength_);
+            leaf.comps[i + 1] = leafEntryCompression(leaf.key(i + 1, keyLength_), prev, trail_);
+            stored += storedBytesOf(leaf.comps[i + 1], keyLength_);
         }
+        leaf.comps.erase(leaf.comps.begin() + p.index);
         leaf.storedBytes = stored;
     }
     leaf.keys.erase(i * keyLength_, keyLength_);
@@ -1017,7 +1024,7 @@ std::vector<std::string> Tree::check(const std::function<void(std::string_view, 
                         Node measured = n;
                         measureLeaf(measured, keyLength_, trail_);
                         if (measured.storedBytes != n.storedBytes ||
-                            measured.maxRecno != n.maxRecno)
+                            measured.maxRecno != n.maxRecno || measured.comps != n.comps)
                             problem(off, "размер листа учтён неверно");
                     }
                     for (size_t i = 0; i < n.size(); ++i) {
