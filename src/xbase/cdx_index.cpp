@@ -330,7 +330,9 @@ void CdxIndex::adoptDirectory(const std::map<uint32_t, std::string> &byOffset) c
     PageFile &f = *s_->file;
     std::vector<std::unique_ptr<Tag>> old = std::move(s_->tags);
     s_->tags.clear();
-    for (auto &[offset, name] : byOffset) {
+    for (const auto &entry : byOffset) {
+        const uint32_t offset = entry.first;
+        const std::string &name = entry.second;
         auto same = std::find_if(old.begin(), old.end(),
                                  [&](const auto &t) { return t && t->info.name == name; });
         if (same != old.end() && (*same)->header == offset) {
@@ -651,9 +653,17 @@ void CdxIndex::insertTag(std::unique_ptr<Tag> t, const KeySet &keys,
     const std::string tagName = t->info.name;
     int existing = tagNumber(tagName);
     if (existing >= 0) {
-        // The old tag's pages stay unused until the next reindex compacts the file.
+        // The old tag's header and tree go to the free list (a tree that does not check
+        // out is left where it is: freeing what another tag may use would be worse).
         Tag &old = *s_->tags[existing];
         s_->directory->remove(padCharKey(old.info.name, kTagNameLength), old.header);
+        std::vector<uint32_t> pages;
+        if (old.tree->check({}, &pages).empty()) {
+            pages.push_back(old.header);
+            pages.push_back(old.header + kPageSize);
+            for (uint32_t page : pages)
+                s_->file->release(page);
+        }
         t->tree = std::move(old.tree); // cursors on the old tag follow the new one
         s_->tags.erase(s_->tags.begin() + existing);
     }
@@ -676,14 +686,19 @@ std::vector<std::string> CdxIndex::check(const RecordVisitor *allRecords)
 {
     std::vector<std::string> problems;
     Batch batch(*s_->file, false);
-    for (const std::string &p : s_->directory->check())
+    std::vector<uint32_t> reached{0, kPageSize}; // the file header
+    for (const std::string &p : s_->directory->check({}, &reached))
         problems.push_back("список тегов: " + p);
     for (auto &t : s_->tags) {
+        reached.push_back(t->header);
+        reached.push_back(t->header + kPageSize);
         std::vector<std::pair<std::string, uint32_t>> walked;
-        for (const std::string &p : t->tree->check([&](std::string_view key, uint32_t recno) {
-                 if (allRecords)
-                     walked.emplace_back(key, recno);
-             }))
+        for (const std::string &p : t->tree->check(
+                 [&](std::string_view key, uint32_t recno) {
+                     if (allRecords)
+                         walked.emplace_back(key, recno);
+                 },
+                 &reached))
             problems.push_back(t->info.name + ": " + p);
         if (!allRecords)
             continue;
@@ -708,7 +723,95 @@ std::vector<std::string> CdxIndex::check(const RecordVisitor *allRecords)
             }
         }
     }
+    checkPages(reached, problems, nullptr);
     return problems;
+}
+
+void CdxIndex::verifyTagList()
+{
+    std::vector<std::string> problems;
+    std::vector<uint32_t> lost;
+    {
+        Batch batch(*s_->file, false);
+        std::vector<uint32_t> reached{0, kPageSize};
+        s_->directory->check({}, &reached);
+        for (auto &t : s_->tags) {
+            reached.insert(reached.end(), {t->header, t->header + kPageSize});
+            t->tree->check({}, &reached);
+        }
+        checkPages(reached, problems, &lost);
+    }
+    if (!lost.empty())
+        damaged(s_->path, "список тегов потерял " + std::to_string(lost.size()) +
+                              " тег(а) (заголовок по смещению " + std::to_string(lost.front()) +
+                              "); по этому списку индекс перестраивать нельзя, теги пропадут");
+}
+
+// Every page of the file is the file header, a page of the directory, a tag header, a page of
+// a tag or a free page. A page nothing reaches is damage; a tag header among them is a tag the
+// directory lost (its keys would answer "not found", and a reindex by the directory would drop
+// it for good).
+void CdxIndex::checkPages(std::vector<uint32_t> reached, std::vector<std::string> &problems,
+                          std::vector<uint32_t> *lost)
+{
+    PageFile &f = *s_->file;
+    const uint64_t size = f.fileSize();
+    const size_t pages = size / kPageSize;
+    auto le32 = [](const std::string &b, size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+               uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    try {
+        uint32_t free = le32(f.readRaw(4, 4), 0);
+        for (size_t steps = 0; free != 0 && free != kNone; ++steps) {
+            if (!validPageOffset(free, size) || free < kHeaderSize || steps > pages) {
+                problems.push_back("список свободных страниц: неверная ссылка " +
+                                   std::to_string(free));
+                break;
+            }
+            reached.push_back(free);
+            free = le32(f.readRaw(free, 4), 0);
+        }
+    } catch (const Error &e) {
+        problems.push_back(std::string("список свободных страниц: ") + e.what());
+    }
+    std::vector<bool> used(pages, false);
+    for (uint32_t p : reached) {
+        if (p % kPageSize || p / kPageSize >= pages)
+            continue;
+        if (used[p / kPageSize])
+            problems.push_back("страница " + std::to_string(p) + " используется дважды");
+        used[p / kPageSize] = true;
+    }
+    size_t stray = 0;
+    uint32_t firstStray = 0;
+    for (size_t i = 0; i < pages; ++i) {
+        if (used[i])
+            continue;
+        if (stray++ == 0)
+            firstStray = uint32_t(i * kPageSize);
+        if (i + 1 >= pages || used[i + 1])
+            continue;
+        TagHeader h;
+        try {
+            h = decodeTagHeader(f.readRaw(i * kPageSize, kHeaderSize));
+        } catch (const FormatError &) {
+            continue;
+        }
+        const bool plausible =
+            (h.options & (kOptCompact | kOptCompound)) == (kOptCompact | kOptCompound) &&
+            !h.keyExpression.empty() && validPageOffset(h.root, size) &&
+            std::none_of(h.keyExpression.begin(), h.keyExpression.end(),
+                         [](char c) { return uint8_t(c) < 0x20; });
+        if (plausible && lost)
+            lost->push_back(uint32_t(i * kPageSize));
+        if (plausible)
+            problems.push_back("заголовок тега по смещению " + std::to_string(i * kPageSize) +
+                               " (ключ " + h.keyExpression + ") потерян списком тегов");
+    }
+    if (stray)
+        problems.push_back("страниц, которые не принадлежат ни одному тегу и не свободны: " +
+                           std::to_string(stray) + " (первая " + std::to_string(firstStray) + ")");
 }
 
 } // namespace xbase

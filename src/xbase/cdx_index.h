@@ -77,10 +77,12 @@ public:
     void holdWrite() override;
     void releaseWrite() override;
     void abandonWrite() noexcept override;
+    void verifyTagList() override;
 
     // What is wrong with the file (empty when sound): the tree rules of every tag and the
-    // directory, and, given the table's records, that each tag holds exactly the key of every
-    // record once. Lines name the tag.
+    // directory; that every page is reached from the directory, a tag or the free list (a tag
+    // header reached by none is reported as a tag the directory lost); and, given the table's
+    // records, that each tag holds exactly the key of every record once. Lines name the tag.
     std::vector<std::string> check(const RecordVisitor *allRecords = nullptr);
 
     // Number of entries of a tag (walks its leaves).
@@ -102,6 +104,8 @@ private:
     void writeTag(Tag &t, const cdx::KeySet &keys, const std::function<void(int)> &percent);
     void writeFileHeader();
     void applyLater();
+    void checkPages(std::vector<uint32_t> reached, std::vector<std::string> &problems,
+                    std::vector<uint32_t> *lost);
     void insertTag(std::unique_ptr<Tag> t, const cdx::KeySet &keys,
                    const std::function<void(int)> &percent);
 

@@ -980,7 +980,8 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
 
 // ---- check ----
 
-std::vector<std::string> Tree::check(const std::function<void(std::string_view, uint32_t)> &visit)
+std::vector<std::string> Tree::check(const std::function<void(std::string_view, uint32_t)> &visit,
+                                     std::vector<uint32_t> *pages)
 {
     applyLater();
     std::vector<std::string> problems;
@@ -1003,6 +1004,8 @@ std::vector<std::string> Tree::check(const std::function<void(std::string_view, 
                     problem(off, "страница встречается в дереве дважды");
                     return problems;
                 }
+                if (pages)
+                    pages->push_back(off);
                 const Node &n = node(off);
                 if (k == 0)
                     leafLevel = n.leaf();

@@ -101,9 +101,10 @@ public:
     void makeEmpty();
 
     // Verifies I4 except the entry-per-record part; returns what is wrong (empty when sound).
-    // `visit` receives every entry in order.
+    // `visit` receives every entry in order; `pages`, when given, every page the tree holds.
     std::vector<std::string>
-    check(const std::function<void(std::string_view, uint32_t)> &visit = {});
+    check(const std::function<void(std::string_view, uint32_t)> &visit = {},
+          std::vector<uint32_t> *pages = nullptr);
 
 private:
     struct Step

@@ -111,6 +111,28 @@ void openIndex(Environment &env, TableShare &s, const OpenOptions &o, bool expli
     s.index = env.indexOpener()(info);
 }
 
+// A writer that died between writing a record and the header's count (or an exclusive one
+// before it counted its appends) left the header behind the file. The count is the file's;
+// it is written again for other programs that trust the header, under the header lock in
+// shared use (an append going on elsewhere holds it and writes the count itself).
+void repairHeaderCount(TableShare &s)
+{
+    if (s.exclusive) {
+        writeHeaderCount(s.dbf, s.recordCount);
+        return;
+    }
+    if (!s.dbf.tryLock(kHeaderLockOffset, 1, true))
+        return;
+    try {
+        if (readDbfHeader(s.dbf).recordCount != s.refreshCount())
+            writeHeaderCount(s.dbf, s.recordCount);
+    } catch (...) {
+        s.dbf.unlock(kHeaderLockOffset, 1);
+        throw;
+    }
+    s.dbf.unlock(kHeaderLockOffset, 1);
+}
+
 bool wantsOrders(const OpenOptions &o, bool explicitExtension)
 {
     return o.openIndex && !explicitExtension;
@@ -164,8 +186,8 @@ std::unique_ptr<Table> Environment::open(const OpenOptions &o)
     share->refreshCount();
     share->records.open(&share->dbf, share->header.headerLength, share->header.recordLength,
                         share->exclusive, share->recordCount);
-    if (o.exclusive && writable && share->header.recordCount != share->recordCount)
-        writeHeaderCount(share->dbf, share->recordCount);
+    if (writable && !o.readOnly && share->header.recordCount != share->recordCount)
+        repairHeaderCount(*share);
     openMemo(*share);
     openIndex(*this, *share, o, explicitExtension);
     shares_[id] = share;

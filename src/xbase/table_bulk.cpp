@@ -79,8 +79,10 @@ void Table::forEachRecord(const std::function<void(const RecordSource &)> &fn)
 
 void Table::rebuildOpenIndex(const TagProgress &progress)
 {
-    if (share_->index)
-        replaceIndex(share_->index->tags(), progress);
+    if (!share_->index)
+        return;
+    share_->index->verifyTagList();
+    replaceIndex(share_->index->tags(), progress);
 }
 
 // Builds the tags into "<index>.new", fsyncs it and renames it over the index file; the old

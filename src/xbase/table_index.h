@@ -80,8 +80,11 @@ public:
     // How many records the next addTag will visit, so that progress can be given in
     // percent while the keys are read.
     virtual void setRecordCountHint(uint32_t records) {}
-    // Writes changes the index still keeps in memory (an exclusively opened index writes its
-    // pages back lazily; closing it writes them too).
+    // Throws CorruptIndex when the file holds tags its tag list lost: a rebuild by the list
+    // would drop them for good.
+    virtual void verifyTagList() {}
+    // Writes changes the index still keeps in memory (changes kept back for bulk appends;
+    // closing it writes them too).
     virtual void flush() {}
     // Exclusive opens, for bulk appends: while on, write batches keep their changes in memory
     // until flush(), and the table keeps its appended rows back with them. markHeldChanges()

@@ -1,6 +1,7 @@
 // Index files written by another xBase program: our reader must list their tags, walk and
 // seek them exactly as that program does, and keep them sound when it maintains them.
 #include "cdx_testkit.h"
+#include "engine_fixtures.h"
 
 #include <map>
 
@@ -8,7 +9,7 @@ using namespace cdxtest;
 
 namespace {
 
-const std::string kFixtures = "/work/shared/fixtures/engine";
+const std::string kFixtures = enginefixtures::folder();
 
 struct Walked
 {
@@ -48,14 +49,7 @@ std::vector<Walked> ourWalk(TableIndex &index, int tag)
 // Copies a fixture table into a fresh directory (the originals are read-only).
 std::string copyFixture(const TempDir &dir, const std::string &table)
 {
-    for (const char *ext : {".dbf", ".cdx", ".fpt"}) {
-        std::string from = kFixtures + "/" + table + ext;
-        if (std::filesystem::exists(from)) {
-            std::filesystem::copy_file(from, dir.file(table + ext));
-            std::filesystem::permissions(dir.file(table + ext), std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add);
-        }
-    }
+    enginefixtures::copyTable(table, dir.path());
     return dir.file(table + ".cdx");
 }
 
@@ -77,17 +71,11 @@ const std::vector<FixtureTable> &fixtureTables()
     return tables;
 }
 
-bool haveFixtures()
-{
-    return std::filesystem::exists(kFixtures + "/zarvx.cdx");
-}
-
 } // namespace
 
 TEST(CdxFixtures, TagsWalkExactlyAsTheirWriterWalksThem)
 {
-    if (!haveFixtures())
-        GTEST_SKIP() << "no fixture files";
+    ASSERT_TRUE(enginefixtures::present());
     for (const FixtureTable &ft : fixtureTables()) {
         TempDir dir;
         auto index = CdxIndex::open(copyFixture(dir, ft.table), {});
@@ -112,8 +100,7 @@ TEST(CdxFixtures, TagsWalkExactlyAsTheirWriterWalksThem)
 // request, and a shorter key finds the first entry that starts with it.
 TEST(CdxFixtures, SeekFindsFirstAndLastOfDuplicatesAndPrefixes)
 {
-    if (!haveFixtures())
-        GTEST_SKIP() << "no fixture files";
+    ASSERT_TRUE(enginefixtures::present());
     for (auto [table, tagName] :
          {std::pair{"zarvx", "ZAR_1"}, {"sprrab", "SR_4"}, {"kadrs", "KD5"}, {"desc", "DSC"}}) {
         SCOPED_TRACE(std::string(table) + "." + tagName);
@@ -154,8 +141,7 @@ TEST(CdxFixtures, SeekFindsFirstAndLastOfDuplicatesAndPrefixes)
 // still hold exactly each record's key, equal to a fresh build.
 TEST(CdxFixtures, MaintainingAPeerWrittenFileKeepsItSound)
 {
-    if (!haveFixtures())
-        GTEST_SKIP() << "no fixture files";
+    ASSERT_TRUE(enginefixtures::present());
     TempDir dir;
     std::string path = copyFixture(dir, "zarvx");
     auto table = loadDbf(dir.file("zarvx.dbf"));
@@ -191,8 +177,7 @@ TEST(CdxFixtures, MaintainingAPeerWrittenFileKeepsItSound)
 // Building from the fixture's records by sorting gives the writer's own order.
 TEST(CdxFixtures, BulkBuildFromFixtureRecordsMatchesTheWriter)
 {
-    if (!haveFixtures())
-        GTEST_SKIP() << "no fixture files";
+    ASSERT_TRUE(enginefixtures::present());
     TempDir dir;
     copyFixture(dir, "zarvx");
     auto table = loadDbf(dir.file("zarvx.dbf"));

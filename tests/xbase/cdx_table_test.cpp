@@ -1,6 +1,7 @@
 // The index as the table cursor uses it: navigation in tag order with hidden deleted rows,
 // seeks, scopes, filters and counts on a 15-row table; the key forms the base's tags rely on.
 #include "cdx_testkit.h"
+#include "engine_fixtures.h"
 
 #include "xbase/table.h"
 
@@ -268,16 +269,11 @@ TEST(CdxTableKeys, KeyFormsOfTheBaseTags)
 
 TEST(CdxTableKeys, PartialPersonnelNumberAndGroupOrderOnFixtureData)
 {
-    const std::string fixtures = "/work/shared/fixtures/engine";
-    if (!std::filesystem::exists(fixtures + "/sprrab.dbf"))
-        GTEST_SKIP() << "no fixture files";
+    ASSERT_TRUE(enginefixtures::present());
+    const std::string fixtures = enginefixtures::folder();
     TempDir dir;
-    for (const char *f : {"sprrab.dbf", "sprrab.cdx", "zarvx.dbf", "zarvx.cdx", "kadrs.dbf",
-                          "kadrs.cdx", "kadrs.fpt"}) {
-        std::filesystem::copy_file(fixtures + "/" + f, dir.file(f));
-        std::filesystem::permissions(dir.file(f), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
-    }
+    for (const char *table : {"sprrab", "zarvx", "kadrs"})
+        enginefixtures::copyTable(table, dir.path());
     Environment env;
     env.settings().hideDeleted = false;
     // Rebuilt by our engine, SR_4 (groups of a parent before its items) and KD5 (one year's

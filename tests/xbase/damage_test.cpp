@@ -450,3 +450,72 @@ TEST(WritesByFileName, KeepTheStructuralIndexCurrent)
               ErrorCode::CorruptIndex);
     EXPECT_EQ(t->recCount(), 31u);
 }
+
+// Two changed bytes of the tag directory (its key count) hide tags. The check finds the tag
+// headers the directory lost and the pages nothing reaches; a reindex by the damaged list is
+// refused instead of dropping the hidden tags for good.
+TEST(LostTags, CheckFindsThemAndAReindexByTheListIsRefused)
+{
+    Zarvx z(200);
+    auto sound = CdxIndex::open(z.cdx(), {});
+    EXPECT_EQ(sound->check(), std::vector<std::string>());
+    sound.reset();
+    std::string file = readFile(z.cdx());
+    const uint32_t directory = cdxpages::layoutOf(file).directoryRoot;
+    file[directory + 2] = 1; // one tag of six left in the directory
+    file[directory + 3] = 0;
+    writeFile(z.cdx(), file);
+
+    std::vector<std::string> problems = CdxIndex::open(z.cdx(), {})->check();
+    size_t lost = 0, stray = 0;
+    for (const std::string &p : problems) {
+        lost += p.find("потерян списком тегов") != std::string::npos;
+        stray += p.rfind("страниц, которые не принадлежат", 0) == 0;
+    }
+    EXPECT_EQ(lost, 5u);
+    EXPECT_EQ(stray, 1u);
+
+    auto t = z.open(true);
+    EXPECT_EQ(t->tagNames().size(), 1u);
+    EXPECT_EQ(errorOf([&] { t->reindex(); }), ErrorCode::CorruptIndex);
+    t->close();
+    EXPECT_TRUE(readFile(z.cdx()) == file) << "the file is left for a rebuild by a known list";
+}
+
+// A tag built again under its own name gives its old pages to the free list, so the check
+// finds no page that nothing reaches.
+TEST(LostTags, ATagReplacedByCreateTagLeavesNoStrayPage)
+{
+    Zarvx z(300);
+    auto t = z.open(true);
+    for (int i = 0; i < 3; ++i)
+        t->createTag("ZAR_2", "upper(FIO)+str(TN,6)");
+    t->close();
+    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+}
+
+// A writer that died before it counted its rows in the header left the header behind the
+// file: the next open that may write counts them again (shared or exclusive); a read-only
+// open leaves the file as it is.
+TEST(HeaderCount, AStaleCountIsRepairedByTheNextWritableOpen)
+{
+    for (bool exclusive : {false, true}) {
+        Zarvx z(25);
+        auto headerCount = [&] {
+            std::string b = readFile(z.path + ".dbf");
+            return uint32_t(uint8_t(b[4])) | uint32_t(uint8_t(b[5])) << 8;
+        };
+        std::string b = readFile(z.path + ".dbf");
+        b[4] = 20;
+        writeFile(z.path + ".dbf", b);
+        {
+            OpenOptions o;
+            o.path = z.path;
+            o.readOnly = true;
+            EXPECT_EQ(z.env.open(o)->recCount(), 25u);
+        }
+        EXPECT_EQ(headerCount(), 20u);
+        z.open(exclusive)->close();
+        EXPECT_EQ(headerCount(), 25u) << (exclusive ? "exclusive" : "shared");
+    }
+}

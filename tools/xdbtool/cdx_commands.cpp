@@ -113,7 +113,7 @@ int walkCommand(const Args &args)
     auto c = oi.index->cursor(oi.tag);
     std::string out;
     for (bool ok = c->first(); ok; ok = c->next()) {
-        out = shownKey(c->key(), cp);
+        out = escapeText(shownKey(c->key(), cp));
         out += '\t';
         out += std::to_string(c->recno());
         out += '\n';
@@ -144,7 +144,24 @@ int reindexCommand(const Args &args)
         throw std::runtime_error("нужно имя таблицы");
     std::string path = Environment::tablePath(args[0]);
     Environment env;
-    auto table = openExclusive(env, path, codePageOf(path));
+    std::unique_ptr<Table> table;
+    try {
+        table = openExclusive(env, path, codePageOf(path));
+    } catch (const Error &e) {
+        if (e.code != ErrorCode::CorruptIndex)
+            throw;
+        // An index that no longer opens (its writer died, a page is damaged) is built anew
+        // from the tags its directory and tag headers name.
+        std::vector<TagInfo> tags = CdxIndex::readTagDefinitions(indexPathOf(path));
+        OpenOptions o;
+        o.path = path;
+        o.exclusive = true;
+        o.openIndex = false;
+        o.codePage = codePageOf(path);
+        table = env.open(o);
+        table->reindex(tags, printProgress);
+        return 0;
+    }
     if (!table->hasIndex())
         throw Error(ErrorCode::IndexMissing, "У таблицы нет индексного файла", path);
     table->reindex(printProgress);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xdbtool {
@@ -21,6 +22,10 @@ int seekCommand(const Args &args);
 int reindexCommand(const Args &args);
 // Adds what is wrong with the table's structural index (every tag against every record).
 void checkIndex(const std::string &dbfPath, std::vector<std::string> &problems);
+
+// A text written so that a line of a dump or a walk reads back unambiguously: '\' as "\\",
+// CR as "\r", LF as "\n", TAB as "\t" and every other control byte as "\xHH".
+std::string escapeText(std::string_view text);
 
 // Value of "--name value" in args (removed from args), or `fallback`.
 std::string takeOption(Args &args, const std::string &name, const std::string &fallback);

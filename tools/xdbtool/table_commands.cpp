@@ -143,20 +143,48 @@ std::string dumpValue(Table &t, int i)
     case 'L':
         return parseLogical(raw[0]) ? "T" : "F";
     case 'M':
-    case 'G': {
-        std::string text = t.memoText(i), out;
-        for (char c : text)
-            out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
-        return out;
-    }
+    case 'G':
+        return escapeText(t.memoText(i));
     default: {
         std::string s = t.text(i);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
+        return escapeText(s.substr(0, s.find_last_not_of(' ') + 1));
     }
     }
 }
 
 } // namespace
+
+std::string escapeText(std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (uint8_t(c) < 0x20 || c == 0x7F) {
+                out += "\\x";
+                out += hex[uint8_t(c) >> 4];
+                out += hex[uint8_t(c) & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
 
 int createCommand(const Args &argsIn)
 {
