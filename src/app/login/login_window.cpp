@@ -53,9 +53,10 @@ LoginWindow::LoginWindow(data::OperatorsStore &store, common::Messenger &messeng
     buttons->addWidget(cancel_);
     buttons->addWidget(help_);
     pauseNote_->setObjectName(QStringLiteral("LabelPause"));
-    pauseNote_->setWordWrap(true);
+    // The window keeps room for the note's longest text: it does not jump when the note comes.
+    pauseNote_->setText(PauseText(int(LoginSession::kPause.count())));
     QSizePolicy keepRoom = pauseNote_->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true); // the window does not jump when the note comes
+    keepRoom.setRetainSizeWhenHidden(true);
     pauseNote_->setSizePolicy(keepRoom);
     pauseNote_->hide();
     auto *layout = new QVBoxLayout(this);

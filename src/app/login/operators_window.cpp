@@ -52,9 +52,14 @@ NewPasswordDialog::NewPasswordDialog(const QString &name, common::Messenger &mes
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // The title bar shows the whole title: its text and room for the frame's buttons.
-    const int title =
-        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle());
+    // The title bar shows the whole title, as the desktop writes it (bold, the program's name
+    // after it), with room for the frame's buttons.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    QString shown = windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        shown += QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+    const int title = QFontMetrics(titleFont).horizontalAdvance(shown);
     setMinimumWidth(std::max(minimumSizeHint().width(), title + 140));
 }
 

@@ -7,7 +7,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -53,6 +56,9 @@ TEST(QtTranslations, QtsOwnButtonsMenusAndDialogsAreRussian)
         if (!l->text().isEmpty())
             shown.append(l->text().remove(QLatin1Char('&')));
     ASSERT_FALSE(shown.isEmpty());
+    // The kind of a folder in the dialog's list, which Qt's own catalogue lacks.
+    shown.append(QFileIconProvider().type(QFileInfo(QDir::tempPath())));
+    EXPECT_EQ(shown.back(), QStringLiteral("Папка"));
     for (const QString &text : shown) {
         // Every word of the dialog is Russian: no Latin letter anywhere.
         const bool latin = std::any_of(text.begin(), text.end(), [](QChar c) {
