@@ -1,4 +1,5 @@
-// Synthetic pay bases of any size for the month-calculation benchmark: the demonstration base
+// Synthetic pay bases of any size for the benchmarks (month calculation, reports, base files):
+// the demonstration base
 // (its employees, their closed months of the year and the advance of the December pay month)
 // with its employees repeated under new personnel numbers and names until there are as many as
 // asked for. Every copy carries the archive rows its model has, so year-to-date tax, child
