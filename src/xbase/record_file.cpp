@@ -78,6 +78,13 @@ const char *RecordFile::view(uint32_t recno)
         size_t at = size_t(recno - fileRecords_ - 1) * recordLength_;
         return at + recordLength_ <= pending_.size() ? pending_.data() + at : nullptr;
     }
+    return mapped(recno);
+}
+
+const char *RecordFile::mapped(uint32_t recno)
+{
+    if (recno == 0 || (exclusive_ && recno > fileRecords_))
+        return nullptr;
     const uint64_t end = offsetOf(recno) + recordLength_;
     if (end > mapped_ && !mapUpTo(end))
         return nullptr;

@@ -8,7 +8,8 @@
 //  - records are read through a read-only mapping of the file: the system's page cache is the
 //    record cache and a record costs no system call (when the file cannot be mapped, records
 //    are read with pread as in shared use). Only a program that ignores the exclusive open
-//    could shrink the file under the mapping.
+//    could shrink the file under the mapping. Cursors of shared opens copy their record out of
+//    the mapping while they hold the table for reading (table.h).
 //  - at the table's request (bulk appends), appended records are kept back in memory and
 //    written together ("write-behind"); the table decides when (table.h), as their index
 //    changes must reach the disk with them.
@@ -39,6 +40,10 @@ public:
     // records kept back; nullptr in shared use or when the file could not be mapped. Valid until
     // stamp() changes.
     const char *view(uint32_t recno);
+    // A record the file holds (which must exist), read through the mapping in either use: a
+    // shared file only grows while it is open, and whatever another station writes shows
+    // there as it does to a read. nullptr when the file could not be mapped.
+    const char *mapped(uint32_t recno);
     uint64_t stamp() const { return stamp_; }
     // Asks the processor to fetch a mapped record that will be read soon (nothing otherwise).
     void prefetch(uint32_t recno) const

@@ -242,9 +242,18 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
         current_ = window_->bytes.data() + size_t(recno - window_->first) * len;
         return true;
     }
-    // Under a read hold the rows of a scope usually lie close together (appended together),
-    // so a few kilobytes from this record on serve the next steps too; so it is while a write
-    // batch keeps the records it reads.
+    // Under a read hold of a shared table the record is copied out of the file's mapping: no
+    // system call, and rows in key order lie all over the file. Rows read stay as read.
+    if (readHolds_ > 0 && !s.exclusive && !s.records.keeping()) {
+        if (const char *p = s.records.mapped(recno)) {
+            readBuffer_.assign(p, len);
+            current_ = readBuffer_.data();
+            return true;
+        }
+    }
+    // Otherwise, under a read hold, the rows of a scope usually lie close together (appended
+    // together), so a few kilobytes from this record on serve the next steps too; so it is
+    // while a write batch keeps the records it reads.
     const bool held = readHolds_ > 0 || s.records.keeping();
     if ((sequential && readAhead_) || held) {
         if (!window_)
