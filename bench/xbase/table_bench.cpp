@@ -5,6 +5,8 @@
 // function below.
 //
 // Usage: table_bench [rows ...]   (default: 100000 1000000)
+#include "cdx_testkit.h"
+
 #include "xbase/environment.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -70,28 +72,9 @@ std::string zar1Key(int64_t i)
     return str(r.tn, 6) + str(r.vop, 3) + str(r.np, 5) + numdocOf(i);
 }
 
-const std::vector<FieldInfo> &zarvxFields()
-{
-    static const std::vector<FieldInfo> fields = {
-        {"NP", 'N', 0, 5, 0},       {"NC", 'N', 0, 3, 0},      {"VOP", 'N', 0, 3, 0},
-        {"TN", 'N', 0, 6, 0},       {"FIO", 'C', 0, 50, 0},    {"ZT", 'C', 0, 8, 0},
-        {"DEN", 'N', 0, 3, 0},      {"CHAS", 'N', 0, 6, 2},    {"SM", 'N', 0, 15, 2},
-        {"IDDOC", 'C', 0, 20, 0},   {"NUMDOC", 'C', 0, 10, 0}, {"DATDOC", 'D', 0, 8, 0},
-        {"DATTIME", 'C', 0, 19, 0}, {"LABEL", 'C', 0, 20, 0},  {"AUTHOR", 'C', 0, 20, 0}};
-    return fields;
-}
-
-const std::vector<std::pair<std::string, std::string>> &zarvxTags()
-{
-    static const std::vector<std::pair<std::string, std::string>> tags = {
-        {"ZAR_1", "str(TN,6)+str(VOP,3)+str(NP,5)+NUMDOC"},
-        {"ZAR_2", "upper(FIO)"},
-        {"ZAR_3", "str(NC,3)+str(TN,6)+str(VOP,3)"},
-        {"ZAR_4", "str(VOP,3)+str(TN,6)"},
-        {"ZAR_5", "str(NP,5)+str(TN,6)"},
-        {"ZAR_6", "str(NP,5)+upper(FIO)"}};
-    return tags;
-}
+// The 15 fields of ZARVX and its six tags, as the engine's tests have them.
+using cdxtest::zarvxFields;
+using cdxtest::zarvxTags;
 
 struct Fields
 {

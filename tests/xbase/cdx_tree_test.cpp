@@ -326,24 +326,40 @@ TEST(CdxCursor, EmptyTagIsAtBothEnds)
     EXPECT_EQ(c->recno(), 0u);
 }
 
-// Two index objects on one file, each with its own descriptor, behave like two workstations:
-// the reader's cached pages are dropped when the writer bumped the update counter.
+namespace {
+
+// Two index objects on one file of a ZARVX-shaped table, each with its own descriptor: a writer
+// and a reader that behave like two workstations.
+struct TwoStations
+{
+    std::mt19937 rng;
+    TempDir dir;
+    MemTable table{zarvxFields()};
+    std::unique_ptr<CdxIndex> writer, reader;
+
+    TwoStations(unsigned seed, uint32_t rows) : rng(seed)
+    {
+        for (uint32_t i = 0; i < rows; ++i)
+            table.append(zarvxRow(table, rng, i));
+        zarvxIndex(dir.file("z.cdx"), table, true);
+        CdxOptions opt;
+        opt.lock = LockPolicy::Shared;
+        opt.layout = &table;
+        opt.compiler = [](const std::string &e, const RecordSource &l) {
+            return testKeyCompiler(e, l);
+        };
+        writer = CdxIndex::open(dir.file("z.cdx"), opt);
+        reader = CdxIndex::open(dir.file("z.cdx"), opt);
+    }
+};
+
+} // namespace
+
+// The reader's cached pages are dropped when the writer bumped the update counter.
 TEST(CdxShared, ReaderSeesAnotherWritersChangesThroughTheCounter)
 {
-    std::mt19937 rng(4);
-    TempDir dir;
-    MemTable table(zarvxFields());
-    for (uint32_t i = 0; i < 2000; ++i)
-        table.append(zarvxRow(table, rng, i));
-    zarvxIndex(dir.file("z.cdx"), table, true);
-    CdxOptions opt;
-    opt.lock = LockPolicy::Shared;
-    opt.layout = &table;
-    opt.compiler = [](const std::string &e, const RecordSource &l) {
-        return testKeyCompiler(e, l);
-    };
-    auto writer = CdxIndex::open(dir.file("z.cdx"), opt);
-    auto reader = CdxIndex::open(dir.file("z.cdx"), opt);
+    TwoStations s(4, 2000);
+    auto &[rng, dir, table, writer, reader] = s;
     auto c = reader->cursor(0);
     ASSERT_TRUE(c->last());
     uint32_t lastBefore = c->recno();
@@ -365,20 +381,8 @@ TEST(CdxShared, ReaderSeesAnotherWritersChangesThroughTheCounter)
 // unfinished-write mark), sends it to the file under the lock.
 TEST(CdxShared, LooksWithoutTheLockTrustTheCacheOnlyWhileTheFileShowsNoChange)
 {
-    std::mt19937 rng(8);
-    TempDir dir;
-    MemTable table(zarvxFields());
-    for (uint32_t i = 0; i < 3000; ++i)
-        table.append(zarvxRow(table, rng, i));
-    zarvxIndex(dir.file("z.cdx"), table, true);
-    CdxOptions opt;
-    opt.lock = LockPolicy::Shared;
-    opt.layout = &table;
-    opt.compiler = [](const std::string &e, const RecordSource &l) {
-        return testKeyCompiler(e, l);
-    };
-    auto writer = CdxIndex::open(dir.file("z.cdx"), opt);
-    auto reader = CdxIndex::open(dir.file("z.cdx"), opt);
+    TwoStations s(8, 3000);
+    auto &[rng, dir, table, writer, reader] = s;
     auto c = reader->cursor(0);
     auto walk = [&] {
         size_t n = 0;
