@@ -150,7 +150,7 @@ void report(const std::string &name, int64_t rows, const Timed &t, double units,
         std::snprintf(rateText, sizeof rateText, "%7.2fM %s/s", rate / 1e6, unit);
     else
         std::snprintf(rateText, sizeof rateText, "%7.1fk %s/s", rate / 1e3, unit);
-    std::printf("%-44s %8" PRId64 " %9.3f s %9.3f s cpu  %-22s %s%s\n", name.c_str(), rows, t.wall,
+    std::printf("%-48s %8" PRId64 " %9.3f s %9.3f s cpu  %-22s %s%s\n", name.c_str(), rows, t.wall,
                 t.cpu, rateText, check.c_str(), ok ? "" : "  MISMATCH");
     std::fflush(stdout);
     if (!ok)
@@ -192,17 +192,25 @@ void createWithTags(Environment &env, const std::string &path, size_t tags)
 
 // Appends rows 1..n (exclusive ones kept back and written together, unless `eachPost`); the
 // time includes the close that writes what is kept back.
+// A shared table's rows may go in write batches of `perBatch` rows (0: none).
 Timed appendRows(Environment &env, const std::string &path, int64_t n, bool exclusive,
-                 bool eachPost = false)
+                 bool eachPost = false, int64_t perBatch = 0)
 {
     auto t = openTable(env, path, exclusive);
     Fields f(*t);
     t->setWriteBehind(!eachPost);
     return timed([&] {
+        std::unique_ptr<Table::WriteBatch> batch;
         for (int64_t i = 1; i <= n; ++i) {
+            if (perBatch && (i - 1) % perBatch == 0)
+                batch = std::make_unique<Table::WriteBatch>(*t);
             t->append();
             fill(*t, f, i);
             t->post();
+            if (batch && (i % perBatch == 0 || i == n)) {
+                batch->finish();
+                batch.reset();
+            }
         }
         t->close();
     });
@@ -403,6 +411,12 @@ void runAll(const fs::path &dir, int64_t n)
     report("shared: append, ZAR_1+ZAR_2", n, tm, double(n), "rows", check, ok);
     fs::remove(shared + ".dbf");
     fs::remove(dir / "SHARED.cdx");
+    createWithTags(env, shared, 2); // as a month calculation writes an employee's rows
+    tm = appendRows(env, shared, n, false, false, 20);
+    std::tie(check, ok) = checkAppended(env, shared, n);
+    report("shared: append, ZAR_1+ZAR_2, 20 per write batch", n, tm, double(n), "rows", check, ok);
+    fs::remove(shared + ".dbf");
+    fs::remove(dir / "SHARED.cdx");
     {
         auto t = openTable(env, plain, false);
         t->setOrder("ZAR_1");
@@ -439,7 +453,7 @@ int main(int argc, char **argv)
     int rc = 0;
     try {
         for (int64_t n : sizes) {
-            std::printf("%-44s %8s %11s %15s  %-22s %s\n", "workload", "rows", "wall", "cpu",
+            std::printf("%-48s %8s %11s %15s  %-22s %s\n", "workload", "rows", "wall", "cpu",
                         "rate", "cross-check");
             runAll(dir, n);
             for (const auto &e : fs::directory_iterator(dir))
