@@ -101,6 +101,24 @@ QString GetKeyValue(const QString &line, const QString &key)
     return found;
 }
 
+QHash<QString, QStringList> KeyValuesByKey(const QString &line, KeyLetters letters)
+{
+    QHash<QString, QStringList> values;
+    ForEachKeyValuePair(line, letters, [&values](const KeyValuePair &p) {
+        values[AnsiUpperCase(p.key)] << p.value;
+        return true;
+    });
+    return values;
+}
+
+QStringList KeyValueLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed(); // also the CR of a CR LF
+    return lines;
+}
+
 QString QuoteKeyValue(const QString &value)
 {
     QString out = QStringLiteral("\"");

@@ -20,6 +20,7 @@
 // follows with ',' or ';' it closes and reopens the quotes ("" ) before going on.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,15 @@ void ForEachKeyValuePair(const QString &line, KeyLetters letters,
 // Latin and Cyrillic letters; empty when there is none, when the pair has no value, or when no
 // ',' or ';' follows it.
 QString GetKeyValue(const QString &line, const QString &key);
+
+// The values of the pairs of `line` by key (upper-cased as KeyValuePair::keyIs compares it),
+// each key's values in line order: "Column=1, Column2=5;" gives COLUMN = {"1", "5"}.
+QHash<QString, QStringList> KeyValuesByKey(const QString &line,
+                                           KeyLetters letters = KeyLetters::Cyrillic);
+
+// The lines of a stored text of key-value lines (a memo): the text split at its line ends (CR LF,
+// or LF alone), each line trimmed. Empty lines stay, so that entry i is line i + 1 of the text.
+QStringList KeyValueLines(const QString &text);
 
 // A value in double quotes, escaped so that GetKeyValue reads it back exactly.
 QString QuoteKeyValue(const QString &value);

@@ -75,17 +75,25 @@ public:
     {
         open_ = openBase(dm, object_, name, tag);
     }
+    ScratchTable(TDMform &dm, const OpenRequest &request) : dm_(dm)
+    {
+        result_ = dm.OpenApDBF(object_, request);
+        open_ = result_.ok();
+    }
     ~ScratchTable() { dm_.CloseTable(object_); }
     ScratchTable(const ScratchTable &) = delete;
     ScratchTable &operator=(const ScratchTable &) = delete;
 
     bool isOpen() const { return open_ && object_.isOpen(); }
+    // What the opener answered (for the request constructor).
+    const OpenResult &openResult() const { return result_; }
     xbase::Table &operator*() const { return *object_.get(); }
     xbase::Table *operator->() const { return object_.get(); }
 
 private:
     TDMform &dm_;
     TableObject object_{QStringLiteral("scratch")};
+    OpenResult result_;
     bool open_ = false;
 };
 
