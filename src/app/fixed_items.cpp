@@ -2,8 +2,6 @@
 
 #include "common/key_value.h"
 #include "common/numbers.h"
-#include "xbase/error.h"
-#include "xbase/table.h"
 
 namespace app {
 
@@ -68,32 +66,6 @@ std::array<int, data::kMenuSizeCount> MenuSizesFromParms(const QString &parms)
             sizes[size_t(i)] = int(size);
     }
     return sizes;
-}
-
-void LoadMenuSizes(xbase::Table &forms, data::UserInfo &user)
-{
-    const int idField = forms.fieldIndex("ID");
-    const int operField = forms.fieldIndex("OPER");
-    const int parmsField = forms.fieldIndex("PARMS");
-    if (idField < 0 || parmsField < 0)
-        return;
-    uint32_t own = 0, common = 0;
-    forms.setOrder("");
-    for (forms.goTop(); !forms.eof(); forms.skip()) {
-        if (QString::fromStdString(forms.text(idField)).trimmed() != QLatin1String("SR"))
-            continue;
-        if (common == 0)
-            common = forms.recno();
-        if (operField >= 0 && int(forms.number(operField)) == user.UserId) {
-            own = forms.recno();
-            break;
-        }
-    }
-    const uint32_t row = own ? own : common;
-    if (row == 0)
-        return;
-    forms.goTo(row);
-    user.menuSizes = MenuSizesFromParms(QString::fromStdString(forms.memoText(parmsField)));
 }
 
 } // namespace app

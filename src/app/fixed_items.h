@@ -8,10 +8,6 @@
 
 #include <map>
 
-namespace xbase {
-class Table;
-}
-
 namespace app {
 
 struct ItemState
@@ -25,12 +21,8 @@ struct ItemState
 // "RasItem", "RzSpacer4" ...). Items not in the map are not governed: visible and enabled.
 std::map<QString, ItemState> FixedItemRules(const data::UserInfo &user);
 
-// The six sizes of a PARMS text ("SizeMainMenu=10, SizeSelfMenu=9, ..."); a missing or empty
-// value keeps 8.
+// The six sizes of a PARMS text (of the operator's FORMS row of kind "SR") ("SizeMainMenu=10,
+// SizeSelfMenu=9, ..."); a missing or empty value keeps 8.
 std::array<int, data::kMenuSizeCount> MenuSizesFromParms(const QString &parms);
-
-// Reads the operator's menu sizes: the FORMS row of kind "SR" kept for his ID, else the first
-// row of kind "SR"; without one the sizes stay as they are. Moves the table's cursor.
-void LoadMenuSizes(xbase::Table &forms, data::UserInfo &user);
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include "app/status_panel.h"
 #include "common/dates.h"
 #include "data/data_module.h"
+#include "data/forms_store.h"
 #include "gui/callout_messenger.h"
 #include "platform/sound_player.h"
 #include "xbase/error.h"
@@ -118,12 +119,12 @@ bool OperatorServices::Login()
 
 void OperatorServices::ApplyOperator()
 {
-    if (dm_ && dm_->OpenApDBF(dm_->TableForm, dbfRequest("FORMS")).ok()) {
-        try {
-            LoadMenuSizes(*dm_->TableForm.get(), user_);
-        } catch (const xbase::Error &) {
-            // Unreadable sizes leave the default ones.
-        }
+    if (dm_) {
+        // The operator's row of the employee list, else the common one; without one (or when
+        // FORMS cannot be read) the sizes stay as they are.
+        data::FormsStore forms(*dm_, user_);
+        if (const data::FormsRow row = forms.operatorRow(QStringLiteral("SR")); row.found())
+            user_.menuSizes = MenuSizesFromParms(row.parms);
     }
     menus_->applyRules(FixedItemRules(user_), user_.menuSizes[data::SizeMainMenu]);
     menus_->setPasswordGlyph(user_.loggedIn);
