@@ -4,8 +4,11 @@
 #include "xbase/error.h"
 #include "xbase/table.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <random>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace mkbase {
 namespace fs = std::filesystem;
@@ -66,19 +69,78 @@ fs::path writeTable(xbase::Environment &env, const TableSpec &tableSpec, const f
     return written;
 }
 
-// A name beside `target` that no other run is using.
-fs::path temporaryBeside(const fs::path &target)
+// The temporary folder a run writes the base into, beside the target: "<target>.tmp-<n>",
+// with "<target>.tmp-<n>.lock" held locked (flock) by the run from before the folder exists
+// until it is renamed or removed. A folder whose lock file is not locked (or missing) was left
+// by a run that was killed: it is removed.
+class TemporaryFolder
 {
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path p = target;
-        p += ".tmp-" + std::to_string(rd() % 1000000);
-        std::error_code ec;
-        if (fs::create_directory(p, ec))
-            return p;
+public:
+    explicit TemporaryFolder(const fs::path &target)
+    {
+        removeStale(target);
+        std::random_device rd;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fs::path p = target;
+            p += ".tmp-" + std::to_string(rd() % 1000000);
+            fs::path lock = p;
+            lock += ".lock";
+            int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0)
+                continue;
+            std::error_code ec;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && fs::create_directory(p, ec)) {
+                path_ = p;
+                lock_ = lock;
+                fd_ = fd;
+                return;
+            }
+            ::close(fd);
+            fs::remove(lock, ec);
+        }
+        throw WriteError("не могу создать временную папку рядом с " + target.string());
     }
-    throw WriteError("не могу создать временную папку рядом с " + target.string());
-}
+    ~TemporaryFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec); // gone already once renamed to the target
+        fs::remove(lock_, ec);
+        ::close(fd_);
+    }
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+
+    const fs::path &path() const { return path_; }
+
+private:
+    static void removeStale(const fs::path &target)
+    {
+        const std::string prefix = target.filename().string() + ".tmp-";
+        std::error_code ec;
+        for (const fs::directory_entry &e : fs::directory_iterator(target.parent_path(), ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(prefix, 0) != 0 || !e.is_directory(ec))
+                continue;
+            const std::string number = name.substr(prefix.size());
+            if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            fs::path lock = e.path();
+            lock += ".lock";
+            int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd); // a run writing now
+                continue;
+            }
+            fs::remove_all(e.path(), ec);
+            fs::remove(lock, ec);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    fs::path path_, lock_;
+    int fd_ = -1;
+};
 
 void checkTarget(const fs::path &outDir)
 {
@@ -121,8 +183,9 @@ void writeBase(const BaseSource &base, const fs::path &outDir, const WriteOption
     checkTarget(outDir);
     fs::path absolute = fs::absolute(outDir);
     fs::create_directories(absolute.parent_path());
-    fs::path temp = temporaryBeside(absolute);
-    try {
+    const TemporaryFolder folder(absolute);
+    const fs::path &temp = folder.path();
+    {
         xbase::Environment env;
         for (const TableSpec &tableSpec : base.tables) {
             fs::path written;
@@ -138,10 +201,6 @@ void writeBase(const BaseSource &base, const fs::path &outDir, const WriteOption
         if (fs::exists(absolute))
             fs::remove(absolute); // empty, checked above
         fs::rename(temp, absolute);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove_all(temp, ec);
-        throw;
     }
 }
 

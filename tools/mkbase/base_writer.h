@@ -36,8 +36,9 @@ struct WriteOptions
 
 // Writes the base into `outDir`, which must not exist or be empty: a folder holding files may
 // be someone's base and is never written over. The tables are written into a temporary folder
-// beside it that takes its name only when everything was written; on failure nothing is left.
-// Throws WriteError.
+// beside it ("<outDir>.tmp-<n>") that takes its name only when everything was written; on
+// failure nothing is left, and the temporary folders a killed run left beside it are removed
+// by the next run (those of a run still writing are kept). Throws WriteError.
 void writeBase(const BaseSource &base, const std::filesystem::path &outDir,
                const WriteOptions &options = {});
 

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
 
 namespace fs = std::filesystem;
 
@@ -173,6 +176,31 @@ TEST(BaseWriter, IndexHookRunsOnEachOpenTableAndAFailureLeavesNothing)
     EXPECT_FALSE(fs::exists(out));
     // No temporary folder is left beside it either.
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A run that was killed left its temporary folder (and its lock file, or none); the next run
+// removes them, and keeps the folder of a run that is still writing.
+TEST(BaseWriter, TemporaryFoldersOfKilledRunsAreRemoved)
+{
+    TempDir dir;
+    const fs::path out = dir.path() / "base";
+    for (const char *stale : {"base.tmp-111111", "base.tmp-222222"}) {
+        fs::create_directories(dir.path() / stale / "DBF");
+        std::ofstream(dir.path() / stale / "DBF" / "SPRRAB.dbf") << "half written";
+    }
+    std::ofstream(dir.path() / "base.tmp-222222.lock") << "";
+    fs::create_directories(dir.path() / "base.tmp-333333");
+    const int busy = ::open((dir.path() / "base.tmp-333333.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    fs::create_directories(dir.path() / "other.tmp-444444"); // another target's
+
+    mkbase::writeBase(baseSource(), out);
+    std::set<std::string> left;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir.path()))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"base", "base.tmp-333333", "base.tmp-333333.lock",
+                                           "other.tmp-444444"}));
+    ::close(busy);
 }
 
 TEST(BaseWriter, CommandLine)
