@@ -104,6 +104,38 @@ TEST_F(LookupsTest, ALookUpThatCannotSeekByItsTagSaysSoAndAnswersNothing)
     }
 }
 
+// An index that lost a tag of its table's list (as another program may leave it) is damage:
+// the opener rebuilds it, and the look-up answers from the tag it needs.
+TEST_F(LookupsTest, AnIndexThatLostTheLookUpsTagIsRebuiltFirst)
+{
+    addBooks();
+    const struct
+    {
+        const char *table;
+        std::vector<std::pair<std::string, std::string>> leftTags; // the index without the tag
+        std::function<QString()> lookUp;
+        const char *answer;
+    } cases[] = {
+        {"SPRVOP",
+         {{"SVOP_2", "upper(NAMEO)"}},
+         [&] { return data::NameVOP(dm, 110, true); },
+         "Оклад по дням"},
+        {"SPRVOP",
+         {{"SVOP_2", "upper(NAMEO)"}},
+         [&] { return data::GetProp(dm, 110, "PVP") ? QStringLiteral("да") : QString(); },
+         "да"},
+        {"SPRONE", {{"ONE_2", "ID+CODC"}}, [&] { return data::NameNc(dm, 5); }, "Склад"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        dm.CloseAllFiles();
+        makeIndex(std::string("DBF/") + c.table + ".dbf", c.leftTags);
+        messenger.messages.clear();
+        EXPECT_EQ(c.lookUp(), QString::fromUtf8(c.answer));
+        EXPECT_TRUE(errors().empty()) << (errors().empty() ? "" : errors()[0].toStdString());
+    }
+}
+
 TEST_F(LookupsTest, FullNamesOfTheCurrentRow)
 {
     add("SPRRAB", {{"TN", "1"}, {"FAM", "ИВАНОВ"}});
