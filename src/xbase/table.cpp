@@ -94,7 +94,8 @@ void Table::dropWindow() noexcept
         readBuffer_.assign(current_, blank_.size());
         current_ = readBuffer_.data();
     }
-    window_.reset();
+    // The buffer stays for the next window: zeroing a fresh one costs more than reading it.
+    window_->count = 0;
 }
 
 CodePage Table::codePage() const

@@ -127,15 +127,20 @@ const std::vector<ArchivedPayRow> &ArchiveSnapshot::payRows(const std::string &e
         return payRows_;
     payLoaded_ = false;
     payRows_.clear();
+    payBytes_.clear();
     const int vopField = fieldOf(t, "VOP"), smField = fieldOf(t, "SM"),
               mesField = fieldOf(t, "MES");
     {
         ScopeGuard scope(t, employee + w.from, employee + w.to);
         xbase::Table::ReadHold hold(t);
-        for (t.goTop(); !t.eof(); t.skip())
+        for (t.goTop(); !t.eof(); t.skip()) {
+            const size_t at = payBytes_.size();
+            const std::string_view record = t.record();
+            payBytes_ += record;
             payRows_.push_back({int(t.number(vopField)), t.number(smField),
                                 std::string(t.rawField(mesField)),
-                                KeptRecord(t, t.record(), t.recno())});
+                                KeptRecord(t, payBytes_, at, record.size(), t.recno())});
+        }
     }
     payRead_ = std::move(w);
     payLoaded_ = true;

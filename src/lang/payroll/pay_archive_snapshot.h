@@ -18,6 +18,7 @@
 #include "xbase/record_source.h"
 #include "xbase/table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,8 +41,17 @@ public:
         : table_(&table), bytes_(bytes), recno_(recno), found_(found)
     {
     }
+    // A record whose bytes lie in a buffer of many (`at` from its start; the buffer may grow).
+    KeptRecord(xbase::Table &table, const std::string &buffer, size_t at, size_t length,
+               uint32_t recno)
+        : table_(&table), buffer_(&buffer), at_(at), length_(length), recno_(recno), found_(true)
+    {
+    }
     const std::vector<xbase::FieldInfo> &fields() const override { return table_->fields(); }
-    std::string_view record() const override { return bytes_; }
+    std::string_view record() const override
+    {
+        return buffer_ ? std::string_view(*buffer_).substr(at_, length_) : std::string_view(bytes_);
+    }
     std::string memo(int fieldIndex) const override;
     uint32_t recno() const override { return recno_; }
     xbase::CodePage codePage() const override { return table_->codePage(); }
@@ -52,6 +62,8 @@ public:
 private:
     xbase::Table *table_;
     std::string bytes_;
+    const std::string *buffer_ = nullptr;
+    size_t at_ = 0, length_ = 0;
     uint32_t recno_;
     bool found_;
 };
@@ -86,18 +98,14 @@ public:
     void forEachPayRow(const std::string &employee, const std::string &from, const std::string &to,
                        Fn fn)
     {
-        for (const ArchivedPayRow &row : payRows(employee, from, to))
-            if (monthInRange(row.mes, from, to))
-                fn(row);
+        forEachOfMonths(payRows(employee, from, to), from, to, fn);
     }
     // The employee's ARCHIV rows of the months [from, to] in tag ARC_1 order.
     template <class Fn>
     void forEachArchiveRow(const std::string &employee, const std::string &from,
                            const std::string &to, Fn fn)
     {
-        for (const ArchivedEmployeeRow &row : archiveRows(employee, from, to))
-            if (monthInRange(row.mes, from, to))
-                fn(row);
+        forEachOfMonths(archiveRows(employee, from, to), from, to, fn);
     }
     // The PARM row of a month as an exact seek on tag Parm1 finds it (a blank row, not found,
     // when there is none). The rows are kept from one employee to the next while PARM's file
@@ -108,6 +116,19 @@ public:
     void leaveParametersOnPayMonth(const std::string &payMonth);
 
 private:
+    // Both tags order an employee's rows by month: the period's rows lie together.
+    template <class Row, class Fn>
+    static void forEachOfMonths(const std::vector<Row> &rows, const std::string &from,
+                                const std::string &to, Fn &fn)
+    {
+        auto it = std::partition_point(rows.begin(), rows.end(), [&](const Row &r) {
+            return std::string_view(r.mes).substr(0, from.size()) < from;
+        });
+        for (; it != rows.end() && std::string_view(it->mes).substr(0, to.size()) <= to; ++it)
+            if (monthInRange(it->mes, from, to))
+                fn(*it);
+    }
+
     // What a part was read under: another employee, table object, deleted-row rule or filter,
     // or a period outside the months read, means reading it again.
     struct ReadUnder
@@ -131,6 +152,7 @@ private:
     ReadUnder payRead_, archiveRead_;
     bool payLoaded_ = false, archiveLoaded_ = false;
     std::vector<ArchivedPayRow> payRows_;
+    std::string payBytes_; // the records of payRows_, one after another
     std::vector<ArchivedEmployeeRow> archiveRows_;
 };
 

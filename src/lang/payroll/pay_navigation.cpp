@@ -30,7 +30,7 @@ xbase::Table *rowsTable(data::TDMform &dm, const std::string &name)
     data::TableObject *journal = n > 0 && n < 100000 ? dm.JournalTable(int(n)) : nullptr;
     if (!journal)
         return nullptr;
-    return &pay::openTable(dm, *journal, QStringLiteral("JUR%1").arg(n), "JUR1");
+    return &base::openDbf(dm, *journal, QStringLiteral("JUR%1").arg(n), "JUR1");
 }
 
 std::string utf8(const std::string &cp1251)

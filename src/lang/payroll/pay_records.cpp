@@ -6,6 +6,9 @@
 #include "lang/text_format.h"
 
 #include "common/numbers.h"
+#include "xbase/codepage.h"
+
+#include <QDateTime>
 
 namespace lang {
 
@@ -47,6 +50,70 @@ QString employeeName(const xbase::Table &sr)
            QLatin1Char(' ') + trimmedField(sr, "OTCH");
 }
 
+// A field's bytes without the blanks around them (what QString::trimmed() takes off the text).
+std::string_view trimmedBytes(std::string_view bytes, xbase::CodePage cp)
+{
+    auto blank = [cp](char c) {
+        return QChar(char16_t(xbase::toUnicode((unsigned char)c, cp))).isSpace();
+    };
+    while (!bytes.empty() && blank(bytes.front()))
+        bytes.remove_prefix(1);
+    while (!bytes.empty() && blank(bytes.back()))
+        bytes.remove_suffix(1);
+    return bytes;
+}
+
+// FIO of a pay row: the employee's names joined by blanks. Straight from the bytes when both
+// tables share a code page, as they do in a base.
+void setEmployeeName(xbase::Table &t, int field, const xbase::Table &sr)
+{
+    const int names[] = {sr.fieldIndex("FAM"), sr.fieldIndex("IMIA"), sr.fieldIndex("OTCH")};
+    if (sr.codePage() != t.codePage()) {
+        t.setText(field, employeeName(sr).toStdString());
+        return;
+    }
+    std::string name;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            name += ' ';
+        if (names[i] >= 0)
+            name += trimmedBytes(sr.rawField(names[i]), sr.codePage());
+    }
+    t.setRaw(field, name);
+}
+
+// The DATTIME text of the run's stamp, made once per stamp.
+const std::string &stampText(const QDateTime &stamp)
+{
+    static QDateTime made;
+    static std::string text;
+    if (text.empty() || made != stamp) {
+        text = stamp.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")).toStdString();
+        made = stamp;
+    }
+    return text;
+}
+
+// The fields a pay row is filled in, looked up once per table.
+struct RowFields
+{
+    const xbase::Table *table = nullptr;
+    const void *layout = nullptr;
+    int tn, nc, fio, vop, den, chas, zt, sm, np, numdoc, dattime, author;
+};
+
+const RowFields &rowFields(const xbase::Table &t)
+{
+    static RowFields f;
+    if (f.table == &t && f.layout == t.fields().data())
+        return f;
+    auto at = [&](const char *name) { return pay::fieldOf(t, name); };
+    f = {&t,        t.fields().data(), at("TN"),      at("NC"),    at("FIO"),
+         at("VOP"), at("DEN"),         at("CHAS"),    at("ZT"),    at("SM"),
+         at("NP"),  at("NUMDOC"),      at("DATTIME"), at("AUTHOR")};
+    return f;
+}
+
 // The row the write reuses, or 0. The main calculation deleted its rows before it started, so
 // it reuses only a deleted row (a live one is a second write of the same key in this run);
 // other runs take the first row of the key, live or deleted.
@@ -64,22 +131,22 @@ uint32_t reusableRow(data::TDMform &dm, xbase::Table &t, const std::string &key,
 void fillRow(data::TDMform &dm, xbase::Table &t, const PayRowRequest &row, const QString &zt)
 {
     const xbase::Table *sr = dm.TableSR.isOpen() ? dm.TableSR.get() : nullptr;
-    auto setNumber = [&](const char *name, double v) { t.setNumber(pay::fieldOf(t, name), v); };
-    auto setText = [&](const char *name, const QString &v) {
-        t.setText(pay::fieldOf(t, name), v.toStdString());
-    };
-    setNumber("TN", sr ? sr->number(pay::fieldOf(*sr, "TN")) : 0);
-    setNumber("NC", sr && sr->fieldIndex("NC") >= 0 ? sr->number(sr->fieldIndex("NC")) : 0);
-    setText("FIO", sr ? employeeName(*sr) : QString());
-    setNumber("VOP", row.vop);
-    setNumber("DEN", row.den);
-    setNumber("CHAS", row.chas);
-    setText("ZT", zt);
-    setNumber("SM", row.sm);
-    setNumber("NP", dm.CalcNp);
-    setText("NUMDOC", row.numdoc);
-    setText("DATTIME", dm.CalcStamp.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-    setText("AUTHOR", dm.AuthorName);
+    const RowFields &f = rowFields(t);
+    t.setNumber(f.tn, sr ? sr->number(pay::fieldOf(*sr, "TN")) : 0);
+    t.setNumber(f.nc, sr && sr->fieldIndex("NC") >= 0 ? sr->number(sr->fieldIndex("NC")) : 0);
+    if (sr)
+        setEmployeeName(t, f.fio, *sr);
+    else
+        t.setText(f.fio, "");
+    t.setNumber(f.vop, row.vop);
+    t.setNumber(f.den, row.den);
+    t.setNumber(f.chas, row.chas);
+    t.setText(f.zt, zt.toStdString());
+    t.setNumber(f.sm, row.sm);
+    t.setNumber(f.np, dm.CalcNp);
+    t.setText(f.numdoc, row.numdoc.toStdString());
+    t.setText(f.dattime, stampText(dm.CalcStamp));
+    t.setText(f.author, dm.AuthorName.toStdString());
 }
 
 } // namespace

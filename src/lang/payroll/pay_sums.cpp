@@ -258,35 +258,110 @@ const xbase::Expr &compiledCondition(const QString &text, const xbase::Table &vo
     }
 }
 
-double sumByCondition(data::TDMform &dm, const QString &argument)
+// Whether a condition reads nothing but the fields of the payment type's own row (no alias, no
+// function): its answer for a type holds while the payment types read stay the same.
+bool readsTheTypeOnly(const QString &condition)
+{
+    if (condition.contains(QLatin1String("->")))
+        return false;
+    QChar before;
+    for (qsizetype i = 0; i < condition.size(); ++i) {
+        const QChar c = condition[i];
+        if (c == QLatin1Char('(') && (before.isLetterOrNumber() || before == QLatin1Char('_')))
+            return false; // a function call
+        if (c == QLatin1Char('.')) {
+            static const QString dotted[] = {QStringLiteral(".AND."), QStringLiteral(".OR."),
+                                             QStringLiteral(".NOT."), QStringLiteral(".T."),
+                                             QStringLiteral(".F.")};
+            bool known = false;
+            for (const QString &d : dotted)
+                if (condition.mid(i, d.size()) == d) {
+                    i += d.size() - 1;
+                    known = true;
+                    break;
+                }
+            if (!known)
+                return false;
+            before = QLatin1Char('.');
+            continue;
+        }
+        if (!c.isSpace())
+            before = c;
+    }
+    return true;
+}
+
+// A SUMMA argument as the sums use it, worked out once per argument: its condition for the pay
+// month's rows and for the archive's, and, when it reads the type's row only, its answer for each
+// type.
+struct SumCondition
+{
+    QString payMonth, archive; // the condition texts compiled against SPRVOP
+    bool typeOnly = false;
+    uint64_t typesRead = 0; // pay::paymentTypesRead() the answers were given for
+    std::unordered_map<int, bool> answers;
+};
+
+SumCondition &sumCondition(const std::string &argument, const xbase::Table &vop)
+{
+    static std::unordered_map<std::string, SumCondition> cache;
+    static const xbase::Table *layoutOf = nullptr;
+    if (layoutOf != &vop) {
+        cache.clear();
+        layoutOf = &vop;
+    }
+    auto it = cache.find(argument);
+    if (it != cache.end())
+        return it->second;
+    SumCondition c;
+    QString condition = fromCp1251(argument).toUpper();
+    c.payMonth = propertyCodes().value(condition.trimmed(), condition);
+    c.archive = c.payMonth;
+    c.archive.replace(QLatin1String("ZARVX"), QLatin1String("ZARARC"));
+    c.typeOnly = readsTheTypeOnly(c.payMonth);
+    return cache.emplace(argument, std::move(c)).first->second;
+}
+
+double sumByCondition(data::TDMform &dm, const std::string &argument)
 {
     const Period p = periodOf(dm);
     if (p.from > p.to)
         return 0;
-    QString condition = argument.toUpper();
-    condition = propertyCodes().value(condition.trimmed(), condition);
-
     const std::string employee = pay::employeeKey(dm);
     AccrualTypes accrual(dm);
     xbase::Table &vop = pay::openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
+    SumCondition &condition = sumCondition(argument, vop);
+    if (condition.typesRead != pay::paymentTypesRead()) {
+        condition.answers.clear();
+        condition.typesRead = pay::paymentTypesRead();
+    }
     double sum = 0;
     auto addWhen = [&](const xbase::Expr &cond) {
         return [&](const PayRow &row) {
             const pay::PaymentTypeRow &type = pay::paymentType(dm, row.vop);
-            if (!type.found() || !cond.evalBool(type))
+            if (!type.found())
                 return;
-            sum += accrual(row.vop) ? row.sm : -row.sm;
+            bool holds = false;
+            if (condition.typeOnly && condition.typesRead == pay::paymentTypesRead()) {
+                auto known = condition.answers.find(row.vop);
+                if (known == condition.answers.end())
+                    known = condition.answers.emplace(row.vop, cond.evalBool(type)).first;
+                holds = known->second;
+            } else {
+                holds = cond.evalBool(type);
+            }
+            if (holds)
+                sum += accrual(row.vop) ? row.sm : -row.sm;
         };
     };
     if (p.holdsPayMonth()) {
         pay::openTable(dm, dm.TableZarRas, "ZARVX", "ZAR_1");
-        walkPayMonth(dm, dm.TableZarRas, employee, addWhen(compiledCondition(condition, vop)));
+        walkPayMonth(dm, dm.TableZarRas, employee,
+                     addWhen(compiledCondition(condition.payMonth, vop)));
     }
     if (p.from < p.payMonth) {
         pay::openTable(dm, dm.TableZarArc, "ZARARC", "NK_1");
-        QString archived = condition;
-        archived.replace(QLatin1String("ZARVX"), QLatin1String("ZARARC"));
-        walkArchive(dm, employee, p, addWhen(compiledCondition(archived, vop)));
+        walkArchive(dm, employee, p, addWhen(compiledCondition(condition.archive, vop)));
     }
     return money(sum);
 }
@@ -447,7 +522,7 @@ std::vector<double> typeArgs(const CallContext &c)
 
 Value summaBody(CallContext &c)
 {
-    return Value::number(sumByCondition(pay::dataModule(), fromCp1251(c.arg(0).toText())));
+    return Value::number(sumByCondition(pay::dataModule(), c.arg(0).toText()));
 }
 
 Value accrualsBody(CallContext &c)

@@ -85,10 +85,13 @@ struct PaymentTypeCache
     std::unordered_map<int, std::unique_ptr<PaymentTypeRow>> rows;
     bool complete = false; // every type of the table is in rows; the others do not exist
 
+    uint64_t reads = 0; // how many times the rows were forgotten
+
     void clear()
     {
         rows.clear();
         complete = false;
+        ++reads;
     }
 };
 
@@ -140,8 +143,15 @@ void readAllPaymentTypes(xbase::Table &t, PaymentTypeCache &cache)
 
 const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
 {
-    xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
     PaymentTypeCache &cache = paymentTypeCache();
+    // Inside a run, with every type read: a look in the rows, nothing else.
+    if (cache.complete && cache.table == dm.TableVOP.get() && cache.table &&
+        cache.stamp == dm.CalcStamp && dm.CalcNp != 0 && dm.CalcStamp.isValid()) {
+        auto it = cache.rows.find(vop);
+        if (it != cache.rows.end() && it->second)
+            return *it->second;
+    }
+    xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
     // Outside a calculation run (CalcNp 0) every call reads the table: the list windows may have
     // changed a payment type since the last run. A new run keeps the rows read by the last one
     // while the file is as it was then.
@@ -161,6 +171,11 @@ const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
         row = cache.complete || !fitsKey(vop) ? notFound(t, vop)
                                               : std::make_unique<PaymentTypeRow>(t, vop);
     return *row;
+}
+
+uint64_t paymentTypesRead()
+{
+    return paymentTypeCache().reads;
 }
 
 void revalidatePaymentTypes()

@@ -23,10 +23,12 @@ using base::strN;
 
 // Opens the DBF\ table on the object (or selects the tag when it is open) and returns it. A
 // table that cannot be opened ends the run with the opener's message.
-inline xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &name,
+inline xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const char *name,
                                const char *tag)
 {
-    return base::openDbf(dm, object, name, tag);
+    if (xbase::Table *t = base::openInOrder(object, tag))
+        return *t;
+    return base::openDbf(dm, object, QString::fromLatin1(name), tag);
 }
 
 // What the file system says of a table file: any write changes it. A run keeps what it read of
@@ -73,6 +75,9 @@ private:
 // keeps them while the table's file is unchanged, so a payment type changed meanwhile is seen
 // by the next employee. Outside a run every call reads the table.
 const PaymentTypeRow &paymentType(data::TDMform &dm, int vop);
+// Changes whenever the rows read so far are forgotten: what was worked out from them holds
+// while it stays.
+uint64_t paymentTypesRead();
 // The next look-up checks whether the table changed since its rows were read (a new employee's
 // run starts).
 void revalidatePaymentTypes();

@@ -3,6 +3,7 @@
 #include "lang/lang_error.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace lang::base {
 
@@ -13,15 +14,32 @@ data::TDMform &dataModule()
     return *data::DMform;
 }
 
+xbase::Table *openInOrder(data::TableObject &object, const char *tag)
+{
+    if (!object.isOpen() || !*tag)
+        return nullptr;
+    const std::string order = object->order();
+    const size_t n = std::strlen(tag);
+    if (order.size() != n)
+        return nullptr;
+    // Tag names are ASCII; the callers mostly write them as they are stored.
+    for (size_t i = 0; i < n; ++i) {
+        char a = order[i], b = tag[i];
+        if (a >= 'a' && a <= 'z')
+            a = char(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z')
+            b = char(b - 'a' + 'A');
+        if (a != b)
+            return nullptr;
+    }
+    return object.get();
+}
+
 xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &folder,
                         const QString &name, const char *tag)
 {
-    // Selecting a tag re-reads the index header under its lock: skip it when the object already
-    // stands in that order, as it does for every call after the first in a calculation.
-    if (object.isOpen() && *tag &&
-        QString::fromStdString(object->order()).compare(QLatin1String(tag), Qt::CaseInsensitive) ==
-            0)
-        return *object.get();
+    if (xbase::Table *t = openInOrder(object, tag))
+        return *t;
     data::OpenRequest request;
     request.folder = folder;
     request.name = name;

@@ -14,6 +14,10 @@ namespace lang::base {
 // The process's data module; a run without an open base ends with a message.
 data::TDMform &dataModule();
 
+// The object's table when it is open and stands in the tag's order already (as it does for
+// every call after the first in a calculation: selecting a tag reads the index header under its
+// lock); nullptr otherwise.
+xbase::Table *openInOrder(data::TableObject &object, const char *tag);
 // Opens the table of the folder ("DBF\", "KLADR\") on the object, or selects the tag when it is
 // open, and returns it. A table that cannot be opened or lacks the tag ends the run.
 xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QString &folder,
@@ -21,6 +25,8 @@ xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, const QStr
 inline xbase::Table &openDbf(data::TDMform &dm, data::TableObject &object, const QString &name,
                              const char *tag)
 {
+    if (xbase::Table *t = openInOrder(object, tag))
+        return *t;
     return openTable(dm, object, QStringLiteral("DBF\\"), name, tag);
 }
 
