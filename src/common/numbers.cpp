@@ -254,28 +254,62 @@ double RoundValue(int decimals, double value)
     return std::signbit(value) ? -r : r;
 }
 
-double TextToNumber(const QString &text)
+namespace {
+
+// TextToNumber on any characters: every '-' flips the sign, ',' and '.' start the fraction,
+// digits count, the rest is skipped.
+template <class Chars> double readNumber(const Chars &t)
 {
-    const QString t = TrimText(text);
     bool negative = false, inFraction = false, anyDigit = false;
-    std::string whole, fraction;
-    for (QChar c : t) {
-        const char16_t u = c.unicode();
+    char digits[48];
+    size_t n = 0;
+    std::string longer;
+    auto put = [&](char c) {
+        if (n < sizeof digits)
+            digits[n++] = c;
+        else {
+            if (longer.empty())
+                longer.assign(digits, n);
+            longer.push_back(c);
+        }
+    };
+    put('0'); // a text that starts with its fraction reads "0.<fraction>"
+    bool pointPut = false;
+    for (auto ch : t) {
+        const unsigned u = unsigned(ch);
         if (u == '-') {
             negative = !negative;
         } else if (u == ',' || u == '.') {
             inFraction = true;
         } else if (u >= '0' && u <= '9') {
             anyDigit = true;
-            (inFraction ? fraction : whole) += char(u);
+            if (inFraction && !pointPut) {
+                put('.');
+                pointPut = true;
+            }
+            put(char(u));
         }
     }
     if (!anyDigit)
         return 0;
-    const std::string s = (whole.empty() ? std::string("0") : whole) + "." + fraction + "0";
+    const std::string_view s = longer.empty() ? std::string_view(digits, n) : longer;
     double v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
     return negative ? -v : v;
+}
+
+} // namespace
+
+double TextToNumber(const QString &text)
+{
+    return readNumber(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.data()), size_t(text.size())));
+}
+
+double BytesToNumber(std::string_view bytes)
+{
+    return readNumber(std::basic_string_view<unsigned char>(
+        reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()));
 }
 
 qint64 TextToInt(const QString &text)

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -26,6 +27,8 @@ double RoundValue(int decimals, double value);
 // "1 234,5" -> 1234.5, "1.2.3" -> 1.23, "--5" -> 5, "abc" -> 0. Long digit runs are read as a
 // double and never fail.
 double TextToNumber(const QString &text);
+// The same for single-byte text (a code page whose digits, signs and separators are ASCII).
+double BytesToNumber(std::string_view bytes);
 
 // Digits of the trimmed text, with a '-' only in first place: " -12a3 " -> -123, "5-3" -> 53.
 // Read as a 64-bit number; a longer run of digits saturates at the 64-bit limits.

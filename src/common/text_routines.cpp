@@ -64,16 +64,30 @@ QString StrRight(const QString &text, int count)
 
 namespace {
 
-// Start and end (exclusive, 0-based) of token n in `t`, untrimmed; false when missing.
-bool findToken(const QString &t, int n, const QString &delim, qsizetype &start, qsizetype &end)
+// The token routines work alike on Unicode text and on single-byte text: a view of code units.
+template <class Unit> using Units = std::basic_string_view<Unit>;
+
+template <class Unit> Units<Unit> trimmedUnits(Units<Unit> t)
 {
-    if (t.isEmpty() || n < 1)
+    while (!t.empty() && unsigned(t.front()) <= 32)
+        t.remove_prefix(1);
+    while (!t.empty() && unsigned(t.back()) <= 32)
+        t.remove_suffix(1);
+    return t;
+}
+
+// Start and end (exclusive, 0-based) of token n in `t`, untrimmed; false when missing. Only a
+// one-unit delimiter splits.
+template <class Unit>
+bool findToken(Units<Unit> t, int n, Units<Unit> delim, size_t &start, size_t &end)
+{
+    if (t.empty() || n < 1)
         return false;
     const bool splits = delim.size() == 1;
     start = 0;
     for (int k = 1;; ++k) {
-        end = splits ? t.indexOf(delim[0], start) : -1;
-        if (end < 0)
+        end = splits ? t.find(delim[0], start) : Units<Unit>::npos;
+        if (end == Units<Unit>::npos)
             end = t.size();
         if (k == n)
             return true;
@@ -83,50 +97,99 @@ bool findToken(const QString &t, int n, const QString &delim, qsizetype &start, 
     }
 }
 
+template <class Unit> Units<Unit> tokenOf(Units<Unit> text, int n, Units<Unit> delim)
+{
+    const Units<Unit> t = trimmedUnits(text);
+    size_t start, end;
+    if (!findToken(t, n, delim, start, end))
+        return {};
+    return trimmedUnits(t.substr(start, end - start));
+}
+
+// The trimmed text with token n (without its blanks) replaced: the part before, the new value,
+// the part after. False when the text is to stay as it is (trimmed).
+template <class Unit>
+bool tokenPlace(Units<Unit> text, int n, Units<Unit> delim, Units<Unit> &t, size_t &start,
+                size_t &end)
+{
+    t = trimmedUnits(text);
+    if (!findToken(t, n, delim, start, end))
+        return false;
+    while (start < end && unsigned(t[start]) <= 32)
+        ++start;
+    while (end > start && unsigned(t[end - 1]) <= 32)
+        --end;
+    return start != end;
+}
+
+template <class Unit> int tokenIndex(Units<Unit> list, Units<Unit> value, Units<Unit> delim)
+{
+    if (delim.size() != 1)
+        return 0;
+    const Units<Unit> t = trimmedUnits(list);
+    int count = 0;
+    size_t from = 0;
+    for (size_t at = t.find(delim[0]); at != Units<Unit>::npos; at = t.find(delim[0], from)) {
+        ++count;
+        if (t.substr(from, at - from) == value)
+            return count;
+        from = at + 1;
+    }
+    return 0;
+}
+
+Units<char16_t> units(const QString &s)
+{
+    return {reinterpret_cast<const char16_t *>(s.constData()), size_t(s.size())};
+}
+
+QString text(Units<char16_t> u)
+{
+    return QString(reinterpret_cast<const QChar *>(u.data()), qsizetype(u.size()));
+}
+
 } // namespace
 
 QString GetToken(const QString &text, int n, const QString &delim)
 {
-    const QString t = TrimText(text);
-    qsizetype start, end;
-    if (!findToken(t, n, delim, start, end))
-        return {};
-    return TrimText(t.mid(start, end - start));
+    return ::common::text(tokenOf(units(text), n, units(delim)));
+}
+
+std::string_view GetTokenBytes(std::string_view text, int n, std::string_view delim)
+{
+    return tokenOf(text, n, delim);
 }
 
 QString ReplaceToken(const QString &text, const QString &newValue, int n, const QString &delim)
 {
-    const QString t = TrimText(text);
-    qsizetype start, end;
-    if (!findToken(t, n, delim, start, end))
-        return t;
-    while (start < end && t[start].unicode() <= 32)
-        ++start;
-    while (end > start && t[end - 1].unicode() <= 32)
-        --end;
-    if (start == end)
-        return t;
-    return ReplaceSubstr(t, int(start) + 1, int(end - start), newValue);
+    Units<char16_t> t;
+    size_t start, end;
+    if (!tokenPlace(units(text), n, units(delim), t, start, end))
+        return ::common::text(t);
+    return ReplaceSubstr(::common::text(t), int(start) + 1, int(end - start), newValue);
+}
+
+std::string ReplaceTokenBytes(std::string_view text, std::string_view newValue, int n,
+                              std::string_view delim)
+{
+    std::string_view t;
+    size_t start, end;
+    if (!tokenPlace(text, n, delim, t, start, end))
+        return std::string(t);
+    std::string out;
+    out.reserve(t.size() - (end - start) + newValue.size());
+    out.append(t.substr(0, start)).append(newValue).append(t.substr(end));
+    return out;
 }
 
 int TokenIndex(const QString &list, const QString &value, const QString &delim)
 {
-    if (delim.size() != 1)
-        return 0;
-    const QString t = TrimText(list);
-    QString token;
-    int count = 0;
-    for (QChar c : t) {
-        if (c == delim[0]) {
-            ++count;
-            if (token == value)
-                return count;
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    return 0;
+    return tokenIndex(units(list), units(value), units(delim));
+}
+
+int TokenIndexBytes(std::string_view list, std::string_view value, std::string_view delim)
+{
+    return tokenIndex(list, value, delim);
 }
 
 int CountChar(QChar ch, const QString &text)

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+#include <string_view>
+
 namespace common {
 
 // Removes every character with a code of 32 or less at both ends.
@@ -33,6 +36,12 @@ QString ReplaceToken(const QString &text, const QString &newValue, int n, const 
 // Place (from 1) of value among the delimiter-terminated tokens of the trimmed list, by exact
 // comparison; a last token without a delimiter after it is never compared. 0 when absent.
 int TokenIndex(const QString &list, const QString &value, const QString &delim);
+// The same three on single-byte text (the algorithm language's code page), without going
+// through Unicode; the token is a view into `text`.
+std::string_view GetTokenBytes(std::string_view text, int n, std::string_view delim);
+std::string ReplaceTokenBytes(std::string_view text, std::string_view newValue, int n,
+                              std::string_view delim);
+int TokenIndexBytes(std::string_view list, std::string_view value, std::string_view delim);
 // Occurrences of ch in the trimmed text.
 int CountChar(QChar ch, const QString &text);
 // Position of the n-th (possibly overlapping) occurrence of sub, or of the last one when there

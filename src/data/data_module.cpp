@@ -16,6 +16,10 @@ TDMform::TDMform(xbase::Environment &env, common::Messenger &messenger, QString 
       baseLock_(std::make_unique<BaseLock>())
 {
     env_.setAliasResolver(this);
+    // A month's calculation walks every employee's archive once: the index pages it read stay
+    // of little use, and a base's big indexes would otherwise keep hundreds of megabytes.
+    if (env_.settings().indexCacheBytes == 0)
+        env_.settings().indexCacheBytes = kIndexCacheBytes;
     if (!DMform)
         DMform = this;
     DataModuleCreate();

@@ -30,6 +30,10 @@ namespace data {
 
 class BaseLock;
 
+// How much memory each index of the base may keep of its decoded pages (set in the engine when
+// the environment has no bound of its own).
+constexpr size_t kIndexCacheBytes = size_t(16) << 20;
+
 // What OpenApDBF is asked to open. Folders end in '\': "DBF\", "KLADR\", "work\" lie under the
 // base folder, "COMMONDB\" and the empty folder under the program folder; a name that with its
 // folder is a full path is used as it stands. A name without extension opens name + ".dbf" and

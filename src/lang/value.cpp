@@ -4,24 +4,61 @@
 #include "lang/text_format.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace lang {
 
+Value::TextRep *Value::newText(size_t size)
+{
+    // Texts a program builds are bounded far below this; beyond it the count would not fit.
+    if (size >= std::numeric_limits<uint32_t>::max())
+        throw ERunError(QStringLiteral("Слишком длинная строка"));
+    void *block = std::malloc(offsetof(TextRep, bytes) + size + 1);
+    if (!block)
+        throw std::bad_alloc();
+    TextRep *t = static_cast<TextRep *>(block);
+    t->refs = 1;
+    t->size = uint32_t(size);
+    t->bytes[size] = '\0';
+    return t;
+}
+
+void Value::freeText(TextRep *t) noexcept
+{
+    std::free(t);
+}
+
 Value Value::text(std::string_view cp1251)
 {
+    TextRep *t = newText(cp1251.size());
+    if (!cp1251.empty())
+        std::memcpy(t->bytes, cp1251.data(), cp1251.size());
     Value r;
     r.kind_ = ValueKind::Text;
-    r.u_.t = new TextRep{1, std::string(cp1251)};
+    r.u_.t = t;
+    return r;
+}
+
+Value Value::joined(std::string_view first, std::string_view second)
+{
+    TextRep *t = newText(first.size() + second.size());
+    if (!first.empty())
+        std::memcpy(t->bytes, first.data(), first.size());
+    if (!second.empty())
+        std::memcpy(t->bytes + first.size(), second.data(), second.size());
+    Value r;
+    r.kind_ = ValueKind::Text;
+    r.u_.t = t;
     return r;
 }
 
 Value Value::text(std::string &&cp1251)
 {
-    Value r;
-    r.kind_ = ValueKind::Text;
-    r.u_.t = new TextRep{1, std::move(cp1251)};
-    return r;
+    return text(std::string_view(cp1251));
 }
 
 Value Value::fromQString(const QString &s)
@@ -58,7 +95,7 @@ double Value::toNumberSlow() const
     case ValueKind::Logical:
         return u_.b ? -1.0 : 0.0;
     case ValueKind::Text:
-        return textToNumber(u_.t->s);
+        return textToNumber(rawText());
     case ValueKind::Empty:
         break;
     }
@@ -89,7 +126,7 @@ std::string Value::toText() const
     case ValueKind::Logical:
         return u_.b ? "True" : "False";
     case ValueKind::Text:
-        return u_.t->s;
+        return std::string(rawText());
     case ValueKind::Empty:
         break;
     }
@@ -112,7 +149,7 @@ bool Value::toCondition() const
     case ValueKind::Integer:
         return u_.i != 0;
     case ValueKind::Text: {
-        std::string up = upperCp1251(u_.t->s);
+        std::string up = upperCp1251(rawText());
         size_t b = up.find_first_not_of(' '), e = up.find_last_not_of(' ');
         std::string_view t =
             b == std::string::npos ? std::string_view() : std::string_view(up).substr(b, e - b + 1);
@@ -120,7 +157,7 @@ bool Value::toCondition() const
             return true;
         if (t == "FALSE")
             return false;
-        return textToNumber(u_.t->s) != 0;
+        return textToNumber(rawText()) != 0;
     }
     case ValueKind::Empty:
         break;
@@ -179,13 +216,8 @@ int compareNumbers(double x, double y)
 
 Value plus(const Value &a, const Value &b)
 {
-    if (a.isText() && b.isText()) {
-        std::string s;
-        s.reserve(a.rawText().size() + b.rawText().size());
-        s.append(a.rawText());
-        s.append(b.rawText());
-        return Value::text(std::move(s));
-    }
+    if (a.isText() && b.isText())
+        return Value::joined(a.rawText(), b.rawText());
     double sum = a.toNumber() + b.toNumber();
     if (a.isDate() || b.isDate())
         return checkedDate(sum);

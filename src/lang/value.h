@@ -89,6 +89,8 @@ public:
     static Value text(std::string_view cp1251);
     static Value text(std::string &&cp1251);
     static Value text(const char *cp1251) { return text(std::string_view(cp1251)); }
+    // The two texts one after the other (the text + operator).
+    static Value joined(std::string_view first, std::string_view second);
     // Unicode text converted to CP1251; a character the code page lacks becomes '?'. Use it for
     // texts the system itself makes; user text arrives as CP1251 already.
     static Value fromQString(const QString &s);
@@ -110,7 +112,8 @@ public:
     bool rawLogical() const noexcept { return u_.b; }
     std::string_view rawText() const noexcept
     {
-        return kind_ == ValueKind::Text ? std::string_view(u_.t->s) : std::string_view();
+        return kind_ == ValueKind::Text ? std::string_view(u_.t->bytes, u_.t->size)
+                                        : std::string_view();
     }
 
     // Conversions as the functions and operators need them. A text that is not a number throws
@@ -151,11 +154,15 @@ public:
 
 private:
     double toNumberSlow() const;
+    // The bytes follow the counts in the same block: a text is one allocation.
     struct TextRep
     {
         uint32_t refs;
-        std::string s;
+        uint32_t size;
+        char bytes[1];
     };
+    static TextRep *newText(size_t size);
+    static void freeText(TextRep *t) noexcept;
     void retain() const noexcept
     {
         if (kind_ == ValueKind::Text)
@@ -164,7 +171,7 @@ private:
     void release() noexcept
     {
         if (kind_ == ValueKind::Text && --u_.t->refs == 0)
-            delete u_.t;
+            freeText(u_.t);
     }
 
     ValueKind kind_;

@@ -133,6 +133,8 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string &path, const CdxOptio
     st->options = options;
     int fd = openFile(path, options.readOnly ? O_RDONLY : O_RDWR);
     st->file = std::make_unique<PageFile>(fd, path, options.lock);
+    if (options.cacheBytes)
+        st->file->setCacheBytes(options.cacheBytes);
     st->directory = std::make_unique<Tree>(*st->file, 0, kTagNameLength, ' ');
     std::unique_ptr<CdxIndex> index(new CdxIndex(std::move(st)));
     index->loadDirectory();

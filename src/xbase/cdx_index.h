@@ -40,6 +40,7 @@ struct CdxOptions
     std::shared_ptr<const RecordSource> ownedLayout; // keeps `layout` alive when set
     CdxKeyCompiler compiler;
     bool readOnly = false;
+    size_t cacheBytes = 0; // bound of the decoded pages kept; 0: the page file's own
 };
 
 class CdxIndex : public TableIndex

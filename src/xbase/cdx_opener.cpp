@@ -84,6 +84,7 @@ IndexOpener cdxIndexOpener()
         CdxOptions opt;
         opt.lock = info.exclusive ? cdx::LockPolicy::Exclusive : cdx::LockPolicy::Shared;
         opt.readOnly = info.readOnly;
+        opt.cacheBytes = info.cacheBytes;
         opt.ownedLayout =
             blankLayout(info.fields ? *info.fields : std::vector<FieldInfo>{}, info.codePage);
         opt.layout = opt.ownedLayout.get();

@@ -108,6 +108,7 @@ void openIndex(Environment &env, TableShare &s, const OpenOptions &o, bool expli
     }
     IndexOpenInfo info{s.indexPath, &s.header.fields,         s.codePage, s.exclusive, !s.writable,
                        false,       env.settings().lockWaitMs};
+    info.cacheBytes = env.settings().indexCacheBytes;
     s.index = env.indexOpener()(info);
 }
 

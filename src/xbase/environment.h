@@ -30,6 +30,9 @@ struct Settings
     bool hideDeleted = true;
     int lockWaitMs = 2000;      // how long a lock is retried before LockConflict
     bool syncEveryPost = false; // fsync after every post (hard commit)
+    // How much memory each index opened from now on may keep of the pages it decoded (0: the
+    // index layer's own bound). Its least recently used pages go beyond it.
+    size_t indexCacheBytes = 0;
 };
 
 struct OpenOptions
@@ -56,6 +59,7 @@ struct IndexOpenInfo
     bool readOnly = false;
     bool create = false;
     int lockWaitMs = 2000;
+    size_t cacheBytes = 0; // Settings::indexCacheBytes
 };
 using IndexOpener = std::function<std::unique_ptr<TableIndex>(const IndexOpenInfo &)>;
 

@@ -98,8 +98,10 @@ TEST(TextToNumber, ReadsSignsSeparatorsAndSkipsTheRest)
         {"0.1234567890123", 0.1234567890123},
         {"99999999999999999999", 1e20},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(TextToNumber(QString::fromUtf8(c.text)), c.expected) << c.text;
+        EXPECT_DOUBLE_EQ(BytesToNumber(c.text), c.expected) << c.text; // the same on bytes
+    }
 }
 
 TEST(TextToInt, KeepsDigitsAndLeadingMinus)

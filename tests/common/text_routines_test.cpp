@@ -25,20 +25,47 @@ TEST(Padding, NeverCuts)
     EXPECT_EQ(TrimText(QString("\t\r\n x \x01")), "x");
 }
 
+// Every case holds for Unicode text and for the same single-byte text.
 TEST(Tokens, GetReplaceAndIndex)
 {
-    EXPECT_EQ(GetToken(" a; b ;c", 2, ";"), "b");
-    EXPECT_EQ(GetToken("a;b", 3, ";"), "");
-    EXPECT_EQ(GetToken("a;b", 0, ";"), "");
-    EXPECT_EQ(GetToken("", 1, ";"), "");
-    EXPECT_EQ(GetToken("a;;c", 3, ";"), "c");
-    EXPECT_EQ(GetToken("a;b", 1, ";;"), "a;b");
-    EXPECT_EQ(ReplaceToken("a, b,c", "X", 2, ","), "a, X,c");
-    EXPECT_EQ(ReplaceToken(" a,b ", "X", 5, ","), "a,b");
-    EXPECT_EQ(ReplaceToken("a,,c", "X", 2, ","), "a,,c");
-    EXPECT_EQ(TokenIndex("a,b,c", "c", ","), 0);
-    EXPECT_EQ(TokenIndex("a,b,c,", "c", ","), 3);
-    EXPECT_EQ(TokenIndex("a,b,c,", "B", ","), 0);
+    struct Get
+    {
+        const char *text;
+        int n;
+        const char *delim, *token;
+    } gets[] = {
+        {" a; b ;c", 2, ";", "b"},  {"a;b", 3, ";", ""},      {"a;b", 0, ";", ""},
+        {"", 1, ";", ""},           {"a;;c", 3, ";", "c"},    {"a;b", 1, ";;", "a;b"},
+        {"31,28,31", 2, ",", "28"}, {"\t x ,y", 1, ",", "x"},
+    };
+    for (const Get &g : gets) {
+        EXPECT_EQ(GetToken(g.text, g.n, g.delim), g.token) << g.text << " " << g.n;
+        EXPECT_EQ(GetTokenBytes(g.text, g.n, g.delim), g.token) << g.text << " " << g.n;
+    }
+    struct Replace
+    {
+        const char *text, *value;
+        int n;
+        const char *delim, *result;
+    } replaces[] = {
+        {"a, b,c", "X", 2, ",", "a, X,c"},
+        {" a,b ", "X", 5, ",", "a,b"},
+        {"a,,c", "X", 2, ",", "a,,c"},
+        {"a,b", "long", 1, ",", "long,b"},
+    };
+    for (const Replace &r : replaces) {
+        EXPECT_EQ(ReplaceToken(r.text, r.value, r.n, r.delim), r.result) << r.text;
+        EXPECT_EQ(ReplaceTokenBytes(r.text, r.value, r.n, r.delim), r.result) << r.text;
+    }
+    struct Index
+    {
+        const char *list, *value;
+        int index;
+    } indexes[] = {{"a,b,c", "c", 0}, {"a,b,c,", "c", 3}, {"a,b,c,", "B", 0}, {" a,b,", "a", 1}};
+    for (const Index &i : indexes) {
+        EXPECT_EQ(TokenIndex(i.list, i.value, ","), i.index) << i.list;
+        EXPECT_EQ(TokenIndexBytes(i.list, i.value, ","), i.index) << i.list;
+    }
     EXPECT_EQ(CountChar(',', " a,b, "), 2);
     EXPECT_EQ(CountChar(',', ""), 0);
 }

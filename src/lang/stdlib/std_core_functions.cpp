@@ -4,6 +4,7 @@
 // function libraries.
 #include "lang/function_bodies.h"
 #include "lang/lang_error.h"
+#include "lang/stdlib/stdlib_groups.h"
 #include "lang/text_format.h"
 
 #include <QDate>
@@ -96,17 +97,17 @@ Value atn2Body(CallContext &c)
 
 Value lenBody(CallContext &c)
 {
-    return Value::integer(int32_t(c.arg(0).toText().size()));
+    return Value::integer(int32_t(stdlib::textArg(c, 0).size()));
 }
 
 Value substrBody(CallContext &c)
 {
-    std::string s = c.arg(0).toText();
+    const stdlib::TextArg s = stdlib::textArg(c, 0);
     int32_t from = c.arg(1).toInteger();
     int32_t count = c.argc > 2 ? c.arg(2).toInteger() : 0;
     if (from <= 0 || count < 0 || size_t(from) > s.size())
-        return Value::text(std::string());
-    size_t n = count == 0 ? std::string::npos : size_t(count);
+        return Value::text(std::string_view());
+    size_t n = count == 0 ? std::string_view::npos : size_t(count);
     return Value::text(s.substr(size_t(from - 1), n));
 }
 
@@ -127,7 +128,7 @@ Value chrBody(CallContext &c)
 
 Value ascBody(CallContext &c)
 {
-    std::string s = c.arg(0).toText();
+    const stdlib::TextArg s = stdlib::textArg(c, 0);
     return Value::integer(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
 }
 

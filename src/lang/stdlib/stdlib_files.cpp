@@ -162,10 +162,10 @@ QString nameArg(const CallContext &c, int i)
 }
 
 // The text as the file gets it: UTF-8 after SETCODIR("utf8"), else the program's own bytes.
-std::string encodedForFile(std::string bytes)
+std::string encodedForFile(std::string_view bytes)
 {
     if (languageState().textFileCodePage != "utf8")
-        return bytes;
+        return std::string(bytes);
     return common::WideToUtf8(fromCp1251(bytes)).toStdString();
 }
 

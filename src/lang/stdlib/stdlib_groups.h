@@ -46,17 +46,41 @@ inline Value checkedNumber(double v, const char *what)
     throw ERunError::overflow();
 }
 
-// Argument i as the functions read texts: numbers in the general format, dates dd.mm.yyyy.
-inline std::string textArg(const CallContext &c, int i)
+// The bytes a text argument is read as, kept while other kinds are written as text.
+struct TextArgBytes
 {
-    return c.arg(i).toText();
+    std::string written;
+};
+
+// An argument as the functions read texts (numbers in the general format, dates dd.mm.yyyy):
+// the value's own bytes for a text, which is not copied, else its text. It lives no longer than
+// the call, and is neither copied nor moved.
+class TextArg : private TextArgBytes, public std::string_view
+{
+public:
+    explicit TextArg(const Value &v)
+        : TextArgBytes{v.isText() ? std::string() : v.toText()},
+          std::string_view(v.isText() ? v.rawText() : std::string_view(written))
+    {
+    }
+    explicit TextArg(std::string_view fallback) : std::string_view(fallback) {}
+    TextArg(const TextArg &) = delete;
+    TextArg &operator=(const TextArg &) = delete;
+
+    std::string str() const { return std::string(*this); }
+};
+
+// Argument i as a text.
+inline TextArg textArg(const CallContext &c, int i)
+{
+    return TextArg(c.arg(i));
 }
 
 // Argument i when the call passed it, else the default text (a left-out argument reads as the
-// integer 0, which as a text would be "0").
-inline std::string optionalTextArg(const CallContext &c, int i, std::string_view fallback)
+// integer 0, which as a text would be "0"). The default must outlive the result.
+inline TextArg optionalTextArg(const CallContext &c, int i, std::string_view fallback)
 {
-    return c.argc > i ? c.arg(i).toText() : std::string(fallback);
+    return c.argc > i ? TextArg(c.arg(i)) : TextArg(fallback);
 }
 
 // The system's own (UTF-8 source) text as a value in the Windows code page.

@@ -311,29 +311,30 @@ Value emptyBody(CallContext &c)
 }
 
 // Keeps a leading '-', the digits and the decimal points of the trimmed text; more than one
-// point gives 0.
+// point gives 0. What is kept is read as the common procedure reads numbers.
 Value valBody(CallContext &c)
 {
-    const std::string s = stdlib::textArg(c, 0);
+    const stdlib::TextArg s = stdlib::textArg(c, 0);
     size_t b = 0, e = s.size();
     while (b < e && (unsigned char)s[b] <= ' ')
         ++b;
     while (e > b && (unsigned char)s[e - 1] <= ' ')
         --e;
-    std::string kept;
+    std::string kept; // a number's few characters stay in the string itself
     int points = 0;
+    auto keep = [&](char ch) { kept.push_back(ch); };
     for (size_t i = b; i < e; ++i) {
         const char ch = s[i];
         if ((ch == '-' && i == b) || isDigit((unsigned char)ch))
-            kept.push_back(ch);
+            keep(ch);
         else if (ch == '.') {
-            kept.push_back(ch);
+            keep(ch);
             ++points;
         }
     }
     if (points > 1)
         return Value::number(0);
-    return Value::number(common::TextToNumber(QString::fromLatin1(kept)));
+    return Value::number(common::BytesToNumber(kept));
 }
 
 Value hexBody(CallContext &c)

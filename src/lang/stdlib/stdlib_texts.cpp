@@ -15,6 +15,7 @@ namespace {
 
 using stdlib::checkTextLength;
 using stdlib::optionalTextArg;
+using stdlib::TextArg;
 using stdlib::textArg;
 
 Value text(std::string s)
@@ -48,18 +49,18 @@ std::string_view trimBoth(std::string_view s)
 
 Value leftBody(CallContext &c)
 {
-    const std::string s = textArg(c, 0);
+    const TextArg s = textArg(c, 0);
     const int32_t n = c.arg(1).toInteger();
-    return text(n <= 0 ? std::string() : s.substr(0, size_t(n)));
+    return Value::text(n <= 0 ? std::string_view() : s.substr(0, size_t(n)));
 }
 
 Value rightBody(CallContext &c)
 {
-    const std::string s = textArg(c, 0);
+    const TextArg s = textArg(c, 0);
     const int32_t n = c.arg(1).toInteger();
     if (n <= 0)
-        return text({});
-    return text(size_t(n) < s.size() ? s.substr(s.size() - size_t(n)) : s);
+        return Value::text(std::string_view());
+    return Value::text(size_t(n) < s.size() ? s.substr(s.size() - size_t(n)) : std::string_view(s));
 }
 
 std::string repeat(std::string_view s, int32_t n)
@@ -91,30 +92,42 @@ enum class PadSide
     Centre
 };
 
+// The fill put `count` times; a one-character fill at once.
+void appendFill(std::string &out, std::string_view fill, int32_t count)
+{
+    if (count <= 0 || fill.empty())
+        return;
+    if (fill.size() == 1)
+        out.append(size_t(count), fill[0]);
+    else
+        out += repeat(fill, count);
+}
+
 // The text cut to width (0: whole, negative: empty), then the fill put width - length times in
 // front, behind, or split with the smaller half in front.
 Value pad(CallContext &c, PadSide side)
 {
-    std::string s = textArg(c, 0);
+    const TextArg arg = textArg(c, 0);
+    std::string_view s = arg;
     const int32_t width = c.arg(1).toInteger();
-    const std::string fill = optionalTextArg(c, 2, " ");
+    const TextArg fill = optionalTextArg(c, 2, " ");
     if (width < 0)
         return text({});
     if (width > 0 && s.size() > size_t(width))
-        s.resize(size_t(width));
+        s = s.substr(0, size_t(width));
     if (width == 0 || s.size() >= size_t(width))
-        return text(std::move(s));
+        return Value::text(s);
     const int32_t missing = width - int32_t(s.size());
-    switch (side) {
-    case PadSide::Left:
-        return text(repeat(fill, missing) + s);
-    case PadSide::Right:
-        return text(s + repeat(fill, missing));
-    case PadSide::Centre:
-        break;
-    }
-    const int32_t front = missing / 2;
-    return text(repeat(fill, front) + s + repeat(fill, missing - front));
+    const int32_t front = side == PadSide::Left    ? missing
+                          : side == PadSide::Right ? 0
+                                                   : missing / 2;
+    checkTextLength(double(missing) * double(fill.size()));
+    std::string out;
+    out.reserve(s.size() + size_t(missing) * fill.size());
+    appendFill(out, fill, front);
+    out.append(s);
+    appendFill(out, fill, missing - front);
+    return text(std::move(out));
 }
 
 Value padlBody(CallContext &c)
@@ -130,17 +143,16 @@ Value padcBody(CallContext &c)
     return pad(c, PadSide::Centre);
 }
 
-Value alltrimBody(CallContext &c)
+// A trimmed text value: the argument itself when nothing is trimmed.
+template <std::string_view (*Trim)(std::string_view)> Value trimmed(CallContext &c)
 {
-    return text(std::string(trimBoth(textArg(c, 0))));
-}
-Value ltrimBody(CallContext &c)
-{
-    return text(std::string(trimLeft(textArg(c, 0))));
-}
-Value rtrimBody(CallContext &c)
-{
-    return text(std::string(trimRight(textArg(c, 0))));
+    const Value &v = c.arg(0);
+    if (v.isText()) {
+        const std::string_view t = Trim(v.rawText());
+        return t.size() == v.rawText().size() ? v : Value::text(t);
+    }
+    const TextArg s = textArg(c, 0);
+    return Value::text(Trim(s));
 }
 
 Value upperBody(CallContext &c)
@@ -154,7 +166,7 @@ Value lowerBody(CallContext &c)
 
 Value properBody(CallContext &c)
 {
-    std::string s = textArg(c, 0);
+    std::string s = textArg(c, 0).str();
     bool wordStart = true;
     for (char &ch : s) {
         const unsigned char b = (unsigned char)ch;
@@ -168,7 +180,7 @@ Value properBody(CallContext &c)
 // The first character of argument 0 by a test; an empty text tests false.
 template <bool (*Test)(unsigned char)> Value firstCharIs(CallContext &c)
 {
-    const std::string s = textArg(c, 0);
+    const TextArg s = textArg(c, 0);
     return Value::logical(!s.empty() && Test((unsigned char)s[0]));
 }
 
@@ -200,15 +212,20 @@ std::vector<size_t> matchPositions(std::string_view what, std::string_view s)
     return at;
 }
 
-// The n-th match from the left; the last one when there are fewer or n is 0.
+// The n-th match from the left, overlapping ones included; the last one when there are fewer
+// or n is 0.
 int32_t nthFromLeft(std::string_view what, std::string_view s, int32_t n)
 {
-    const std::vector<size_t> at = matchPositions(what, s);
-    if (at.empty())
+    if (what.empty() || what.size() > s.size())
         return 0;
-    if (n >= 1 && size_t(n) <= at.size())
-        return int32_t(at[size_t(n) - 1]);
-    return int32_t(at.back());
+    size_t last = std::string_view::npos;
+    int32_t seen = 0;
+    for (size_t p = s.find(what); p != std::string_view::npos; p = s.find(what, p + 1)) {
+        last = p;
+        if (++seen == n)
+            break;
+    }
+    return last == std::string_view::npos ? 0 : int32_t(last + 1);
 }
 
 Value atBody(CallContext &c)
@@ -236,11 +253,11 @@ Value ratBody(CallContext &c)
 
 Value occursBody(CallContext &c)
 {
-    const std::string what = textArg(c, 0), s = textArg(c, 1);
+    const TextArg what = textArg(c, 0), s = textArg(c, 1);
     int32_t count = 0;
     if (what.empty())
         return Value::integer(0);
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size()))
+    for (size_t p = s.find(what); p != std::string_view::npos; p = s.find(what, p + what.size()))
         ++count;
     return Value::integer(count);
 }
@@ -254,10 +271,10 @@ std::string_view tailFrom(std::string_view s, int64_t from)
 
 Value stuffBody(CallContext &c)
 {
-    const std::string s = textArg(c, 0);
+    const TextArg s = textArg(c, 0);
     const int64_t start = std::max<int64_t>(c.arg(1).toInteger(), 1);
     const int64_t count = c.arg(2).toInteger();
-    std::string out = s.substr(0, std::min(size_t(start - 1), s.size()));
+    std::string out(s.substr(0, std::min(size_t(start - 1), s.size())));
     out += textArg(c, 3);
     out += tailFrom(s, start + count);
     return text(std::move(out));
@@ -267,12 +284,12 @@ Value stuffBody(CallContext &c)
 // when `to` is shorter.
 Value chrtranBody(CallContext &c)
 {
-    const std::string s = textArg(c, 0), from = textArg(c, 1), to = textArg(c, 2);
+    const TextArg s = textArg(c, 0), from = textArg(c, 1), to = textArg(c, 2);
     std::string out;
     out.reserve(s.size());
     for (char ch : s) {
         const size_t p = from.find(ch);
-        if (p == std::string::npos)
+        if (p == std::string_view::npos)
             out.push_back(ch);
         else if (p < to.size())
             out.push_back(to[p]);
@@ -284,8 +301,8 @@ Value chrtranBody(CallContext &c)
 // contains the search text is found again; at most `count` steps (100 when count is 0 or less).
 Value strtranBody(CallContext &c)
 {
-    std::string s = textArg(c, 0);
-    const std::string what = textArg(c, 1), with = textArg(c, 2);
+    std::string s = textArg(c, 0).str();
+    const TextArg what = textArg(c, 1), with = textArg(c, 2);
     int32_t count = c.arg(3).toInteger();
     if (count <= 0)
         count = 100;
@@ -304,9 +321,10 @@ Value strtranBody(CallContext &c)
 // Words of the trimmed text split by a one-character separator; a longer one never matches.
 Value wordBody(CallContext &c)
 {
-    const std::string s(trimBoth(textArg(c, 0)));
+    const TextArg arg = textArg(c, 0);
+    const std::string_view s = trimBoth(arg);
     const int32_t n = c.arg(1).toInteger();
-    const std::string sep = optionalTextArg(c, 2, ",");
+    const TextArg sep = optionalTextArg(c, 2, ",");
     std::string word;
     int32_t current = 1;
     for (char ch : s) {
@@ -318,42 +336,38 @@ Value wordBody(CallContext &c)
     return text(std::string(trimBoth(word)));
 }
 
-QString qArg(const CallContext &c, int i)
-{
-    return fromCp1251(textArg(c, i));
-}
-
-QString separatorArg(const CallContext &c, int i)
-{
-    return fromCp1251(optionalTextArg(c, i, ","));
-}
-
 Value subnumBody(CallContext &c)
 {
-    return stdlib::systemText(
-        common::GetToken(qArg(c, 0), c.arg(1).toInteger(), separatorArg(c, 2)));
+    const TextArg list = textArg(c, 0);
+    const int32_t n = c.arg(1).toInteger();
+    const TextArg separator = optionalTextArg(c, 2, ",");
+    return Value::text(common::GetTokenBytes(list, n, separator));
 }
 
 Value numsubBody(CallContext &c)
 {
-    return Value::integer(common::TokenIndex(qArg(c, 0), qArg(c, 1), separatorArg(c, 2)));
+    const TextArg list = textArg(c, 0), value = textArg(c, 1);
+    const TextArg separator = optionalTextArg(c, 2, ",");
+    return Value::integer(common::TokenIndexBytes(list, value, separator));
 }
 
 Value repsubBody(CallContext &c)
 {
-    return stdlib::systemText(
-        common::ReplaceToken(qArg(c, 0), qArg(c, 1), c.arg(2).toInteger(), separatorArg(c, 3)));
+    const TextArg list = textArg(c, 0), value = textArg(c, 1);
+    const int32_t n = c.arg(2).toInteger();
+    const TextArg separator = optionalTextArg(c, 3, ",");
+    return Value::text(common::ReplaceTokenBytes(list, value, n, separator));
 }
 
 // The fill, then every character followed by the fill again, except blanks, which stand alone.
 Value fillsimbolBody(CallContext &c)
 {
-    const std::string s = textArg(c, 0);
-    const std::string fill = optionalTextArg(c, 1, ".");
+    const TextArg s = textArg(c, 0);
+    const TextArg fill = optionalTextArg(c, 1, ".");
     if (s.empty())
         return text({});
     checkTextLength(double(s.size()) * double(fill.size() + 1));
-    std::string out = fill;
+    std::string out = fill.str();
     for (char ch : s) {
         out.push_back(ch);
         if (ch != ' ')
@@ -373,9 +387,9 @@ void registerStdTextFunctions(BodyTable &t)
     t.standard("PADL", padlBody);
     t.standard("PADR", padrBody);
     t.standard("PADC", padcBody);
-    t.standard("ALLTRIM", alltrimBody);
-    t.standard("LTRIM", ltrimBody);
-    t.standard("RTRIM", rtrimBody);
+    t.standard("ALLTRIM", trimmed<trimBoth>);
+    t.standard("LTRIM", trimmed<trimLeft>);
+    t.standard("RTRIM", trimmed<trimRight>);
     t.standard("UPPER", upperBody);
     t.standard("LOWER", lowerBody);
     t.standard("PROPER", properBody);

@@ -107,6 +107,10 @@ TEST(StdTexts, WordsAndTokens)
         {"NUMSUB('a;b;', 'b', ';')", "2"},
         {"REPSUB('a,b,c', 'X', 2)", "a,X,c"},
         {"REPSUB('а;б;в', 'Ж', 3, ';')", "а;б;Ж"},
+        {"SUBNUM('31,янв,28', 2) + SUBNUM(12, 1)", "янв12"}, // a number is read as its text
+        // Bytes the code page leaves undefined pass through unchanged.
+        {"ASC(SUBNUM(CHR(152) + ',b', 1))", "152"},
+        {"ASC(SUBSTR(REPSUB('a,b', CHR(152), 2, ','), 3))", "152"},
         {"FILLSIMBOL('ab c')", ".a.b. c."},
         {"FILLSIMBOL('abc', '/')", "/a/b/c/"},
         {"FILLSIMBOL('')", ""},
