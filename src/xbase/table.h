@@ -16,7 +16,9 @@
 //  I8. A record and its index entries change inside one index write batch, so while they may
 //      disagree the index carries its unfinished-write mark. A shared append reserves its
 //      record as a deleted blank with its keys; the post makes it the row. A writer that dies
-//      at any moment leaves a deleted blank row at worst, never a live empty one.
+//      at any moment leaves a deleted blank row at worst, never a live empty one. Bulk
+//      appends (setWriteBehind) keep rows and index changes in memory: on disk, rows stand
+//      without their index entries only while the index carries the mark.
 #pragma once
 
 #include "xbase/environment.h"
@@ -89,6 +91,8 @@ public:
     int fieldIndex(std::string_view name) const; // case-insensitive; -1 when none
 
     // Navigation. Moves honour the order, scope, filter and hidden deleted rows; goTo does not.
+    // Positioning reads no record: the cursor reads its record when it first looks at it (a
+    // field, the delete flag, the record image, a filter) and shows the row as it was then.
     uint32_t recCount(); // every record, deleted ones included
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
