@@ -71,29 +71,6 @@ void appendRow(Table &t)
     t.post();
 }
 
-void checkIndex(const std::string &path)
-{
-    Environment env;
-    env.settings().hideDeleted = false;
-    OpenOptions o;
-    o.path = path;
-    o.readOnly = true;
-    o.openIndex = false;
-    auto t = env.open(o);
-    CdxOptions opt;
-    opt.lock = cdx::LockPolicy::Shared;
-    opt.readOnly = true;
-    opt.ownedLayout = blankLayout(t->fields(), t->codePage());
-    opt.layout = opt.ownedLayout.get();
-    opt.compiler = exprKeyCompiler();
-    auto index = CdxIndex::open(path + ".cdx", opt);
-    TableIndex::RecordVisitor all = [&](const std::function<void(const RecordSource &)> &fn) {
-        for (t->goTop(); !t->eof(); t->skip())
-            fn(*t);
-    };
-    (void)index->check(&all);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -118,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         stage([&] { appendRow(*t); });
         stage([&] { t->close(); });
     });
-    stage([&] { checkIndex(path); });
+    stage([&] { (void)checkStructuralIndex(path); });
     // An index that does not open is rebuilt from the tags its file names, as the program does.
     stage([&] {
         std::vector<TagInfo> tags = CdxIndex::readTagDefinitions(path + ".cdx");

@@ -2,6 +2,8 @@
 
 #include "xbase/error.h"
 #include "xbase/expr.h"
+#include "xbase/table.h"
+#include "xbase/table_share.h"
 
 namespace xbase {
 
@@ -76,6 +78,30 @@ CdxKeyCompiler exprKeyCompiler()
         }
         return k;
     };
+}
+
+std::vector<std::string> checkStructuralIndex(const std::string &path, CodePage codePage)
+{
+    Environment env;
+    env.settings().hideDeleted = false;
+    OpenOptions o;
+    o.path = path;
+    o.readOnly = true;
+    o.openIndex = false;
+    o.codePage = codePage;
+    std::unique_ptr<Table> t = env.open(o);
+    CdxOptions opt;
+    opt.lock = cdx::LockPolicy::Shared;
+    opt.readOnly = true;
+    opt.ownedLayout = blankLayout(t->fields(), codePage);
+    opt.layout = opt.ownedLayout.get();
+    opt.compiler = exprKeyCompiler();
+    std::unique_ptr<CdxIndex> index = CdxIndex::open(structuralIndexPath(t->path()), opt);
+    TableIndex::RecordVisitor all = [&](const std::function<void(const RecordSource &)> &fn) {
+        for (t->goTop(); !t->eof(); t->skip())
+            fn(*t);
+    };
+    return index->check(&all);
 }
 
 IndexOpener cdxIndexOpener()

@@ -61,37 +61,12 @@ struct ZarvxBase
     }
 };
 
-TableIndex::RecordVisitor everyRecord(Table &t)
-{
-    return [&t](const std::function<void(const RecordSource &)> &fn) {
-        uint32_t n = t.recCount();
-        for (uint32_t r = 1; r <= n; ++r) {
-            t.goTo(r);
-            fn(t);
-        }
-    };
-}
-
 // What is wrong with the tags of `path` against the table's records (the index error itself
 // when the index does not even open).
 std::vector<std::string> tagProblems(const std::string &path)
 {
-    Environment env;
-    env.settings().hideDeleted = false;
-    OpenOptions o;
-    o.path = path;
-    o.openIndex = false;
-    auto t = env.open(o);
-    CdxOptions opt;
-    opt.lock = cdx::LockPolicy::Shared;
-    opt.readOnly = true;
-    opt.ownedLayout = blankLayout(t->fields(), t->codePage());
-    opt.layout = opt.ownedLayout.get();
-    opt.compiler = exprKeyCompiler();
     try {
-        auto index = CdxIndex::open(path + ".cdx", opt);
-        auto all = everyRecord(*t);
-        return index->check(&all);
+        return checkStructuralIndex(path);
     } catch (const Error &e) {
         EXPECT_TRUE(e.isIndexDamage()) << e.what();
         return {e.what()};
@@ -114,7 +89,7 @@ std::string freshBuild(const ZarvxBase &base)
         for (const auto &[name, expr] : zarvxTags())
             t->createTag(name, expr);
     }
-    return readFile(fresh + ".cdx");
+    return readAll(fresh + ".cdx");
 }
 
 // The update counter differs between two files with the same tags; nothing else may.
@@ -185,7 +160,7 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
                 t->createTag(name, expr);
         }
         EXPECT_EQ(tagProblems(base.path), std::vector<std::string>());
-        expectSameTrees(readFile(base.path + ".cdx"), freshBuild(base));
+        expectSameTrees(readAll(base.path + ".cdx"), freshBuild(base));
     }
     // Some kills must have hit a write, or the test did not exercise the damage path.
     EXPECT_GT(reported, 0) << sound << " rounds left every tag sound";

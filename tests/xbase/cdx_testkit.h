@@ -7,6 +7,8 @@
 #include "xbase/codepage.h"
 #include "xbase/error.h"
 
+#include "table_testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +25,9 @@
 namespace cdxtest {
 
 using namespace xbase;
+using tabletest::errorOf;
+using tabletest::readAll;
+using tabletest::writeAll;
 
 class MemTable : public RecordSource
 {
@@ -171,29 +176,6 @@ inline std::unique_ptr<MemTable> loadDbf(const std::string &path)
     for (uint32_t r = 0; r < count; ++r)
         t->append(b.substr(headerLength + r * recordLength, recordLength));
     return t;
-}
-
-inline std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// The code of the engine error `f` throws; nothing when it throws none.
-template <class F> std::optional<ErrorCode> errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.code;
-    }
-    return std::nullopt;
 }
 
 inline std::vector<std::pair<std::string, uint32_t>> walk(TableIndex &index, int tag)

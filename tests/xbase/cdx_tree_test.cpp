@@ -403,9 +403,9 @@ TEST(CdxShared, LooksWithoutTheLockTrustTheCacheOnlyWhileTheFileShowsNoChange)
     EXPECT_EQ(walk(), table.rows.size());
 
     // A writer that died half way: from now on the reader's looks report the damage.
-    std::string bytes = readFile(dir.file("z.cdx"));
+    std::string bytes = readAll(dir.file("z.cdx"));
     bytes.replace(kUnfinishedMarkOffset, 4, kUnfinishedMark, 4);
-    writeFile(dir.file("z.cdx"), bytes);
+    writeAll(dir.file("z.cdx"), bytes);
     try {
         c->first();
         ADD_FAILURE() << "a look at a marked file went on from the cache";
@@ -413,7 +413,7 @@ TEST(CdxShared, LooksWithoutTheLockTrustTheCacheOnlyWhileTheFileShowsNoChange)
         EXPECT_TRUE(e.isIndexDamage()) << e.what();
     }
     bytes.replace(kUnfinishedMarkOffset, 4, 4, '\0');
-    writeFile(dir.file("z.cdx"), bytes);
+    writeAll(dir.file("z.cdx"), bytes);
     EXPECT_EQ(walk(), table.rows.size());
 }
 

@@ -18,7 +18,8 @@ TEST(CodePage, EveryByteRoundTripsThroughUtf8)
 
 TEST(CodePage, CaseOfCyrillicIncludingYo)
 {
-    struct Case {
+    struct Case
+    {
         CodePage cp;
         const char *lowerUtf8, *upperUtf8;
     } cases[] = {

@@ -110,13 +110,13 @@ TEST(IndexCycles, EveryTraversalStopsWithIndexDamage)
         ASSERT_TRUE(sound.finished);
         ASSERT_EQ(sound.answer, "1500 1500 1500");
     }
-    const std::string original = readFile(z.cdx());
+    const std::string original = readAll(z.cdx());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.place);
         std::string file = original;
         cdxpages::Layout l = cdxpages::layoutOf(file);
         c.damage(file, l.tags.at("ZAR_1"));
-        writeFile(z.cdx(), file);
+        writeAll(z.cdx(), file);
         auto outcome = boundedrun::run([&] { return walkEveryWay(z, "ZAR_1"); });
         ASSERT_TRUE(outcome.finished) << "the walk did not stop";
         EXPECT_EQ(outcome.answer, errorAnswer(ErrorCode::CorruptIndex));
@@ -205,9 +205,9 @@ struct MemoTable
     std::string fpt() const { return path + ".fpt"; }
     void patch(size_t at, std::string_view bytes)
     {
-        std::string f = readFile(fpt());
+        std::string f = readAll(fpt());
         f.replace(at, bytes.size(), bytes);
-        writeFile(fpt(), f);
+        writeAll(fpt(), f);
     }
 };
 
@@ -269,12 +269,12 @@ TEST(MemoHeader, BadBlockSizeOrLengthIsDamage)
 TEST(TagHeaderDamage, AnExpressionThatNoLongerCompilesIsIndexDamage)
 {
     Zarvx z(50);
-    std::string file = readFile(z.cdx());
+    std::string file = readAll(z.cdx());
     cdxpages::Layout l = cdxpages::layoutOf(file);
     size_t expr = l.tags.at("ZAR_4").header + 512;
     ASSERT_EQ(file.substr(expr, 4), "str(");
     file[expr + 3] = '#';
-    writeFile(z.cdx(), file);
+    writeAll(z.cdx(), file);
     try {
         z.open();
         ADD_FAILURE() << "the damaged expression was accepted";
@@ -304,34 +304,11 @@ TEST(TagHeaderDamage, UnstorableExpressionsAreRefusedByCreateTag)
 
 namespace {
 
-// What is wrong with the index of `path` against the table's records.
-std::vector<std::string> indexProblems(const std::string &path)
-{
-    Environment env;
-    env.settings().hideDeleted = false;
-    OpenOptions o;
-    o.path = path;
-    o.openIndex = false;
-    auto t = env.open(o);
-    CdxOptions opt;
-    opt.lock = cdx::LockPolicy::Shared;
-    opt.readOnly = true;
-    opt.ownedLayout = blankLayout(t->fields(), t->codePage());
-    opt.layout = opt.ownedLayout.get();
-    opt.compiler = exprKeyCompiler();
-    auto index = CdxIndex::open(path + ".cdx", opt);
-    TableIndex::RecordVisitor all = [&](const std::function<void(const RecordSource &)> &fn) {
-        for (t->goTop(); !t->eof(); t->skip())
-            fn(*t);
-    };
-    return index->check(&all);
-}
-
 void putMark(const std::string &cdx)
 {
-    std::string f = readFile(cdx);
+    std::string f = readAll(cdx);
     f.replace(cdx::kUnfinishedMarkOffset, 4, cdx::kUnfinishedMark, 4);
-    writeFile(cdx, f);
+    writeAll(cdx, f);
 }
 
 } // namespace
@@ -341,7 +318,7 @@ void putMark(const std::string &cdx)
 TEST(KilledReindex, LeavesTheOldFileWhole)
 {
     Zarvx z(600);
-    const std::string before = readFile(z.cdx());
+    const std::string before = readAll(z.cdx());
     for (auto [tag, percent] : {std::pair{"ZAR_1", 0}, {"ZAR_3", 60}, {"ZAR_6", 100}}) {
         SCOPED_TRACE(std::string(tag) + " at " + std::to_string(percent) + "%");
         auto died = boundedrun::run([&, tag = tag, percent = percent] {
@@ -354,14 +331,14 @@ TEST(KilledReindex, LeavesTheOldFileWhole)
         });
         ASSERT_TRUE(died.finished);
         ASSERT_EQ(died.answer, "");
-        EXPECT_TRUE(readFile(z.cdx()) == before) << "the old index changed";
-        EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+        EXPECT_TRUE(readAll(z.cdx()) == before) << "the old index changed";
+        EXPECT_EQ(checkStructuralIndex(z.path), std::vector<std::string>());
     }
     auto t = z.open(true);
     t->reindex();
     t->close();
     EXPECT_FALSE(std::filesystem::exists(z.cdx() + ".new"));
-    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+    EXPECT_EQ(checkStructuralIndex(z.path), std::vector<std::string>());
 }
 
 // The tag definitions of an index that no longer opens (a writer died in the middle of a
@@ -375,10 +352,10 @@ TEST(DamagedIndexDefinitions, AreReadAndRebuildTheIndex)
         EXPECT_EQ(sound[i].name, zarvxTags()[i].first);
         EXPECT_EQ(sound[i].expression, zarvxTags()[i].second);
     }
-    std::string file = readFile(z.cdx());
+    std::string file = readAll(z.cdx());
     cdxpages::Layout l = cdxpages::layoutOf(file);
     file.replace(l.tags.at("ZAR_2").leaves[1], 24, 24, '\xff'); // a leaf's header
-    writeFile(z.cdx(), file);
+    writeAll(z.cdx(), file);
     putMark(z.cdx());
     EXPECT_EQ(errorOf([&] { z.open(); }), ErrorCode::CorruptIndex);
 
@@ -396,14 +373,14 @@ TEST(DamagedIndexDefinitions, AreReadAndRebuildTheIndex)
     auto t = z.env.open(o);
     t->reindex(read);
     t->close();
-    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+    EXPECT_EQ(checkStructuralIndex(z.path), std::vector<std::string>());
     EXPECT_EQ(z.open()->tagNames().size(), 6u);
 
     // A directory that does not read gives no definitions, only the error.
-    file = readFile(z.cdx());
+    file = readAll(z.cdx());
     l = cdxpages::layoutOf(file);
     file.replace(l.directoryRoot, 24, 24, '\xff');
-    writeFile(z.cdx(), file);
+    writeAll(z.cdx(), file);
     EXPECT_EQ(errorOf([&] { CdxIndex::readTagDefinitions(z.cdx()); }), ErrorCode::CorruptIndex);
 }
 
@@ -427,7 +404,7 @@ TEST(WritesByFileName, KeepTheStructuralIndexCurrent)
         t->setNumber(t->fieldIndex("TN"), 4343);
         t->post();
     }
-    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+    EXPECT_EQ(checkStructuralIndex(z.path), std::vector<std::string>());
     {
         auto t = z.open();
         ASSERT_TRUE(t->setOrder("ZAR_1"));
@@ -460,11 +437,11 @@ TEST(LostTags, CheckFindsThemAndAReindexByTheListIsRefused)
     auto sound = CdxIndex::open(z.cdx(), {});
     EXPECT_EQ(sound->check(), std::vector<std::string>());
     sound.reset();
-    std::string file = readFile(z.cdx());
+    std::string file = readAll(z.cdx());
     const uint32_t directory = cdxpages::layoutOf(file).directoryRoot;
     file[directory + 2] = 1; // one tag of six left in the directory
     file[directory + 3] = 0;
-    writeFile(z.cdx(), file);
+    writeAll(z.cdx(), file);
 
     std::vector<std::string> problems = CdxIndex::open(z.cdx(), {})->check();
     size_t lost = 0, stray = 0;
@@ -479,7 +456,7 @@ TEST(LostTags, CheckFindsThemAndAReindexByTheListIsRefused)
     EXPECT_EQ(t->tagNames().size(), 1u);
     EXPECT_EQ(errorOf([&] { t->reindex(); }), ErrorCode::CorruptIndex);
     t->close();
-    EXPECT_TRUE(readFile(z.cdx()) == file) << "the file is left for a rebuild by a known list";
+    EXPECT_TRUE(readAll(z.cdx()) == file) << "the file is left for a rebuild by a known list";
 }
 
 // A tag built again under its own name gives its old pages to the free list, so the check
@@ -491,7 +468,7 @@ TEST(LostTags, ATagReplacedByCreateTagLeavesNoStrayPage)
     for (int i = 0; i < 3; ++i)
         t->createTag("ZAR_2", "upper(FIO)+str(TN,6)");
     t->close();
-    EXPECT_EQ(indexProblems(z.path), std::vector<std::string>());
+    EXPECT_EQ(checkStructuralIndex(z.path), std::vector<std::string>());
 }
 
 // A writer that died before it counted its rows in the header left the header behind the
@@ -502,12 +479,12 @@ TEST(HeaderCount, AStaleCountIsRepairedByTheNextWritableOpen)
     for (bool exclusive : {false, true}) {
         Zarvx z(25);
         auto headerCount = [&] {
-            std::string b = readFile(z.path + ".dbf");
+            std::string b = readAll(z.path + ".dbf");
             return uint32_t(uint8_t(b[4])) | uint32_t(uint8_t(b[5])) << 8;
         };
-        std::string b = readFile(z.path + ".dbf");
+        std::string b = readAll(z.path + ".dbf");
         b[4] = 20;
-        writeFile(z.path + ".dbf", b);
+        writeAll(z.path + ".dbf", b);
         {
             OpenOptions o;
             o.path = z.path;

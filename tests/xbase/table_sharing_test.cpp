@@ -16,6 +16,7 @@
 #include <thread>
 
 using namespace xbase;
+using tabletest::errorOf;
 using tabletest::HelperProcess;
 using tabletest::openTable;
 using tabletest::ScratchDir;
@@ -47,16 +48,6 @@ protected:
         }
         env.settings().lockWaitMs = 200;
     }
-    template <class F> std::optional<ErrorCode> errorOf(F &&f)
-    {
-        try {
-            f();
-        } catch (const Error &e) {
-            return e.code;
-        }
-        return std::nullopt;
-    }
-
     ScratchDir dir;
     Environment env;
     std::string path;

@@ -1,12 +1,14 @@
 // Helpers for the table engine tests: a scratch folder per test and small table fixtures.
 #pragma once
 
+#include "xbase/error.h"
 #include "xbase/table.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -46,6 +48,17 @@ inline void writeAll(const std::string &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// The code of the engine error `f` throws; nothing when it throws none.
+template <class F> std::optional<xbase::ErrorCode> errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const xbase::Error &e) {
+        return e.code;
+    }
+    return std::nullopt;
 }
 
 inline std::unique_ptr<xbase::Table> openTable(xbase::Environment &env, const std::string &path,

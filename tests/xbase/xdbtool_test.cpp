@@ -66,11 +66,11 @@ TEST(FixtureBar, DumpsAndWalksEqualTheFixtureFiles)
         TempDir dir;
         enginefixtures::copyTable(ft.table, dir.path());
         const std::string dbf = dir.file(std::string(ft.table) + ".dbf");
-        const std::string expectedDump = readFile(fixtures + "/" + ft.table + ".dump.txt");
+        const std::string expectedDump = readAll(fixtures + "/" + ft.table + ".dump.txt");
         EXPECT_TRUE(xdbtool("dump " + dbf) == expectedDump) << "dump differs";
         for (const char *tag : ft.tags) {
             const std::string expected =
-                readFile(fixtures + "/" + ft.table + "." + tag + ".walk.txt");
+                readAll(fixtures + "/" + ft.table + "." + tag + ".walk.txt");
             EXPECT_TRUE(xdbtool("walk " + dbf + " " + tag) == expected) << tag << " as written";
         }
         xdbtool("reindex " + dbf);
@@ -78,7 +78,7 @@ TEST(FixtureBar, DumpsAndWalksEqualTheFixtureFiles)
         EXPECT_TRUE(xdbtool("dump " + dbf) == expectedDump) << "dump after reindex differs";
         for (const char *tag : ft.tags) {
             const std::string expected =
-                readFile(fixtures + "/" + ft.table + "." + tag + ".walk.txt");
+                readAll(fixtures + "/" + ft.table + "." + tag + ".walk.txt");
             EXPECT_TRUE(withoutYo(xdbtool("walk " + dbf + " " + tag)) == withoutYo(expected))
                 << tag << " after our reindex";
         }
@@ -140,9 +140,9 @@ TEST(XdbtoolRepair, ReindexRebuildsAnIndexThatNoLongerOpens)
 {
     TempDir dir;
     const std::string dbf = taggedTable(dir, 30);
-    std::string cdx = readFile(dir.file("T.cdx"));
+    std::string cdx = readAll(dir.file("T.cdx"));
     cdx.replace(24, 4, "WRIT");
-    writeFile(dir.file("T.cdx"), cdx);
+    writeAll(dir.file("T.cdx"), cdx);
     EXPECT_NE(xdbtool("check " + dbf + " || true"), "");
     xdbtool("reindex " + dbf);
     EXPECT_EQ(xdbtool("check " + dbf), "");
@@ -154,7 +154,7 @@ TEST(XdbtoolRepair, LoadByFileNameKeepsTheIndexCurrent)
 {
     TempDir dir;
     const std::string dbf = taggedTable(dir, 40);
-    writeFile(dir.file("rows.csv"), "TN,FIO\n1001,Новый\n");
+    writeAll(dir.file("rows.csv"), "TN,FIO\n1001,Новый\n");
     xdbtool("load " + dbf + " " + dir.file("rows.csv"));
     EXPECT_EQ(xdbtool("check " + dbf), "");
     EXPECT_EQ(xdbtool("seek " + dbf + " TN \"  1001\""), "41\n");

@@ -174,20 +174,7 @@ void checkIndex(const std::string &dbfPath, std::vector<std::string> &problems)
     if (!fileExists(indexPathOf(path)))
         return;
     try {
-        OpenIndex oi = openIndexOf(path, {}, true);
-        Environment env;
-        env.settings().hideDeleted = false;
-        OpenOptions o;
-        o.path = path;
-        o.readOnly = true;
-        o.openIndex = false;
-        o.codePage = codePageOf(path);
-        auto table = env.open(o);
-        TableIndex::RecordVisitor all = [&](const std::function<void(const RecordSource &)> &fn) {
-            for (table->goTop(); !table->eof(); table->skip())
-                fn(*table);
-        };
-        for (const std::string &p : oi.index->check(&all))
+        for (const std::string &p : checkStructuralIndex(path, codePageOf(path)))
             problems.push_back("индекс: " + p);
     } catch (const Error &e) {
         problems.push_back(std::string("индекс: ") + e.what());
