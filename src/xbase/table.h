@@ -40,6 +40,8 @@ namespace xbase {
 
 struct TableShare;
 struct ReadWindow;
+struct KeyWalk;
+struct ChangeStamp;
 
 // A whole record with its memo values (deep copies), for copying rows between tables of the
 // same structure.
@@ -180,6 +182,11 @@ public:
     uint32_t locate(const RowPredicate &condition);
     // Rows visible in the current order, scope, filter and deleted-row rule.
     uint32_t countRows();
+    // The record numbers of a tag's keys within bounds, in key order (key_walk.h). Moves no
+    // cursor; ignores this cursor's order, scope and filter.
+    std::vector<uint32_t> walkKeys(const KeyWalk &walk);
+    // What tells whether any workstation wrote to the table since (change_stamp.h).
+    ChangeStamp changeStamp();
     // Expressions on the current row; ALIAS->FIELD goes through the environment's resolver.
     Expr compile(std::string_view expression) const;
     Value evaluate(std::string_view expression) const;

@@ -1,6 +1,6 @@
 // A second workstation for the sharing and crash tests: reads one command per line on stdin,
 // answers one line on stdout ("ok ...", or "error <code> <message>").
-//   open PATH shared|exclusive   close   edit N   post   lock N   lockfile
+//   open PATH shared|exclusive   close   edit N   post   lock N   lockfile   delete N
 //   append K                     appends K rows, FAM = "<tag>-<i>", with a memo
 //   churn SEED                   appends and edits rows with memos until killed
 //   swap PATH                    replaces the table by a new one (restructure-style) and back,
@@ -94,6 +94,12 @@ bool handle(const std::string &cmd, std::istream &in)
         in >> n;
         table->goTo(n);
         table->edit();
+        reply("ok");
+    } else if (cmd == "delete") {
+        uint32_t n;
+        in >> n;
+        table->goTo(n);
+        table->remove();
         reply("ok");
     } else if (cmd == "post") {
         table->post();
