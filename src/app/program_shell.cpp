@@ -19,6 +19,7 @@
 #include "lang/stdlib/stdlib_system.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
+#include "reports/document/document_window_service.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
 
@@ -120,6 +121,7 @@ ProgramShell::ProgramShell()
     main_->helpServices().setCalculatorHost(CalculatorHostFor(*dm_));
     main_->operatorServices().setDataModule(dm_.get());
     main_->operatorServices().setMessenger(messenger_.get());
+    main_->services().provide(reports::DocumentWindowHandlers(*main_));
     setUpLanguage();
     wireRoad();
 }

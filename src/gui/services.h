@@ -16,13 +16,17 @@
 
 #include <QMarginsF>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
 namespace gui {
+
+class RichTextEditor;
 
 enum class ServiceAnswer
 {
@@ -32,18 +36,26 @@ enum class ServiceAnswer
 };
 
 // A document window the caller fills before it is shown. Files are relative to the base folder.
+// The window is the report engine's (reports/document/print_form.h).
 struct DocumentWindowRequest
 {
-    QString callerName; // the calling window's name
+    QString callerName; // the calling window's object name
+    // The caller's editor: reloaded from saveFile when the document window closes, if the
+    // caller's window is still open then. The caller saves its text to that file first and gives
+    // it as loadFile and saveFile.
+    RichTextEditor *callerEditor = nullptr;
     QString caption;
-    QString loadFile;    // the document shown
-    QString saveFile;    // where the document window saves it
-    QMarginsF marginsMm; // page margins in millimetres; all 0: the document's own
-    bool landscape = false;
+    QString loadFile; // the document shown (.rvf or .rtf)
+    QString saveFile; // written back when the window closes; Save writes it too
+    // Page margins and sheet size in millimetres as the definition sets them; not given: the
+    // document's own. An empty size keeps the document's sheet.
+    std::optional<QMarginsF> marginsMm;
+    QSizeF pageSizeMm;
+    bool landscape = false; // printed and previewed in landscape (the definition's ORIENT 1)
     bool readOnly = false;
-    // Given when the edited text goes back to the caller (a rich-text area of a record window):
-    // called with the file the document window saved the text into.
-    std::function<void(const QString &savedFile)> giveBack;
+    bool readOnlyNote = false; // "Редактирование запрещено" in the status bar
+    bool pageNumbers = false;  // "Лист n из m" above every printed page, after pageTitle
+    QString pageTitle;
 };
 
 // A list window of a kind ("SR", "PSR", "VOP", "TAB", "ZAR", "ZARVED", "ARC", "VED", "KADRS",

@@ -3,6 +3,7 @@
 #include "richtext/rtf.h"
 #include "richtext/rvf_format.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
+#include <numeric>
 
 namespace richtext {
 
@@ -74,40 +76,40 @@ bool saveTextFile(const Document &doc, const QString &path, TextEncoding encodin
     return writeFileAtomically(path, writePlainText(doc, encoding), error);
 }
 
-bool exportPdf(const Document &doc, const QString &path, const PageCaption &caption, QString *error)
+bool exportPdf(const Document &doc, const QString &path, const PageCaption &caption, QString *error,
+               std::optional<PageSetup> page)
 {
-    PageLayout pages(doc, caption);
-    QPdfWriter pdf(path);
-    const PageSetup &setup = doc.pageSetup();
-    pdf.setResolution(300);
-    pdf.setPageSize(QPageSize(setup.paperSizeMm(), QPageSize::Millimeter));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        return setError(
-            error,
-            QStringLiteral("Не удаётся записать файл \"%1\"").arg(QDir::toNativeSeparators(path)));
-    const double scale = pdf.resolution() / kLayoutDpi;
-    for (int p = 1; p <= pages.pageCount(); ++p) {
-        if (p > 1)
-            pdf.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        pages.paintPage(painter, p);
-        painter.restore();
+    PageLayout pages(doc, caption, page);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        const PageSetup setup = page ? *page : doc.pageSetup();
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(setup.paperSizeMm(), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        std::vector<int> sequence(pages.pageCount());
+        std::iota(sequence.begin(), sequence.end(), 1);
+        if (!paintPages(pdf, pdf.resolution(), pages, sequence))
+            return setError(error, QStringLiteral("Не удаётся записать файл \"%1\"")
+                                       .arg(QDir::toNativeSeparators(path)));
     }
-    painter.end();
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 bool exportOdt(const Document &doc, const QString &path, QString *error)
 {
-    QTextDocumentWriter writer(path, "odf");
-    if (!writer.write(doc.textDocument()))
-        return setError(
-            error,
-            QStringLiteral("Не удаётся записать файл \"%1\"").arg(QDir::toNativeSeparators(path)));
-    return true;
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextDocumentWriter writer(&buffer, "odf");
+        if (!writer.write(doc.textDocument()))
+            return setError(error, QStringLiteral("Не удаётся записать файл \"%1\"")
+                                       .arg(QDir::toNativeSeparators(path)));
+    }
+    return writeFileAtomically(path, bytes, error);
 }
 
 bool exportHtml(const Document &doc, const QString &path, const QString &title,

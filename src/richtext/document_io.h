@@ -15,9 +15,13 @@ bool loadDocumentFile(const QString &path, Document &doc, QString *error);
 bool saveDocumentFile(const Document &doc, const QString &path, QString *error);
 
 bool saveTextFile(const Document &doc, const QString &path, TextEncoding encoding, QString *error);
-bool exportPdf(const Document &doc, const QString &path, const PageCaption &caption,
-               QString *error);
+// `page`: the sheet when not the document's own (another orientation).
+bool exportPdf(const Document &doc, const QString &path, const PageCaption &caption, QString *error,
+               std::optional<PageSetup> page = {});
 bool exportOdt(const Document &doc, const QString &path, QString *error);
+// One sheet: each top-level table as cells with its merges, column widths, fonts, fills and
+// lines; each paragraph outside tables one row in column A.
+bool exportXlsx(const Document &doc, const QString &path, QString *error);
 // HTML with the given title; pictures are written beside it as <imagePrefix><n>.<ext>.
 bool exportHtml(const Document &doc, const QString &path, const QString &title,
                 const QString &imagePrefix, QString *error);

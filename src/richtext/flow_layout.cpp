@@ -729,10 +729,10 @@ void FlowLayout::Impl::paintTableRows(QPainter &painter, const LaidTable &t, con
 FlowLayout::FlowLayout(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 FlowLayout::~FlowLayout() = default;
 
-std::unique_ptr<FlowLayout> FlowLayout::build(const Document &doc)
+std::unique_ptr<FlowLayout> FlowLayout::build(const Document &doc, const PageSetup &page)
 {
     auto d = std::make_unique<Impl>();
-    d->page = doc.pageSetup();
+    d->page = page;
     d->text = d->page.textRectPx();
     d->fonts = FontCache(doc.textDocumentAsIs()->defaultFont());
     if (!d->readContent(doc))

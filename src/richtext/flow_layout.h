@@ -51,8 +51,8 @@ class FlowLayout
 {
 public:
     // nullptr when the document holds content this layout does not handle; the caller then
-    // falls back to Qt's paged layout.
-    static std::unique_ptr<FlowLayout> build(const Document &doc);
+    // falls back to Qt's paged layout. The pages are those of `page`.
+    static std::unique_ptr<FlowLayout> build(const Document &doc, const PageSetup &page);
     ~FlowLayout();
 
     int pageCount() const;

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 namespace richtext {
 
@@ -32,15 +33,15 @@ void preparePages(QTextDocument &qd, const PageSetup &page)
 
 } // namespace
 
-PageLayout::PageLayout(const Document &doc, PageCaption caption)
-    : page_(doc.pageSetup()), captionFont_(doc.charFormat(caption.textStyle).font()),
+PageLayout::PageLayout(const Document &doc, PageCaption caption, std::optional<PageSetup> page)
+    : page_(page ? *page : doc.pageSetup()), captionFont_(doc.charFormat(caption.textStyle).font()),
       caption_(std::move(caption)), empty_(doc.isEmpty())
 {
     if (empty_)
         return;
-    flow_ = FlowLayout::build(doc);
+    flow_ = FlowLayout::build(doc, page_);
     if (!flow_)
-        copy_ = doc.clone([&doc](QTextDocument &qd) { preparePages(qd, doc.pageSetup()); });
+        copy_ = doc.clone([this](QTextDocument &qd) { preparePages(qd, page_); });
 }
 
 PageLayout::~PageLayout() = default;
@@ -89,42 +90,45 @@ void PageLayout::paintPage(QPainter &painter, int page) const
 
     if (!caption_.enabled)
         return;
-    // Centred over the text area, its bottom 10 units above the text's top.
+    // Centred over the text area, its bottom 10 units above the text's top. Laid out as the
+    // text is, in layout units: a font drawn straight onto a printer takes the printer's
+    // resolution for its points and came out three times too large.
     painter.save();
-    const QFont &font = captionFont_;
-    painter.setFont(font);
     painter.setPen(Qt::black);
+    QTextLayout layout(captionText(page), captionFont_);
+    layout.setTextOption(QTextOption(Qt::AlignHCenter));
     const QRectF text = textRectPx();
-    const double height = QFontMetricsF(font).height();
-    painter.drawText(QRectF(text.left(), text.top() - height - 10, text.width(), height),
-                     Qt::AlignHCenter | Qt::AlignTop, captionText(page));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(text.width());
+    layout.endLayout();
+    layout.draw(&painter, QPointF(text.left(), text.top() - line.height() - 10));
     painter.restore();
 }
 
 bool printDocument(const Document &doc, QPrinter &printer, const PrintOptions &options,
                    QString *error)
 {
-    PageLayout pages(doc, options.caption);
+    return printPages(PageLayout(doc, options.caption, options.page), printer, options, error);
+}
+
+bool printPages(const PageLayout &pages, QPrinter &printer, const PrintOptions &options,
+                QString *error)
+{
     const int count = pages.pageCount();
     if (count == 0)
         return true;
     const int from = options.fromPage > 0 ? std::min(options.fromPage, count) : 1;
     const int to = options.toPage > 0 ? std::clamp(options.toPage, from, count) : count;
-    const PageSetup &setup = doc.pageSetup();
+    const PageSetup &setup = pages.pageSetup();
     printer.setDocName(options.jobTitle);
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QSizeF(setup.widthMm, setup.heightMm), QPageSize::Millimeter));
     printer.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // The copies are painted here; the printer must not repeat them.
+    printer.setCopyCount(1);
 
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("Не удаётся начать печать на принтере \"%1\"")
-                         .arg(printer.printerName());
-        return false;
-    }
-    const double scale = printer.resolution() / kLayoutDpi;
     std::vector<int> sequence;
     const int copies = std::max(1, options.copies);
     if (options.collate) {
@@ -136,9 +140,25 @@ bool printDocument(const Document &doc, QPrinter &printer, const PrintOptions &o
             for (int c = 0; c < copies; ++c)
                 sequence.push_back(p);
     }
+    if (!paintPages(printer, printer.resolution(), pages, sequence)) {
+        if (error)
+            *error = QStringLiteral("Не удаётся начать печать на принтере \"%1\"")
+                         .arg(printer.printerName());
+        return false;
+    }
+    return true;
+}
+
+bool paintPages(QPagedPaintDevice &device, int resolution, const PageLayout &pages,
+                const std::vector<int> &sequence)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double scale = resolution / kLayoutDpi;
     for (size_t i = 0; i < sequence.size(); ++i) {
         if (i > 0)
-            printer.newPage();
+            device.newPage();
         painter.save();
         painter.scale(scale, scale);
         pages.paintPage(painter, sequence[i]);

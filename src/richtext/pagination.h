@@ -10,7 +10,10 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -26,12 +29,16 @@ struct PageCaption
 class PageLayout
 {
 public:
-    explicit PageLayout(const Document &doc, PageCaption caption = {});
+    // `page`: the sheet to lay out on instead of the document's own (a window that prints in
+    // another orientation than the document was saved in).
+    explicit PageLayout(const Document &doc, PageCaption caption = {},
+                        std::optional<PageSetup> page = {});
     ~PageLayout();
 
     int pageCount() const;
     QSizeF pageSizePx() const; // the sheet, in layout units
     QRectF textRectPx() const; // inside the margins
+    const PageSetup &pageSetup() const { return page_; }
     bool isEmpty() const { return empty_; }
     // "Лист 2 из 5 ", after the title and a blank when there is one; `page` counts from 1.
     QString captionText(int page) const;
@@ -58,6 +65,7 @@ struct PrintOptions
     bool collate = true;
     PageCaption caption;
     QString jobTitle = QStringLiteral("Документ");
+    std::optional<PageSetup> page; // the sheet, when not the document's own
 };
 
 // Prints through a QPrinter set up by the caller (printer name or output file). The printer
@@ -65,5 +73,13 @@ struct PrintOptions
 // as done. Returns false with a message when the printer cannot start.
 bool printDocument(const Document &doc, QPrinter &printer, const PrintOptions &options,
                    QString *error);
+// The same for pages already laid out (their caption and sheet; options.page is not used).
+bool printPages(const PageLayout &pages, QPrinter &printer, const PrintOptions &options,
+                QString *error);
+
+// Paints the pages of `sequence` (from 1, repeats allowed) one per sheet of a device set up
+// for the layout's sheet at `resolution` dots per inch; false when painting cannot start.
+bool paintPages(QPagedPaintDevice &device, int resolution, const PageLayout &pages,
+                const std::vector<int> &sequence);
 
 } // namespace richtext

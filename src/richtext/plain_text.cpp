@@ -21,7 +21,7 @@ QStringList wrapLine(const QString &line, int wrap)
     return out;
 }
 
-static QByteArray toCp1251(const QString &text)
+static QByteArray toCp1251(const QString &text, int *replaced)
 {
     QByteArray out;
     out.reserve(text.size());
@@ -34,13 +34,21 @@ static QByteArray toCp1251(const QString &text)
         std::string utf8;
         xbase::appendUtf8(utf8, ch.unicode());
         const xbase::Encoded plain = xbase::fromUtf8(utf8, xbase::CodePage::Cp1251);
-        out += plain.ok ? QByteArray::fromStdString(plain.bytes) : QByteArray("?");
+        if (plain.ok) {
+            out += QByteArray::fromStdString(plain.bytes);
+        } else {
+            out += '?';
+            if (replaced)
+                ++*replaced;
+        }
     }
     return out;
 }
 
-QByteArray writePlainText(const Document &doc, TextEncoding encoding, int wrap)
+QByteArray writePlainText(const Document &doc, TextEncoding encoding, int wrap, int *replaced)
 {
+    if (replaced)
+        *replaced = 0;
     QString text;
     QStringList lines = doc.textDocument()->toPlainText().split(QLatin1Char('\n'));
     for (const QString &line : lines) {
@@ -51,7 +59,7 @@ QByteArray writePlainText(const Document &doc, TextEncoding encoding, int wrap)
             text += part + QStringLiteral("\r\n");
     }
     if (encoding == TextEncoding::Cp1251)
-        return toCp1251(text);
+        return toCp1251(text, replaced);
     QByteArray out("\xFF\xFE", 2);
     for (QChar ch : text) {
         out += char(ch.unicode() & 0xFF);

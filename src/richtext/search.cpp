@@ -161,4 +161,21 @@ void appendDocument(Document &to, const Document &from, bool pageBreak)
     }
 }
 
+std::unique_ptr<Document> copySelection(const Document &doc, const QTextCursor &selection)
+{
+    auto part = std::make_unique<Document>(doc.styles());
+    part->pageSetup() = doc.pageSetup();
+    for (const Picture &p : doc.pictures())
+        part->registerPicture(p);
+    QTextCursor c(part->textDocument());
+    c.insertFragment(QTextDocumentFragment(selection));
+    // The fragment fills the copy's first paragraph, which keeps its own look: give it the look
+    // of the paragraph the selection starts in.
+    QTextCursor start(selection.document());
+    start.setPosition(selection.selectionStart());
+    QTextCursor first(part->textDocument()->firstBlock());
+    first.setBlockFormat(start.blockFormat());
+    return part;
+}
+
 } // namespace richtext

@@ -4,6 +4,8 @@
 
 #include "richtext/document.h"
 
+#include <memory>
+
 namespace richtext {
 
 struct SearchOptions
@@ -33,5 +35,9 @@ void insertDocument(Document &to, QTextCursor &cursor, const Document &from);
 void insertDocumentAtCaret(Document &to, const Document &from);
 // Appends `from` at the end of `to`, optionally starting on a new page.
 void appendDocument(Document &to, const Document &from, bool pageBreak = false);
+
+// The selection of a cursor as a document of its own, with the source's styles, page setup and
+// pictures (what is copied to the clipboard, and what "print the selection" prints).
+std::unique_ptr<Document> copySelection(const Document &doc, const QTextCursor &selection);
 
 } // namespace richtext

@@ -25,25 +25,6 @@ namespace {
 // documents keeps the styles (mapped onto the target's sheet).
 const char kRvfMime[] = "application/x-mardian-rvf";
 
-// The selection as a document of its own, with the source's styles and pictures.
-std::unique_ptr<richtext::Document> selectionDocument(const richtext::Document &doc,
-                                                      const QTextCursor &selection)
-{
-    auto part = std::make_unique<richtext::Document>(doc.styles());
-    part->pageSetup() = doc.pageSetup();
-    for (const richtext::Picture &p : doc.pictures())
-        part->registerPicture(p);
-    QTextCursor c(part->textDocument());
-    c.insertFragment(QTextDocumentFragment(selection));
-    // The fragment fills the copy's first paragraph, which keeps its own look: give it the look
-    // of the paragraph the selection starts in.
-    QTextCursor start(selection.document());
-    start.setPosition(selection.selectionStart());
-    QTextCursor first(part->textDocument()->firstBlock());
-    first.setBlockFormat(start.blockFormat());
-    return part;
-}
-
 } // namespace
 
 // The Qt view: what it does on its own with formats (pasting HTML) is replaced by what keeps the
@@ -88,7 +69,7 @@ protected:
         const QTextCursor c = textCursor();
         if (c.hasSelection())
             data->setData(QString::fromLatin1(kRvfMime),
-                          richtext::writeRvf(*selectionDocument(editor_->document(), c)));
+                          richtext::writeRvf(*richtext::copySelection(editor_->document(), c)));
         return data;
     }
 
