@@ -11,7 +11,9 @@
 // its 25 employees), to the kopeck, in both passes.
 //
 // Targets: at least 5,000 employees per second at 10,000 and 30,000 employees; the cost of an
-// employee within 1.2 times from 1,000 to 30,000; a calculation's peak memory under 100 MB.
+// employee within 1.2 times from 1,000 to 30,000; a calculation's own memory under 100 MB (its
+// peak resident memory is printed too: it also counts the pages of the table files the engine
+// reads through a mapping, which the system takes back when it needs them).
 //
 //   payroll_bench [N ...]           generate and calculate bases of N employees (1,000 and
 //                                   10,000 unless given)
@@ -28,6 +30,7 @@
 #include "lang/tables/base_work_areas.h"
 #include "xbase/table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -62,15 +65,26 @@ double cpuNow()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// The highest resident memory of this process so far, in megabytes.
-double peakMegabytes()
+// A memory figure of this process from /proc/self/status, in megabytes: VmHWM the highest
+// resident memory so far, RssAnon the memory of its own now, RssFile the pages of files it
+// maps (the engine reads held shared tables through a mapping of their files).
+double statusMegabytes(const char *key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = std::string(key) + ":";
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024;
+        if (line.rfind(prefix, 0) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024;
     return -1;
+}
+
+// The highest of the process's own memory seen by the samples.
+double ownPeak = 0;
+
+void sampleOwnMemory()
+{
+    ownPeak = std::max(ownPeak, statusMegabytes("RssAnon"));
 }
 
 // Messages of the run go to stderr, the first few only: a benchmark has nobody to answer them,
@@ -86,9 +100,16 @@ struct StderrMessenger : common::Messenger
     }
 };
 
-// The month's rows: personnel number -> payment type -> amount in kopecks (whole numbers, so
-// that totals compare exactly).
-using PayRows = std::map<int, std::map<int, long long>>;
+// The month's rows summed by personnel number and payment type, in that order, amounts in
+// kopecks (whole numbers, so that totals compare exactly). Kept small: a check must not weigh
+// on the calculation's peak memory.
+struct PaySum
+{
+    int tn = 0, vop = 0;
+    long long kopecks = 0;
+    bool operator==(const PaySum &) const = default;
+};
+using PayRows = std::vector<PaySum>;
 
 PayRows payRows(data::TDMform &dm)
 {
@@ -99,18 +120,32 @@ PayRows payRows(data::TDMform &dm)
     zar.clearScope();
     zar.setOrder("");
     const int tn = zar.fieldIndex("TN"), vop = zar.fieldIndex("VOP"), sm = zar.fieldIndex("SM");
-    xbase::Table::ReadHold hold(zar);
-    for (zar.goTop(); !zar.eof(); zar.skip())
-        sums[int(zar.number(tn))][int(zar.number(vop))] += std::llround(zar.number(sm) * 100);
+    {
+        xbase::Table::ReadHold hold(zar);
+        for (zar.goTop(); !zar.eof(); zar.skip())
+            sums.push_back(
+                {int(zar.number(tn)), int(zar.number(vop)), std::llround(zar.number(sm) * 100)});
+    }
+    std::sort(sums.begin(), sums.end(), [](const PaySum &a, const PaySum &b) {
+        return a.tn != b.tn ? a.tn < b.tn : a.vop < b.vop;
+    });
+    size_t kept = 0;
+    for (const PaySum &s : sums) {
+        if (kept > 0 && sums[kept - 1].tn == s.tn && sums[kept - 1].vop == s.vop)
+            sums[kept - 1].kopecks += s.kopecks;
+        else
+            sums[kept++] = s;
+    }
+    sums.resize(kept);
+    sums.shrink_to_fit();
     return sums;
 }
 
 long long totalOf(const PayRows &rows)
 {
     long long total = 0;
-    for (const auto &[tn, byVop] : rows)
-        for (const auto &[vop, sm] : byVop)
-            total += sm;
+    for (const PaySum &s : rows)
+        total += s.kopecks;
     return total;
 }
 
@@ -148,8 +183,10 @@ Pass calculateAll(data::TDMform &dm, lang::MainCalculation &calc, const char *na
     }
     sr.setOrder(""); // standing on a row by its number needs no look into the index
     lang::MainCalculation::MonthRun month(calc);
-    for (uint32_t recno : employees) {
-        sr.goTo(recno);
+    for (size_t i = 0; i < employees.size(); ++i) {
+        if (i % 512 == 0)
+            sampleOwnMemory();
+        sr.goTo(employees[i]);
         switch (calc.RunMainCalc()) {
         case lang::MainCalculation::RunResult::Calculated:
             ++p.calculated;
@@ -161,6 +198,7 @@ Pass calculateAll(data::TDMform &dm, lang::MainCalculation &calc, const char *na
             ++p.other;
         }
     }
+    sampleOwnMemory();
     p.wall = now() - t0;
     p.cpu = cpuNow() - cpu0;
     ::access((std::string("payroll_bench: ") + name + " ends").c_str(), F_OK);
@@ -170,13 +208,12 @@ Pass calculateAll(data::TDMform &dm, lang::MainCalculation &calc, const char *na
 // Writes "personnel number, total in kopecks" lines: what the parent checks.
 void writeTotals(const fs::path &file, const PayRows &rows)
 {
+    std::map<int, long long> byEmployee;
+    for (const PaySum &s : rows)
+        byEmployee[s.tn] += s.kopecks;
     std::ofstream out(file);
-    for (const auto &[tn, byVop] : rows) {
-        long long total = 0;
-        for (const auto &[vop, sm] : byVop)
-            total += sm;
+    for (const auto &[tn, total] : byEmployee)
         out << tn << ' ' << total << '\n';
-    }
 }
 
 std::map<int, long long> readTotals(const fs::path &file)
@@ -238,7 +275,9 @@ bool calculateBase(const fs::path &folder)
                 ok = false;
             }
         }
-        std::printf("  peak memory of the calculating process: %.0f MB\n", peakMegabytes());
+        std::printf("  memory of the calculating process: its own (not files) at most %.0f MB; "
+                    "peak resident %.0f MB, of which file pages mapped now %.0f MB\n",
+                    ownPeak, statusMegabytes("VmHWM"), statusMegabytes("RssFile"));
     }
     lang::SetDefaultWorkAreas(nullptr);
     return ok;
@@ -308,16 +347,22 @@ bool benchmark(int employees, const std::map<int, long long> &demo)
     const std::map<int, long long> got = readTotals(totalsFile(folder));
     fs::remove_all(folder);
 
+    // Every employee must get the total of its model in the demo base, and the month the sum.
     long long expected = 0, total = 0;
+    int differ = 0;
     for (int i = 0; i < employees; ++i) {
-        auto it = demo.find(modelTns[size_t(i) % modelTns.size()]);
-        expected += it == demo.end() ? 0 : it->second;
+        auto model = demo.find(modelTns[size_t(i) % modelTns.size()]);
+        const long long want = model == demo.end() ? 0 : model->second;
+        auto mine = got.find(payrollbench::kFirstTn + i);
+        differ += (mine == got.end() ? 0 : mine->second) != want;
+        expected += want;
     }
     for (const auto &[tn, sum] : got)
         total += sum;
-    const bool same = total == expected && !got.empty();
-    std::printf("  month's total %s, expected from the demo base %s (%d models): %s\n",
-                kopecks(total).c_str(), kopecks(expected).c_str(), int(modelTns.size()),
+    const bool same = total == expected && differ == 0 && !got.empty();
+    std::printf("  month's total %s, expected from the demo base %s (%d models); %d employees "
+                "with another total than their model: %s\n",
+                kopecks(total).c_str(), kopecks(expected).c_str(), int(modelTns.size()), differ,
                 same ? "equal" : "DIFFERENT");
     return ok && same;
 }

@@ -129,7 +129,15 @@ std::string formatDate(double dn)
 {
     int y, m, d;
     civilFromDayNumber(dn, y, m, d);
-    char buf[32];
+    if (y >= 0 && y <= 9999) {
+        const char text[10] = {
+            char('0' + d / 10),   char('0' + d % 10),       '.',
+            char('0' + m / 10),   char('0' + m % 10),       '.',
+            char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+            char('0' + y % 10)};
+        return std::string(text, sizeof text);
+    }
+    char buf[32]; // a year arithmetic took beyond four digits
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
     return buf;
 }

@@ -11,6 +11,10 @@ namespace xbase {
 
 namespace {
 
+// Pages of a shared file read through its mapping are let go after about this many bytes.
+constexpr uint64_t kMappedReadsKept = uint64_t(32) << 20;
+constexpr uint64_t kPageBytes = 4096;
+
 // Records kept back are written once they fill this many bytes.
 constexpr size_t kKeepBackBytes = 16 << 20;
 
@@ -88,6 +92,17 @@ const char *RecordFile::mapped(uint32_t recno)
     const uint64_t end = offsetOf(recno) + recordLength_;
     if (end > mapped_ && !mapUpTo(end))
         return nullptr;
+    if (!exclusive_) {
+        // A shared table is read here a few rows at a time all over the file (one employee's
+        // archive, then the next one's): the pages read would all stay with the process. Now
+        // and then they are let go; they stay in the system's cache. Readers copy the record
+        // out at once, so no pointer into the pages outlives this call.
+        mappedReads_ += std::max<uint64_t>(recordLength_, kPageBytes);
+        if (mappedReads_ > kMappedReadsKept) {
+            ::madvise(const_cast<char *>(map_), mapped_, MADV_DONTNEED);
+            mappedReads_ = 0;
+        }
+    }
     return map_ + offsetOf(recno);
 }
 

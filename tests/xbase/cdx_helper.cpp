@@ -7,9 +7,11 @@
 //   order TAG   top   bottom   skip   seek KEY      answer "ok RECNO"
 //   churn SEED                     appends, changes keys, deletes and recalls until killed
 //   writebehind                    keeps appends back (exclusive opens) from now on
+//   batches                        churn works in write batches of eight changes
 //   exit
 #include "station_helper.h"
 
+#include <memory>
 #include <random>
 
 using namespace xbase;
@@ -44,12 +46,20 @@ void appendRows(int k, unsigned seed, uint32_t firstTn, const std::string &label
     }
 }
 
+bool inBatches = false;
+
 [[noreturn]] void churn(unsigned seed)
 {
     std::mt19937 rng(seed);
     Table &t = *table;
     int tn = t.fieldIndex("TN"), fio = t.fieldIndex("FIO");
+    std::unique_ptr<Table::WriteBatch> batch;
     for (uint64_t i = 0;; ++i) {
+        if (inBatches && i % 8 == 0) {
+            if (batch)
+                batch->finish();
+            batch = std::make_unique<Table::WriteBatch>(t);
+        }
         uint32_t n = t.recCount();
         int kind = int(rng() % 8);
         if (kind < 3 || n == 0) {
@@ -119,6 +129,9 @@ bool handle(const std::string &cmd, std::istream &in)
         std::getline(in >> std::ws, key);
         table->seek(key);
         reply(at());
+    } else if (cmd == "batches") {
+        inBatches = true;
+        reply("ok");
     } else if (cmd == "writebehind") {
         table->setWriteBehind(true);
         reply("ok");

@@ -106,7 +106,7 @@ void expectSameTrees(std::string a, std::string b)
 } // namespace
 
 // A station appending, changing keys, deleting and recalling is killed at random moments (in
-// shared use, exclusive, and exclusive with appends kept back).
+// shared use, exclusive, exclusive with appends kept back, and shared in write batches).
 // Afterwards the table opens, every tag is either sound or reported as damaged, and a reindex
 // gives exactly the file a fresh build gives.
 TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
@@ -122,13 +122,16 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
         ASSERT_EQ(a.ask("close"), "ok");
     }
     int reported = 0, sound = 0;
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         {
             Station a;
-            ASSERT_EQ(base.open(a, round % 3 ? "exclusive" : "shared"), "ok");
-            if (round % 3 == 2) // appends and their keys kept back, edits written in place
+            ASSERT_EQ(base.open(a, round % 4 == 1 || round % 4 == 2 ? "exclusive" : "shared"),
+                      "ok");
+            if (round % 4 == 2) // appends and their keys kept back, edits written in place
                 ASSERT_EQ(a.ask("writebehind"), "ok");
+            if (round % 4 == 3) // index pages written once per eight changes
+                ASSERT_EQ(a.ask("batches"), "ok");
             ASSERT_EQ(a.ask("churn " + std::to_string(round)), "ok churning");
             std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 120));
             a.kill();
