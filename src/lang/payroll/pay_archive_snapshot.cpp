@@ -3,6 +3,8 @@
 
 #include "lang/payroll/pay_tables.h"
 
+#include "xbase/change_stamp.h"
+
 #include <algorithm>
 
 namespace lang::pay {
@@ -20,7 +22,7 @@ ArchiveSnapshot *&activeSlot()
 struct KeptParameters
 {
     const xbase::Table *table = nullptr;
-    FileStamp file;
+    xbase::ChangeStamp file;
     std::map<std::string, std::unique_ptr<KeptRecord>> rows;
     // Where PARM was left on the pay month's row, while nothing else moved it.
     bool payMonthKnown = false;
@@ -28,13 +30,13 @@ struct KeptParameters
     bool payMonthEof = false;
     bool checked = false; // the file was looked at for the current employee
 
-    // Forgets what another table object or a changed file read.
-    void checkFor(const xbase::Table &parm)
+    // Forgets what another table object read, or what was read before a station wrote PARM.
+    void checkFor(xbase::Table &parm)
     {
         if (table == &parm && checked)
             return;
-        const FileStamp now = fileStamp(parm.path());
-        if (table != &parm || !(now == file) || !now.known()) {
+        const xbase::ChangeStamp now = parm.changeStamp();
+        if (table != &parm || !xbase::unchangedSince(file, now)) {
             rows.clear();
             payMonthKnown = false;
         }
@@ -219,7 +221,11 @@ ArchiveSnapshotScope::ArchiveSnapshotScope(data::TDMform &dm)
     : snapshot_(dm), previous_(activeSlot())
 {
     activeSlot() = &snapshot_;
-    keptParameters().checked = false; // a new employee: look at PARM's file again
+}
+
+void revalidateParameters()
+{
+    keptParameters().checked = false;
 }
 
 ArchiveSnapshotScope::~ArchiveSnapshotScope()

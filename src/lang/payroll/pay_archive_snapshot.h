@@ -161,7 +161,7 @@ private:
 ArchiveSnapshot *activeArchiveSnapshot();
 
 // Makes a fresh snapshot active while it lives: one employee's main calculation. The PARM rows
-// read are kept for the next one if PARM did not change meanwhile.
+// read are kept for the next one while PARM's change stamp stays (revalidateParameters()).
 class ArchiveSnapshotScope
 {
 public:

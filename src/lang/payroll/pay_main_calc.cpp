@@ -99,7 +99,11 @@ MainCalculation::MonthRun::~MonthRun()
 xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
                                                     std::unique_ptr<xbase::Table::WriteBatch> &own)
 {
+    // Whether payment types and parameters changed is asked once per batch: for each employee,
+    // or for a month run's batch of employees.
     if (!monthBatch_) {
+        pay::revalidatePaymentTypes();
+        pay::revalidateParameters();
         own = std::make_unique<xbase::Table::WriteBatch>(zar);
         return own.get();
     }
@@ -111,6 +115,8 @@ xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
         done->finish();
     }
     if (!b.batch) {
+        pay::revalidatePaymentTypes();
+        pay::revalidateParameters();
         b.batch = std::make_unique<xbase::Table::WriteBatch>(zar);
         b.table = &zar;
         b.employees = 0;
@@ -245,7 +251,6 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
     }
 
     CalcNpReset reset{dm_};
-    pay::revalidatePaymentTypes();
     // The sums of this employee read the archive once; the copy goes when the run ends.
     pay::ArchiveSnapshotScope archive(dm_);
     dm_.CalcNp = kMainCalcNp;

@@ -2,6 +2,7 @@
 #include "lang/payroll/pay_tables.h"
 
 #include "lang/payroll/pay_run_state.h"
+#include "xbase/change_stamp.h"
 
 #include "common/dates.h"
 
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sys/stat.h>
 #include <unordered_map>
 
 namespace lang {
@@ -21,17 +21,6 @@ PayRunState &payRunState()
 }
 
 namespace pay {
-
-FileStamp fileStamp(const std::string &path)
-{
-    struct stat st
-    {
-    };
-    if (::stat(path.c_str(), &st) != 0)
-        return {};
-    return {int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec), int64_t(st.st_size),
-            int64_t(st.st_ino)};
-}
 
 PaymentTypeRow::PaymentTypeRow(xbase::Table &table, int vop) : table_(table), vop_(vop)
 {
@@ -81,7 +70,7 @@ struct PaymentTypeCache
 {
     const xbase::Table *table = nullptr;
     QDateTime stamp;
-    FileStamp file; // of the table when its rows were read
+    xbase::ChangeStamp file; // of the table when its rows were read
     std::unordered_map<int, std::unique_ptr<PaymentTypeRow>> rows;
     bool complete = false; // every type of the table is in rows; the others do not exist
 
@@ -154,11 +143,12 @@ const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
     xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
     // Outside a calculation run (CalcNp 0) every call reads the table: the list windows may have
     // changed a payment type since the last run. A new run keeps the rows read by the last one
-    // while the file is as it was then.
+    // while the table's change stamp says nobody wrote it since.
     const bool inRun = dm.CalcStamp.isValid() && dm.CalcNp != 0;
     if (cache.table != &t || cache.stamp != dm.CalcStamp || !inRun) {
-        const FileStamp now = inRun ? fileStamp(t.path()) : FileStamp();
-        if (!(cache.table == &t && inRun && cache.complete && now == cache.file && now.known()))
+        const xbase::ChangeStamp now = inRun ? t.changeStamp() : xbase::ChangeStamp();
+        if (!(cache.table == &t && inRun && cache.complete &&
+              xbase::unchangedSince(cache.file, now)))
             cache.clear();
         cache.table = &t;
         cache.stamp = dm.CalcStamp;

@@ -31,16 +31,6 @@ inline xbase::Table &openTable(data::TDMform &dm, data::TableObject &object, con
     return base::openDbf(dm, object, QString::fromLatin1(name), tag);
 }
 
-// What the file system says of a table file: any write changes it. A run keeps what it read of
-// a table while the stamp stays (seconds -1: the file could not be looked at).
-struct FileStamp
-{
-    int64_t seconds = -1, nanoseconds = 0, size = 0, inode = 0;
-    bool operator==(const FileStamp &) const = default;
-    bool known() const { return seconds >= 0; }
-};
-FileStamp fileStamp(const std::string &path);
-
 // A payment type's SPRVOP row as it was read, for conditions and properties without a seek per
 // pay row. Its memo fields are read from the table when an expression asks for them.
 class PaymentTypeRow : public xbase::RecordSource
@@ -72,15 +62,18 @@ private:
 // The row of a payment type, read once per calculation run: everything under one CalcStamp
 // while CalcNp marks a run (the runner sets both once per run, the main calculation for every
 // employee). The first look-up of a run reads every type in one walk of the table; a later run
-// keeps them while the table's file is unchanged, so a payment type changed meanwhile is seen
-// by the next employee. Outside a run every call reads the table.
+// keeps them while the table's change stamp says nobody wrote it, so a payment type changed
+// meanwhile is seen by the next employee (in a month run, by the next batch of employees).
+// Outside a run every call reads the table.
 const PaymentTypeRow &paymentType(data::TDMform &dm, int vop);
 // Changes whenever the rows read so far are forgotten: what was worked out from them holds
 // while it stays.
 uint64_t paymentTypesRead();
 // The next look-up checks whether the table changed since its rows were read (a new employee's
-// run starts).
+// run starts, or a month run's next batch of employees).
 void revalidatePaymentTypes();
+// The same for the PARM rows the archive sums keep (pay_archive_snapshot.h).
+void revalidateParameters();
 
 // The logical field of the payment type's SPRVOP row; false when the type or field is missing.
 bool vopProperty(data::TDMform &dm, int vop, const char *field);
