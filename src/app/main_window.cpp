@@ -350,6 +350,11 @@ common::Messenger &MainWindow::messenger() const
     return operators_->messenger();
 }
 
+void MainWindow::ShowHelp()
+{
+    help_->HelpItemClick();
+}
+
 void MainWindow::ShowPayMonth()
 {
     operators_->ShowPayMonth();

@@ -52,6 +52,7 @@ public:
     bool ShowOpenDoc(const QString &kind, const QString &key) override;
     QString HelpTopic() const override { return helpTopic_; }
     void setHelpTopic(const QString &topic) override { helpTopic_ = topic; }
+    void ShowHelp() override;
     bool GroupView() const override { return groupView_; }
     void setGroupView(bool on) override { groupView_ = on; }
     const data::UserInfo &userInfo() const override;
@@ -63,8 +64,12 @@ public:
     gui::Services &services() override { return *services_; }
     void ShowPayMonth() override;
     void ShowStatusBar() override;
+    lang::MainCalculation *mainCalculation() const override { return mainCalculation_; }
     QString baseFolder() const override { return baseFolder_; }
     void restoreBaseFolder() override;
+
+    // The main calculation the shell's language holds.
+    void setMainCalculation(lang::MainCalculation *calculation) { mainCalculation_ = calculation; }
 
     // Help, the quick-start guide, the update check, the about box, the calculator and the exit
     // question.
@@ -166,6 +171,7 @@ private:
     std::function<bool()> closeQuery_;
     std::function<void()> closing_;
     QString baseFolder_;
+    lang::MainCalculation *mainCalculation_ = nullptr;
     PanelLayout layout_;
     TabStyle tabStyle_ = TabStyle::RoundCorners;
     QColor windowColor_;

@@ -17,6 +17,8 @@
 #include "gui/window_fit.h"
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
+#include "payroll/closing/closing_commit.h"
+#include "payroll/closing/end_of_month_window.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
 #include "reports/document/document_window_service.h"
@@ -123,6 +125,7 @@ ProgramShell::ProgramShell()
     main_->operatorServices().setMessenger(messenger_.get());
     main_->services().provide(reports::DocumentWindowHandlers(*main_));
     setUpLanguage();
+    registerOperations();
     wireRoad();
 }
 
@@ -151,9 +154,20 @@ void ProgramShell::setUpLanguage()
     // The work areas need the open base: the road installs them when it compiles the main
     // calculation.
     language_ = std::make_unique<BaseLanguage>(*dm_);
+    main_->setMainCalculation(&language_->mainCalculation());
     lang::setProgramMessenger(messenger_.get());
     fileChooser_ = std::make_unique<DialogFileChooser>(main_.get());
     lang::SetFileChooser(fileChooser_.get());
+}
+
+void ProgramShell::registerOperations()
+{
+    // The finishers of interrupted operations must be known before the road enters a base: its
+    // recovery hands them their journals.
+    payroll::RegisterClosingFinisher();
+    MainWindow *main = main_.get();
+    main->setCommand(QStringLiteral("EndItemClick"),
+                     [main] { payroll::EndOfMonthWindow::Execute(*main, main); });
 }
 
 void ProgramShell::wireRoad()

@@ -65,6 +65,9 @@ private:
     void wireRoad();
     // The messenger and the file chooser of the programs the user runs.
     void setUpLanguage();
+    // The operations of the subsystems: the finishers of their interrupted work and the main
+    // window's commands that open their windows.
+    void registerOperations();
     // The message sounds of the open base's settings.
 
     std::unique_ptr<xbase::Environment> env_;

@@ -24,6 +24,9 @@ namespace data {
 class TDMform;
 struct UserInfo;
 } // namespace data
+namespace lang {
+class MainCalculation;
+}
 
 namespace gui {
 
@@ -58,6 +61,8 @@ public:
     // The help topic F1 shows: the active child's, else the main window's own.
     virtual QString HelpTopic() const = 0;
     virtual void setHelpTopic(const QString &topic) = 0;
+    // Shows the current help topic in the help viewer (a window's "Справка" button).
+    virtual void ShowHelp() = 0;
     // Whether lists of employees, persons and payment types show their group tree (on after
     // the login).
     virtual bool GroupView() const = 0;
@@ -85,6 +90,9 @@ public:
     virtual void ShowPayMonth() = 0;
     // Organisation, pay month, workstation, operator and version in the status bar, read anew.
     virtual void ShowStatusBar() = 0;
+    // The main pay calculation the program holds, compiled at start (month closing compiles it
+    // again for the new month); nullptr before the language is set up.
+    virtual lang::MainCalculation *mainCalculation() const = 0;
     // The open base's folder. The process works in it; picking a tab makes it current again,
     // and a window that had to change the current folder calls restoreBaseFolder.
     virtual QString baseFolder() const = 0;

@@ -31,6 +31,7 @@ public:
     bool ShowOpenDoc(const QString &kind, const QString &key) override;
     QString HelpTopic() const override { return helpTopic; }
     void setHelpTopic(const QString &topic) override { helpTopic = topic; }
+    void ShowHelp() override { helpShown.append(helpTopic); }
     bool GroupView() const override { return groupView; }
     void setGroupView(bool on) override { groupView = on; }
     const data::UserInfo &userInfo() const override { return user; }
@@ -42,6 +43,7 @@ public:
     Services &services() override { return serviceSet; }
     void ShowPayMonth() override { ++payMonthShown; }
     void ShowStatusBar() override { ++statusBarShown; }
+    lang::MainCalculation *mainCalculation() const override { return calculation; }
     QString baseFolder() const override { return folder; }
     void restoreBaseFolder() override { ++baseFolderRestored; }
 
@@ -50,6 +52,9 @@ public:
     // The window brought forward last by a look-up (nullptr when none).
     QPointer<ChildWindow> broughtForward;
     QString helpTopic = QStringLiteral("zarmain.htm");
+    // The topics ShowHelp was asked to show, in order.
+    QStringList helpShown;
+    lang::MainCalculation *calculation = nullptr;
     bool groupView = true;
     data::UserInfo user;
     data::TDMform *dm = nullptr;

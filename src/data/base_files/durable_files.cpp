@@ -41,6 +41,18 @@ QString SyncFolder(const QString &folder)
     return {};
 }
 
+QString SyncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("Не могу открыть файл %1: %2").arg(path, systemError(errno));
+    const int rc = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (rc != 0)
+        return QStringLiteral("Ошибка записи в файл %1: %2").arg(path, systemError(rc));
+    return {};
+}
+
 QString WriteFileWhole(const QString &path, const QByteArray &bytes)
 {
     const QString scratch = path + QStringLiteral(".tmp");

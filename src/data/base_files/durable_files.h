@@ -18,6 +18,10 @@ QString WriteFileWhole(const QString &path, const QByteArray &bytes);
 // Removes the file (a missing one is no error) and makes the removal durable.
 QString RemoveFileDurably(const QString &path);
 
+// Makes a file's content durable (what was written to it, by this process or another one). An
+// empty text on success, else the reason.
+QString SyncFile(const QString &path);
+
 // Makes the entries of a folder durable (new names, renames, removals).
 QString SyncFolder(const QString &folder);
 

@@ -126,19 +126,24 @@ xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
     return b.batch.get();
 }
 
-bool MainCalculation::FindSystemAlgorithm(const QString &identifier)
+bool FindSystemAlgorithm(data::TDMform &dm, const QString &identifier)
 {
-    xbase::Table &t = pay::openTable(dm_, dm_.TableOt, "MASSOT", "");
+    xbase::Table &t = pay::openTable(dm, dm.TableOt, "MASSOT", "");
     const int field = pay::fieldOf(t, "ID_SYSTEM");
     for (t.goTop(); !t.eof(); t.skip())
         if (QString::fromStdString(t.text(field)).trimmed().toUpper() == identifier)
             return true;
     if (identifier == kMainCalcId)
-        dm_.messenger().ErrorBox(nullptr, QStringLiteral("Не нахожу основной расчет зарплаты!!!"));
+        dm.messenger().ErrorBox(nullptr, QStringLiteral("Не нахожу основной расчет зарплаты!!!"));
     else if (identifier == kMonthCloseId)
-        dm_.messenger().ErrorBox(nullptr,
-                                 QStringLiteral("Не нахожу процедуру завершения месяца!!!"));
+        dm.messenger().ErrorBox(nullptr,
+                                QStringLiteral("Не нахожу процедуру завершения месяца!!!"));
     return false;
+}
+
+bool MainCalculation::FindSystemAlgorithm(const QString &identifier)
+{
+    return lang::FindSystemAlgorithm(dm_, identifier);
 }
 
 bool MainCalculation::CompileMainCalc()

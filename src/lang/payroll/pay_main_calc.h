@@ -22,6 +22,11 @@ class TDMform;
 
 namespace lang {
 
+// Walks MASSOT (the module's TableOt, in its current order) for the first row whose ID_SYSTEM,
+// upper-cased and trimmed, is the identifier; TableOt stays on it. Not found: the messages of the
+// main calculation and of month closing are shown, for any other identifier nothing.
+bool FindSystemAlgorithm(data::TDMform &dm, const QString &identifier);
+
 class MainCalculation
 {
 public:
@@ -30,9 +35,7 @@ public:
     MainCalculation(const MainCalculation &) = delete;
     MainCalculation &operator=(const MainCalculation &) = delete;
 
-    // Walks MASSOT (TableOt, in its current order) for the first row whose ID_SYSTEM, upper-cased
-    // and trimmed, is the identifier; TableOt stays on it. Not found: the messages of the main
-    // calculation and of month closing are shown, for any other identifier nothing.
+    // lang::FindSystemAlgorithm on the calculation's data module.
     bool FindSystemAlgorithm(const QString &identifier);
     // Compiles the FORMULA memo of TableOt's current row. False after a compile error, whose
     // text is kept in StartupError (the start-up road shows it); the program is then empty.

@@ -1,0 +1,107 @@
+#include "payroll/closing/closing_files.h"
+
+#include "common/paths.h"
+#include "data/base_files/operation_journal.h"
+#include "data/base_files/step_hook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace payroll {
+
+ClosingJournalArgs ClosingJournalArgs::From(const data::OperationRecord &record)
+{
+    ClosingJournalArgs a;
+    a.month = record.Argument(QStringLiteral("Month"));
+    a.nextMonth = record.Argument(QStringLiteral("NextMonth"));
+    a.archive = record.Argument(QStringLiteral("Archive"));
+    a.table = record.Argument(QStringLiteral("Table"));
+    return a;
+}
+
+void PassClosingStep(const QString &what)
+{
+    data::PassStep(kClosingOperation + QStringLiteral(": ") + what);
+}
+
+QString NextMonthTableName(int tempFileNumber)
+{
+    return QStringLiteral("WORK\\End%1.dbf").arg(tempFileNumber);
+}
+
+QString NextMonthIndexName(int tempFileNumber)
+{
+    return QStringLiteral("WORK\\End%1.cdx").arg(tempFileNumber);
+}
+
+QString FirstArchiveName(const QString &month)
+{
+    return QStringLiteral("ARC\\") + month + QStringLiteral(".zip");
+}
+
+namespace {
+
+QString archiveName(const QString &month, int suffix)
+{
+    return suffix == 0 ? FirstArchiveName(month)
+                       : QStringLiteral("ARC\\%1_%2.zip").arg(month).arg(suffix);
+}
+
+bool baseFileExists(const QString &baseFolder, const QString &stored)
+{
+    return common::ResolveStoredPath(baseFolder, stored).ok;
+}
+
+} // namespace
+
+QString FreeArchiveName(const QString &baseFolder, const QString &month)
+{
+    for (int suffix = 0;; ++suffix)
+        if (!baseFileExists(baseFolder, archiveName(month, suffix)))
+            return archiveName(month, suffix);
+}
+
+QStringList ClosingArchives(const QString &baseFolder, const QString &month)
+{
+    // A gap (an archive removed by hand) does not hide the later ones.
+    const common::ResolvedPath arc = common::ResolveStoredPath(baseFolder, QStringLiteral("ARC"));
+    if (!arc.ok)
+        return {};
+    int highest = -1;
+    for (const QString &name : QDir(arc.path).entryList(QDir::Files)) {
+        const QString base = QFileInfo(name).completeBaseName();
+        if (QFileInfo(name).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0 ||
+            !base.startsWith(month))
+            continue;
+        const QString rest = base.mid(month.size());
+        bool ok = rest.isEmpty();
+        int suffix = 0;
+        if (!ok && rest.startsWith(QLatin1Char('_')))
+            suffix = rest.mid(1).toInt(&ok);
+        if (ok && suffix >= 0)
+            highest = qMax(highest, suffix);
+    }
+    QStringList out;
+    for (int suffix = 0; suffix <= highest; ++suffix)
+        if (baseFileExists(baseFolder, archiveName(month, suffix)))
+            out << archiveName(month, suffix);
+    return out;
+}
+
+QString KeptPayTableName(const QString &month)
+{
+    return QStringLiteral("Arc\\Zar") + month + QStringLiteral(".dbf");
+}
+
+QString BaseFilePath(const QString &baseFolder, const QString &stored)
+{
+    const common::ResolvedPath r =
+        common::ResolveStoredPath(baseFolder, stored, common::PathMode::MayCreateLeaf);
+    if (r.ok)
+        return r.path;
+    QString relative = stored;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir(baseFolder).filePath(relative);
+}
+
+} // namespace payroll

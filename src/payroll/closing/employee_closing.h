@@ -1,0 +1,69 @@
+// What stage 3 of month closing writes for one employee, the one the data module's TableSR stands
+// on: his ARCHIV row of the closed month, his ZARARC rows (the month's ZARVX rows), his fields
+// flagged CLEAR emptied for the new month, and the statement lines already entered for the next
+// month carried into the new month's table (the module's TableWork).
+//
+// Each employee's rows are reached through key scopes (ARC_1, NK_1, ZAR_1, ved3) on cursors of
+// its own, so a closing algorithm that moves the module's tables changes nothing here. Engine
+// failures throw xbase::Error; the stage then puts the base back from its archive.
+#pragma once
+
+#include "payroll/closing/closing_fields.h"
+#include "payroll/closing/closing_tables.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace data {
+class TDMform;
+}
+
+namespace payroll {
+
+class EmployeeClosing
+{
+public:
+    // Opens ARCHIV, ZARARC, ZARVX and ZARVED on cursors of its own; TableSR (SPRRAB) and
+    // TableWork (the new month's table) must be open.
+    EmployeeClosing(data::TDMform &dm, const QString &month, const QString &nextMonth,
+                    const FlaggedFields &fields);
+
+    // ArchiveEmployee is both of these: the ARCHIV row (str(TN,6)+month: updated when there,
+    // else appended) with TN, MES and every archived field; then the employee's ZARARC rows of
+    // the month replaced by one row per ZARVX row of his (every field ZARARC has but LABEL, NC
+    // and FIO included).
+    void ArchiveEmployee();
+    void WriteArchivRow();
+    void ArchivePayRows();
+    // The fields flagged CLEAR: empty text, 0, the empty date, false.
+    void ClearFields();
+    // The ZARVED lines of the next month into the new month's table, with the employee's NC and
+    // name; LABEL stays empty.
+    void CarryDeferredDocs();
+
+    // Closes the cursors, so that every row is in the files; throws xbase::Error when the
+    // engine fails to close one.
+    void Close();
+
+    // The current employee's personnel number.
+    qint64 Tn() const;
+
+private:
+    data::TDMform &dm_;
+    std::string month_, nextMonth_;
+    OwnCursor arc_, nak_, zar_, ved_;
+    std::optional<FieldCopy> archived_, payRows_, lines_;
+    std::vector<int> cleared_;
+    int srTn_, srNc_;
+    int arcTn_, arcMes_;
+    int nakMes_;
+    int workNc_, workFio_;
+};
+
+// TN as the index keys write it: right-aligned in 6.
+std::string TnKey(qint64 tn);
+
+} // namespace payroll

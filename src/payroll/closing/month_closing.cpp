@@ -1,0 +1,674 @@
+#include "payroll/closing/month_closing.h"
+
+#include "payroll/closing/closing_commit.h"
+#include "payroll/closing/closing_tables.h"
+#include "payroll/closing/employee_closing.h"
+#include "payroll/closing/next_month_table.h"
+
+#include "common/dates.h"
+#include "common/field_types.h"
+#include "common/paths.h"
+#include "common/messenger.h"
+#include "common/progress_sink.h"
+#include "data/base_files/base_lock.h"
+#include "data/base_files/durable_files.h"
+#include "data/base_files/operation_journal.h"
+#include "data/base_files/zip_progress.h"
+#include "data/data_module.h"
+#include "data/field_check.h"
+#include "data/record_services.h"
+#include "lang/analyzer.h"
+#include "lang/lang_error.h"
+#include "lang/payroll/pay_functions.h"
+#include "lang/payroll/pay_main_calc.h"
+#include "lang/tables/base_work_areas.h"
+#include "lang/vars.h"
+#include "platform/zip_archive.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace payroll {
+
+namespace {
+
+const QString kClosingId = QStringLiteral("ЗАВЕРШИТЬМЕСЯЦ");
+const QString kMainCalcId = QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ");
+
+QString cannotClose()
+{
+    return QStringLiteral("Не могу завершить месяц!!!\n");
+}
+
+QString exclusiveText()
+{
+    return cannotClose() +
+           QStringLiteral("Завершение месяца возможно только в монопольном режиме.\n"
+                          "Убедитесь, что больше никто не работает с программой\n"
+                          "и еще раз попробуйте выполнить функцию завершения месяца.");
+}
+
+QString cancelledText()
+{
+    return QStringLiteral("Завершение месяца отменено оператором!");
+}
+
+QString textOf(const std::exception &e)
+{
+    if (const auto *l = dynamic_cast<const lang::Error *>(&e))
+        return l->message();
+    return QString::fromStdString(e.what());
+}
+
+bool flag(const xbase::Table &t, int field)
+{
+    return field >= 0 && t.logical(field);
+}
+
+// The tables of the base and the new month's table, made durable before the commit: the engine
+// writes every posted row, but only a file's fsync puts it on the disk.
+QString syncTables(const QString &base, const QString &table)
+{
+    const common::ResolvedPath dbf = common::ResolveStoredPath(base, QStringLiteral("DBF"));
+    if (!dbf.ok)
+        return dbf.error;
+    for (const QFileInfo &f : QDir(dbf.path).entryInfoList(QDir::Files))
+        if (QString e = data::SyncFile(f.absoluteFilePath()); !e.isEmpty())
+            return e;
+    const QString next = BaseFilePath(base, table);
+    for (const QString &file : {next, QFileInfo(next).path() + QLatin1Char('/') +
+                                          QFileInfo(next).completeBaseName() +
+                                          QStringLiteral(".cdx")})
+        if (QFileInfo::exists(file))
+            if (QString e = data::SyncFile(file); !e.isEmpty())
+                return e;
+    return data::SyncFolder(dbf.path);
+}
+
+} // namespace
+
+// Marks a stage as running for as long as it lives, and puts the state back when it ends.
+struct MonthClosing::Running
+{
+    MonthClosing &c;
+    Running(MonthClosing &closing, bool cancellable) : c(closing)
+    {
+        c.running_ = true;
+        c.cancellable_ = cancellable;
+    }
+    ~Running()
+    {
+        c.running_ = false;
+        c.cancellable_ = false;
+    }
+};
+
+// Stage 3's state of the data module, put back however the loop ends: the pay-record function
+// writes into the new month's table only while the loop runs.
+struct MonthClosing::Loop
+{
+    data::TDMform &dm;
+    lang::CurrentVarsScope vars;
+    explicit Loop(data::TDMform &module, lang::TVars *store) : dm(module), vars(store)
+    {
+        dm.PayRowsToWork = true;
+        dm.CalcNp = 0;
+    }
+    ~Loop()
+    {
+        dm.PayRowsToWork = false;
+        dm.CalcNp = 0;
+    }
+};
+
+MonthClosing::MonthClosing(data::TDMform &dm, common::Messenger &messenger, ClosingHooks hooks)
+    : dm_(dm), messenger_(messenger), hooks_(std::move(hooks))
+{
+}
+
+MonthClosing::~MonthClosing()
+{
+    dm_.PayRowsToWork = false;
+    // A journal still there belongs to a closing the next start finishes: its table stays.
+    if (!table_.isEmpty() && journalStep_.isEmpty()) {
+        dm_.CloseTable(dm_.TableWork);
+        if (stage_ != Stage::Closed)
+            RemoveNextMonthFile(dm_.GetCurrentFolder(), table_);
+    }
+}
+
+QString MonthClosing::NextMonth() const
+{
+    return common::AddMonthsToKey(openMonth_, 1);
+}
+
+QString MonthClosing::Caption() const
+{
+    const QDate first = common::KeyToDate(openMonth_, QStringLiteral("min"));
+    return QStringLiteral("Завершить ") + common::MonthName(first.month()) + QLatin1Char(' ') +
+           QString::number(first.year()) + QStringLiteral(" года");
+}
+
+QDateTime MonthClosing::now() const
+{
+    if (hooks_.clock)
+        return hooks_.clock();
+    const QDateTime t = QDateTime::currentDateTime();
+    return t.addMSecs(-t.time().msec());
+}
+
+void MonthClosing::setPhase(ClosingPhase phase, bool totals)
+{
+    phase_ = phase;
+    showTotals_ = totals;
+    if (hooks_.phaseChanged)
+        hooks_.phaseChanged();
+}
+
+void MonthClosing::block(const QString &text)
+{
+    stage_ = Stage::Blocked;
+    messenger_.ErrorBox(anchor_, text, true);
+}
+
+void MonthClosing::status(const QString &text)
+{
+    if (hooks_.status)
+        hooks_.status(text);
+}
+
+// ---- the pre-check ----
+
+bool MonthClosing::PrepareEndOfMonth()
+{
+    dm_.SoftSeek(false);
+    fileError_.clear();
+    data::SetNowDate(dm_);
+    openMonth_ = common::CurrentPayMonth();
+    totals_ = {};
+    stage_ = Stage::Totals;
+    setPhase(ClosingPhase::Ready, false);
+
+    if (!takeBase())
+        return false;
+    if (!compileClosingAlgorithm())
+        return false;
+    table_ = NextMonthTableName(dm_.TempFileNumber);
+    if (!CreateNextMonthFile(dm_, dm_.TableWork, table_, fileError_))
+        block(cannotClose() + fileError_);
+    if (!openClosingTables())
+        return false;
+    checkFields();
+    return stage_ == Stage::Totals;
+}
+
+bool MonthClosing::takeBase()
+{
+    exclusive_ = std::make_unique<data::ExclusiveBaseUse>(dm_.baseLock());
+    if (!exclusive_->ok()) {
+        exclusive_.reset();
+        block(exclusiveText());
+        return false;
+    }
+    if (QFileInfo::exists(data::OperationJournalPath(dm_.GetCurrentFolder(), kClosingOperation))) {
+        block(cannotClose() +
+              QStringLiteral("Предыдущее завершение месяца не было закончено.\nПерезапустите "
+                             "программу: при запуске оно будет закончено или отменено."));
+        return false;
+    }
+    return true;
+}
+
+bool MonthClosing::compileClosingAlgorithm()
+{
+    QString source;
+    try {
+        if (!lang::FindSystemAlgorithm(dm_, kClosingId)) {
+            block(cannotClose() + QStringLiteral("Не нахожу алгоритм завершения месяца!!!\n"
+                                                 "Для решения данной проблеммы необходимо\n"
+                                                 "обратиться к разработчикам"));
+            return false;
+        }
+        xbase::Table &ot = *dm_.TableOt.get();
+        source = QString::fromStdString(ot.memoText(RequiredField(ot, "FORMULA")));
+    } catch (const std::exception &e) {
+        block(cannotClose() + textOf(e));
+        return false;
+    }
+    compileError_.clear();
+    vars_ = std::make_unique<lang::TVars>();
+    const QDate first = common::KeyToDate(openMonth_, QStringLiteral("min"));
+    const lang::Value date = lang::Value::date(double(common::DayNumber(first)));
+    vars_->Add(QStringLiteral("Дата"), date);
+    vars_->Add(QStringLiteral("ТекДата"), date);
+    lang::CurrentVarsScope current(vars_.get());
+    analyzer_ = std::make_unique<lang::TLexicalAnalyzer>();
+    try {
+        analyzer_->CompileText(source);
+        count_ = analyzer_->CopyProgram(program_);
+        return true;
+    } catch (const std::exception &e) {
+        const QString why = analyzer_->lastError().isEmpty() ? textOf(e) : analyzer_->lastError();
+        compileError_ = QStringLiteral("Алгоритм \"Завершение месяца\".\nОшибка этапа "
+                                       "компиляции!!!\n") +
+                        why + QStringLiteral("\nДля решения проблемы\nОбратитесь к разработчикам.");
+    }
+    analyzer_.reset();
+    vars_.reset();
+    program_ = lang::Program();
+    count_ = 0;
+    block(compileError_);
+    return false;
+}
+
+bool MonthClosing::openClosingTables()
+{
+    try {
+        OpenBaseTable(dm_, dm_.TableSR, QStringLiteral("SPRRAB"), QStringLiteral("SR_1"));
+        OpenBaseTable(dm_, dm_.TableZar, QStringLiteral("ZARVX"), QStringLiteral("ZAR_1"));
+        OpenBaseTable(dm_, dm_.TableZarArc, QStringLiteral("ZARARC"), QStringLiteral("NK_1"));
+        OpenBaseTable(dm_, dm_.TableARC, QStringLiteral("ARCHIV"), QStringLiteral("ARC_1"));
+        fields_ = ReadFlaggedFields(dm_);
+        return true;
+    } catch (const std::exception &e) {
+        block(cannotClose() + textOf(e));
+        return false;
+    }
+}
+
+bool MonthClosing::checkFields()
+{
+    const xbase::Table *arc = dm_.TableARC.get();
+    const xbase::Table *sr = dm_.TableSR.get();
+    bool ok = true;
+    auto fieldText = [](const DictionaryField &f, int code, const QString &where) {
+        return QStringLiteral("Поле \"") + f.name + QStringLiteral("\" ") +
+               common::StructureErrorText(code) + QLatin1Char('\n') + where;
+    };
+    for (const DictionaryField &f : fields_.archived) {
+        const int code = data::CheckField(arc, f.name, f.type, f.decimals, f.length);
+        if (code != 0) {
+            compileError_ = fieldText(f, code, QStringLiteral("в архиве"));
+            block(cannotClose() + compileError_);
+            ok = false;
+        }
+    }
+    // A flagged field the employee table lacks would stop stage 3 at its first employee.
+    for (const auto *list : {&fields_.archived, &fields_.cleared})
+        for (const DictionaryField &f : *list)
+            if (const int code = data::CheckField(sr, f.name, QString(), 0, 0); code != 0) {
+                compileError_ = fieldText(f, code, QStringLiteral("в справочнике сотрудников"));
+                block(cannotClose() + compileError_);
+                ok = false;
+            }
+    return ok;
+}
+
+// ---- "Продолжить" ----
+
+bool MonthClosing::Continue()
+{
+    switch (stage_) {
+    case Stage::Totals:
+        return CheckControlTotals();
+    case Stage::Archive:
+        if (ArchiveMonthFiles())
+            CloseMonth();
+        return true;
+    default:
+        return true;
+    }
+}
+
+// ---- stage 1 ----
+
+bool MonthClosing::CheckControlTotals()
+{
+    if (hooks_.openWindows && hooks_.openWindows() > 0) {
+        messenger_.ErrorBox(anchor_, QStringLiteral("Перед завершением месяца закройте все окна!"));
+        return false;
+    }
+    dm_.CloseTable(dm_.TableZar);
+    if (!chooseArchive())
+        return false;
+    setPhase(ClosingPhase::Totals, false);
+    totals_ = {};
+    notRecalculated_ = 0;
+    bool passed = false;
+    {
+        Running running(*this, true);
+        passed = sumEmployees();
+    }
+    if (!passed) {
+        setPhase(ClosingPhase::Ready, false);
+        return false;
+    }
+    if (notRecalculated_ > 0) {
+        setPhase(ClosingPhase::Ready, false);
+        messenger_.ErrorBox(anchor_,
+                            QStringLiteral("Остались не пересчитанные табельные номера!!!\n"
+                                           "Необходимо выполнить \"Расчет\" ==> \"Основной "
+                                           "расчет зарплаты\"."));
+        return false;
+    }
+    stage_ = Stage::Archive;
+    setPhase(ClosingPhase::TotalsPassed, true);
+    return true;
+}
+
+bool MonthClosing::chooseArchive()
+{
+    const QString base = dm_.GetCurrentFolder();
+    archive_ = FirstArchiveName(openMonth_);
+    if (common::ResolveStoredPath(base, archive_).ok) {
+        const QDate first = common::KeyToDate(openMonth_, QStringLiteral("min"));
+        const QString question = QStringLiteral("Архив за ") + common::MonthYearText(0, first) +
+                                 QStringLiteral(" уже существует!\n"
+                                                "Хотите продолжить завершение месяца ?");
+        if (!messenger_.ConfirmBox(anchor_, question, 10, -10)) {
+            messenger_.ErrorBox(anchor_, cancelledText());
+            return false;
+        }
+        // An earlier closing's archive is never replaced: the next free name takes this one.
+        archive_ = FreeArchiveName(base, openMonth_);
+    }
+    return true;
+}
+
+bool MonthClosing::sumEmployees()
+{
+    try {
+        OpenBaseTable(dm_, dm_.TableSR, QStringLiteral("SPRRAB"), QStringLiteral("SR_1"));
+        OwnCursor own(dm_, QStringLiteral("ClosingTotals"));
+        xbase::Table &sr = own.open(QStringLiteral("SPRRAB"), QStringLiteral("SR_1"));
+        const int tn = RequiredField(sr, "TN");
+        const int yesRas = sr.fieldIndex("YES_RAS");
+        const int noRas = sr.fieldIndex("NO_RAS");
+        if (progress_) {
+            progress_->begin(QStringLiteral("Расчет контрольных цифр"),
+                             QStringLiteral("Контрольный расчет..."));
+            progress_->setMaximum(int(sr.recCount()));
+            progress_->allowCancel();
+        }
+        sr.setReadAhead(true);
+        int ordinal = 0;
+        for (sr.goTop(); !sr.eof(); sr.skip()) {
+            if (progress_) {
+                progress_->setPosition(++ordinal);
+                if (progress_->cancelRequested()) {
+                    progress_->end();
+                    messenger_.ErrorBox(anchor_, cancelledText());
+                    return false;
+                }
+            }
+            status(QStringLiteral("Контрольный расчет...Табельный = ") +
+                   QString::fromStdString(sr.text(tn)));
+            if (!flag(sr, yesRas))
+                continue;
+            if (!flag(sr, noRas))
+                ++notRecalculated_;
+            dm_.TableSR->goTo(sr.recno());
+            totals_.accrued += lang::SumAccruals(dm_);
+            totals_.deducted += lang::SumDeductions(dm_);
+            totals_.toPay += lang::SumNetPay(dm_);
+        }
+        if (progress_)
+            progress_->end();
+        status(QString());
+        return true;
+    } catch (const std::exception &e) {
+        if (progress_)
+            progress_->end();
+        messenger_.ErrorBox(anchor_, textOf(e));
+        return false;
+    }
+}
+
+// ---- the journal ----
+
+ClosingJournalArgs MonthClosing::journalArgs() const
+{
+    return {openMonth_, NextMonth(), archive_, table_};
+}
+
+bool MonthClosing::passJournal(const QString &step)
+{
+    const QString error = ClosingJournal(dm_.GetCurrentFolder(), journalArgs()).Pass(step);
+    if (!error.isEmpty()) {
+        messenger_.ErrorBox(anchor_, error);
+        return false;
+    }
+    journalStep_ = step;
+    return true;
+}
+
+// Puts the base back as it was and ends the journal; the base's tables are open again after.
+void MonthClosing::undo(const QString &why)
+{
+    stage_ = Stage::Stopped;
+    setPhase(ClosingPhase::Ready, showTotals_);
+    dm_.CloseAllFiles();
+    const data::FinishResult undone = UndoClosing(dm_, journalArgs(), journalStep_, progress_);
+    if (!undone.ok) {
+        messenger_.ErrorBox(anchor_, why + QStringLiteral("\n\n") + undone.text +
+                                         QStringLiteral("\nПерезапустите программу."));
+        return;
+    }
+    const QString error = ClosingJournal(dm_.GetCurrentFolder(), journalArgs()).Finish();
+    if (error.isEmpty())
+        journalStep_.clear();
+    table_.clear(); // removed with the rest
+    reopenBase();
+    messenger_.ErrorBox(anchor_, why);
+}
+
+bool MonthClosing::reopenBase()
+{
+    if (!dm_.OpenAll() || !lang::OpenWorkAreaTables(dm_))
+        return false;
+    return table_.isEmpty() || OpenNextMonthFile(dm_, dm_.TableWork, table_);
+}
+
+// ---- stage 2 ----
+
+bool MonthClosing::ArchiveMonthFiles()
+{
+    Running running(*this, true);
+    setPhase(ClosingPhase::Archiving, true);
+    if (!passJournal(ClosingStep::Archiving)) {
+        stage_ = Stage::Stopped;
+        return false;
+    }
+    // The tables are closed, so that everything written is in their files.
+    dm_.CloseAllFiles();
+    status(QStringLiteral("Выполняется архивирование файлов..."));
+
+    const QString base = dm_.GetCurrentFolder();
+    const std::vector<platform::ZipMask> masks = {{QStringLiteral("dbf\\*.dbf")},
+                                                   {QStringLiteral("dbf\\*.fpt")},
+                                                   {QStringLiteral("Sablon\\*.rtf")},
+                                                   {QStringLiteral("Sablon\\*.rvf")}};
+    platform::ZipWriteOptions options;
+    auto item = [this, last = std::make_shared<QString>()](const QString &name) {
+        status(name);
+        if (name != *last) {
+            *last = name;
+            PassClosingStep(QStringLiteral("packing ") + name);
+        }
+    };
+    options.progress = data::ZipProgressFor(
+        progress_, {QStringLiteral("Архивирование данных"), QString(),
+                    QStringLiteral("Выполняется архивирование файлов..."), QString()},
+        item, true);
+    const QString error =
+        platform::WriteZipFromMasks(BaseFilePath(base, archive_), base, masks, options);
+    status(QString());
+    if (!error.isEmpty()) {
+        const bool cancelled = progress_ && progress_->cancelRequested();
+        if (progress_)
+            progress_->clearCancel();
+        undo(cancelled ? cancelledText()
+                       : QStringLiteral("Архив базы не записан:\n") + error +
+                             QStringLiteral("\nЗавершение месяца остановлено, база не "
+                                            "изменилась."));
+        return false;
+    }
+    PassClosingStep(QStringLiteral("archive in place"));
+    if (!passJournal(ClosingStep::Archived) || !reopenBase()) {
+        undo(QStringLiteral("Завершение месяца остановлено, база не изменилась."));
+        return false;
+    }
+    stage_ = Stage::Archive;
+    return true;
+}
+
+// ---- stage 3 ----
+
+bool MonthClosing::CloseMonth()
+{
+    Running running(*this, false);
+    setPhase(ClosingPhase::Closing, false);
+    dm_.CalcStamp = now();
+    if (!passJournal(ClosingStep::Closing)) {
+        undo(QStringLiteral("Завершение месяца остановлено, база не изменилась."));
+        return false;
+    }
+    QString error;
+    try {
+        runLoop();
+    } catch (const std::exception &e) {
+        error = textOf(e);
+    }
+    if (error.isEmpty() && commit(error))
+        return finish();
+    undo(error + QStringLiteral("\nЗавершение месяца отменено: база возвращена в состояние до "
+                                "его начала."));
+    return false;
+}
+
+void MonthClosing::runLoop()
+{
+    OpenBaseTable(dm_, dm_.TableSR, QStringLiteral("SPRRAB"), QStringLiteral("SR_1"));
+    OwnCursor own(dm_, QStringLiteral("ClosingEmployees"));
+    xbase::Table &sr = own.open(QStringLiteral("SPRRAB"), QStringLiteral("SR_1"));
+    const int tn = RequiredField(sr, "TN");
+    const int yesRas = sr.fieldIndex("YES_RAS");
+    const int folder = sr.fieldIndex("IS_FOLDER");
+    EmployeeClosing employee(dm_, openMonth_, NextMonth(), fields_);
+    if (progress_) {
+        progress_->begin(QStringLiteral("Завершение месяца"),
+                         QStringLiteral("Завершение месяца..."));
+        progress_->setMaximum(int(sr.recCount()));
+    }
+    Loop loop(dm_, vars_.get());
+    sr.setReadAhead(true);
+    int ordinal = 0;
+    try {
+        for (sr.goTop(); !sr.eof(); sr.skip()) {
+            if (progress_)
+                progress_->setPosition(++ordinal);
+            const QString number = QString::fromStdString(sr.text(tn));
+            status(QStringLiteral("Завершение месяца...Табельный = ") + number);
+            // Groups are no employees: nothing of theirs is archived or carried.
+            if (folder >= 0 && sr.number(folder) != 0)
+                continue;
+            dm_.TableSR->goTo(sr.recno());
+            employee.WriteArchivRow();
+            PassClosingStep(QStringLiteral("ARCHIV row ") + number);
+            employee.ArchivePayRows();
+            PassClosingStep(QStringLiteral("ZARARC rows ") + number);
+            employee.ClearFields();
+            PassClosingStep(QStringLiteral("cleared ") + number);
+            if (flag(sr, yesRas)) {
+                // Each employee's run starts from the pay month as the period, whatever the
+                // run before set.
+                data::SetNowDate(dm_);
+                try {
+                    lang::Value result;
+                    analyzer_->RunProgram(count_, program_, result);
+                } catch (const std::exception &e) {
+                    throw lang::ERunError(
+                        QStringLiteral("Алгоритм \"Завершение месяца\".\nОшибка этапа "
+                                       "выполнения!!!\nТабельный номер ") +
+                        number + QStringLiteral(": ") + textOf(e));
+                }
+                PassClosingStep(QStringLiteral("algorithm ") + number);
+            }
+            employee.CarryDeferredDocs();
+            PassClosingStep(QStringLiteral("carried ") + number);
+        }
+        employee.Close();
+    } catch (...) {
+        if (progress_)
+            progress_->end();
+        throw;
+    }
+    if (progress_)
+        progress_->end();
+    status(QStringLiteral("Месяц завершен"));
+}
+
+// Everything stage 3 wrote goes to the disk, then the journal says "committed".
+bool MonthClosing::commit(QString &error)
+{
+    // The tables stage 3 wrote through the module's objects; a close the engine fails leaves
+    // rows unwritten, so it undoes the closing.
+    for (data::TableObject *t : {&dm_.TableWork, &dm_.TableSR})
+        if (!dm_.CloseTable(*t)) {
+            error = dm_.LastError();
+            return false;
+        }
+    dm_.CloseAllFiles();
+    PassClosingStep(QStringLiteral("tables closed"));
+    error = syncTables(dm_.GetCurrentFolder(), table_);
+    if (!error.isEmpty())
+        return false;
+    return passJournal(ClosingStep::Committed);
+}
+
+bool MonthClosing::finish()
+{
+    const data::FinishResult done =
+        FinishClosing(dm_, journalArgs(), ClosingStep::Committed, progress_);
+    if (!done.ok) {
+        stage_ = Stage::Stopped;
+        setPhase(ClosingPhase::Ready, false);
+        messenger_.ErrorBox(anchor_, done.text + QStringLiteral("\nПерезапустите программу: при "
+                                                                "запуске завершение месяца будет "
+                                                                "закончено."));
+        return false;
+    }
+    if (const QString e = ClosingJournal(dm_.GetCurrentFolder(), journalArgs()).Finish();
+        !e.isEmpty()) {
+        stage_ = Stage::Stopped;
+        messenger_.ErrorBox(anchor_, e);
+        return false;
+    }
+    journalStep_.clear();
+    table_.clear();
+    afterClosing();
+    return true;
+}
+
+// The base is in the new month: its tables open again, the main window shows the month and the
+// main calculation is compiled for it.
+void MonthClosing::afterClosing()
+{
+    stage_ = Stage::Closed;
+    reopenBase();
+    if (hooks_.showPayMonth)
+        hooks_.showPayMonth();
+    if (lang::MainCalculation *calc = hooks_.mainCalculation) {
+        try {
+            if (lang::FindSystemAlgorithm(dm_, kMainCalcId) && !calc->CompileMainCalc())
+                messenger_.ErrorBox(anchor_, calc->StartupError());
+        } catch (const std::exception &e) {
+            messenger_.ErrorBox(anchor_, textOf(e));
+        }
+    }
+    setPhase(ClosingPhase::Closed, true);
+}
+
+} // namespace payroll
