@@ -502,6 +502,8 @@ bool MonthClosing::ArchiveMonthFiles()
         progress_, {QStringLiteral("Архивирование данных"), QString(),
                     QStringLiteral("Выполняется архивирование файлов..."), QString()},
         item, true);
+    if (!options.progress.advanced)
+        options.progress.advanced = [item](int, const QString &name) { item(name); };
     const QString error =
         platform::WriteZipFromMasks(BaseFilePath(base, archive_), base, masks, options);
     status(QString());

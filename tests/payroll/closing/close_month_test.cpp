@@ -1,6 +1,7 @@
 // A whole month closing on the fixture base, and what is left when stage 3 fails.
 #include "closing_fixture.h"
 
+#include "data/record_services.h"
 #include "lang/payroll/pay_main_calc.h"
 #include "payroll/closing/closing_files.h"
 
@@ -118,6 +119,82 @@ TEST(CloseMonth, TheWindowsTextFollowsTheStages)
     EXPECT_EQ(c->phase(), payroll::ClosingPhase::Closed);
     EXPECT_EQ(c->stage(), MonthClosing::Stage::Closed);
     EXPECT_TRUE(s.errors().empty()) << s.lastMessage();
+}
+
+} // namespace
+} // namespace closingtest
+
+namespace closingtest {
+namespace {
+
+// A main calculation of one row for A, run after the closing: its row lands in ZARVX.
+void expectMainCalculationWritesIntoZarvx(ClosingSession &s)
+{
+    EXPECT_FALSE(s.dm().PayRowsToWork);
+    lang::MainCalculation calc(s.dm());
+    ASSERT_TRUE(calc.CompileText(QStringLiteral("ФОРМИРОВАТЬ(123.45, 130)\r\n")));
+    s.dm().SetOrder(s.dm().TableSR, QStringLiteral("SR_1"));
+    ASSERT_TRUE(s.dm().TableSR->seek("     1"));
+    ASSERT_TRUE(data::CheckPer(s.dm(), s.dm().TableSR, false));
+    EXPECT_EQ(calc.RunMainCalc(), lang::MainCalculation::RunResult::Calculated);
+    s.dm().CloseAllFiles();
+    EXPECT_EQ(rowsWhere(rowsOf(s.path(), "DBF/ZARVX"), {{"TN", "1"}, {"VOP", "130"}}).size(), 1u);
+}
+
+TEST(ClosingMode, IsOffAfterAClosing)
+{
+    ClosingSession s;
+    ASSERT_TRUE(s.closeMonth());
+    expectMainCalculationWritesIntoZarvx(s);
+}
+
+TEST(ClosingMode, IsOffWhenTheWindowClosesAfterStageOne)
+{
+    ClosingSession s;
+    {
+        auto c = s.closing();
+        ASSERT_TRUE(c->PrepareEndOfMonth());
+        ASSERT_TRUE(c->CheckControlTotals());
+    }
+    EXPECT_FALSE(fs::exists(s.file("WORK/End0.dbf")));
+    expectMainCalculationWritesIntoZarvx(s);
+}
+
+// The closing algorithm fails for C, the second employee it runs for: the base goes back to what
+// it was before the closing, and the message names him.
+TEST(ClosingMode, IsOffAfterTheClosingAlgorithmFailed)
+{
+    const VariantBase variant([](mkbase::BaseSource &b) {
+        setClosingAlgorithm(b, (kClosingAlgorithm + QStringLiteral("IF SR.TN = 3\r\n"
+                                                                   "  REPLACE SR.DEN WITH 123456\r\n"
+                                                                   "ENDIF\r\n"))
+                                   .toStdString());
+    });
+    ClosingSession s(variant.path());
+    const auto before = dumpBase(s.path());
+    {
+        auto c = s.closing();
+        ASSERT_TRUE(c->PrepareEndOfMonth());
+        ASSERT_TRUE(c->Continue());
+        EXPECT_TRUE(c->Continue());
+        EXPECT_EQ(c->stage(), MonthClosing::Stage::Stopped);
+        ASSERT_EQ(s.errors().size(), 1u);
+        const QString error = s.errors()[0];
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Алгоритм \"Завершение месяца\".\nОшибка этапа "
+                                                    "выполнения!!!\nТабельный номер 3: ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral("Завершение месяца отменено: база возвращена в "
+                                                  "состояние до его начала.")));
+        // The base is open again, in March.
+        EXPECT_TRUE(s.dm().TableSR.isOpen());
+        EXPECT_EQ(common::CurrentPayMonth(), QStringLiteral("202503"));
+    }
+    s.station.close();
+    EXPECT_TRUE(sameDumps(dumpBase(s.path()), before));
+    EXPECT_TRUE(fs::exists(s.file("ARC/202503.zip")));
+    EXPECT_FALSE(fs::exists(s.file("WORK/CloseMonth.operation")));
+    ASSERT_TRUE(s.station.open());
+    expectMainCalculationWritesIntoZarvx(s);
 }
 
 } // namespace

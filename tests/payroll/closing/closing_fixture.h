@@ -23,6 +23,7 @@
 #include <QDirIterator>
 #include <QProcess>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -164,6 +165,39 @@ inline const fs::path &pristineBase()
 {
     static const testbase::GeneratedBase base("payroll_closing_base_", writeClosingBase);
     return base.path();
+}
+
+// The fixture base written with a change to its source, removed when it goes.
+class VariantBase
+{
+public:
+    explicit VariantBase(const std::function<void(mkbase::BaseSource &)> &change)
+        : base_("payroll_variant_" + std::to_string(counter()++) + "_", [&](const fs::path &out) {
+              mkbase::BaseSource source = closingSource();
+              change(source);
+              langbase::writeIndexedBase(source, out);
+              for (const char *folder : {"WORK", "ARC"})
+                  fs::create_directories(out / folder);
+          })
+    {
+    }
+    const fs::path &path() const { return base_.path(); }
+
+private:
+    static int &counter()
+    {
+        static int n = 0;
+        return n;
+    }
+    testbase::GeneratedBase base_;
+};
+
+inline mkbase::TableSpec &tableOf(mkbase::BaseSource &base, const std::string &name)
+{
+    for (mkbase::TableSpec &t : base.tables)
+        if (t.folder == "DBF" && t.name == name)
+            return t;
+    throw std::runtime_error("no table " + name);
 }
 
 // A fresh copy of the fixture base (or of another), removed when it goes.
