@@ -174,8 +174,9 @@ void AdvancePayMonth(data::TDMform &dm, const QString &month, const QString &nex
             parm.append();
         try {
             parm.putRecordImage(image);
-            parm.setDate(RequiredField(parm, "DTTAR"),
-                         int32_t(common::KeyToDate(nextMonth, QStringLiteral("min")).toJulianDay()));
+            parm.setDate(
+                RequiredField(parm, "DTTAR"),
+                int32_t(common::KeyToDate(nextMonth, QStringLiteral("min")).toJulianDay()));
             parm.post();
         } catch (...) {
             if (parm.state() != xbase::Table::State::Browse)

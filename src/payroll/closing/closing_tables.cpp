@@ -14,10 +14,10 @@ xbase::Table &OpenBaseTable(data::TDMform &dm, data::TableObject &object, const 
     r.tag = tag;
     const data::OpenResult opened = dm.OpenApDBF(object, r);
     if (!opened.ok())
-        throw xbase::Error(xbase::ErrorCode::FileNotFound,
-                           (opened.message.isEmpty() ? QStringLiteral("Не могу открыть ") + name
-                                                     : opened.message)
-                               .toStdString());
+        throw xbase::Error(
+            xbase::ErrorCode::FileNotFound,
+            (opened.message.isEmpty() ? QStringLiteral("Не могу открыть ") + name : opened.message)
+                .toStdString());
     if (!tag.isEmpty() && !dm.SetOrder(object, tag))
         throw xbase::Error(
             xbase::ErrorCode::IndexMissing,

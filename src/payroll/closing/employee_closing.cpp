@@ -39,8 +39,7 @@ void cancelOpenEdit(xbase::Table &t)
         t.cancel();
 }
 
-template <typename Fn>
-void writeRow(xbase::Table &t, Fn &&fill)
+template <typename Fn> void writeRow(xbase::Table &t, Fn &&fill)
 {
     try {
         fill();
@@ -73,8 +72,8 @@ std::string TnKey(qint64 tn)
     return QStringLiteral("%1").arg(tn, 6).right(6).toStdString();
 }
 
-EmployeeClosing::EmployeeClosing(data::TDMform &dm, const QString &month,
-                                 const QString &nextMonth, const FlaggedFields &fields)
+EmployeeClosing::EmployeeClosing(data::TDMform &dm, const QString &month, const QString &nextMonth,
+                                 const FlaggedFields &fields)
     : dm_(dm), month_(month.toStdString()), nextMonth_(nextMonth.toStdString()),
       arc_(dm, QStringLiteral("ClosingArchiv")), nak_(dm, QStringLiteral("ClosingZarArc")),
       zar_(dm, QStringLiteral("ClosingZarVx")), ved_(dm, QStringLiteral("ClosingZarVed"))

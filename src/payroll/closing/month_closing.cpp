@@ -7,8 +7,8 @@
 
 #include "common/dates.h"
 #include "common/field_types.h"
-#include "common/paths.h"
 #include "common/messenger.h"
+#include "common/paths.h"
 #include "common/progress_sink.h"
 #include "data/base_files/base_lock.h"
 #include "data/base_files/durable_files.h"
@@ -78,9 +78,9 @@ QString syncTables(const QString &base, const QString &table)
         if (QString e = data::SyncFile(f.absoluteFilePath()); !e.isEmpty())
             return e;
     const QString next = BaseFilePath(base, table);
-    for (const QString &file : {next, QFileInfo(next).path() + QLatin1Char('/') +
-                                          QFileInfo(next).completeBaseName() +
-                                          QStringLiteral(".cdx")})
+    for (const QString &file :
+         {next, QFileInfo(next).path() + QLatin1Char('/') + QFileInfo(next).completeBaseName() +
+                    QStringLiteral(".cdx")})
         if (QFileInfo::exists(file))
             if (QString e = data::SyncFile(file); !e.isEmpty())
                 return e;
@@ -487,9 +487,9 @@ bool MonthClosing::ArchiveMonthFiles()
 
     const QString base = dm_.GetCurrentFolder();
     const std::vector<platform::ZipMask> masks = {{QStringLiteral("dbf\\*.dbf")},
-                                                   {QStringLiteral("dbf\\*.fpt")},
-                                                   {QStringLiteral("Sablon\\*.rtf")},
-                                                   {QStringLiteral("Sablon\\*.rvf")}};
+                                                  {QStringLiteral("dbf\\*.fpt")},
+                                                  {QStringLiteral("Sablon\\*.rtf")},
+                                                  {QStringLiteral("Sablon\\*.rvf")}};
     platform::ZipWriteOptions options;
     auto item = [this, last = std::make_shared<QString>()](const QString &name) {
         status(name);
@@ -498,10 +498,11 @@ bool MonthClosing::ArchiveMonthFiles()
             PassClosingStep(QStringLiteral("packing ") + name);
         }
     };
-    options.progress = data::ZipProgressFor(
-        progress_, {QStringLiteral("Архивирование данных"), QString(),
-                    QStringLiteral("Выполняется архивирование файлов..."), QString()},
-        item, true);
+    options.progress =
+        data::ZipProgressFor(progress_,
+                             {QStringLiteral("Архивирование данных"), QString(),
+                              QStringLiteral("Выполняется архивирование файлов..."), QString()},
+                             item, true);
     if (!options.progress.advanced)
         options.progress.advanced = [item](int, const QString &name) { item(name); };
     const QString error =

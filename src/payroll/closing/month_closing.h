@@ -91,12 +91,12 @@ public:
     // What "Продолжить" runs next.
     enum class Stage
     {
-        Blocked,  // the pre-check blocked: nothing to run
-        Totals,   // stage 1
-        Archive,  // stage 2 (stage 3 follows by itself)
-        Stopped,  // a stage failed or was cancelled; the base is as it was (or, when the
-                  // message said so, waits for the next start to finish the closing)
-        Closed,   // the month is closed
+        Blocked, // the pre-check blocked: nothing to run
+        Totals,  // stage 1
+        Archive, // stage 2 (stage 3 follows by itself)
+        Stopped, // a stage failed or was cancelled; the base is as it was (or, when the
+                 // message said so, waits for the next start to finish the closing)
+        Closed,  // the month is closed
     };
 
     MonthClosing(data::TDMform &dm, common::Messenger &messenger, ClosingHooks hooks = {});

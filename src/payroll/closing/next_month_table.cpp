@@ -41,11 +41,11 @@ std::vector<data::StrucDbf> NextMonthLayout()
         return data::StrucDbf{QString::fromLatin1(name), QString::fromLatin1(type), quint16(len),
                               quint16(dec), QString()};
     };
-    return {f("NP", "N", 5, 0),      f("NC", "N", 3, 0),      f("VOP", "N", 3, 0),
-            f("TN", "N", 6, 0),      f("FIO", "C", 50, 0),    f("ZT", "C", 8, 0),
-            f("DEN", "N", 3, 0),     f("CHAS", "N", 6, 2),    f("SM", "N", 15, 2),
-            f("IDDOC", "C", 20, 0),  f("NUMDOC", "C", 10, 0), f("DATDOC", "D", 8, 0),
-            f("DATTIME", "C", 19, 0), f("LABEL", "C", 20, 0), f("AUTHOR", "C", 20, 0)};
+    return {f("NP", "N", 5, 0),       f("NC", "N", 3, 0),      f("VOP", "N", 3, 0),
+            f("TN", "N", 6, 0),       f("FIO", "C", 50, 0),    f("ZT", "C", 8, 0),
+            f("DEN", "N", 3, 0),      f("CHAS", "N", 6, 2),    f("SM", "N", 15, 2),
+            f("IDDOC", "C", 20, 0),   f("NUMDOC", "C", 10, 0), f("DATDOC", "D", 8, 0),
+            f("DATTIME", "C", 19, 0), f("LABEL", "C", 20, 0),  f("AUTHOR", "C", 20, 0)};
 }
 
 void RemoveNextMonthFile(const QString &baseFolder, const QString &name)

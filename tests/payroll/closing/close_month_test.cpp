@@ -165,10 +165,11 @@ TEST(ClosingMode, IsOffWhenTheWindowClosesAfterStageOne)
 TEST(ClosingMode, IsOffAfterTheClosingAlgorithmFailed)
 {
     const VariantBase variant([](mkbase::BaseSource &b) {
-        setClosingAlgorithm(b, (kClosingAlgorithm + QStringLiteral("IF SR.TN = 3\r\n"
-                                                                   "  REPLACE SR.DEN WITH 123456\r\n"
-                                                                   "ENDIF\r\n"))
-                                   .toStdString());
+        setClosingAlgorithm(b,
+                            (kClosingAlgorithm + QStringLiteral("IF SR.TN = 3\r\n"
+                                                                "  REPLACE SR.DEN WITH 123456\r\n"
+                                                                "ENDIF\r\n"))
+                                .toStdString());
     });
     ClosingSession s(variant.path());
     const auto before = dumpBase(s.path());

@@ -32,8 +32,9 @@ namespace closingtest {
 namespace fs = std::filesystem;
 using langbase::Row;
 
-inline const QString kClosingAlgorithm = QStringLiteral("ФОРМИРОВАТЬ(СУММАНАЧ() - СУММАУДЕР(), 299)\r\n"
-                                                        "REPLACE SR.DEN WITH 17\r\n");
+inline const QString kClosingAlgorithm =
+    QStringLiteral("ФОРМИРОВАТЬ(СУММАНАЧ() - СУММАУДЕР(), 299)\r\n"
+                   "REPLACE SR.DEN WITH 17\r\n");
 
 // The value of a field in the source's rows, replaced in every row of the table.
 inline void setEverywhere(mkbase::BaseSource &base, const std::string &table,
@@ -132,23 +133,23 @@ inline mkbase::BaseSource closingSource()
                         {"NP", "0"},
                         {"VOP", "110"},
                         {"SM", "3000"}}});
-    langbase::addRows(base, "DBF", "ZARVED",
-                      {{{"MES", "202504"},
-                        {"TN", "1"},
-                        {"NP", "5"},
-                        {"VOP", "310"},
-                        {"SM", "100"},
-                        {"IDDOC", "Касса"},
-                        {"NUMDOC", "15"},
-                        {"DATDOC", "2025-04-10"},
-                        {"AUTHOR", "Кассир"}},
-                       {{"MES", "202504"}, {"TN", "2"}, {"NP", "6"}, {"VOP", "120"}, {"SM", "200"}},
-                       {{"MES", "202505"}, {"TN", "1"}, {"NP", "7"}, {"VOP", "110"}, {"SM", "300"}}});
-    langbase::addRows(base, "DBF", "ZARARC",
-                      {{{"MES", "202502"}, {"TN", "1"}, {"NP", "99999"}, {"VOP", "110"},
-                        {"SM", "48000"}},
-                       {{"MES", "202503"}, {"TN", "1"}, {"NP", "99999"}, {"VOP", "999"},
-                        {"SM", "1"}}});
+    langbase::addRows(
+        base, "DBF", "ZARVED",
+        {{{"MES", "202504"},
+          {"TN", "1"},
+          {"NP", "5"},
+          {"VOP", "310"},
+          {"SM", "100"},
+          {"IDDOC", "Касса"},
+          {"NUMDOC", "15"},
+          {"DATDOC", "2025-04-10"},
+          {"AUTHOR", "Кассир"}},
+         {{"MES", "202504"}, {"TN", "2"}, {"NP", "6"}, {"VOP", "120"}, {"SM", "200"}},
+         {{"MES", "202505"}, {"TN", "1"}, {"NP", "7"}, {"VOP", "110"}, {"SM", "300"}}});
+    langbase::addRows(
+        base, "DBF", "ZARARC",
+        {{{"MES", "202502"}, {"TN", "1"}, {"NP", "99999"}, {"VOP", "110"}, {"SM", "48000"}},
+         {{"MES", "202503"}, {"TN", "1"}, {"NP", "99999"}, {"VOP", "999"}, {"SM", "1"}}});
     langbase::addRows(base, "DBF", "ARCHIV",
                       {{{"TN", "1"}, {"MES", "202503"}, {"OKLAD", "1"}, {"FAM", "Старое"}}});
     return base;
@@ -287,7 +288,8 @@ inline std::vector<TableRow> rowsOf(const fs::path &base, const std::string &rel
     for (t->goTop(); !t->eof(); t->skip()) {
         TableRow r;
         for (size_t i = 0; i < t->fields().size(); ++i)
-            r[t->fields()[i].name] = QString::fromStdString(t->text(int(i))).trimmed().toStdString();
+            r[t->fields()[i].name] =
+                QString::fromStdString(t->text(int(i))).trimmed().toStdString();
         out.push_back(r);
     }
     return out;

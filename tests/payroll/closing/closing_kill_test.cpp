@@ -158,8 +158,8 @@ TEST_P(ClosingKill, TheNextStartFindsTheBaseWhole)
     const bool closed = at >= b.indexOf("CloseMonth: committed");
 
     BaseFolder base;
-    const basefiles::ToolRun killed = runTool({"close", base.path().string(), "--kill-at", c.step,
-                                               "--kill-nth", std::to_string(c.nth)});
+    const basefiles::ToolRun killed = runTool(
+        {"close", base.path().string(), "--kill-at", c.step, "--kill-nth", std::to_string(c.nth)});
     ASSERT_TRUE(killed.killed) << killed.text();
     // Between the first write and the end the kill leaves a base that is neither: the recovery
     // has work to do.
@@ -178,23 +178,20 @@ TEST_P(ClosingKill, TheNextStartFindsTheBaseWhole)
 // steps and what follows it.
 INSTANTIATE_TEST_SUITE_P(
     NamedSteps, ClosingKill,
-    ::testing::Values(KillCase{"CloseMonth: archiving"}, KillCase{"CloseMonth: packing *"},
-                      KillCase{"CloseMonth: packing *", 12},
-                      KillCase{"CloseMonth: archive verifying"},
-                      KillCase{"CloseMonth: archive in place"}, KillCase{"CloseMonth: archived"},
-                      KillCase{"CloseMonth: closing"}, KillCase{"CloseMonth: ARCHIV row 1"},
-                      KillCase{"CloseMonth: ZARARC rows 1"}, KillCase{"CloseMonth: cleared 1"},
-                      KillCase{"CloseMonth: algorithm 1"}, KillCase{"CloseMonth: carried 1"},
-                      KillCase{"CloseMonth: ARCHIV row 2"}, KillCase{"CloseMonth: carried 2"},
-                      KillCase{"CloseMonth: algorithm 3"}, KillCase{"CloseMonth: carried 3"},
-                      KillCase{"CloseMonth: tables closed"}, KillCase{"CloseMonth: committed"},
-                      KillCase{"copy *"}, KillCase{"copy *", 2}, KillCase{"prepared"},
-                      KillCase{"keep *"}, KillCase{"rename *"}, KillCase{"delete *"},
-                      KillCase{"operation *"}, KillCase{"finished"},
-                      KillCase{"CloseMonth: parameters copied"},
-                      KillCase{"CloseMonth: pay month set"},
-                      KillCase{"CloseMonth: marked for recalculation"},
-                      KillCase{"CloseMonth: finishing"}));
+    ::testing::Values(
+        KillCase{"CloseMonth: archiving"}, KillCase{"CloseMonth: packing *"},
+        KillCase{"CloseMonth: packing *", 12}, KillCase{"CloseMonth: archive verifying"},
+        KillCase{"CloseMonth: archive in place"}, KillCase{"CloseMonth: archived"},
+        KillCase{"CloseMonth: closing"}, KillCase{"CloseMonth: ARCHIV row 1"},
+        KillCase{"CloseMonth: ZARARC rows 1"}, KillCase{"CloseMonth: cleared 1"},
+        KillCase{"CloseMonth: algorithm 1"}, KillCase{"CloseMonth: carried 1"},
+        KillCase{"CloseMonth: ARCHIV row 2"}, KillCase{"CloseMonth: carried 2"},
+        KillCase{"CloseMonth: algorithm 3"}, KillCase{"CloseMonth: carried 3"},
+        KillCase{"CloseMonth: tables closed"}, KillCase{"CloseMonth: committed"},
+        KillCase{"copy *"}, KillCase{"copy *", 2}, KillCase{"prepared"}, KillCase{"keep *"},
+        KillCase{"rename *"}, KillCase{"delete *"}, KillCase{"operation *"}, KillCase{"finished"},
+        KillCase{"CloseMonth: parameters copied"}, KillCase{"CloseMonth: pay month set"},
+        KillCase{"CloseMonth: marked for recalculation"}, KillCase{"CloseMonth: finishing"}));
 
 // Kills at seeded random instants between the start of stage 2 and the end of stage 3's loop.
 TEST(ClosingKillRandom, AtRandomInstantsOfTheArchiveAndTheLoop)
@@ -236,9 +233,8 @@ TEST(ClosingKillRandom, ASecondKillDuringTheRecoveryChangesNothing)
             recoverySteps = int(r.steps().size());
         }
         ASSERT_GT(recoverySteps, 0);
-        for (int k = 1; k <= recoverySteps; k = k + 3 > recoverySteps && k < recoverySteps
-                                                    ? recoverySteps
-                                                    : k + 3) {
+        for (int k = 1; k <= recoverySteps;
+             k = k + 3 > recoverySteps && k < recoverySteps ? recoverySteps : k + 3) {
             SCOPED_TRACE(k);
             BaseFolder base;
             runTool({"close", base.path().string(), "--kill-at", first.step});

@@ -101,8 +101,8 @@ void watchSteps(const Options &o)
         say(QStringLiteral("step %1 %2").arg(step).arg(timer.elapsed()));
         ++count;
         const QString &at = options.killAt;
-        const bool match = at.endsWith(QLatin1Char('*')) ? step.startsWith(at.chopped(1))
-                                                         : step == at;
+        const bool match =
+            at.endsWith(QLatin1Char('*')) ? step.startsWith(at.chopped(1)) : step == at;
         if ((match && ++matches == options.killNth) || count == options.killAfter)
             ::raise(SIGKILL);
     });

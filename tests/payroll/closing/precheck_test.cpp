@@ -95,9 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"ArchivedFieldMissing",
                   [](mkbase::BaseSource &b) {
                       auto &fields = tableOf(b, "ARCHIV").fields;
-                      std::erase_if(fields, [](const mkbase::FieldSpec &f) {
-                          return f.name == "PREM";
-                      });
+                      std::erase_if(fields,
+                                    [](const mkbase::FieldSpec &f) { return f.name == "PREM"; });
                   },
                   {kCannot + QStringLiteral("Поле \"PREM\" Поле отсутствует\nв архиве")}},
         BlockCase{"ArchivedFieldNarrower",
@@ -125,12 +124,12 @@ TEST(PreCheck, AnotherWorkstationInTheBaseBlocksIt)
         auto c = s.closing();
         EXPECT_FALSE(c->PrepareEndOfMonth());
         EXPECT_EQ(s.errors(),
-                  std::vector<QString>{kCannot + QStringLiteral(
-                                                     "Завершение месяца возможно только в "
-                                                     "монопольном режиме.\nУбедитесь, что больше "
-                                                     "никто не работает с программой\nи еще раз "
-                                                     "попробуйте выполнить функцию завершения "
-                                                     "месяца.")});
+                  std::vector<QString>{kCannot +
+                                       QStringLiteral("Завершение месяца возможно только в "
+                                                      "монопольном режиме.\nУбедитесь, что больше "
+                                                      "никто не работает с программой\nи еще раз "
+                                                      "попробуйте выполнить функцию завершения "
+                                                      "месяца.")});
         EXPECT_EQ(c->stage(), MonthClosing::Stage::Blocked);
     }
     basefiles::finish(holder);

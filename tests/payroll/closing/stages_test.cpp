@@ -181,28 +181,28 @@ TEST_P(FailedArchive, StopsBeforeStageThreeWithTheBaseUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedArchive,
-    ::testing::Values(
-        FailureCase{"WriteFails",
-                    [](ClosingSession &s) {
-                        // No folder to write the archive into.
-                        fs::remove_all(s.path() / "ARC");
-                        QFile f(QString::fromStdString((s.path() / "ARC").string()));
-                        f.open(QIODevice::WriteOnly);
-                    },
-                    QStringLiteral("Архив базы не записан:\n")},
-        FailureCase{"Cancelled", [](ClosingSession &s) { s.progress.cancelAtPosition = 30; },
-                    kCancelled},
-        FailureCase{"DamagedBeforeItsVerify",
-                    [](ClosingSession &) {
-                        platform::SetZipVerifyHook([](const QString &temporary) {
-                            QFile f(temporary);
-                            f.open(QIODevice::ReadWrite);
-                            f.seek(f.size() / 2);
-                            const char byte = f.peek(1).at(0);
-                            f.write(QByteArray(1, char(byte ^ 0x55)));
-                        });
-                    },
-                    QStringLiteral("Архив базы не записан:\n")}));
+    ::testing::Values(FailureCase{"WriteFails",
+                                  [](ClosingSession &s) {
+                                      // No folder to write the archive into.
+                                      fs::remove_all(s.path() / "ARC");
+                                      QFile f(QString::fromStdString((s.path() / "ARC").string()));
+                                      f.open(QIODevice::WriteOnly);
+                                  },
+                                  QStringLiteral("Архив базы не записан:\n")},
+                      FailureCase{"Cancelled",
+                                  [](ClosingSession &s) { s.progress.cancelAtPosition = 30; },
+                                  kCancelled},
+                      FailureCase{"DamagedBeforeItsVerify",
+                                  [](ClosingSession &) {
+                                      platform::SetZipVerifyHook([](const QString &temporary) {
+                                          QFile f(temporary);
+                                          f.open(QIODevice::ReadWrite);
+                                          f.seek(f.size() / 2);
+                                          const char byte = f.peek(1).at(0);
+                                          f.write(QByteArray(1, char(byte ^ 0x55)));
+                                      });
+                                  },
+                                  QStringLiteral("Архив базы не записан:\n")}));
 
 } // namespace
 } // namespace closingtest

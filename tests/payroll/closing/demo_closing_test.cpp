@@ -1,0 +1,118 @@
+// The demonstration base end to end: every employee calculated by the base's own main
+// calculation, then December 2025 closed by the base's own closing algorithm.
+#include "../../data/base_files_fixture.h"
+#include "../../lang/payroll/demo_expected.h"
+#include "closing_fixture.h"
+
+#include "lang/payroll/pay_main_calc.h"
+#include "platform/zip_archive.h"
+
+#include <set>
+
+namespace closingtest {
+namespace {
+
+const fs::path &demoBase()
+{
+    static const testbase::GeneratedBase base("payroll_demo_", basefiles::writeDemoBase);
+    return base.path();
+}
+
+// The base's main calculation for every employee, as the "Расчет" menu runs it.
+void calculateEveryone(data::TDMform &dm)
+{
+    lang::MainCalculation calc(dm);
+    ASSERT_TRUE(calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")));
+    ASSERT_TRUE(calc.CompileMainCalc()) << calc.StartupError().toStdString();
+    xbase::Table &sr = *dm.TableSR.get();
+    dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"));
+    for (sr.goTop(); !sr.eof(); sr.skip()) {
+        if (sr.number(sr.fieldIndex("IS_FOLDER")) != 0)
+            continue;
+        sr.edit();
+        sr.setLogical(sr.fieldIndex("NO_RAS"), false);
+        sr.post();
+        ASSERT_NE(calc.RunMainCalc(), lang::MainCalculation::RunResult::Failed);
+    }
+}
+
+// A pay row as both ZARVX and ZARARC have it.
+std::string payRowKey(const TableRow &r)
+{
+    std::string key;
+    for (const char *f : {"TN", "NP", "VOP", "NC", "FIO", "ZT", "DEN", "CHAS", "SM", "IDDOC",
+                          "NUMDOC", "DATDOC", "DATTIME", "AUTHOR"})
+        key += r.at(f) + "|";
+    return key;
+}
+
+TEST(DemoClosing, DecemberClosesIntoJanuary)
+{
+    ClosingSession s(demoBase());
+    calculateEveryone(s.dm());
+    s.dm().CloseAllFiles();
+    const auto before = dumpBase(s.path());
+    const auto december = rowsOf(s.path(), "DBF/ZARVX");
+    const auto employees = rowsWhere(rowsOf(s.path(), "DBF/SPRRAB"), {{"IS_FOLDER", "0"}});
+    s.station.close();
+    ASSERT_TRUE(s.station.open());
+
+    ASSERT_TRUE(s.closeMonth()) << s.lastMessage();
+    EXPECT_TRUE(s.errors().empty()) << s.lastMessage();
+    s.station.close();
+
+    // The archive of the month verifies and holds the base as it was.
+    platform::ZipReader zip;
+    ASSERT_TRUE(zip.open(QString::fromStdString(s.file("ARC/202512.zip").string())));
+    datatest::TempFolder unpacked;
+    ASSERT_TRUE(zip.extractAll(unpacked.qpath(), platform::ZipLayout::StoredFolders));
+    EXPECT_TRUE(sameDumps(dumpBase(unpacked.path()), before));
+
+    EXPECT_EQ(rowsOf(s.path(), "DBF/ZSETUP").at(0).at("DT_C"), "202601");
+
+    // ZARARC's December rows are December's ZARVX rows, department and name included.
+    std::multiset<std::string> zarvx, zararc;
+    for (const TableRow &r : december)
+        zarvx.insert(payRowKey(r));
+    for (const TableRow &r : rowsWhere(rowsOf(s.path(), "DBF/ZARARC"), {{"MES", "202512"}}))
+        zararc.insert(payRowKey(r));
+    EXPECT_EQ(zararc, zarvx);
+    for (const TableRow &r : december)
+        EXPECT_FALSE(r.at("FIO").empty() || r.at("NC").empty());
+
+    // One ARCHIV row of December per employee.
+    const auto archiv = rowsWhere(rowsOf(s.path(), "DBF/ARCHIV"), {{"MES", "202512"}});
+    EXPECT_EQ(archiv.size(), employees.size());
+    for (const TableRow &e : employees)
+        EXPECT_EQ(rowsWhere(archiv, {{"TN", e.at("TN")}}).size(), 1u) << e.at("TN");
+
+    // The balance carried into January is what each was to be paid.
+    const auto january = rowsOf(s.path(), "DBF/ZARVX");
+    for (const auto &[tn, expected] : demoexpected::expectedRows()) {
+        const auto debt = rowsWhere(january, {{"TN", std::to_string(tn)}, {"VOP", "299"}});
+        ASSERT_EQ(debt.size(), 1u) << tn;
+        EXPECT_NEAR(std::stod(debt[0].at("SM")), expected.toPay, 0.005) << tn;
+        EXPECT_EQ(debt[0].at("NP"), "0");
+    }
+
+    // January's timesheet: calendar 1's norm of 15 days and 120 hours.
+    for (const TableRow &e : rowsWhere(rowsOf(s.path(), "DBF/SPRRAB"), {{"IS_FOLDER", "0"}}))
+        if (e.at("NKAL") == "0" || e.at("NKAL") == "1" || e.at("NKAL").empty()) {
+            EXPECT_EQ(e.at("DEN"), "15") << e.at("TN");
+            EXPECT_EQ(e.at("CHAS"), "120.00") << e.at("TN");
+            EXPECT_EQ(e.at("NO_RAS"), "F") << e.at("TN");
+        }
+
+    // January's parameters are December's.
+    const auto parm = rowsOf(s.path(), "DBF/PARM");
+    auto dec = rowsWhere(parm, {{"DTTAR", "01.12.2025"}});
+    auto jan = rowsWhere(parm, {{"DTTAR", "01.01.2026"}});
+    ASSERT_EQ(dec.size(), 1u);
+    ASSERT_EQ(jan.size(), 1u);
+    dec[0].erase("DTTAR");
+    jan[0].erase("DTTAR");
+    EXPECT_EQ(dec[0], jan[0]);
+}
+
+} // namespace
+} // namespace closingtest
