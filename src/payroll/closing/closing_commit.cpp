@@ -184,7 +184,10 @@ void AdvancePayMonth(data::TDMform &dm, const QString &month, const QString &nex
             throw;
         }
     } else if (!data::CheckParm(dm, nextMonth)) {
-        throw xbase::Error(xbase::ErrorCode::Io, dm.LastError().toStdString());
+        throw xbase::Error(xbase::ErrorCode::Io,
+                           QStringLiteral("Не могу записать параметры организации на %1")
+                               .arg(MonthText(nextMonth))
+                               .toStdString());
     }
     PassClosingStep(QStringLiteral("parameters copied"));
 
