@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 
 namespace payroll {
@@ -157,6 +158,10 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
         host_.ShowHelp();
     });
     connect(esc_, &QPushButton::clicked, this, &EndOfMonthWindow::onExit);
+    // The main window's F1 does not reach a modal window: it offers its own.
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, help_, &QPushButton::click);
 }
 
 EndOfMonthWindow::~EndOfMonthWindow()
