@@ -35,10 +35,11 @@ FileStamp fileStamp(const std::string &path)
     return f;
 }
 
+// A write after the look sets the file's time to the time of that write, so only a time that
+// lies within the settle period before the look could stay the same.
 bool nearTo(const FileStamp &f, int64_t whenNs)
 {
-    const int64_t settle = int64_t(kStampSettleSeconds) * kNsPerSecond;
-    return f.exists && (f.modifiedNs > whenNs - settle || f.changedNs > whenNs - settle);
+    return f.exists && f.modifiedNs > whenNs - int64_t(kStampSettleSeconds) * kNsPerSecond;
 }
 
 } // namespace

@@ -1,0 +1,163 @@
+#include "lists/model/list_source.h"
+
+#include "data/data_module.h"
+
+#include "common/dates.h"
+#include "common/numbers.h"
+#include "common/text_routines.h"
+
+namespace lists {
+
+namespace {
+
+// str(n, w) of xBase: the number right-aligned in w characters.
+QString str(qint64 n, int width)
+{
+    return common::PadLeft(QString::number(n), width);
+}
+
+bool isJournal(const QString &kind)
+{
+    if (!kind.startsWith(QLatin1String("JUR")) || kind.size() == 3)
+        return false;
+    for (int i = 3; i < kind.size(); ++i)
+        if (!kind[i].isDigit())
+            return false;
+    return true;
+}
+
+struct StatementRow
+{
+    QString month, name;
+    int np = 0;
+};
+
+// The statement's VED row, read on a cursor of its own so that no shared cursor moves.
+std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString &error)
+{
+    data::TableObject ved(QStringLiteral("TableDoc"));
+    data::OpenRequest r;
+    r.folder = QStringLiteral("DBF\\");
+    r.name = QStringLiteral("VED");
+    r.readOnly = true;
+    const data::OpenResult opened = dm.OpenApDBF(ved, r);
+    if (!opened.ok()) {
+        error = opened.message;
+        return std::nullopt;
+    }
+    std::optional<StatementRow> row;
+    try {
+        xbase::Table &t = *ved.get();
+        t.goTo(uint32_t(recNo));
+        if (recNo > 0 && !t.eof()) {
+            const auto text = [&](const char *field) {
+                const int i = t.fieldIndex(field);
+                return i < 0 ? QString() : QString::fromStdString(t.text(i)).trimmed();
+            };
+            row = StatementRow{text("MES"), text("NAME"), int(common::TextToInt(text("NP")))};
+        } else {
+            error = QStringLiteral("Нет ведомости с номером записи %1").arg(recNo);
+        }
+    } catch (const std::exception &e) {
+        error = QString::fromStdString(e.what());
+    }
+    dm.CloseTable(ved);
+    return row;
+}
+
+} // namespace
+
+std::optional<QString> ListSource::scopeLow() const
+{
+    if (period)
+        return listFrom;
+    if (!scopeKey.isEmpty())
+        return scopeKey;
+    return std::nullopt;
+}
+
+std::optional<QString> ListSource::scopeHigh() const
+{
+    if (period)
+        return listTo;
+    if (!scopeKey.isEmpty())
+        return scopeKey;
+    return std::nullopt;
+}
+
+ListSourceResult DescribeList(data::TDMform &dm, const ListRequest &request)
+{
+    ListSource s;
+    s.openKind = s.listKind = request.kind;
+    s.nameField =
+        request.kind == QLatin1String("VOP") ? QStringLiteral("NAMEO") : QStringLiteral("FAM");
+    s.codeField = QStringLiteral("COD");
+    s.listFrom = s.listTo = common::CurrentPayMonth();
+    const QString &kind = request.kind;
+
+    if (kind == QLatin1String("SR") || kind == QLatin1String("TAB") ||
+        kind == QLatin1String("PSR")) {
+        s.table = kind == QLatin1String("PSR") ? QStringLiteral("SPRFL") : QStringLiteral("SPRRAB");
+        s.grouped = s.codeColumn = true;
+        if (request.groupView) {
+            s.tag = QStringLiteral("SR_4");
+            s.scopeKey = common::IntToSpaceStr(0, 10); // the root group
+        } else {
+            s.tag = QStringLiteral("SR_1");
+        }
+    } else if (kind == QLatin1String("VOP")) {
+        s.table = QStringLiteral("SPRVOP");
+        s.tag = QStringLiteral("SVOP_1");
+        s.codeColumn = true;
+    } else if (kind == QLatin1String("ZAR")) {
+        s.table = QStringLiteral("ZARVX");
+        s.tag = QStringLiteral("ZAR_1");
+    } else if (kind == QLatin1String("ZARVED")) {
+        QString error;
+        const std::optional<StatementRow> st = readStatement(dm, request.statementRecNo, error);
+        if (!st)
+            return {std::nullopt, error};
+        s.statement = true;
+        s.statementName = st->name;
+        s.statementMonth = st->month;
+        s.statementNp = st->np;
+        if (st->month == common::CurrentPayMonth()) {
+            s.listKind = QStringLiteral("ZAR");
+            s.table = QStringLiteral("ZARVX");
+            s.tag = QStringLiteral("ZAR_5");
+            s.scopeKey = str(st->np, 5);
+        } else {
+            s.table = QStringLiteral("ZARVED");
+            s.tag = QStringLiteral("ved1");
+            s.scopeKey = st->month + str(st->np, 5);
+        }
+    } else if (kind == QLatin1String("ARC")) {
+        s.table = QStringLiteral("ZARARC");
+        s.tag = QStringLiteral("NK_2");
+        s.listFrom = s.listTo = common::AddMonthsToKey(common::CurrentPayMonth(), -1);
+        s.period = true;
+    } else if (kind == QLatin1String("VED")) {
+        s.table = QStringLiteral("VED");
+        s.tag = QStringLiteral("VED1");
+        s.period = true;
+    } else if (kind == QLatin1String("KADRS")) {
+        s.table = QStringLiteral("KADRS");
+        s.layoutSubKind = QStringLiteral("ВСЕ ПРИКАЗЫ");
+        s.opensOnLastRow = true;
+        if (!request.key.isEmpty()) {
+            s.employeeKey = common::PadLeft(request.key.trimmed(), 6);
+            s.tag = QStringLiteral("KD2");
+            s.scopeKey = s.employeeKey;
+        } else {
+            s.tag = QStringLiteral("KD1");
+        }
+    } else if (isJournal(kind)) {
+        s.table = kind;
+        s.tag = QStringLiteral("JUR1");
+    } else {
+        return {std::nullopt, QStringLiteral("Список вида \"%1\" не ведется").arg(kind)};
+    }
+    return {s, {}};
+}
+
+} // namespace lists

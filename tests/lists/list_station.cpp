@@ -1,0 +1,78 @@
+// A second workstation for the list tests: reads one command per line on stdin and answers one
+// line on stdout ("ok ..." or "error <message>"). Tables are opened shared by path (without
+// extension, so their index is kept) and stay open until the station ends.
+//   append PATH FIELD=VALUE|FIELD=VALUE...   answers "ok <record number>"
+//   delete PATH RECNO
+//   lock PATH RECNO                          holds the record lock
+#include "xbase/environment.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+xbase::Environment env;
+std::map<std::string, std::unique_ptr<xbase::Table>> tables;
+
+xbase::Table &table(const std::string &path)
+{
+    auto &t = tables[path];
+    if (!t) {
+        xbase::OpenOptions o;
+        o.path = path;
+        t = env.open(o);
+    }
+    return *t;
+}
+
+std::string run(const std::string &line)
+{
+    std::istringstream in(line);
+    std::string cmd, path;
+    in >> cmd >> path;
+    xbase::Table &t = table(path);
+    if (cmd == "append") {
+        std::string pairs;
+        std::getline(in >> std::ws, pairs);
+        t.append();
+        std::istringstream each(pairs);
+        std::string pair;
+        while (std::getline(each, pair, '|')) {
+            const size_t eq = pair.find('=');
+            t.setText(t.fieldIndex(pair.substr(0, eq)), pair.substr(eq + 1));
+        }
+        t.post();
+        return "ok " + std::to_string(t.recno());
+    }
+    uint32_t recno = 0;
+    in >> recno;
+    if (cmd == "delete") {
+        t.goTo(recno);
+        t.remove();
+        return "ok";
+    }
+    if (cmd == "lock")
+        return t.lockRecord(recno) ? "ok" : "error locked";
+    return "error unknown command";
+}
+
+} // namespace
+
+int main()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        try {
+            std::cout << run(line) << std::endl;
+        } catch (const std::exception &e) {
+            std::cout << "error " << e.what() << std::endl;
+        }
+    }
+    tables.clear();
+    return 0;
+}
