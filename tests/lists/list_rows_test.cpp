@@ -64,24 +64,6 @@ protected:
         indexAll();
     }
 
-    // The base comes without index files: the opener builds each table's when it first opens.
-    void indexAll()
-    {
-        const std::pair<const char *, const char *> tables[] = {
-            {"SPRRAB", "SR_1"}, {"SPRVOP", "SVOP_1"}, {"ZARVX", "ZAR_1"},
-            {"ZARVED", "ved1"}, {"VED", "ved1"},      {"ZARARC", "NK_1"},
-            {"KADRS", "KD1"},   {"JUR1", "JUR1"},     {"SPRONE", "ONE_1"}};
-        for (const auto &[name, tag] : tables) {
-            data::TableObject t(QStringLiteral("indexing"));
-            data::OpenRequest r;
-            r.folder = QStringLiteral("DBF\\");
-            r.name = QString::fromLatin1(name);
-            r.tag = QString::fromLatin1(tag);
-            ASSERT_TRUE(dm.OpenApDBF(t, r).ok()) << name;
-            dm.CloseTable(t);
-        }
-    }
-
     // What the engine counts on a cursor of its own for the same order and scope.
     uint32_t engineCount(const lists::ListSource &s)
     {
@@ -93,16 +75,6 @@ protected:
         t->setScope(low ? std::optional(low->toStdString()) : std::nullopt,
                     high ? std::optional(high->toStdString()) : std::nullopt);
         return t->countRows();
-    }
-
-    // Sets the times of a table's files an hour back, as if nobody had written for a while.
-    void age(const std::string &name)
-    {
-        for (const char *ext : {".dbf", ".cdx", ".fpt"}) {
-            const fs::path p = table(name) + ext;
-            if (fs::exists(p))
-                fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1));
-        }
     }
 };
 
