@@ -6,7 +6,6 @@
 #include "xbase/table_share.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace xbase {
 
@@ -23,16 +22,24 @@ class RecordReader
 public:
     explicit RecordReader(TableShare &s) : s_(s) {}
 
-    // The bytes of record `recno`, valid until the next call.
+    // The bytes of record `recno` without a read: from the file's mapping or the records kept
+    // in memory; nullptr when they are not there. Valid until the next call.
+    const char *direct(uint32_t recno)
+    {
+        if (s_.exclusive)
+            return s_.records.view(recno);
+        if (!s_.records.keeping())
+            return s_.records.mapped(recno);
+        return nullptr;
+    }
+    void prefetch(uint32_t recno) const { s_.records.prefetch(recno); }
+
+    // The bytes of record `recno`, read with the records after it when not there directly;
+    // valid until the next call.
     const char *bytes(uint32_t recno)
     {
-        if (s_.exclusive) {
-            if (const char *p = s_.records.view(recno))
-                return p;
-        } else if (!s_.records.keeping()) {
-            if (const char *p = s_.records.mapped(recno))
-                return p;
-        }
+        if (const char *p = direct(recno))
+            return p;
         const size_t len = s_.header.recordLength;
         if (recno >= first_ && recno < first_ + count_)
             return window_.data() + size_t(recno - first_) * len;
@@ -88,28 +95,48 @@ private:
     {
         if (batch_.empty())
             return;
-        order_.resize(batch_.size());
-        std::iota(order_.begin(), order_.end(), size_t(0));
+        kept_.assign(batch_.size(), Look::Unread);
+        // Records seen without a read (mapped, or kept in memory) are looked at in key order,
+        // fetched a few ahead; the rest are read afterwards in record-number order, so rows
+        // that lie together are read together.
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < batch_.size(); ++i) {
+            if (i + kAhead < batch_.size())
+                reader_.prefetch(batch_[i + kAhead]);
+            if (const char *p = reader_.direct(batch_[i]))
+                kept_[i] = look(batch_[i], p);
+        }
+        order_.clear();
+        for (size_t i = 0; i < batch_.size(); ++i)
+            if (kept_[i] == Look::Unread)
+                order_.push_back(i);
         std::sort(order_.begin(), order_.end(),
                   [&](size_t a, size_t b) { return batch_[a] < batch_[b]; });
-        kept_.assign(batch_.size(), false);
-        const size_t len = s_.header.recordLength;
-        for (size_t i : order_) {
-            const uint32_t recno = batch_[i];
-            const char *p = reader_.bytes(recno);
-            if (walk_.skipDeleted && p[0] == '*')
-                continue;
-            if (walk_.keep) {
-                row_.set(std::string_view(p, len), recno);
-                if (!walk_.keep(row_))
-                    continue;
-            }
-            kept_[i] = true;
-        }
+        for (size_t i : order_)
+            kept_[i] = look(batch_[i], reader_.bytes(batch_[i]));
         for (size_t i = 0; i < batch_.size(); ++i)
-            if (kept_[i])
+            if (kept_[i] == Look::Kept)
                 rows_.push_back(batch_[i]);
         batch_.clear();
+    }
+
+    enum class Look : uint8_t
+    {
+        Unread,
+        Kept,
+        Left
+    };
+
+    Look look(uint32_t recno, const char *bytes)
+    {
+        if (walk_.skipDeleted && bytes[0] == '*')
+            return Look::Left;
+        if (walk_.keep) {
+            row_.set(std::string_view(bytes, s_.header.recordLength), recno);
+            if (!walk_.keep(row_))
+                return Look::Left;
+        }
+        return Look::Kept;
     }
 
     TableShare &s_;
@@ -119,7 +146,7 @@ private:
     RecordBuffer row_;
     std::vector<uint32_t> batch_, rows_;
     std::vector<size_t> order_;
-    std::vector<bool> kept_;
+    std::vector<Look> kept_;
 };
 
 // A bound in the file's code page; nullopt when the file cannot hold one of its characters

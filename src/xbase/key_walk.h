@@ -4,8 +4,9 @@
 //
 // The walk holds the index's read lock from its first key to its last (Table::ReadHold), so the
 // keys it sees are one consistent state of the index. Rows marked deleted and rows the predicate
-// refuses are left out; their records are read in batches sorted by record number, so a walk
-// over rows that lie together in the file reads them in file order.
+// refuses are left out. Their records are looked at through the file's mapping (no system
+// call), or, where the file cannot be mapped, read in batches sorted by record number, so rows
+// that lie together in the file are read together.
 #pragma once
 
 #include "xbase/table.h"

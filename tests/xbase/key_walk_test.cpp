@@ -197,6 +197,13 @@ TEST(KeyWalkRandom, EqualsTheCursorWalkAndTheCount)
                 backward.push_back(t->recno());
             EXPECT_EQ(t->walkKeys(w), forward);
             EXPECT_EQ(t->countRows(), forward.size());
+            {
+                // Inside a write batch the records are kept in memory, not seen through the
+                // mapping: they are read in record-number order instead.
+                Table::WriteBatch batch(*t);
+                EXPECT_EQ(t->walkKeys(w), forward);
+                batch.finish();
+            }
             w.backward = true;
             EXPECT_EQ(t->walkKeys(w), backward);
         }
