@@ -19,11 +19,11 @@
 //   list_model_bench [--base DIR] [benchmark options]
 //     --base DIR   keep the generated base in DIR and use it again when it is there (its
 //                  generation takes a while); a temporary folder otherwise
+#include "stderr_messenger.h"
 #include "synthetic_base.h"
 
 #include "lists/model/list_model.h"
 
-#include "common/messenger.h"
 #include "data/data_module.h"
 #include "data/index_tags.h"
 #include "data/user_info.h"
@@ -52,17 +52,7 @@ constexpr int kEmployees = 10000;
 constexpr int kPayRows = 1000000;
 constexpr int kScreen = 50;
 
-// Messages go to stderr, the first few only.
-struct StderrMessenger : common::Messenger
-{
-    int shown = 0;
-    common::DialogResult show(const common::MessageRequest &m) override
-    {
-        if (++shown <= 3)
-            std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
-        return common::DialogResult::Ok;
-    }
-};
+using payrollbench::StderrMessenger;
 
 // ---- the second workstation: a child process appending one ZARVX row per request ----
 
@@ -312,7 +302,9 @@ void registerAll()
     RegisterBenchmark("open to first screen/ZAR 1000000", openToFirstScreen, kPayMonthList)
         ->Unit(ms)
         ->UseRealTime();
-    RegisterBenchmark("scroll a page/SR 10000", scrollPage, kEmployeesList)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("scroll a page/SR 10000", scrollPage, kEmployeesList)
+        ->Unit(ms)
+        ->UseRealTime();
     RegisterBenchmark("scroll a page/ZAR 1000000", scrollPage, kPayMonthList)
         ->Unit(ms)
         ->UseRealTime();

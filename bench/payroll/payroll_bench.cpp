@@ -20,6 +20,7 @@
 //   payroll_bench --generate DIR N  only write the base of N employees into DIR
 //   payroll_bench --calculate DIR   only calculate the base in DIR (twice), e.g. under strace:
 //                                   count_syscalls.sh counts the system calls of each pass
+#include "stderr_messenger.h"
 #include "synthetic_base.h"
 
 #include "common/dates.h"
@@ -87,18 +88,7 @@ void sampleOwnMemory()
     ownPeak = std::max(ownPeak, statusMegabytes("RssAnon"));
 }
 
-// Messages of the run go to stderr, the first few only: a benchmark has nobody to answer them,
-// and a fault repeated for every employee would bury the figures.
-struct StderrMessenger : common::Messenger
-{
-    int shown = 0;
-    common::DialogResult show(const common::MessageRequest &m) override
-    {
-        if (++shown <= 3)
-            std::fprintf(stderr, "message: %s\n", m.text.toUtf8().constData());
-        return common::DialogResult::Ok;
-    }
-};
+using payrollbench::StderrMessenger;
 
 // The month's rows summed by personnel number and payment type, in that order, amounts in
 // kopecks (whole numbers, so that totals compare exactly). Kept small: a check must not weigh

@@ -1,13 +1,16 @@
 // Any bytes given as a table's .dbf, .fpt and .cdx end in what the engine makes of them or in
 // one of its typed errors, never in a crash, a hang or a huge allocation: the table is opened
 // (shared or exclusively, by the first byte's low bit), dumped with its memos, every tag walked
-// both ways, counted and sought, a row appended with a memo, and the index checked against the
-// records; then the index is rebuilt from the tag definitions its file holds.
+// both ways, counted, sought and collected by the bounded key walk, a row appended with a memo,
+// the change stamp taken, and the index checked against the records; then the index is rebuilt
+// from the tag definitions its file holds.
 #include "fuzz_files.h"
 
 #include "xbase/cdx_index.h"
 #include "xbase/cdx_opener.h"
+#include "xbase/change_stamp.h"
 #include "xbase/error.h"
+#include "xbase/key_walk.h"
 #include "xbase/table.h"
 
 #include <functional>
@@ -47,6 +50,15 @@ void walkTags(Table &t)
             t.seek(first);
             t.seek(first, {.last = true});
             t.seek("1");
+        });
+        stage([&] {
+            (void)t.walkKeys({.tag = tag});
+            (void)t.walkKeys({.tag = tag, .low = "1", .high = "9", .backward = true});
+            (void)t.walkKeys({.tag = tag, .skipDeleted = false, .keep = [](const RecordSource &r) {
+                                  for (size_t i = 0; i < r.fields().size(); ++i)
+                                      (void)r.memo(int(i));
+                                  return r.recno() % 2 == 0;
+                              }});
         });
     }
     stage([&] { t.setOrder(""); });
@@ -92,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         auto t = env.open(o);
         dump(*t);
         walkTags(*t);
+        stage([&] { (void)t->walkKeys({}); });
         stage([&] { appendRow(*t); });
+        stage([&] { (void)t->changeStamp(); });
         stage([&] { t->close(); });
     });
     stage([&] { (void)checkStructuralIndex(path); });

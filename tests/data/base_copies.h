@@ -4,6 +4,7 @@
 
 #include "base_source.h"
 #include "base_writer.h"
+#include "demo_source.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,14 @@ namespace fs = std::filesystem;
 inline void writeEmptyBase(const fs::path &out)
 {
     mkbase::writeBase(mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base"), out);
+}
+
+// The demonstration base: the empty base with the rows of base/demo and its closed months.
+inline void writeDemoBase(const fs::path &out)
+{
+    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
+    mkbase::writeBase(source, out);
 }
 
 // A base in the temporary folder, named after the test program's process so that programs

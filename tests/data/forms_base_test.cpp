@@ -9,21 +9,13 @@
 
 #include "../common/qstring_printer.h"
 #include "data_fixture.h"
-#include "demo_source.h"
 
 namespace datatest {
 namespace {
 
-void writeDemoBase(const fs::path &out)
-{
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, out);
-}
-
 const fs::path &demoBase()
 {
-    static const testbase::GeneratedBase base("forms_demo_base_", writeDemoBase);
+    static const testbase::GeneratedBase base("forms_demo_base_", testbase::writeDemoBase);
     return base.path();
 }
 

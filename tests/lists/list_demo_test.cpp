@@ -1,23 +1,14 @@
 // The lists of the demonstration base with the layouts and rules it ships.
 #include "list_fixture.h"
 
-#include "demo_source.h"
-
 #include <QBrush>
 
 namespace liststest {
 namespace {
 
-void writeDemoBase(const fs::path &out)
-{
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, out);
-}
-
 const fs::path &demoBase()
 {
-    static const testbase::GeneratedBase base("lists_demo_base_", writeDemoBase);
+    static const testbase::GeneratedBase base("lists_demo_base_", testbase::writeDemoBase);
     return base.path();
 }
 
