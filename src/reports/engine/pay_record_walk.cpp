@@ -45,11 +45,11 @@ private:
     std::string order_;
 };
 
-// Walks the records of the pay table in the key range. A closed table is opened on its module
-// object first (the data module tells why when it cannot be).
-void walkTable(RunContext &ctx, data::TableObject &object, const char *name, const char *tag,
-               const QString &low, const QString &high, bool archive,
-               const std::function<void(xbase::Table &)> &each)
+// Walks the records of the pay table in the key range (WalkPayRecords). A closed table is opened on
+// its module object first (the data module tells why when it cannot be).
+void WalkPayRecords(RunContext &ctx, data::TableObject &object, const char *name, const char *tag,
+                    const QString &low, const QString &high, bool archive,
+                    const std::function<void(xbase::Table &)> &each)
 {
     if (!object.isOpen() && !data::detail::openBase(ctx.dm, object, name, tag))
         throw xbase::Error(xbase::ErrorCode::Io, std::string("Не могу открыть таблицу ") + name);
@@ -76,12 +76,13 @@ void WalkPeriodPayRecords(RunContext &ctx, const QString &fromMonth, const QStri
     const auto closedMonths = [&] {
         if (!common::IsArchivedMonth(fromMonth))
             return;
-        walkTable(ctx, dm.TableZarArc, "ZARARC", "NK_1", tn + fromMonth, tn + toMonth, true, each);
+        WalkPayRecords(ctx, dm.TableZarArc, "ZARARC", "NK_1", tn + fromMonth, tn + toMonth, true,
+                       each);
     };
     const auto payMonth = [&] {
         if (!common::PayMonthInPeriod(fromMonth, toMonth))
             return;
-        walkTable(ctx, dm.TableZar, "ZARVX", "ZAR_1", tn, tn, false, each);
+        WalkPayRecords(ctx, dm.TableZar, "ZARVX", "ZAR_1", tn, tn, false, each);
     };
     if (archiveFirst) {
         closedMonths();

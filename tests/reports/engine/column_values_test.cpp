@@ -267,4 +267,46 @@ TEST_F(ColumnsTest, SixHundredColumnsAreAllKept)
               QStringLiteral("599"));
 }
 
+TEST_F(ColumnsTest, HeadingGroupsAndTheFirstColumnOfEachTotal)
+{
+    // Captions: none | Начислено x3 | Удержано | none | Удержано
+    const std::vector<std::pair<const char *, const char *>> keys = {
+        {"Name=\"ТН\", Type=\"N\"", ""},
+        {"Name=\"Оклад\", Type=\"N\", SumReport=1", "Начислено"},
+        {"Name=\"Премия\", Type=\"N\", SumPage=1", " Начислено "},
+        {"Name=\"Итого\", Type=\"N\", SumPage=1, SumReport=1", "Начислено"},
+        {"Name=\"НДФЛ\", Type=\"N\"", "Удержано"},
+        {"Name=\"Отдел\", Type=\"N\", KeyGroup=1", ""},
+        {"Name=\"Аванс\", Type=\"N\"", "Удержано"},
+    };
+    std::vector<TInfoColumn> rec;
+    for (const auto &[k, group] : keys) {
+        rec.push_back(column(QString::fromUtf8(k)));
+        rec.back().Group = QString::fromUtf8(group);
+    }
+    ReportDefinition def;
+    def.ID_OT = QStringLiteral("SR");
+    engine.ctx.setDefinition(def);
+    engine.ctx.vars = &vars;
+    DefinitionTexts texts;
+    texts.columns = rec;
+    texts.headingGroups = true;
+    engine.LoadColumnDefinitions(texts, false);
+    engine.DescribeColumns();
+    std::vector<int> noCaption, span;
+    for (const RunColumn &c : engine.columns.entries) {
+        noCaption.push_back(c.NoGroupCaption);
+        span.push_back(c.GroupSpan);
+    }
+    EXPECT_EQ(noCaption, (std::vector<int>{1, 0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(span, (std::vector<int>{0, 2, 0, 0, 0, 0, 0}));
+    const RunLayout &layout = engine.layout;
+    EXPECT_EQ(layout.FirstSheetTotalColumn, 2);
+    EXPECT_EQ(layout.SheetTotalColumnCount, 2);
+    EXPECT_EQ(layout.FirstReportTotalColumn, 1);
+    EXPECT_EQ(layout.ReportTotalColumnCount, 2);
+    EXPECT_EQ(layout.GroupKeyCount, 1);
+    EXPECT_EQ(layout.GroupExpression, QStringLiteral("str(Field5,1,0)"));
+}
+
 } // namespace
