@@ -102,6 +102,27 @@ TEST_F(EngineTest, AnSrsReportWithoutGroupsStoresARowPerPayRecordThatPassesTheCo
     EXPECT_EQ(host.gauges.front(), int(employees().size()) + 1);
 }
 
+TEST_F(EngineTest, AnSrsBreakdownGathersItsGroupsAndAllGroups)
+{
+    prepare("SRS", {column(QStringLiteral("Name=\"ТН\", Type=\"N\", Len=6, KeyGroup=1"),
+                           QStringLiteral("ZAR->TN")),
+                    column(QStringLiteral("Name=\"Начислено\", Type=\"SN\", SumReport=1"), {}),
+                    column(QStringLiteral("Name=\"Сумма\", Type=\"N\", Len=15, Dec=2, SumReport=1"),
+                           QStringLiteral("ZAR->SM"))});
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(RunCalcList(*engine, host, sink));
+    ASSERT_EQ(sink.rows.size(), employees().size());
+    const PayTypeCell &first = *sink.rows[0].cells[1].payTypes;
+    ASSERT_EQ(first.shown.size(), 2u); // employee 1: 110 and 120
+    EXPECT_DOUBLE_EQ(first.shown[1].amount, 500);
+    const PayTypeCell &all = *sink.reportTotals.at(0).cells[1].payTypes;
+    ASSERT_EQ(all.shown.size(), 2u);
+    EXPECT_DOUBLE_EQ(all.shown[0].amount,
+                     payTypeSum(110, QStringLiteral("202403"), QStringLiteral("202403")));
+    EXPECT_NEAR(all.deducted, payTypeSum(302, QStringLiteral("202403"), QStringLiteral("202403")),
+                0.005);
+}
+
 TEST_F(EngineTest, TheKeyFilterAndTheEmployeeCodeComeFromTheHost)
 {
     prepare("SRS", byPaymentType());

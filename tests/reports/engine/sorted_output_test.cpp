@@ -101,6 +101,23 @@ TEST_F(EngineTest, OnlyTotalsGivesNoTableButKeepsTheSums)
     EXPECT_DOUBLE_EQ(engine->columns.entries[0].GroupSum, 168000);
 }
 
+TEST_F(EngineTest, AnOutputWithoutRowsHasNoGroupToClose)
+{
+    Conditions nobody;
+    nobody.employee = QStringLiteral("SR->TN > 1000");
+    prepare("SR",
+            {column(QStringLiteral("Name=\"Отдел\", Type=\"N\", Len=3, Sort=1, KeyItog=1"),
+                    QStringLiteral("SR->NC")),
+             column(QStringLiteral("Name=\"Оклад\", Type=\"N\", Len=12, Dec=2, SumReport=1"),
+                    QStringLiteral("SR->OKLAD"))},
+            {}, nobody);
+    ASSERT_TRUE(create(QStringLiteral("Отдел")));
+    runEmployees();
+    const std::vector<std::string> expected = {"title", "sheet", "report total", "end"};
+    EXPECT_EQ(sink.log, expected);
+    EXPECT_EQ(sink.reportTotals[0].cells[1].text, QString());
+}
+
 TEST_F(EngineTest, TextLineOutputJoinsTheColumnsAsStored)
 {
     prepare("SR",

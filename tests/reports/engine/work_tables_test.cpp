@@ -43,6 +43,10 @@ TEST_F(EngineTest, ASumReportByDepartmentStoresOneRowPerDepartmentWithItsSums)
     }
     EXPECT_EQ(sink.rows.size(), expected.size());
     EXPECT_TRUE(messenger.messages.empty());
+    // The work files stay in WORK after the run.
+    engine->CloseWorkTables();
+    EXPECT_TRUE(fs::exists(file("WORK") / "Sp7_0_0.dbf"));
+    EXPECT_TRUE(fs::exists(file("WORK") / "Sp7_0_0.cdx"));
 }
 
 TEST_F(EngineTest, DateAndLogicalGroupColumnsTellTheirGroupsApart)
@@ -280,6 +284,31 @@ TEST_F(EngineTest, WorkFilesHeldUnderElevenNamesStopTheRunNamingTheLast)
     EXPECT_TRUE(create());
     EXPECT_EQ(engine->work.fileName(), QStringLiteral("Sp7_0_4"));
     EXPECT_TRUE(messenger.messages.empty());
+}
+
+TEST_F(EngineTest, APayTypeTableThatCannotBeMadeStopsTheRun)
+{
+    fs::create_directories(file("WORK") / "SpR7_0.dbf" / "inside");
+    prepare("SR",
+            {column(QStringLiteral("Name=\"ТН\", Type=\"N\", Len=6"), QStringLiteral("SR->TN")),
+             column(QStringLiteral("Name=\"Виды\", Type=\"SV\""), {})});
+    EXPECT_FALSE(create());
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    EXPECT_EQ(messenger.messages[0].text,
+              QStringLiteral("Не могу создать файл work\\SpR7_0.dbf!!!"));
+    EXPECT_FALSE(dm.TableWork.isOpen());
+}
+
+TEST_F(EngineTest, ASignTheTablesCodePageLacksDoesNotLoseTheRow)
+{
+    prepare("SR",
+            {column(QStringLiteral("Name=\"ТН\", Type=\"N\", Len=6"), QStringLiteral("SR->TN")),
+             column(QStringLiteral("Name=\"Цена\", Type=\"C\", Len=10, CutLine=1"),
+                    QStringLiteral("\"5 €\""))});
+    ASSERT_TRUE(create());
+    runEmployees();
+    ASSERT_EQ(sink.rows.size(), employees().size());
+    EXPECT_EQ(sink.rows[0].cells[1].text, QStringLiteral("5 ?"));
 }
 
 } // namespace
