@@ -306,9 +306,28 @@ bool MainWindow::ShowOpenDoc(const QString &kind, const QString &key)
 
 void MainWindow::ActionCloseAllExecute()
 {
+    CloseChildWindows();
+}
+
+bool MainWindow::CloseChildWindows(gui::ChildWindow *except)
+{
     const QList<QMdiSubWindow *> subs = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    bool all = true;
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        (*it)->close();
+        if (!except || (*it)->widget() != except)
+            all = (*it)->close() && all;
+    return all;
+}
+
+bool MainWindow::EnterBaseAgain()
+{
+    // The children stood on the files that were replaced: none may stay, whatever it asks.
+    if (!CloseChildWindows()) {
+        const QList<QMdiSubWindow *> subs = mdiArea_->subWindowList();
+        for (QMdiSubWindow *sub : subs)
+            delete sub;
+    }
+    return enterBaseAgain_ ? enterBaseAgain_() : false;
 }
 
 void MainWindow::restoreBaseFolder()

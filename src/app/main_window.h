@@ -47,6 +47,8 @@ public:
     // gui::WindowHost
     void AddChild(gui::ChildWindow &child) override;
     void RemoveWindowTab(int handle) override;
+    bool CloseChildWindows(gui::ChildWindow *except = nullptr) override;
+    bool EnterBaseAgain() override;
     QList<gui::ChildWindow *> childWindows() const override;
     bool ShowOpenChild(const QString &formId, const QString &key) override;
     bool ShowOpenDoc(const QString &kind, const QString &key) override;
@@ -104,6 +106,10 @@ public:
         closeQuery_ = std::move(query);
         closing_ = std::move(closing);
     }
+
+    // What entering the base again runs once the children are closed: the start-up road from
+    // its checks (the shell sets it); true when the base is open again.
+    void setEnterBaseAgain(std::function<bool()> enter) { enterBaseAgain_ = std::move(enter); }
 
     // The folder of the open base, made current again whenever the user picks a tab. The
     // start-up road sets it once the base folder is current.
@@ -170,6 +176,7 @@ private:
     std::map<QString, std::function<void()>> commands_;
     std::function<bool()> closeQuery_;
     std::function<void()> closing_;
+    std::function<bool()> enterBaseAgain_;
     QString baseFolder_;
     lang::MainCalculation *mainCalculation_ = nullptr;
     PanelLayout layout_;

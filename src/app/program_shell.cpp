@@ -17,8 +17,12 @@
 #include "gui/window_fit.h"
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
+#include "payroll/archive/archive_dialog.h"
+#include "payroll/archive/base_restore.h"
+#include "payroll/archive/restore_dialog.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
+#include "payroll/reindex/reindex_window.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
 #include "reports/document/document_window_service.h"
@@ -165,9 +169,16 @@ void ProgramShell::registerOperations()
     // The finishers of interrupted operations must be known before the road enters a base: its
     // recovery hands them their journals.
     payroll::RegisterClosingFinisher();
+    payroll::RegisterRestoreFinisher();
     MainWindow *main = main_.get();
     main->setCommand(QStringLiteral("EndItemClick"),
                      [main] { payroll::EndOfMonthWindow::Execute(*main, main); });
+    main->setCommand(QStringLiteral("ArcItemClick"),
+                     [main] { payroll::ArchiveDialog::Execute(*main, main); });
+    main->setCommand(QStringLiteral("ArcFromItemClick"),
+                     [main] { payroll::RestoreDialog::Execute(*main, main); });
+    main->setCommand(QStringLiteral("ReindItemClick"),
+                     [main] { payroll::ReindexWindow::Execute(*main); });
 }
 
 void ProgramShell::wireRoad()
@@ -176,6 +187,7 @@ void ProgramShell::wireRoad()
     OperatorServices &operators = main.operatorServices();
     RoadUi ui;
     ui.resetOperator = [&operators] { operators.userInfo() = data::UserInfo{}; };
+    ui.leaveBase = [this] { language_->LeaveBase(); };
     ui.chooseBase = [this, &main] {
         BaseChooser chooser(*dm_, *messenger_);
         chooser.setHelp([&main] { main.helpServices().HelpItemClick(); });
@@ -244,6 +256,15 @@ void ProgramShell::wireRoad()
                                           data::HasBase(emptyBase) ? emptyBase : QString());
     main.setCloseHandlers([this] { return road_->FormCloseQuery(); },
                           [this] { road_->FormClose(); });
+    main.setEnterBaseAgain([this] {
+        if (road_->EnterAgain() == StartupRoad::Outcome::Started)
+            return true;
+        // As a start that refuses: the messages have told the user; the program ends.
+        if (const QString reason = road_->endReason(); !reason.isEmpty())
+            std::fprintf(stderr, "Мардиан: запуск прерван: %s\n", qPrintable(reason));
+        QCoreApplication::exit(1);
+        return false;
+    });
 }
 
 int ProgramShell::exec()

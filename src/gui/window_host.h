@@ -56,6 +56,20 @@ public:
     // a list opened without a key).
     virtual bool ShowOpenDoc(const QString &kind, const QString &key) = 0;
 
+    // Closes every open child but `except` (nullptr: every one), the last opened first, as the
+    // window menu's "Закрыть все" does. False when a child refused to close (it asked its user
+    // and stays open). Operations that replace the base's files call it before they begin.
+    virtual bool CloseChildWindows(ChildWindow *except = nullptr) = 0;
+    // Enters the open base again after its files were replaced (a restore, the pay-month
+    // roll-back): every child window closed, the start-up road run again from its start-up
+    // checks, which finish an interrupted replace and ask the login anew (USERS may have
+    // changed), then the tables opened, the caption and status bar with the base's pay month,
+    // the main calculation compiled for that month, and the menus, toolbar and rights built from
+    // the base's MASSOT, SYSFILE and USERS. True when the base is open again. False when the
+    // start refused (the login given up, a table missing): its messages were shown and the
+    // program ends, as a start that refuses does.
+    virtual bool EnterBaseAgain() = 0;
+
     // ---- what every window reads ----
 
     // The help topic F1 shows: the active child's, else the main window's own.

@@ -193,7 +193,8 @@ struct Streamed
 
 // Streams entry `index` into the sink, trying each form of the password in turn. The CRC is
 // checked by libzip at the end of the entry; a traditional encryption passes a wrong password
-// one time in 256 and then fails there, so a CRC error also moves on to the next form.
+// one time in 256 and then decrypts garbage, which fails the inflate, the size or the CRC: any
+// of these also moves on to the next form.
 Streamed streamEntry(zip_t *za, zip_uint64_t index, const ZipEntryInfo &entry,
                      zip_uint16_t encryption, const std::vector<QByteArray> &passwords,
                      const QString &archive, const EntrySink &sink,
@@ -247,7 +248,7 @@ Streamed streamEntry(zip_t *za, zip_uint64_t index, const ZipEntryInfo &entry,
             result.error = ErrorText(ZIP_ER_INCONS, 0, archive, entry.name);
         }
         zip_fclose(f);
-        if (n == 0 || !(code == ZIP_ER_CRC && entry.encrypted && !last))
+        if (result.error.isEmpty() || !entry.encrypted || last)
             return result;
     }
     return result;

@@ -31,6 +31,25 @@ void FakeWindowHost::RemoveWindowTab(int handle)
     tabs.erase(handle);
 }
 
+bool FakeWindowHost::CloseChildWindows(ChildWindow *except)
+{
+    const QList<ChildWindow *> open = childWindows();
+    bool all = true;
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        if (*it != except && (*it)->isVisible())
+            all = (*it)->close() && all;
+    return all;
+}
+
+bool FakeWindowHost::EnterBaseAgain()
+{
+    ++enteredAgain;
+    CloseChildWindows();
+    if (enterAgain)
+        enterAgain();
+    return enterAgainAnswer;
+}
+
 QList<ChildWindow *> FakeWindowHost::childWindows() const
 {
     QList<ChildWindow *> out;

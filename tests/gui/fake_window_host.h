@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -26,6 +27,9 @@ public:
 
     void AddChild(ChildWindow &child) override;
     void RemoveWindowTab(int handle) override;
+    bool CloseChildWindows(ChildWindow *except = nullptr) override;
+    // Counts the calls and answers `enterAgainAnswer`; `enterAgain`, when set, runs first.
+    bool EnterBaseAgain() override;
     QList<ChildWindow *> childWindows() const override;
     bool ShowOpenChild(const QString &formId, const QString &key) override;
     bool ShowOpenDoc(const QString &kind, const QString &key) override;
@@ -67,6 +71,9 @@ public:
     int statusBarShown = 0;
     QString folder;
     int baseFolderRestored = 0;
+    int enteredAgain = 0;
+    bool enterAgainAnswer = true;
+    std::function<void()> enterAgain;
 
 private:
     QList<QPointer<ChildWindow>> children_;

@@ -46,6 +46,29 @@ TEST(ZipRead, DosArchiveWithBackslashesAndTraditionalPasswordExtracts)
               QStringList({QStringLiteral("ЗАРПЛАТА.DBF"), QStringLiteral("Приказ.rtf")}));
 }
 
+TEST(ZipRead, EveryEntryReadsWhenAnotherFormOfThePasswordPassesTheCheckByte)
+{
+    // The traditional encryption checks a password by one byte: the UTF-8 form of a Russian
+    // password, tried first, passes it for about one entry in 256 and then decrypts garbage.
+    // With 3000 entries that happens nearly always; the reader must go on to the Windows form.
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("many.zip"));
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back({QByteArray("f") + QByteArray::number(i) + ".txt",
+                           QByteArray("строка ").repeated(20) + QByteArray::number(i)});
+    libzipArchive(zip, entries, cp1251(QStringLiteral("Пароль")));
+    ZipReader r;
+    ASSERT_TRUE(r.open(zip, QStringLiteral("Пароль"))) << r.error().toStdString();
+    QByteArray bytes;
+    for (int i = 0; i < int(entries.size()); ++i) {
+        ASSERT_TRUE(r.read(i, bytes)) << i << ": " << r.error().toStdString();
+        ASSERT_EQ(bytes, entries[size_t(i)].data) << i;
+    }
+    ASSERT_TRUE(r.extractAll(dir.filePath(QStringLiteral("out")), ZipLayout::Flat))
+        << r.error().toStdString();
+}
+
 TEST(ZipRead, FailuresNameTheirCauseAndLeaveNoFile)
 {
     QTemporaryDir dir;

@@ -146,6 +146,25 @@ StartupRoad::Outcome StartupRoad::run()
     // 8.
     if (!enterBase())
         return Outcome::Failed;
+    return fromChecks();
+}
+
+StartupRoad::Outcome StartupRoad::EnterAgain()
+{
+    if (!ran_ || outcome_ != Outcome::Started)
+        return outcome_;
+    if (ui_.resetOperator)
+        ui_.resetOperator();
+    if (ui_.leaveBase)
+        ui_.leaveBase();
+    dm_.CloseAllFiles();
+    dm_.SetExclusiveMode(false);
+    outcome_ = data::SetCurrentFolder(dm_) ? fromChecks() : Outcome::Failed;
+    return outcome_;
+}
+
+StartupRoad::Outcome StartupRoad::fromChecks()
+{
     // 9. A refused start has shown its messages.
     if (!runChecks())
         return Outcome::Refused;
@@ -452,6 +471,13 @@ BaseLanguage::~BaseLanguage()
     // Later analyzers must not reach work areas over tables that are gone.
     if (areas_ && lang::DefaultWorkAreas() == areas_.get())
         lang::SetDefaultWorkAreas(nullptr);
+}
+
+void BaseLanguage::LeaveBase()
+{
+    if (areas_ && lang::DefaultWorkAreas() == areas_.get())
+        lang::SetDefaultWorkAreas(nullptr);
+    areas_.reset();
 }
 
 void BaseLanguage::installWorkAreas()

@@ -43,6 +43,9 @@ struct RoadUi
     // Step 8: the base folder is now the current folder (with a trailing separator); the main
     // window makes it current again whenever the user picks a tab.
     std::function<void(const QString &folder)> baseEntered;
+    // Entering the base again: the base's tables are about to be closed and its files may have
+    // been replaced; whatever stands on them (the language's work areas) lets go of them.
+    std::function<void()> leaveBase;
     // Step 9: the splash window around the checks: runs `checks` with its own progress sink
     // (the checks call `login` when the base is protected) and answers their result. Unset:
     // the checks run without a window.
@@ -107,6 +110,12 @@ public:
 
     // The road, all 27 steps in their order. Runs once; a second call answers the first result.
     Outcome FormShow();
+    // Enters the base the road started on again, after its files were replaced (a restore, the
+    // pay-month roll-back): the operator is forgotten, every table closed, and the road runs
+    // again from its start-up checks (step 9: recovery, checks, login) to its end. Only after a
+    // road that started; its outcome is the road's from then on, so a program whose re-entry
+    // was refused ends as a refused start does (closing it asks nothing and writes nothing).
+    Outcome EnterAgain();
 
     // Closing, asked by the user or the system: writes the placement, plays the exit sound when
     // the settings name one and, when the settings ask for it, puts the exit question. True when
@@ -137,6 +146,8 @@ public:
 
 private:
     Outcome run();
+    // Steps 9 to 27, on the base entered.
+    Outcome fromChecks();
     bool prepareList();
     bool chooseBase(Outcome &outcome);
     bool enterBase();
@@ -185,6 +196,10 @@ public:
     // compiled. The compile error's text, empty when it compiled; a missing algorithm has shown
     // its own message and answers empty, so nothing is shown twice.
     QString CompileAtStart();
+
+    // The base's tables are about to go (entering the base again): the work areas over them go
+    // first; the next CompileAtStart installs them anew.
+    void LeaveBase();
 
     lang::MainCalculation &mainCalculation() { return *calc_; }
 

@@ -93,15 +93,4 @@ QString KeptPayTableName(const QString &month)
     return QStringLiteral("Arc\\Zar") + month + QStringLiteral(".dbf");
 }
 
-QString BaseFilePath(const QString &baseFolder, const QString &stored)
-{
-    const common::ResolvedPath r =
-        common::ResolveStoredPath(baseFolder, stored, common::PathMode::MayCreateLeaf);
-    if (r.ok)
-        return r.path;
-    QString relative = stored;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(baseFolder).filePath(relative);
-}
-
 } // namespace payroll

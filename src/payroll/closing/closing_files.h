@@ -12,6 +12,8 @@
 //                          from "committed" on the closing is finished forwards.
 #pragma once
 
+#include "payroll/shared/base_paths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -71,9 +73,5 @@ QStringList ClosingArchives(const QString &baseFolder, const QString &month);
 
 // "Arc\Zar<month>.dbf": where the closed month's ZARVX is kept.
 QString KeptPayTableName(const QString &month);
-
-// A file of the base by its stored name ('\' or '/', any case): the real path when it exists,
-// else the path it would have under the base folder.
-QString BaseFilePath(const QString &baseFolder, const QString &stored);
 
 } // namespace payroll

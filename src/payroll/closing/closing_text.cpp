@@ -1,5 +1,7 @@
 #include "payroll/closing/closing_text.h"
 
+#include "payroll/shared/service_texts.h"
+
 #include "common/numbers.h"
 #include "richtext/document.h"
 #include "richtext/picture.h"
@@ -28,20 +30,6 @@ enum Style
 };
 constexpr int kCentered = 1;
 
-richtext::TextStyle style(const char *name, QColor color, bool bold, bool italic,
-                          bool underline = false)
-{
-    richtext::TextStyle s;
-    s.name = QString::fromLatin1(name);
-    s.fontName = QStringLiteral("Arial");
-    s.size = 10;
-    s.color = color;
-    s.bold = bold;
-    s.italic = italic;
-    s.underline = underline;
-    return s;
-}
-
 // The mark of a stage line: a grey dot, or a green arrow for the stage that runs.
 richtext::Picture stageMark(bool running)
 {
@@ -64,17 +52,6 @@ richtext::Picture stageMark(bool running)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return {bytes, QStringLiteral("png")};
-}
-
-// A paragraph with a horizontal line across the page.
-void addSeparator(richtext::Document &doc)
-{
-    doc.addParagraph(QString());
-    QTextCursor c(doc.textDocument()->lastBlock());
-    QTextBlockFormat f = c.blockFormat();
-    f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                  QTextLength(QTextLength::PercentageLength, 100));
-    c.setBlockFormat(f);
 }
 
 void addStageLine(richtext::Document &doc, int stage, const QString &title, ClosingPhase phase)
@@ -120,20 +97,8 @@ QString TotalText(double value)
 
 richtext::StyleSheet EndOfMonthStyles()
 {
-    richtext::StyleSheet sheet;
-    sheet.text = {style("Normal text", Qt::black, false, false),
-                  style("Heading", Qt::blue, true, false),
-                  style("Subheading", QColor(0, 0, 128), true, false),
-                  style("Keywords", QColor(128, 0, 0), false, true),
-                  style("Jump 1", QColor(0, 128, 0), false, false, true),
-                  style("Jump 2", QColor(0, 128, 0), false, false, true),
-                  style("Go", QColor(128, 0, 0), true, true)};
-    richtext::ParaStyle plain;
-    plain.name = QStringLiteral("Paragraph Style");
-    richtext::ParaStyle centered;
-    centered.name = QStringLiteral("Centered");
-    centered.align = richtext::Align::Center;
-    sheet.para = {plain, centered};
+    richtext::StyleSheet sheet = ServiceStyleSheet();
+    sheet.text.push_back(ServiceTextStyle("Go", QColor(128, 0, 0), true, true));
     return sheet;
 }
 
@@ -141,12 +106,7 @@ void ShowEndOfMonthSteps(richtext::Document &doc, ClosingPhase phase, bool total
                          const ClosingTotals &values)
 {
     doc.clear();
-    QTextFrameFormat frame = doc.textDocument()->rootFrame()->frameFormat();
-    frame.setTopMargin(20);
-    frame.setLeftMargin(25);
-    frame.setRightMargin(25);
-    frame.setBottomMargin(20);
-    doc.textDocument()->rootFrame()->setFrameFormat(frame);
+    SetTextMargins(doc, 25, 20, 25, 20);
 
     doc.addParagraph(QStringLiteral("   При выполнении данной функции завершается расчет "));
     doc.addText(QStringLiteral("текущего месяца"), Heading);
@@ -165,7 +125,7 @@ void ShowEndOfMonthSteps(richtext::Document &doc, ClosingPhase phase, bool total
     doc.addParagraph(QString());
 
     if (phase == ClosingPhase::Closed) {
-        addSeparator(doc);
+        AddSeparator(doc);
         richtext::TextStyle underlined = doc.styles().textStyle(Go);
         underlined.underline = true;
         underlined.name = QStringLiteral("Go");
@@ -176,11 +136,11 @@ void ShowEndOfMonthSteps(richtext::Document &doc, ClosingPhase phase, bool total
     doc.addParagraph(QStringLiteral("   Вы можете отложить выполнение данной функции, если "
                                     "считаете это преждевременным."));
     if (phase == ClosingPhase::Ready) {
-        addSeparator(doc);
+        AddSeparator(doc);
         addPressLine(doc, QStringLiteral("  Для того, чтобы начать 1-й этап завершения месяца "
                                          "нажмите "));
     } else if (phase == ClosingPhase::TotalsPassed) {
-        addSeparator(doc);
+        AddSeparator(doc);
         addPressLine(doc, QStringLiteral("  Если Вас устраивают контрольные цифры и Вы все еще "
                                          "хотите завершить месяц нажмите "));
     }

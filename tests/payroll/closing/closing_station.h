@@ -9,6 +9,7 @@
 #include "data/base_files/base_recovery.h"
 #include "data/data_module.h"
 #include "lang/tables/base_work_areas.h"
+#include "payroll/archive/base_restore.h"
 #include "payroll/closing/closing_commit.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
@@ -28,7 +29,9 @@ public:
         env_.settings().softSeek = false;
         env_.settings().exact = false;
         env_.settings().hideDeleted = true;
+        // The finishers the program registers at start.
         payroll::RegisterClosingFinisher();
+        payroll::RegisterRestoreFinisher();
     }
     ~Station() { close(); }
     Station(const Station &) = delete;

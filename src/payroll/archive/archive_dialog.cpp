@@ -1,0 +1,239 @@
+#include "payroll/archive/archive_dialog.h"
+
+#include "payroll/archive/archive_shape.h"
+#include "payroll/archive/archive_texts.h"
+
+#include "common/messenger.h"
+#include "data/data_module.h"
+#include "gui/gauge_loan.h"
+#include "gui/window_host.h"
+#include "platform/sound_player.h"
+#include "richtext/document_view.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace payroll {
+
+namespace {
+
+QString chooseFile(QWidget *parent, QFileDialog::AcceptMode mode, const QString &folder,
+                   const QString &proposed, const QString &filter)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(QStringLiteral("zip"));
+    dialog.setDirectory(folder);
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+ArchiveDialogHooks DesktopArchiveHooks(const QString &programFolder)
+{
+    ArchiveDialogHooks h;
+    h.chooseCopy = [](QWidget *parent, const QString &folder, const QString &proposed) {
+        return chooseFile(parent, QFileDialog::AcceptSave, folder, proposed,
+                          QStringLiteral("Архив (*.zip)"));
+    };
+    h.chooseArchive = [](QWidget *parent, const QString &folder) {
+        return chooseFile(parent, QFileDialog::AcceptOpen, folder, {},
+                          QStringLiteral("Файл формата ZIP (*.zip)"));
+    };
+    h.playSound = [programFolder](const QString &file) {
+        platform::SoundPlayer::instance().PlaySoundFile(QDir(programFolder).filePath(file));
+    };
+    h.today = [] { return QDate::currentDate(); };
+    return h;
+}
+
+bool ArchiveDialog::Execute(gui::WindowHost &host, QWidget *parent)
+{
+    if (!host.dataModule())
+        return false;
+    const QString topic = host.HelpTopic();
+    host.setHelpTopic(QString::fromLatin1(kHelpTopic));
+    {
+        ArchiveDialog dialog(host, parent, DesktopArchiveHooks(host.dataModule()->ProgramFolder()));
+        dialog.exec();
+    }
+    host.setHelpTopic(topic);
+    return true;
+}
+
+ArchiveDialog::ArchiveDialog(gui::WindowHost &host, QWidget *parent, ArchiveDialogHooks hooks)
+    : QDialog(parent), host_(host), hooks_(std::move(hooks)), archiver_(*host.dataModule()),
+      doc_(ArchiveStyles()), view_(new richtext::DocumentView), name_(new QLineEdit),
+      password_(new QLineEdit),
+      lastMonth_(new QCheckBox(QStringLiteral("Включить архив прошедшего месяца"))),
+      create_(new QPushButton(QStringLiteral("Создать архив"))),
+      close_(new QPushButton(QStringLiteral("Закрыть"))), statusBar_(new QStatusBar),
+      status_(new QLabel)
+{
+    setObjectName(QStringLiteral("FormArchiv"));
+    setWindowTitle(QStringLiteral("Архивирование данных"));
+    if (!hooks_.today)
+        hooks_.today = [] { return QDate::currentDate(); };
+    view_->setObjectName(QStringLiteral("rv"));
+    view_->setRichDocument(&doc_);
+    view_->setMinimumSize(460, 220);
+    name_->setObjectName(QStringLiteral("Edit1"));
+    password_->setObjectName(QStringLiteral("Edit2"));
+    lastMonth_->setObjectName(QStringLiteral("cb1"));
+    create_->setObjectName(QStringLiteral("Button1"));
+    close_->setObjectName(QStringLiteral("Button2"));
+    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar_->setSizeGripEnabled(false);
+    auto *first = new QLabel;
+    first->setFixedWidth(300);
+    statusBar_->addWidget(first);
+    status_->setMinimumWidth(50);
+    statusBar_->addWidget(status_, 1);
+
+    auto *fields = new QGridLayout;
+    auto *nameLabel = new QLabel(QStringLiteral("Имя архива"));
+    nameLabel->setBuddy(name_);
+    auto *passwordLabel = new QLabel(QStringLiteral("Пароль"));
+    passwordLabel->setBuddy(password_);
+    fields->addWidget(nameLabel, 0, 0);
+    fields->addWidget(name_, 0, 1);
+    fields->addWidget(passwordLabel, 1, 0);
+    fields->addWidget(password_, 1, 1);
+    fields->addWidget(lastMonth_, 2, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(create_);
+    buttons->addWidget(close_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(view_, 1);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addWidget(statusBar_);
+
+    connect(create_, &QPushButton::clicked, this, &ArchiveDialog::Button1Click);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    // The main window's F1 does not reach a modal dialog: it offers its own.
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { host_.ShowHelp(); });
+}
+
+ArchiveDialog::~ArchiveDialog() = default;
+
+void ArchiveDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void ArchiveDialog::FormActivate()
+{
+    // The archive is of the base as it is on disk: nothing of this workstation may stay open.
+    if (!host_.CloseChildWindows()) {
+        host_.messenger().ErrorBox(nullptr, QStringLiteral("Не все окна программы закрыты. "
+                                                           "Закройте их и повторите операцию."));
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    opening_ = archiver_.Open(hooks_.today());
+    tablesClosed_ = true;
+    name_->setText(opening_.name);
+    password_->clear();
+    ShowArchiveOpening(doc_, opening_.name, opening_.exists ? opening_.fullPath : QString());
+    lastMonth_->setEnabled(opening_.lastMonthArchive);
+    lastMonth_->setChecked(opening_.lastMonthArchive);
+}
+
+void ArchiveDialog::setBusy(bool busy)
+{
+    create_->setEnabled(!busy);
+    close_->setEnabled(!busy);
+}
+
+void ArchiveDialog::ShowArchiveRefusal()
+{
+    if (hooks_.playSound)
+        hooks_.playSound(QStringLiteral("Error.wav"));
+    payroll::ShowArchiveRefusal(doc_);
+}
+
+void ArchiveDialog::Button1Click()
+{
+    common::Messenger &messenger = host_.messenger();
+    ArchiveRequest request;
+    request.name = name_->text();
+    request.password = password_->text();
+    request.withLastMonth = lastMonth_->isEnabled() && lastMonth_->isChecked();
+    setBusy(true);
+    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_);
+    tablesClosed_ = true;
+    const ArchiveOutcome outcome =
+        archiver_.Make(request, gauge_.get(), [this](const QString &file) {
+            status_->setText(QStringLiteral("Упаковываем данные...") +
+                             QDir::toNativeSeparators(file));
+        });
+    gauge_.reset();
+    status_->clear();
+    setBusy(false);
+    switch (outcome.status) {
+    case ArchiveOutcome::Status::BadName:
+        messenger.ErrorBox(name_, BadArchiveNameText());
+        return;
+    case ArchiveOutcome::Status::Busy:
+        ShowArchiveRefusal();
+        return;
+    case ArchiveOutcome::Status::Failed:
+        messenger.ErrorBox(create_, outcome.error);
+        return;
+    case ArchiveOutcome::Status::Done:
+        break;
+    }
+    const QString copy = hooks_.chooseCopy
+                             ? hooks_.chooseCopy(this, host_.dataModule()->GetCurrentFolder(),
+                                                 request.name.trimmed())
+                             : QString();
+    if (!copy.isEmpty()) {
+        if (const QString error = CopyArchive(outcome.archivePath, copy); !error.isEmpty())
+            messenger.ErrorBox(create_, error);
+        else
+            messenger.InfoBox(create_,
+                              QStringLiteral("Успешное завершение операции!\nСкопировали файл ") +
+                                  QDir::toNativeSeparators(copy),
+                              50, -10);
+    } else {
+        messenger.InfoBox(create_, QStringLiteral("Успешное завершение операции!"), 50, -10);
+    }
+    host_.dataModule()->OpenAll();
+    tablesClosed_ = false;
+}
+
+void ArchiveDialog::done(int result)
+{
+    gauge_.reset();
+    if (tablesClosed_ && host_.dataModule())
+        host_.dataModule()->OpenAll();
+    tablesClosed_ = false;
+    QDialog::done(result);
+}
+
+} // namespace payroll

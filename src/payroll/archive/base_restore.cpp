@@ -1,0 +1,249 @@
+#include "payroll/archive/base_restore.h"
+
+#include "payroll/archive/archive_shape.h"
+
+#include "common/paths.h"
+#include "data/base_files/base_lock.h"
+#include "data/base_files/base_replace.h"
+#include "data/base_files/durable_files.h"
+#include "data/base_files/step_hook.h"
+#include "data/base_files/zip_progress.h"
+#include "data/data_module.h"
+#include "data/record_services.h"
+#include "platform/zip_archive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+namespace payroll {
+
+namespace {
+
+using Status = RestoreOutcome::Status;
+
+RestoreOutcome outcome(Status status, const QString &error = {})
+{
+    RestoreOutcome r;
+    r.status = status;
+    r.error = error;
+    return r;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A new, empty folder under BACK for the extracted files; empty after a failure.
+QString makeStaging(const QString &baseFolder, QString &error)
+{
+    const QString back = BaseFolderMade(baseFolder, QStringLiteral("BACK"));
+    if (back.isEmpty()) {
+        error = QStringLiteral("Не могу создать папку ") +
+                native(QDir(baseFolder).filePath(QStringLiteral("BACK")));
+        return {};
+    }
+    for (int n = 0; n < 1000; ++n) {
+        const QString name =
+            QStringLiteral("Restore%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+        if (QDir(back).mkdir(name))
+            return QDir(back).filePath(name);
+    }
+    error = QStringLiteral("Не могу создать папку для распаковки в ") + native(back);
+    return {};
+}
+
+// Removes a staging folder the journal names, only when it really lies in the base's BACK.
+void removeStaging(const QString &baseFolder, const QString &relative)
+{
+    if (relative.isEmpty())
+        return;
+    const common::ResolvedPath back = common::ResolveStoredPath(baseFolder, QStringLiteral("BACK"));
+    const QString path = BaseFilePath(baseFolder, relative);
+    if (!back.ok || QFileInfo(path).absolutePath() != QFileInfo(back.path).absoluteFilePath())
+        return;
+    QDir(path).removeRecursively();
+    data::SyncFolder(back.path);
+}
+
+// The names the archive stores its files under ('/' between folders), and the first entry that
+// may not be restored.
+QStringList fileEntries(const platform::ZipReader &reader, QString &refused)
+{
+    QStringList names;
+    for (const platform::ZipEntryInfo &e : reader.entries()) {
+        if (e.isFolder())
+            continue;
+        if (UseOfEntry(e.name) == EntryUse::Refuse && refused.isEmpty())
+            refused = e.name;
+        names << e.name;
+    }
+    return names;
+}
+
+common::ProgressTexts progressTexts(const QString &action)
+{
+    return {
+        QStringLiteral("Загрузить из архива"), QStringLiteral("Загрузить из архива"), action, {}};
+}
+
+} // namespace
+
+QString SafetyArchiveName(const QString &baseFolder, const QDate &day, const QStringList &taken)
+{
+    QSet<QString> inArchive;
+    for (QString name : taken)
+        inArchive.insert(name.replace(QLatin1Char('\\'), QLatin1Char('/')).toCaseFolded());
+    const QString stem = QStringLiteral("ARC\\") + day.toString(QStringLiteral("yyyyMMdd")) +
+                         QStringLiteral("Restore");
+    for (int n = 0;; ++n) {
+        const QString name =
+            stem + (n == 0 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".zip");
+        QString slashed = name;
+        slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!QFileInfo::exists(BaseFilePath(baseFolder, name)) &&
+            !inArchive.contains(slashed.toCaseFolded()))
+            return name;
+    }
+}
+
+BaseRestore::BaseRestore(data::TDMform &dm) : dm_(dm) {}
+
+RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password, const QDate &today,
+                                const RestoreProgress &progress)
+{
+    // Every table goes: any of them may be replaced.
+    dm_.CloseAllFiles();
+    data::SetCurrentFolder(dm_);
+    const QString base = dm_.GetCurrentFolder();
+    data::ExclusiveBaseUse alone(dm_.baseLock());
+    if (!alone.ok())
+        return outcome(Status::Busy);
+
+    platform::ZipReader reader;
+    if (!reader.open(archive, password.trimmed()))
+        return outcome(Status::ArchiveFailed, reader.error());
+    QString refused;
+    const QStringList names = fileEntries(reader, refused);
+    if (!refused.isEmpty())
+        return outcome(Status::ArchiveFailed,
+                       QStringLiteral("Архив %1 содержит файл %2, который не может быть "
+                                      "восстановлен в базу.")
+                           .arg(native(archive), native(refused)));
+    if (!HoldsBaseSettings(names))
+        return outcome(Status::ArchiveFailed,
+                       QStringLiteral("Архив %1 не является архивом базы: в нем нет файла "
+                                      "dbf\\ZSETUP.DBF.")
+                           .arg(native(archive)));
+
+    QString error;
+    const QString staging = makeStaging(base, error);
+    if (staging.isEmpty())
+        return outcome(Status::Failed, error);
+    RestoreOutcome r;
+    r.safetyArchive = SafetyArchiveName(base, today, names);
+    data::OperationJournal journal(base, kRestoreOperation);
+    journal.SetArgument(QStringLiteral("Archive"), archive);
+    journal.SetArgument(QStringLiteral("Staging"), QDir(base).relativeFilePath(staging));
+    journal.SetArgument(QStringLiteral("Safety"), r.safetyArchive);
+    const auto giveUp = [&](Status status, const QString &why) {
+        removeStaging(base, QDir(base).relativeFilePath(staging));
+        journal.Finish();
+        RestoreOutcome failed = outcome(status, why);
+        return failed;
+    };
+    if (QString e = journal.Pass(RestoreStep::Extracting); !e.isEmpty())
+        return giveUp(Status::Failed, e);
+
+    const auto item = [&progress](const QString &prefix) {
+        return [&progress, prefix](const QString &file) {
+            if (progress.status)
+                progress.status(prefix + native(file));
+        };
+    };
+    const QString unpacking = QStringLiteral("Выполняется распаковка файлов...");
+    if (!reader.extractAll(
+            staging, platform::ZipLayout::StoredFolders,
+            data::ZipProgressFor(progress.sink, progressTexts(unpacking), item(unpacking))))
+        return giveUp(Status::ArchiveFailed, reader.error());
+    reader.close();
+    if (QString e = journal.Pass(RestoreStep::Extracted); !e.isEmpty())
+        return giveUp(Status::Failed, e);
+
+    // The base as it is now, in case the archive was the wrong one.
+    const QString packing = QStringLiteral("Упаковываем данные...");
+    platform::ZipWriteOptions safety;
+    safety.progress = data::ZipProgressFor(progress.sink, progressTexts(packing), item(packing));
+    const QString safetyPath = BaseFilePath(base, r.safetyArchive);
+    if (!QDir().mkpath(QFileInfo(safetyPath).absolutePath()))
+        return giveUp(Status::Failed, QStringLiteral("Не могу создать папку ") +
+                                          native(QFileInfo(safetyPath).absolutePath()));
+    if (QString e = platform::WriteZipFromMasks(safetyPath, base, BaseArchiveMasks(), safety);
+        !e.isEmpty())
+        return giveUp(Status::Failed, QStringLiteral("Не могу создать страховой архив базы: ") + e);
+    if (QString e = journal.Pass(RestoreStep::Safety); !e.isEmpty())
+        return giveUp(Status::Failed, e);
+
+    data::BaseReplace replace(base);
+    QDirIterator it(staging, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(staging).relativeFilePath(file);
+        if (UseOfEntry(relative) == EntryUse::Restore)
+            replace.Replace(file, relative);
+    }
+    replace.RecordStep(journal, RestoreStep::Replaced);
+    if (progress.status)
+        progress.status(QString());
+    const data::ReplaceOutcome replaced = replace.Run(progress.sink);
+    r.warnings = replaced.warnings;
+    if (replaced.state == data::ReplaceOutcome::State::NothingChanged) {
+        RestoreOutcome failed = giveUp(Status::Failed, replaced.error);
+        failed.safetyArchive = r.safetyArchive;
+        return failed;
+    }
+    if (replaced.state == data::ReplaceOutcome::State::Interrupted) {
+        r.status = Status::Interrupted;
+        r.error = replaced.error;
+        return r; // the journals stay: the recovery finishes the replace and removes the staging
+    }
+    data::PassStep(kRestoreOperation + QStringLiteral(": ") + RestoreStep::Replaced);
+    removeStaging(base, QDir(base).relativeFilePath(staging));
+    journal.Finish();
+    r.status = Status::Done;
+    return r;
+}
+
+data::FinishResult FinishInterruptedRestore(data::TDMform &dm, const data::OperationRecord &record)
+{
+    const QString base = dm.GetCurrentFolder();
+    removeStaging(base, record.Argument(QStringLiteral("Staging")));
+    // A safety archive killed while it was written leaves its temporary file beside its name.
+    const QString safety = record.Argument(QStringLiteral("Safety"));
+    if (!safety.isEmpty()) {
+        const QFileInfo target(BaseFilePath(base, safety));
+        const QStringList parts = target.dir().entryList(
+            {target.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden);
+        for (const QString &part : parts)
+            data::RemoveFileDurably(target.dir().filePath(part));
+    }
+    const QString archive = native(record.Argument(QStringLiteral("Archive")));
+    data::FinishResult r;
+    if (record.step == RestoreStep::Replaced)
+        r.text = QStringLiteral("Восстановление базы из архива %1 завершено.").arg(archive);
+    else
+        r.text = QStringLiteral("Восстановление базы из архива %1 было прервано. База осталась "
+                                "в прежнем состоянии.")
+                     .arg(archive);
+    return r;
+}
+
+void RegisterRestoreFinisher()
+{
+    data::RegisterOperationFinisher(kRestoreOperation, FinishInterruptedRestore);
+}
+
+} // namespace payroll

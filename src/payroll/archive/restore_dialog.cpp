@@ -1,0 +1,214 @@
+#include "payroll/archive/restore_dialog.h"
+
+#include "payroll/archive/archive_texts.h"
+#include "payroll/shared/service_texts.h"
+
+#include "common/messenger.h"
+#include "data/data_module.h"
+#include "gui/gauge_loan.h"
+#include "gui/window_host.h"
+#include "richtext/document_view.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace payroll {
+
+int RestoreDialog::Execute(gui::WindowHost &host, QWidget *parent)
+{
+    if (!host.dataModule())
+        return QDialog::Rejected;
+    const QString topic = host.HelpTopic();
+    host.setHelpTopic(QString::fromLatin1(kHelpTopic));
+    int result = QDialog::Rejected;
+    bool changed = false;
+    {
+        RestoreDialog dialog(host, parent, DesktopArchiveHooks(host.dataModule()->ProgramFolder()));
+        result = dialog.exec();
+        changed = dialog.baseChanged();
+    }
+    host.setHelpTopic(topic);
+    // The program goes on with the restored base, or ends when it cannot be entered.
+    if (changed)
+        host.EnterBaseAgain();
+    return result;
+}
+
+RestoreDialog::RestoreDialog(gui::WindowHost &host, QWidget *parent, ArchiveDialogHooks hooks)
+    : QDialog(parent), host_(host), hooks_(std::move(hooks)), doc_(RestoreStyles()),
+      view_(new richtext::DocumentView), file_(new QLineEdit), browse_(new QToolButton),
+      password_(new QLineEdit), extract_(new QPushButton(QStringLiteral("Извлечь из  архива"))),
+      close_(new QPushButton(QStringLiteral("Закрыть"))), statusBar_(new QStatusBar),
+      status_(new QLabel)
+{
+    setObjectName(QStringLiteral("FormArchivFrom"));
+    setWindowTitle(QStringLiteral("Загрузить из архива"));
+    if (!hooks_.today)
+        hooks_.today = [] { return QDate::currentDate(); };
+    view_->setObjectName(QStringLiteral("rv"));
+    view_->setRichDocument(&doc_);
+    view_->setMinimumSize(460, 220);
+    file_->setObjectName(QStringLiteral("FilenameEdit1"));
+    browse_->setObjectName(QStringLiteral("FilenameEdit1Button"));
+    browse_->setText(QStringLiteral("..."));
+    password_->setObjectName(QStringLiteral("Edit2"));
+    extract_->setObjectName(QStringLiteral("Button1"));
+    close_->setObjectName(QStringLiteral("Button2"));
+    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar_->setSizeGripEnabled(false);
+    auto *first = new QLabel;
+    first->setFixedWidth(300);
+    statusBar_->addWidget(first);
+    status_->setMinimumWidth(50);
+    statusBar_->addWidget(status_, 1);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->setSpacing(0);
+    fileRow->addWidget(file_, 1);
+    fileRow->addWidget(browse_);
+    auto *fields = new QGridLayout;
+    auto *fileLabel = new QLabel(QStringLiteral("Загрузить из файла"));
+    fileLabel->setBuddy(file_);
+    auto *passwordLabel = new QLabel(QStringLiteral("Пароль"));
+    passwordLabel->setBuddy(password_);
+    fields->addWidget(fileLabel, 0, 0);
+    fields->addLayout(fileRow, 0, 1);
+    fields->addWidget(passwordLabel, 1, 0);
+    fields->addWidget(password_, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(extract_);
+    buttons->addWidget(close_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(view_, 1);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addWidget(statusBar_);
+
+    connect(file_, &QLineEdit::textChanged, this, &RestoreDialog::CheckArchiveFile);
+    connect(browse_, &QToolButton::clicked, this, &RestoreDialog::browse);
+    connect(extract_, &QPushButton::clicked, this, &RestoreDialog::Button1Click);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { host_.ShowHelp(); });
+    CheckArchiveFile();
+}
+
+RestoreDialog::~RestoreDialog() = default;
+
+void RestoreDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void RestoreDialog::FormActivate()
+{
+    if (!host_.CloseChildWindows()) {
+        host_.messenger().ErrorBox(nullptr, QStringLiteral("Не все окна программы закрыты. "
+                                                           "Закройте их и повторите операцию."));
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    file_->clear();
+    password_->clear();
+    ShowRestoreOpening(doc_);
+    CheckArchiveFile();
+}
+
+void RestoreDialog::CheckArchiveFile()
+{
+    extract_->setEnabled(QFileInfo(file_->text()).isFile());
+}
+
+void RestoreDialog::browse()
+{
+    if (!hooks_.chooseArchive)
+        return;
+    const QString chosen = hooks_.chooseArchive(this, host_.dataModule()->GetCurrentFolder());
+    if (!chosen.isEmpty())
+        file_->setText(QDir::toNativeSeparators(chosen));
+}
+
+void RestoreDialog::setBusy(bool busy)
+{
+    extract_->setEnabled(!busy);
+    close_->setEnabled(!busy);
+    browse_->setEnabled(!busy);
+}
+
+void RestoreDialog::Button1Click()
+{
+    const QString archive = file_->text();
+    if (!QFileInfo(archive).isFile())
+        return;
+    data::TDMform &dm = *host_.dataModule();
+    setBusy(true);
+    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_);
+    tablesClosed_ = true;
+    RestoreProgress progress;
+    progress.sink = gauge_.get();
+    progress.status = [this](const QString &text) { status_->setText(text); };
+    outcome_ = BaseRestore(dm).Run(archive, password_->text(), hooks_.today(), progress);
+    gauge_.reset();
+    status_->clear();
+    setBusy(false);
+    CheckArchiveFile();
+    view_->setPalette(QPalette());
+    switch (outcome_.status) {
+    case RestoreOutcome::Status::Busy:
+        if (hooks_.playSound)
+            hooks_.playSound(QStringLiteral("Error.wav"));
+        ShowArchiveRefusal(doc_);
+        break;
+    case RestoreOutcome::Status::ArchiveFailed:
+        ShowRestoreFailure(doc_, outcome_.error);
+        break;
+    case RestoreOutcome::Status::Failed:
+    case RestoreOutcome::Status::Interrupted:
+        ShowRestoreNotDone(doc_, outcome_.error);
+        break;
+    case RestoreOutcome::Status::Done: {
+        ShowRestoreSuccess(doc_, outcome_.safetyArchive);
+        for (const QString &warning : outcome_.warnings)
+            AddPieces(doc_, {{warning}}, ServiceStyle::Centered);
+        QPalette tip = view_->palette();
+        tip.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
+        view_->setPalette(tip);
+        break;
+    }
+    }
+    if (outcome_.baseChanged()) {
+        baseChanged_ = true;
+        tablesClosed_ = false; // the base is entered again instead
+    } else if (!baseChanged_) {
+        dm.OpenAll();
+        tablesClosed_ = false;
+    }
+}
+
+void RestoreDialog::done(int result)
+{
+    gauge_.reset();
+    if (tablesClosed_ && !baseChanged_ && host_.dataModule())
+        host_.dataModule()->OpenAll();
+    tablesClosed_ = false;
+    QDialog::done(result);
+}
+
+} // namespace payroll
