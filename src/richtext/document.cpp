@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -178,6 +179,15 @@ QTextBlockFormat Document::blockFormat(int paraStyle) const
     f.setTextIndent(ptToPx(s.firstIndent));
     f.setTopMargin(ptToPx(s.spaceBefore));
     f.setBottomMargin(ptToPx(s.spaceAfter));
+    if (s.lineSpacing != 100)
+        f.setLineHeight(s.lineSpacing, QTextBlockFormat::ProportionalHeight);
+    if (s.background.isValid())
+        f.setBackground(s.background);
+    if (s.borderSides != 0) {
+        f.setProperty(kParaBorderSides, s.borderSides);
+        f.setProperty(kParaBorderWidth, s.borderWidth);
+        f.setProperty(kParaBorderColor, s.borderColor);
+    }
     f.setProperty(kParaStyleNo, no);
     if (no < int(blockFormats_.size()))
         blockFormats_[no] = f;
@@ -195,6 +205,32 @@ void Document::keepOwnProperties(const QTextCharFormat &from, QTextCharFormat &t
         to.setAnchorHref(from.anchorHref());
     if (from.hasProperty(QTextFormat::TextVerticalAlignment))
         to.setVerticalAlignment(from.verticalAlignment());
+}
+
+void Document::keepOwnBlockProperties(const QTextBlockFormat &from, QTextBlockFormat &to)
+{
+    to.setPageBreakPolicy(from.pageBreakPolicy());
+    for (int p : {int(QTextFormat::ObjectIndex), int(kTextFlow), int(kHorizontalLine),
+                  int(kHorizontalLineWidth), int(QTextFormat::BlockTrailingHorizontalRulerWidth)})
+        if (from.hasProperty(p))
+            to.setProperty(p, from.property(p));
+}
+
+ListKind listKindOf(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    if (!list)
+        return ListKind::None;
+    return list->format().style() == QTextListFormat::ListDecimal ? ListKind::Number
+                                                                  : ListKind::Bullet;
+}
+
+QTextListFormat listFormat(ListKind kind)
+{
+    QTextListFormat f;
+    f.setStyle(kind == ListKind::Number ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+    f.setIndent(1);
+    return f;
 }
 
 void Document::restyle(const std::function<bool(int)> &which)
@@ -259,7 +295,7 @@ void Document::setParaStyle(int no, const ParaStyle &style)
         if (old.intProperty(kParaStyleNo) != no)
             continue;
         QTextBlockFormat f = blockFormat(no);
-        f.setPageBreakPolicy(old.pageBreakPolicy());
+        keepOwnBlockProperties(old, f);
         QTextCursor(b).setBlockFormat(f);
     }
 }
@@ -287,7 +323,7 @@ void Document::setStyleSheet(const StyleSheet &sheet)
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat old = b.blockFormat();
         QTextBlockFormat f = blockFormat(old.intProperty(kParaStyleNo));
-        f.setPageBreakPolicy(old.pageBreakPolicy());
+        keepOwnBlockProperties(old, f);
         QTextCursor(b).setBlockFormat(f);
     }
 }
@@ -408,8 +444,7 @@ void Document::setParagraphStyle(QTextCursor &cursor, int paraStyle)
     materialiseRows();
     const QTextBlockFormat current = cursor.blockFormat();
     QTextBlockFormat f = blockFormat(paraStyle);
-    if (current.pageBreakPolicy() != QTextFormat::PageBreak_Auto)
-        f.setPageBreakPolicy(current.pageBreakPolicy());
+    keepOwnBlockProperties(current, f);
     if (current != f)
         cursor.setBlockFormat(f);
 }

@@ -14,10 +14,12 @@
 #include <QHash>
 #include <QTextCursor>
 #include <QTextFormat>
+#include <QTextListFormat>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QTextBlock;
 class QTextDocument;
 class QTextTable;
 
@@ -44,7 +46,22 @@ enum Property
     kCellRotation,                            // cell: rotation in degrees, 0/90/180/270
     kCellBestHeight,                          // cell: wished height (px)
     kTextFlow,                                // block: text flow around objects (kept only)
+    kParaBorderSides,                         // block: BorderSide bits of its style's border
+    kParaBorderWidth,                         //
+    kParaBorderColor,                         //
+    kHorizontalLine,                          // block: a horizontal line of this colour
+    kHorizontalLineWidth,                     // block: its thickness (px)
 };
+
+// A paragraph in a list: bulleted or numbered (Qt's QTextList holds the paragraphs together).
+enum class ListKind
+{
+    None = 0,
+    Bullet = 1,
+    Number = 2
+};
+ListKind listKindOf(const QTextBlock &block);
+QTextListFormat listFormat(ListKind kind);
 
 // Frame and cell-line styles. Qt has no two-colour 3D border, so all are drawn as solid lines
 // and the value is kept for the files.
@@ -113,6 +130,9 @@ public:
     // Copies what belongs to a fragment itself, not to its style (a link, super- or subscript),
     // so that it survives a change of the fragment's style.
     static void keepOwnProperties(const QTextCharFormat &from, QTextCharFormat &to);
+    // The same for a paragraph: a page break before it, its list, a horizontal line, the kept
+    // text flow.
+    static void keepOwnBlockProperties(const QTextBlockFormat &from, QTextBlockFormat &to);
 
     // --- paragraphs
     // Adds text at the end as new paragraphs: "\r" (or "\r\n", "\n") starts another paragraph.

@@ -4,6 +4,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <map>
 
@@ -149,6 +150,13 @@ std::optional<CellRect> selectedCells(const QTextCursor &cursor)
     return r;
 }
 
+void clearHorizontalLine(QTextBlockFormat &f)
+{
+    f.clearProperty(kHorizontalLine);
+    f.clearProperty(kHorizontalLineWidth);
+    f.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+}
+
 // Runs `edit` as one undo step.
 template <typename F> auto inEditBlock(Document &doc, F edit)
 {
@@ -292,6 +300,7 @@ void splitParagraph(Document &doc, QTextCursor &cursor)
         cursor.removeSelectedText();
         QTextBlockFormat bf = cursor.blockFormat();
         bf.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        clearHorizontalLine(bf);
         const QTextCharFormat before = cursor.charFormat();
         cursor.insertBlock(bf, typingFormat(doc, textStyleAt(cursor), before));
     });
@@ -326,6 +335,63 @@ void decreaseIndent(Document &doc, const QTextCursor &cursor)
 {
     changeParagraphLook(doc, cursor, [](ParaStyle &s) {
         s.leftIndent = std::max(0.0, s.leftIndent - kIndentStep);
+    });
+}
+
+void setList(Document &doc, const QTextCursor &cursor, ListKind kind)
+{
+    inEditBlock(doc, [&] {
+        const std::vector<QTextBlock> blocks =
+            touchedBlocks(doc.textDocument(), selectedRanges(cursor));
+        QTextList *target = nullptr;
+        if (kind != ListKind::None && !blocks.empty()) {
+            const QTextBlock before = blocks.front().previous();
+            if (before.isValid() && listKindOf(before) == kind)
+                target = before.textList();
+        }
+        for (const QTextBlock &b : blocks) {
+            if (QTextList *old = b.textList(); old && old != target) {
+                old->remove(b);
+                QTextBlockFormat f = b.blockFormat();
+                f.setIndent(0);
+                QTextCursor(b).setBlockFormat(f);
+            }
+            if (kind == ListKind::None || (target && b.textList() == target))
+                continue;
+            if (!target)
+                target = QTextCursor(b).createList(listFormat(kind));
+            else
+                target->add(b);
+        }
+    });
+}
+
+ListKind listAt(const QTextCursor &cursor)
+{
+    return listKindOf(cursor.block());
+}
+
+void insertHorizontalLine(Document &doc, QTextCursor &cursor, const QColor &color, double width)
+{
+    inEditBlock(doc, [&] {
+        cursor.clearSelection();
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        QTextBlockFormat bf = cursor.blockFormat();
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        bf.setObjectIndex(-1); // not a list item
+        bf.setIndent(0);
+        bf.setProperty(kHorizontalLine, color);
+        bf.setProperty(kHorizontalLineWidth, width);
+        bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                       QTextLength(QTextLength::PercentageLength, 100));
+        const QTextCharFormat text = doc.charFormat(textStyleAt(cursor));
+        if (cursor.block().length() > 1 ||
+            cursor.block().blockFormat().hasProperty(kHorizontalLine))
+            cursor.insertBlock(bf, text);
+        else
+            cursor.setBlockFormat(bf);
+        clearHorizontalLine(bf);
+        cursor.insertBlock(bf, text);
     });
 }
 
@@ -469,6 +535,14 @@ bool changeSelectedCells(Document &doc, const QTextCursor &cursor,
                 if (cell.row() == r && cell.column() == c)
                     change(t, r, c);
             }
+    });
+}
+
+bool setCellBorderSides(Document &doc, const QTextCursor &cursor, int sides, bool on)
+{
+    return changeSelectedCells(doc, cursor, [sides, on](Table &t, int row, int col) {
+        const int now = t.cellBorderSides(row, col);
+        t.setCellBorderSides(row, col, on ? now | sides : now & ~sides);
     });
 }
 

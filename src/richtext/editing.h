@@ -64,6 +64,18 @@ inline constexpr double kMaxIndent = 200;
 void increaseIndent(Document &doc, const QTextCursor &cursor);
 void decreaseIndent(Document &doc, const QTextCursor &cursor);
 
+// Bullets or numbering for every paragraph the selection touches (ListKind::None takes them
+// out of their lists). Paragraphs right after a list of the same kind join it, so numbering
+// goes on.
+void setList(Document &doc, const QTextCursor &cursor, ListKind kind);
+// The list of the caret's paragraph.
+ListKind listAt(const QTextCursor &cursor);
+
+// A horizontal line of `color` and `width` px as a paragraph of its own after the caret's
+// paragraph; the cursor ends in a new empty paragraph below it.
+void insertHorizontalLine(Document &doc, QTextCursor &cursor, const QColor &color,
+                          double width = 1);
+
 // A page break before the caret: a caret inside a paragraph splits it first. Refused (false)
 // inside a table, where pages break only between rows.
 bool insertPageBreak(Document &doc, QTextCursor &cursor);
@@ -94,6 +106,30 @@ bool splitTableCell(Document &doc, const QTextCursor &cursor);
 // table.
 bool changeSelectedCells(Document &doc, const QTextCursor &cursor,
                          const std::function<void(Table &table, int row, int col)> &change);
+
+// Turns the lines of the selected cells' sides (BorderSide bits) on, at the table's cell-line
+// width, or off. False outside a table.
+bool setCellBorderSides(Document &doc, const QTextCursor &cursor, int sides, bool on);
+
+struct SortOptions
+{
+    int column = 0; // from 0
+    bool ascending = true;
+    bool ignoreCase = true;
+    int headingRows = 1; // rows at the top left in place (when no rows are selected)
+};
+// Sorts the selected rows (several selected cells), else every row below the heading rows, by
+// the text of one column; numbers compare as numbers when every key is one. Rows move whole.
+// False, with nothing changed, outside a table, for a column outside it, for fewer than two
+// rows, or when a merged cell lies among the rows.
+bool sortTableRows(Document &doc, const QTextCursor &cursor, const SortOptions &options);
+// The caret's table becomes paragraphs, one per row, the cells apart by a tab; the cell text
+// keeps its styles. The cursor ends at the first of them.
+bool tableToText(Document &doc, QTextCursor &cursor);
+// The rows from the caret's row down become a table of their own after the first (with a
+// paragraph between, as Qt keeps one after every table). False in the first row or when a
+// cell merged down crosses the cut. The cursor ends in the new table's first cell.
+bool splitTable(Document &doc, QTextCursor &cursor);
 
 // --- search
 

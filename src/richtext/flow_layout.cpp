@@ -3,6 +3,7 @@
 #include "richtext/deferred_rows.h"
 #include "richtext/document.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
@@ -131,6 +132,14 @@ bool isPlain(const FlowParagraph &p)
     return true;
 }
 
+// Line spacing as a multiple of single spacing (1, 1.5, 2).
+double spacingOf(const QTextBlockFormat &f)
+{
+    return f.lineHeightType() == QTextBlockFormat::ProportionalHeight && f.lineHeight() > 0
+               ? f.lineHeight() / 100.0
+               : 1.0;
+}
+
 const QTextCharFormat &plainFormat(const FlowParagraph &p)
 {
     return p.formats.isEmpty() ? p.blockChar : p.formats.front().format;
@@ -160,6 +169,7 @@ QVarLengthArray<double, 1> layLines(QTextLayout &layout, const FlowParagraph &p,
     QVarLengthArray<double, 1> heights;
     const double indent = p.block.textIndent();
     const double left = p.block.leftMargin();
+    const double spacing = spacingOf(p.block);
     layout.beginLayout();
     double y = 0;
     double lastWhole = 0;
@@ -168,8 +178,10 @@ QVarLengthArray<double, 1> layLines(QTextLayout &layout, const FlowParagraph &p,
         const double first = heights.empty() ? indent : 0;
         line.setLineWidth(std::max(1.0, width - first));
         line.setPosition(QPointF(left + first, y));
-        const double advance = std::ceil(line.ascent() + line.descent() + line.leading());
-        lastWhole = std::ceil(line.ascent() + line.descent() + std::max(0.0, line.leading()));
+        const double advance =
+            std::ceil((line.ascent() + line.descent() + line.leading()) * spacing);
+        lastWhole =
+            std::ceil((line.ascent() + line.descent() + std::max(0.0, line.leading())) * spacing);
         heights.push_back(advance);
         y += advance;
     }
@@ -198,8 +210,10 @@ Measured measure(const FlowParagraph &p, double width, FontCache &fonts)
     const double room = width - p.block.leftMargin() - p.block.rightMargin() - p.block.textIndent();
     if (isPlain(p)) {
         const FontInfo &f = fonts.get(plainFormat(p));
-        if (p.text.isEmpty() || f.metrics.horizontalAdvance(p.text) <= room)
-            return {true, {f.lineHeight}};
+        if (p.text.isEmpty() || f.metrics.horizontalAdvance(p.text) <= room) {
+            const double spacing = spacingOf(p.block);
+            return {true, {spacing == 1 ? f.lineHeight : std::ceil(f.lineHeight * spacing)}};
+        }
     }
     QTextLayout layout;
     prepareLayout(layout, p, fonts, true);
@@ -620,17 +634,32 @@ QColor sideColor(const QBrush &brush)
     return brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
 }
 
-// Draws the lines of a laid-out paragraph that lie on one page, the first at `top`.
+// Draws the lines of a laid-out paragraph that lie on one page, the first at `top`, on its fill
+// and with its border or horizontal line.
 void drawParagraph(QPainter &painter, const FlowParagraph &p, const Measured &m, double x,
                    double width, const std::vector<double> &tops, FontCache &fonts,
                    size_t firstLine = 0)
 {
+    if (!tops.empty()) {
+        const size_t last = std::min(firstLine + tops.size(), size_t(m.lineHeights.size())) - 1;
+        const QRectF box(x + p.block.leftMargin(), tops.front(),
+                         width - p.block.leftMargin() - p.block.rightMargin(),
+                         tops.back() + m.lineHeights[last] - tops.front());
+        paintParagraphLook(painter, p.block, box);
+    }
     QTextLayout layout;
     prepareLayout(layout, p, fonts, !m.oneLine);
     layLines(layout, p, width - p.block.leftMargin() - p.block.rightMargin());
     for (size_t i = 0; i < tops.size() && firstLine + i < size_t(layout.lineCount()); ++i) {
         QTextLine line = layout.lineAt(int(firstLine + i));
         line.draw(&painter, QPointF(x, tops[i] - line.y()));
+    }
+    if (!tops.empty()) {
+        const size_t last = std::min(firstLine + tops.size(), size_t(m.lineHeights.size())) - 1;
+        paintParagraphBorder(painter, p.block,
+                             QRectF(x + p.block.leftMargin(), tops.front(),
+                                    width - p.block.leftMargin() - p.block.rightMargin(),
+                                    tops.back() + m.lineHeights[last] - tops.front()));
     }
 }
 
@@ -786,6 +815,51 @@ void FlowLayout::paintPage(QPainter &painter, int page) const
             d->paintTableRows(painter, d->tables[item.index], item);
     }
     painter.restore();
+}
+
+void paintParagraphLook(QPainter &painter, const QTextBlockFormat &f, const QRectF &box)
+{
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        painter.fillRect(box, f.background());
+    if (f.hasProperty(kHorizontalLine)) {
+        const double w = std::max(0.5, f.doubleProperty(kHorizontalLineWidth));
+        painter.fillRect(QRectF(box.left(), box.center().y() - w / 2, box.width(), w),
+                         f.colorProperty(kHorizontalLine));
+    }
+}
+
+void paintParagraphBorder(QPainter &painter, const QTextBlockFormat &f, const QRectF &box)
+{
+    const int sides = f.intProperty(kParaBorderSides);
+    if (sides == 0)
+        return;
+    const double w = std::max(0.5, f.doubleProperty(kParaBorderWidth));
+    const QColor c = f.colorProperty(kParaBorderColor);
+    if (sides & kBorderLeft)
+        painter.fillRect(QRectF(box.left() - w, box.top() - w, w, box.height() + 2 * w), c);
+    if (sides & kBorderRight)
+        painter.fillRect(QRectF(box.right(), box.top() - w, w, box.height() + 2 * w), c);
+    if (sides & kBorderTop)
+        painter.fillRect(QRectF(box.left() - w, box.top() - w, box.width() + 2 * w, w), c);
+    if (sides & kBorderBottom)
+        painter.fillRect(QRectF(box.left() - w, box.bottom(), box.width() + 2 * w, w), c);
+}
+
+void paintQtParagraphBorders(QPainter &painter, const QTextDocument &doc, const QRectF &area)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        if (!f.hasProperty(kParaBorderSides))
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        if (!r.intersects(area))
+            continue;
+        paintParagraphBorder(painter, f,
+                             QRectF(r.left() + f.leftMargin(), r.top() + f.topMargin(),
+                                    r.width() - f.leftMargin() - f.rightMargin(),
+                                    r.height() - f.topMargin() - f.bottomMargin()));
+    }
 }
 
 } // namespace richtext

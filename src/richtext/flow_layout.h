@@ -47,6 +47,15 @@ struct FlowCell
 bool readQtParagraph(const QTextBlock &block, FlowParagraph &out);
 bool readQtTableCells(QTextTable *table, int rows, std::vector<FlowCell> &out);
 
+// A paragraph's own look around its lines (`box`: from its left to its right indent, from its
+// first line's top to its last line's bottom): the fill and a horizontal line, drawn before the
+// text; and its border, drawn after, just outside the box.
+void paintParagraphLook(QPainter &painter, const QTextBlockFormat &format, const QRectF &box);
+void paintParagraphBorder(QPainter &painter, const QTextBlockFormat &format, const QRectF &box);
+// The borders of the paragraphs Qt laid out (it draws their fills and lines itself, not
+// borders), in the document's coordinates, those within `area` only.
+void paintQtParagraphBorders(QPainter &painter, const QTextDocument &doc, const QRectF &area);
+
 class FlowLayout
 {
 public:

@@ -85,6 +85,7 @@ void PageLayout::paintPage(QPainter &painter, int page) const
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.clip = QRectF(0, (page - 1) * size.height(), size.width(), size.height());
         copy_->textDocument()->documentLayout()->draw(&painter, ctx);
+        paintQtParagraphBorders(painter, *copy_->textDocument(), ctx.clip);
     }
     painter.restore();
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 namespace richtext {
@@ -140,10 +141,15 @@ void PreviewWidget::applyMode()
         return;
     }
     const QSizeF page = pages_->pageSizePx();
-    const QSize room = viewport()->size() - QSize(2 * kGap, 2 * kGap);
+    QSize room = size() - QSize(2 * kGap + 2 * frameWidth(), 2 * kGap + 2 * frameWidth());
     double ratio = room.width() / page.width();
-    if (mode_ == ZoomMode::FullPage)
+    if (mode_ == ZoomMode::FullPage) {
         ratio = std::min(ratio, room.height() / page.height());
+    } else if (page.height() * ratio > room.height()) {
+        // The page at the full width is taller than the view: leave room for the scroll bar.
+        room.rwidth() -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        ratio = room.width() / page.width();
+    }
     setPercentInternal(int(ratio * 100));
 }
 

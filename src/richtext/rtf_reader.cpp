@@ -8,6 +8,7 @@
 #include "xbase/codepage.h"
 
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <map>
 #include <memory>
@@ -39,13 +40,25 @@ struct CharProps
     int vertical = 0; // 1 superscript, 2 subscript
 };
 
+struct Border
+{
+    bool set = false;
+    int width = 0; // twips
+    int color = 0;
+};
+
 struct ParaProps
 {
     Align align = Align::Left;
     int left = 0, right = 0, first = 0, before = 0, after = 0; // twips
     bool pageBreak = false;
     bool inTable = false;
-    int level = 0; // \itap
+    int level = 0;     // \itap
+    int lineTwips = 0; // \sl: 0 single
+    bool lineMultiple = false;
+    int fill = 0;      // \cbpat
+    Border borders[4]; // left, top, right, bottom
+    ListKind list = ListKind::None;
 };
 
 struct Run
@@ -65,13 +78,6 @@ struct Item
     CharProps blockChar;
     std::vector<Run> runs;
     std::unique_ptr<RtfTable> table;
-};
-
-struct Border
-{
-    bool set = false;
-    int width = 0; // twips
-    int color = 0;
 };
 
 struct CellDef
@@ -125,7 +131,8 @@ enum class Dest
     ColorTable,
     Picture,
     FieldInst,
-    NestProps
+    NestProps,
+    ListDef // \pn: how the paragraph's list looks
 };
 
 struct GroupState
@@ -375,6 +382,20 @@ private:
         }
         if (w == "nesttableprops")
             return enter(Dest::NestProps);
+        if (w == "pn") {
+            listKind_ = ListKind::Bullet;
+            return enter(Dest::ListDef);
+        }
+        if (state_.dest == Dest::ListDef) {
+            if (w == "pnlvlblt")
+                listKind_ = ListKind::Bullet;
+            else if (w == "pndec" || w == "pnucltr" || w == "pnlcltr" || w == "pnucrm" ||
+                     w == "pnlcrm")
+                listKind_ = ListKind::Number;
+            return;
+        }
+        if (w == "pntext")
+            return enter(Dest::Skip); // the marker as text, for readers without lists
         if (w == "shppict" || w == "field")
             return; // transparent groups
         if (w == "nonshppict" || w == "nonesttables" || w == "info" || w == "stylesheet" ||
@@ -534,6 +555,7 @@ private:
         ParaProps &a = state_.para;
         if (w == "pard") {
             a = ParaProps{};
+            listKind_ = ListKind::None;
         } else if (w == "ql")
             a.align = Align::Left;
         else if (w == "qc")
@@ -558,6 +580,20 @@ private:
             a.inTable = true;
         else if (w == "itap")
             a.level = std::clamp(p, 0, kMaxTableLevels + 1);
+        else if (w == "sl")
+            a.lineTwips = p;
+        else if (w == "slmult")
+            a.lineMultiple = p != 0;
+        else if (w == "cbpat")
+            a.fill = p;
+        else if (w == "brdrl")
+            border_ = &a.borders[0];
+        else if (w == "brdrt")
+            border_ = &a.borders[1];
+        else if (w == "brdrr")
+            border_ = &a.borders[2];
+        else if (w == "brdrb")
+            border_ = &a.borders[3];
         else
             return false;
         return true;
@@ -725,6 +761,7 @@ private:
         if (!paragraph_) {
             paragraph_ = std::make_unique<Item>();
             paragraph_->para = state_.para;
+            paragraph_->para.list = listKind_;
         }
         return *paragraph_;
     }
@@ -854,6 +891,7 @@ private:
     std::vector<Item> root_;
     qint64 cells_ = 0;
     Border dummyBorder_;
+    ListKind listKind_ = ListKind::None; // of the paragraph being read (\pn)
 };
 
 // --- laying the tree into a document
@@ -909,16 +947,56 @@ private:
         s.firstIndent = p.first / 20.0;
         s.spaceBefore = p.before / 20.0;
         s.spaceAfter = p.after / 20.0;
+        // Multiples of single spacing (\slmult1); exact or least heights are kept single.
+        if (p.lineMultiple && p.lineTwips > 0)
+            s.lineSpacing = std::clamp(p.lineTwips * 100 / 240, 50, 500);
+        s.background = parser_.color(p.fill);
+        for (int i = 0; i < 4; ++i)
+            if (p.borders[i].set && p.borders[i].width > 0) {
+                s.borderSides |= 1 << i;
+                s.borderWidth = std::max(0.5, p.borders[i].width * kLayoutDpi / 1440.0);
+                if (QColor c = parser_.color(p.borders[i].color); c.isValid())
+                    s.borderColor = c;
+            }
         return doc_.findOrAddParaStyle(s);
+    }
+
+    // An empty paragraph with a line below only: how a horizontal line travels in RTF.
+    static bool isHorizontalLine(const Item &item)
+    {
+        const Border *b = item.para.borders;
+        return item.runs.empty() && b[3].set && b[3].width > 0 && !(b[0].set && b[0].width > 0) &&
+               !(b[1].set && b[1].width > 0) && !(b[2].set && b[2].width > 0);
     }
 
     void paragraph(const Item &item, QTextCursor &cur)
     {
-        QTextBlockFormat bf = doc_.blockFormat(paraStyle(item.para));
+        ParaProps props = item.para;
+        const bool line = isHorizontalLine(item);
+        if (line)
+            props.borders[3] = Border{};
+        QTextBlockFormat bf = doc_.blockFormat(paraStyle(props));
         if (item.para.pageBreak)
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        if (line) {
+            const QColor color = parser_.color(item.para.borders[3].color);
+            bf.setProperty(kHorizontalLine, color.isValid() ? color : QColor(Qt::black));
+            bf.setProperty(kHorizontalLineWidth,
+                           std::max(1.0, item.para.borders[3].width * kLayoutDpi / 1440.0));
+            bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                           QTextLength(QTextLength::PercentageLength, 100));
+        }
         cur.setBlockFormat(bf);
         doc_.setBlockTextStyle(cur, textStyle(item.blockChar));
+        // Paragraphs of one kind of list in a row make one list.
+        if (item.para.list != ListKind::None) {
+            if (list_ && lastList_ == item.para.list && listBlock_ == cur.block().previous())
+                list_->add(cur.block());
+            else
+                list_ = cur.createList(listFormat(item.para.list));
+            lastList_ = item.para.list;
+            listBlock_ = cur.block();
+        }
         for (const Run &run : item.runs) {
             if (run.isPicture) {
                 doc_.insertPicture(cur, run.picture, run.size);
@@ -1086,6 +1164,9 @@ private:
 
     const Parser &parser_;
     Document &doc_;
+    QTextList *list_ = nullptr;
+    ListKind lastList_ = ListKind::None;
+    QTextBlock listBlock_; // the last paragraph put into list_
 };
 
 } // namespace

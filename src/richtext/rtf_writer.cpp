@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <cmath>
 
@@ -149,7 +150,39 @@ private:
             out += "\\sa" + QByteArray::number(twipsFromPt(s.spaceAfter));
         if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             out += "\\pagebb";
-        return out;
+        if (s.lineSpacing != 100)
+            out += "\\sl" + QByteArray::number(240 * s.lineSpacing / 100) + "\\slmult1";
+        if (s.background.isValid())
+            out += "\\cbpat" + QByteArray::number(color(s.background));
+        static const char *const sides[] = {"\\brdrl", "\\brdrt", "\\brdrr", "\\brdrb"};
+        for (int i = 0; i < 4; ++i)
+            if (s.borderSides & (1 << i))
+                out += sides[i] + paraBorder(s.borderWidth, s.borderColor);
+        const QTextBlockFormat bf = b.blockFormat();
+        // A horizontal line: an empty paragraph with a line below, as word processors write it.
+        if (bf.hasProperty(kHorizontalLine) && !(s.borderSides & kBorderBottom))
+            out += "\\brdrb" + paraBorder(bf.doubleProperty(kHorizontalLineWidth),
+                                          bf.colorProperty(kHorizontalLine));
+        return out + listMarker(b);
+    }
+
+    QByteArray paraBorder(double width, const QColor &c)
+    {
+        return "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twipsFromPx(width))) + "\\brdrcf" +
+               QByteArray::number(color(c));
+    }
+
+    // The list of a paragraph in the form older readers know (\pn), with its marker as text
+    // for readers that know no lists.
+    QByteArray listMarker(const QTextBlock &b)
+    {
+        const QTextList *list = b.textList();
+        if (!list)
+            return {};
+        if (listKindOf(b) == ListKind::Number)
+            return "{\\pntext " + QByteArray::number(list->itemNumber(b) + 1) +
+                   ".\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
+        return "{\\pntext \\'95\\tab}{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb \\'95}}";
     }
 
     QByteArray picture(const QTextImageFormat &f)

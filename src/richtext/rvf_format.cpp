@@ -11,8 +11,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace richtext {
 
@@ -24,6 +27,7 @@ constexpr qint64 kMaxCells = 4'000'000; // cells of all tables together
 constexpr int kMaxColumns = 1000;
 constexpr qint64 kMaxBodyBytes = 1024LL << 20; // 1 GiB
 constexpr int kMaxStyles = 65536;
+constexpr int kMaxLists = 1'000'000;
 
 QString colorText(const QColor &c)
 {
@@ -164,6 +168,11 @@ class Writer
 public:
     explicit Writer(JsonOut &out) : out_(out) {}
 
+    // Lists in the order their first paragraph was written, and whether anything only
+    // version 2 holds was written.
+    std::vector<ListKind> lists;
+    bool newer = false;
+
     void frameItems(QTextFrame::iterator it)
     {
         out_.beginArray();
@@ -187,6 +196,20 @@ private:
             out_.key("break").value(true);
         if (bf.hasProperty(kTextFlow))
             out_.key("flow").value(bf.intProperty(kTextFlow));
+        if (bf.hasProperty(kHorizontalLine)) {
+            newer = true;
+            out_.key("hr").beginObject();
+            out_.key("color").value(colorText(bf.colorProperty(kHorizontalLine)));
+            out_.key("width").value(bf.doubleProperty(kHorizontalLineWidth));
+            out_.endObject();
+        }
+        if (const QTextList *list = b.textList()) {
+            newer = true;
+            auto [it, added] = listIndex_.try_emplace(list, int(lists.size()));
+            if (added)
+                lists.push_back(listKindOf(b));
+            out_.key("list").value(it->second);
+        }
         out_.key("p").value(bf.intProperty(kParaStyleNo));
         if (b.begin() != b.end()) {
             out_.key("runs").beginArray();
@@ -287,7 +310,16 @@ private:
         if (f.hasProperty(QTextFormat::BackgroundBrush))
             out_.key("fill").value(brushText(f.background()));
         if (f.hasProperty(QTextFormat::TableCellLeftBorder)) {
-            out_.key("lineWidth").value(f.leftBorder());
+            const double widths[] = {f.leftBorder(), f.topBorder(), f.rightBorder(),
+                                     f.bottomBorder()};
+            out_.key("lineWidth").value(widths[0]);
+            if (std::any_of(widths, widths + 4, [&](double w) { return w != widths[0]; })) {
+                newer = true;
+                out_.key("lineWidths").beginArray();
+                for (double w : widths)
+                    out_.value(w);
+                out_.endArray();
+            }
             out_.key("lines").beginArray();
             for (const QBrush &b : {f.leftBorderBrush(), f.topBorderBrush(), f.rightBorderBrush(),
                                     f.bottomBorderBrush()})
@@ -304,6 +336,7 @@ private:
     }
 
     JsonOut &out_;
+    std::map<const QTextList *, int> listIndex_;
 };
 
 void writeStyle(JsonOut &out, const TextStyle &s)
@@ -323,14 +356,31 @@ void writeStyle(JsonOut &out, const TextStyle &s)
     out.endObject();
 }
 
+// What version 1 of the format cannot hold of a paragraph style.
+bool needsVersion2(const ParaStyle &s)
+{
+    return s.lineSpacing != 100 || s.background.isValid() || s.borderSides != 0;
+}
+
+// Keys a version 1 file has no room for are written only when they say something, so that
+// documents without them are written as before.
 void writeStyle(JsonOut &out, const ParaStyle &s)
 {
     out.beginObject();
     out.key("after").value(s.spaceAfter);
     out.key("align").value(int(s.align));
+    if (s.background.isValid())
+        out.key("background").value(colorText(s.background));
     out.key("before").value(s.spaceBefore);
+    if (s.borderSides != 0) {
+        out.key("borderColor").value(colorText(s.borderColor));
+        out.key("borderSides").value(s.borderSides);
+        out.key("borderWidth").value(s.borderWidth);
+    }
     out.key("first").value(s.firstIndent);
     out.key("left").value(s.leftIndent);
+    if (s.lineSpacing != 100)
+        out.key("lineSpacing").value(s.lineSpacing);
     out.key("name").value(s.name);
     out.key("right").value(s.rightIndent);
     out.endObject();
@@ -381,6 +431,12 @@ public:
             s.firstIndent = o["first"].toDouble();
             s.spaceBefore = o["before"].toDouble();
             s.spaceAfter = o["after"].toDouble();
+            s.lineSpacing = std::clamp(o["lineSpacing"].toInt(100), 50, 500);
+            s.background = textColor(o["background"]);
+            s.borderSides = o["borderSides"].toInt() & kBorderAll;
+            s.borderWidth = std::clamp(o["borderWidth"].toDouble(1), 0.0, 100.0);
+            if (QColor c = textColor(o["borderColor"]); c.isValid())
+                s.borderColor = c;
             sheet.para.push_back(s);
         }
         if (sheet.para.empty())
@@ -404,6 +460,17 @@ public:
         if (p.widthMm < 10 || p.heightMm < 10)
             throw Failure{QStringLiteral("неверный размер страницы")};
         doc_.pageSetup() = p;
+    }
+
+    void lists(const QJsonArray &list)
+    {
+        if (list.size() > kMaxLists)
+            throw Failure{QStringLiteral("слишком много списков")};
+        for (const QJsonValue &v : list)
+            listKinds_.push_back(v.toObject()["kind"].toString() == QLatin1String("number")
+                                     ? ListKind::Number
+                                     : ListKind::Bullet);
+        listObjects_.assign(listKinds_.size(), nullptr);
     }
 
     void pictures(const QJsonArray &list)
@@ -445,8 +512,25 @@ private:
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         if (o.contains("flow"))
             bf.setProperty(kTextFlow, o["flow"].toInt());
+        if (o.contains("hr")) {
+            const QJsonObject hr = o["hr"].toObject();
+            const QColor color = textColor(hr["color"]);
+            bf.setProperty(kHorizontalLine, color.isValid() ? color : QColor(Qt::black));
+            bf.setProperty(kHorizontalLineWidth, std::clamp(hr["width"].toDouble(1), 0.0, 100.0));
+            bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                           QTextLength(QTextLength::PercentageLength, 100));
+        }
         cur.setBlockFormat(bf);
         doc_.setBlockTextStyle(cur, o["s"].toInt());
+        if (o.contains("list")) {
+            const int n = o["list"].toInt(-1);
+            if (n < 0 || n >= int(listKinds_.size()))
+                throw Failure{QStringLiteral("неверный номер списка")};
+            if (QTextList *list = listObjects_[n])
+                list->add(cur.block());
+            else
+                listObjects_[n] = cur.createList(listFormat(listKinds_[n]));
+        }
         for (const QJsonValue &rv : o["runs"].toArray()) {
             const QJsonObject r = rv.toObject();
             QTextCharFormat cf = doc_.charFormat(r["s"].toInt());
@@ -574,6 +658,16 @@ private:
         if (o.contains("lines")) {
             const QJsonArray l = o["lines"].toArray();
             f.setBorder(std::clamp(o["lineWidth"].toDouble(), 0.0, 100.0));
+            if (o.contains("lineWidths")) {
+                const QJsonArray w = o["lineWidths"].toArray();
+                const auto side = [&w](int i) {
+                    return std::clamp(w.at(i).toDouble(), 0.0, 100.0);
+                };
+                f.setLeftBorder(side(0));
+                f.setTopBorder(side(1));
+                f.setRightBorder(side(2));
+                f.setBottomBorder(side(3));
+            }
             f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
             f.setLeftBorderBrush(textColor(l.at(0)));
             f.setTopBorderBrush(textColor(l.at(1)));
@@ -588,6 +682,8 @@ private:
     Document &doc_;
     QHash<QString, QString> names_; // picture name in the file -> name in the document
     qint64 cells_ = 0;
+    std::vector<ListKind> listKinds_;
+    std::vector<QTextList *> listObjects_; // made at each list's first paragraph
 };
 
 } // namespace
@@ -598,7 +694,19 @@ QByteArray writeRvf(const Document &doc)
     JsonOut out;
     out.beginObject();
     out.key("body");
-    Writer(out).frameItems(doc.textDocument()->rootFrame()->begin());
+    Writer writer(out);
+    writer.frameItems(doc.textDocument()->rootFrame()->begin());
+    bool newer = writer.newer;
+    if (!writer.lists.empty()) {
+        out.key("lists").beginArray();
+        for (ListKind kind : writer.lists) {
+            out.beginObject();
+            out.key("kind").value(
+                QString::fromLatin1(kind == ListKind::Number ? "number" : "bullet"));
+            out.endObject();
+        }
+        out.endArray();
+    }
     const PageSetup &p = doc.pageSetup();
     out.key("page").beginObject();
     out.key("bottom").value(p.bottomMm);
@@ -610,8 +718,10 @@ QByteArray writeRvf(const Document &doc)
     out.key("width").value(p.widthMm);
     out.endObject();
     out.key("paraStyles").beginArray();
-    for (const ParaStyle &s : doc.styles().para)
+    for (const ParaStyle &s : doc.styles().para) {
+        newer = newer || needsVersion2(s);
         writeStyle(out, s);
+    }
     out.endArray();
     out.key("pictures").beginArray();
     for (auto it = doc.pictures().begin(); it != doc.pictures().end(); ++it) {
@@ -627,7 +737,7 @@ QByteArray writeRvf(const Document &doc)
         writeStyle(out, s);
     out.endArray();
     out.endObject();
-    return QByteArray(kRvfSignature) + ' ' + QByteArray::number(kRvfVersion) + '\n' +
+    return QByteArray(kRvfSignature) + ' ' + QByteArray::number(newer ? kRvfVersion : 1) + '\n' +
            QByteArray::number(out.bytes.size()) + '\n' + out.bytes;
 }
 
@@ -672,6 +782,7 @@ bool readRvf(const QByteArray &data, Document &doc, QString *error)
         Reader reader(scratch);
         reader.styles(root);
         reader.page(root["page"].toObject());
+        reader.lists(root["lists"].toArray());
         reader.pictures(root["pictures"].toArray());
         QTextCursor cur(scratch.textDocument());
         // One edit block: Qt skips its per-step cursor upkeep, which lays out every paragraph.

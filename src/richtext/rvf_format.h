@@ -9,9 +9,11 @@
 
 namespace richtext {
 
-// The first line of every .rvf file.
+// The first line of every .rvf file. A document is written as version 1 unless it uses what
+// only version 2 holds (lists, line spacing, paragraph fills and borders, horizontal lines,
+// cells with lines on some sides only), so programs that read version 1 still read it.
 inline constexpr char kRvfSignature[] = "MARDIAN-RVF";
-inline constexpr int kRvfVersion = 1;
+inline constexpr int kRvfVersion = 2;
 
 QByteArray writeRvf(const Document &doc);
 

@@ -25,7 +25,9 @@ bool ParaStyle::sameLook(const ParaStyle &o) const
 {
     return align == o.align && leftIndent == o.leftIndent && rightIndent == o.rightIndent &&
            firstIndent == o.firstIndent && spaceBefore == o.spaceBefore &&
-           spaceAfter == o.spaceAfter;
+           spaceAfter == o.spaceAfter && lineSpacing == o.lineSpacing &&
+           background == o.background && borderSides == o.borderSides &&
+           (borderSides == 0 || (borderWidth == o.borderWidth && borderColor == o.borderColor));
 }
 
 namespace {
@@ -42,10 +44,15 @@ TextStyle makeStyle(const char *name, const char *font, double size, QColor colo
 
 std::vector<ParaStyle> standardParaStyles()
 {
-    return {{QStringLiteral("Left"), Align::Left},
-            {QStringLiteral("Centered"), Align::Center},
-            {QStringLiteral("right"), Align::Right},
-            {QStringLiteral("justify"), Align::Justify}};
+    std::vector<ParaStyle> out;
+    for (auto [name, align] :
+         {std::pair{"Left", Align::Left}, std::pair{"Centered", Align::Center},
+          std::pair{"right", Align::Right}, std::pair{"justify", Align::Justify}}) {
+        out.emplace_back();
+        out.back().name = QString::fromLatin1(name);
+        out.back().align = align;
+    }
+    return out;
 }
 
 } // namespace

@@ -41,6 +41,16 @@ enum class Align
     Justify = 3
 };
 
+// Sides of a paragraph's border (ParaStyle::borderSides).
+enum BorderSide
+{
+    kBorderLeft = 1,
+    kBorderTop = 2,
+    kBorderRight = 4,
+    kBorderBottom = 8,
+    kBorderAll = 15
+};
+
 struct ParaStyle
 {
     QString name;
@@ -50,6 +60,11 @@ struct ParaStyle
     double firstIndent = 0;
     double spaceBefore = 0;
     double spaceAfter = 0;
+    int lineSpacing = 100;  // percent of single spacing: 100, 150, 200
+    QColor background;      // the paragraph's fill; invalid: none
+    int borderSides = 0;    // BorderSide bits
+    double borderWidth = 1; // layout units
+    QColor borderColor = QColor(Qt::black);
 
     bool sameLook(const ParaStyle &other) const;
     bool operator==(const ParaStyle &other) const = default;

@@ -419,6 +419,36 @@ CellLineColors Table::cellLineColors(int row, int col) const
             f.bottomBorderBrush().color()};
 }
 
+void Table::setCellBorderSides(int row, int col, int sides)
+{
+    const QTextTableFormat tf = table_->format();
+    const double width = std::max(1.0, tf.doubleProperty(kCellLineWidth));
+    const QColor fallback =
+        tf.hasProperty(kCellLineColor) ? tf.colorProperty(kCellLineColor) : QColor(Qt::black);
+    setCellFormat(row, col, [&](QTextTableCellFormat &f) {
+        const bool had = f.hasProperty(QTextFormat::TableCellLeftBorder);
+        const auto color = [&](const QBrush &b) {
+            return had && b.style() != Qt::NoBrush ? b.color() : fallback;
+        };
+        const CellLineColors colors{color(f.leftBorderBrush()), color(f.topBorderBrush()),
+                                    color(f.rightBorderBrush()), color(f.bottomBorderBrush())};
+        setCellBorders(f, width, colors);
+        f.setLeftBorder(sides & kBorderLeft ? width : 0);
+        f.setTopBorder(sides & kBorderTop ? width : 0);
+        f.setRightBorder(sides & kBorderRight ? width : 0);
+        f.setBottomBorder(sides & kBorderBottom ? width : 0);
+    });
+}
+
+int Table::cellBorderSides(int row, int col) const
+{
+    const QTextTableCellFormat f = cell(row, col).format().toTableCellFormat();
+    if (!f.hasProperty(QTextFormat::TableCellLeftBorder))
+        return 0;
+    return (f.leftBorder() > 0 ? kBorderLeft : 0) | (f.topBorder() > 0 ? kBorderTop : 0) |
+           (f.rightBorder() > 0 ? kBorderRight : 0) | (f.bottomBorder() > 0 ? kBorderBottom : 0);
+}
+
 void Table::setCellRotation(int row, int col, int degrees)
 {
     setCellFormat(row, col,

@@ -102,6 +102,10 @@ public:
     void setCellLineColors(int row, int col, const CellLineColors &colors);
     void setCellLineColor(int row, int col, const QColor &color); // all four sides
     CellLineColors cellLineColors(int row, int col) const;
+    // Which sides of a cell have their own line (BorderSide bits): lines of the table's
+    // cell-line width (at least 1) where a bit is set, none where it is not; colours stay.
+    void setCellBorderSides(int row, int col, int sides);
+    int cellBorderSides(int row, int col) const;
     void setCellRotation(int row, int col, int degrees);
     int cellRotation(int row, int col) const;
     void setCellBestHeight(int row, int col, double px);

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "richtext/editing.h"
 #include "richtext/jpeg_codec.h"
 #include "richtext/table.h"
 
@@ -53,7 +54,14 @@ std::unique_ptr<Document> makeFullDocument()
     odd.italic = odd.strikeOut = odd.overline = true;
     odd.color = QColor(0x12, 0x34, 0x56);
     const int oddNo = doc->findOrAddTextStyle(odd);
-    ParaStyle indented{QStringLiteral("Отступ"), Align::Justify, 10, 5, -3, 2, 4};
+    ParaStyle indented;
+    indented.name = QStringLiteral("Отступ");
+    indented.align = Align::Justify;
+    indented.leftIndent = 10;
+    indented.rightIndent = 5;
+    indented.firstIndent = -3;
+    indented.spaceBefore = 2;
+    indented.spaceAfter = 4;
     const int indentedNo = doc->findOrAddParaStyle(indented);
 
     doc->addParagraph(QStringLiteral("Ведомость за январь"), 1, 1);
@@ -102,6 +110,46 @@ std::unique_ptr<Document> makeFullDocument()
     QTextBlockFormat bf = flow.blockFormat();
     bf.setProperty(kTextFlow, 2);
     flow.setBlockFormat(bf);
+    return doc;
+}
+
+std::unique_ptr<Document> makeParagraphFeatureDocument()
+{
+    auto doc = std::make_unique<Document>();
+    ParaStyle boxed = doc->styles().para[0];
+    boxed.lineSpacing = 150;
+    boxed.background = QColor(0xFF, 0xF0, 0xC0);
+    boxed.borderSides = kBorderLeft | kBorderBottom;
+    boxed.borderWidth = 2;
+    boxed.borderColor = QColor(0, 0, 0x80);
+    const int boxedNo = doc->findOrAddParaStyle(boxed);
+    ParaStyle doubled = doc->styles().para[1];
+    doubled.lineSpacing = 200;
+    const int doubledNo = doc->findOrAddParaStyle(doubled);
+
+    doc->addParagraph(QStringLiteral("В рамке на цветном фоне, полуторный интервал"), 0, boxedNo);
+    doc->addParagraph(QStringLiteral("первый\rвторой\rтретий"), 0, 0);
+    doc->addParagraph(QStringLiteral("маркер\rещё маркер"), 0, 0);
+    doc->addParagraph(QStringLiteral("снова первый"), 0, doubledNo);
+    QTextCursor c(doc->textDocument()->findBlockByNumber(1));
+    c.setPosition(doc->textDocument()->findBlockByNumber(2).position(), QTextCursor::KeepAnchor);
+    setList(*doc, c, ListKind::Number);
+    QTextCursor third(doc->textDocument()->findBlockByNumber(3));
+    setList(*doc, third, ListKind::Number); // joins the list above
+    QTextCursor bullets(doc->textDocument()->findBlockByNumber(4));
+    bullets.setPosition(doc->textDocument()->findBlockByNumber(5).position(),
+                        QTextCursor::KeepAnchor);
+    setList(*doc, bullets, ListKind::Bullet);
+    QTextCursor again(doc->textDocument()->lastBlock());
+    setList(*doc, again, ListKind::Number); // a new list: bullets stand between
+    QTextCursor line(doc->textDocument()->lastBlock());
+    insertHorizontalLine(*doc, line, QColor(0x80, 0, 0), 2);
+    doc->addParagraph(QStringLiteral("после линии"));
+
+    Table t = doc->addTable(2, 2);
+    t.setCellText(0, 0, QStringLiteral("только снизу"));
+    t.setCellBorderSides(0, 0, kBorderBottom);
+    t.setCellBorderSides(1, 1, kBorderLeft | kBorderTop);
     return doc;
 }
 

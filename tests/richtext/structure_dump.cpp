@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 using namespace richtext;
@@ -31,6 +32,15 @@ void dumpBlock(QString &out, const QTextBlock &b, int indent)
                                       .arg(bf.pageBreakPolicy())
                                       .arg(int(bf.alignment()))
                                       .arg(Document::styleOf(b.charFormat()));
+    if (const QTextList *list = b.textList())
+        out.insert(out.size() - 1, QStringLiteral(" list=%1#%2@%3")
+                                       .arg(int(listKindOf(b)))
+                                       .arg(list->itemNumber(b))
+                                       .arg(list->item(0).blockNumber()));
+    if (bf.hasProperty(kHorizontalLine))
+        out.insert(out.size() - 1, QStringLiteral(" hr=%1/%2")
+                                       .arg(color(bf.colorProperty(kHorizontalLine)))
+                                       .arg(bf.doubleProperty(kHorizontalLineWidth)));
     for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         const QTextCharFormat cf = f.charFormat();
@@ -81,7 +91,7 @@ void dumpTable(QString &out, QTextTable *t, int indent)
             const QTextTableCellFormat f = cell.format().toTableCellFormat();
             out += QString(indent + 1, ' ') +
                    QStringLiteral("C %1,%2 span=%3x%4 fill=%5 valign=%6 rot=%7 best=%8 "
-                                  "lines=%9,%10,%11,%12 w=%13\n")
+                                  "lines=%9,%10,%11,%12 w=%13/%14/%15/%16\n")
                        .arg(r)
                        .arg(c)
                        .arg(cell.rowSpan())
@@ -92,7 +102,10 @@ void dumpTable(QString &out, QTextTable *t, int indent)
                        .arg(f.doubleProperty(kCellBestHeight))
                        .arg(brush(f.leftBorderBrush()), brush(f.topBorderBrush()),
                             brush(f.rightBorderBrush()), brush(f.bottomBorderBrush()))
-                       .arg(f.leftBorder());
+                       .arg(f.leftBorder())
+                       .arg(f.topBorder())
+                       .arg(f.rightBorder())
+                       .arg(f.bottomBorder());
             dumpFrameItems(out, cell.begin(), indent + 2);
         }
 }
@@ -138,7 +151,7 @@ QString dumpStructure(const Document &doc)
                    .arg(s.hypertext);
     i = 0;
     for (const ParaStyle &s : doc.styles().para)
-        out += QStringLiteral("PS%1 %2|%3|%4,%5,%6,%7,%8\n")
+        out += QStringLiteral("PS%1 %2|%3|%4,%5,%6,%7,%8|%9|%10|%11/%12/%13\n")
                    .arg(i++)
                    .arg(s.name)
                    .arg(int(s.align))
@@ -146,7 +159,12 @@ QString dumpStructure(const Document &doc)
                    .arg(s.rightIndent)
                    .arg(s.firstIndent)
                    .arg(s.spaceBefore)
-                   .arg(s.spaceAfter);
+                   .arg(s.spaceAfter)
+                   .arg(s.lineSpacing)
+                   .arg(color(s.background))
+                   .arg(s.borderSides)
+                   .arg(s.borderWidth)
+                   .arg(color(s.borderColor));
     dumpFrameItems(out, doc.textDocument()->rootFrame()->begin(), 0);
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "richtext/document.h"
 #include "richtext/document_io.h"
+#include "richtext/flow_layout.h"
 #include "richtext/rvf_format.h"
 #include "richtext/search.h"
 
@@ -9,6 +10,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -56,6 +60,21 @@ protected:
             return;
         }
         QTextEdit::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTextEdit::paintEvent(event);
+        // Qt draws paragraph fills and lines, not borders: those are drawn over its picture.
+        const richtext::StyleSheet &styles = editor_->document().styles();
+        if (std::none_of(styles.para.begin(), styles.para.end(),
+                         [](const richtext::ParaStyle &p) { return p.borderSides != 0; }))
+            return;
+        QPainter painter(viewport());
+        const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        painter.translate(offset);
+        richtext::paintQtParagraphBorders(painter, *document(),
+                                          QRectF(event->rect()).translated(-offset));
     }
 
     QMimeData *createMimeDataFromSelection() const override
@@ -535,6 +554,38 @@ bool RichTextEditor::removePageBreak()
     return richtext::removePageBreak(*doc_, view_->textCursor());
 }
 
+void RichTextEditor::changeParagraph(const std::function<void(richtext::ParaStyle &)> &change)
+{
+    richtext::changeParagraphLook(*doc_, view_->textCursor(), change);
+    caretChanged();
+}
+
+void RichTextEditor::setLineSpacing(int percent)
+{
+    changeParagraph([percent](richtext::ParaStyle &s) { s.lineSpacing = percent; });
+}
+
+void RichTextEditor::setParagraphColor(const QColor &color)
+{
+    changeParagraph([&color](richtext::ParaStyle &s) { s.background = color; });
+}
+
+void RichTextEditor::setList(richtext::ListKind kind)
+{
+    richtext::setList(*doc_, view_->textCursor(), kind);
+    caretChanged();
+}
+
+richtext::ListKind RichTextEditor::currentList() const
+{
+    return richtext::listAt(view_->textCursor());
+}
+
+void RichTextEditor::insertHorizontalLine(const QColor &color, double width)
+{
+    atCaret([&](QTextCursor &c) { richtext::insertHorizontalLine(*doc_, c, color, width); });
+}
+
 // --- tables
 
 void RichTextEditor::insertTable(int rows, int cols)
@@ -621,6 +672,63 @@ bool RichTextEditor::setCellRotation(int degrees)
     return richtext::changeSelectedCells(
         *doc_, view_->textCursor(),
         [degrees](richtext::Table &t, int row, int col) { t.setCellRotation(row, col, degrees); });
+}
+
+bool RichTextEditor::setCellBorderSides(int sides, bool on)
+{
+    return richtext::setCellBorderSides(*doc_, view_->textCursor(), sides, on);
+}
+
+int RichTextEditor::cellBorderSides() const
+{
+    const QTextCursor c = view_->textCursor();
+    QTextTable *t = c.currentTable();
+    if (!t)
+        return 0;
+    const QTextTableCell cell = t->cellAt(c.position());
+    return richtext::Table(doc_.get(), t).cellBorderSides(cell.row(), cell.column());
+}
+
+bool RichTextEditor::sortTable(const richtext::SortOptions &options)
+{
+    return richtext::sortTableRows(*doc_, view_->textCursor(), options);
+}
+
+bool RichTextEditor::tableToText()
+{
+    return atCaret([this](QTextCursor &c) { return richtext::tableToText(*doc_, c); });
+}
+
+bool RichTextEditor::splitTable()
+{
+    return atCaret([this](QTextCursor &c) { return richtext::splitTable(*doc_, c); });
+}
+
+bool RichTextEditor::selectInTable(TablePart part)
+{
+    QTextCursor c = view_->textCursor();
+    QTextTable *t = c.currentTable();
+    if (!t)
+        return false;
+    int row = t->cellAt(c.position()).row(), rows = 1, col = t->cellAt(c.position()).column(),
+        cols = 1;
+    if (c.hasComplexSelection())
+        c.selectedTableCells(&row, &rows, &col, &cols);
+    if (part == TablePart::Table || part == TablePart::Columns)
+        row = 0, rows = t->rows();
+    if (part == TablePart::Table || part == TablePart::Rows)
+        col = 0, cols = t->columns();
+    if (part == TablePart::Cell) {
+        c.setPosition(t->cellAt(row, col).firstPosition());
+        c.setPosition(t->cellAt(row, col).lastPosition(), QTextCursor::KeepAnchor);
+    } else {
+        c.setPosition(t->cellAt(row, col).firstPosition());
+        c.setPosition(t->cellAt(row + rows - 1, col + cols - 1).lastPosition(),
+                      QTextCursor::KeepAnchor);
+    }
+    view_->setTextCursor(c);
+    caretChanged();
+    return true;
 }
 
 // --- search

@@ -111,6 +111,16 @@ public:
     void decreaseIndent();
     bool insertPageBreak();
     bool removePageBreak();
+    // Any change of the paragraph look of the selected paragraphs, through their styles.
+    void changeParagraph(const std::function<void(richtext::ParaStyle &)> &change);
+    // 100, 150 or 200 percent of single spacing.
+    void setLineSpacing(int percent);
+    // An invalid colour: no fill.
+    void setParagraphColor(const QColor &color);
+    // Bullets, numbering, or neither (ListKind::None) for the selected paragraphs.
+    void setList(richtext::ListKind kind);
+    richtext::ListKind currentList() const;
+    void insertHorizontalLine(const QColor &color = Qt::black, double width = 1);
 
     // --- tables (false when the caret is not in a table, or the cells cannot be merged)
     void insertTable(int rows, int cols);
@@ -130,6 +140,22 @@ public:
     bool setCellFill(const QColor &color);
     // 0, 90, 180 or 270 degrees.
     bool setCellRotation(int degrees);
+    // Lines on the given sides (richtext::BorderSide bits) of the selected cells on or off.
+    bool setCellBorderSides(int sides, bool on);
+    // The sides of the caret's cell that have lines; 0 outside a table.
+    int cellBorderSides() const;
+    bool sortTable(const richtext::SortOptions &options);
+    bool tableToText();
+    bool splitTable();
+    // Selects the caret's whole table, its rows, its columns or its cell.
+    enum class TablePart
+    {
+        Table,
+        Rows,
+        Columns,
+        Cell
+    };
+    bool selectInTable(TablePart part);
 
     // --- search
     bool find(const QString &what, const richtext::FindOptions &options);

@@ -18,6 +18,7 @@
 
 #include "gui/child_window.h"
 #include "reports/document/print_form_logic.h"
+#include "richtext/editing.h"
 
 #include <QPointer>
 
@@ -99,6 +100,7 @@ private:
             *overline_ = nullptr;
     QAction *alignActions_[4] = {};
     QAction *bullets_ = nullptr, *numbering_ = nullptr;
+    richtext::SortOptions sortOptions_;
 };
 
 } // namespace reports

@@ -1,12 +1,14 @@
 // The two toolbars of the document window and their menus: every command goes to the editor,
 // whose commands keep the style model of the document.
 #include "reports/document/document_dialogs.h"
+#include "reports/document/format_dialogs.h"
 #include "reports/document/print_form.h"
 
 #include "common/messenger.h"
 #include "gui/editors/rich_text_editor.h"
 #include "gui/window_host.h"
 #include "richtext/document.h"
+#include "richtext/table.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
@@ -54,6 +58,21 @@ void addMenuButton(QToolBar *bar, const QString &text, QMenu *menu)
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(button);
+}
+
+// A button showing a small drawing instead of its text (drawn, so it needs no font of the
+// machine).
+void showDrawn(QToolBar *bar, QAction *action, const std::function<void(QPainter &)> &draw)
+{
+    QPixmap face(16, 16);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
+    p.setPen(QPen(Qt::black, 1));
+    draw(p);
+    p.end();
+    action->setIcon(QIcon(face));
+    if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 // A button whose face shows how the text it makes looks.
@@ -191,15 +210,21 @@ void TPrintForm::buildToolbars()
         [e] { e->changeCase(richtext::CaseChange::Capitalize); });
     addMenuButton(bar, QStringLiteral("Аа"), caseMenu);
     bar->addSeparator();
-    const std::pair<QString, QString> aligns[] = {
-        {QStringLiteral("⯇"), QStringLiteral("По левому краю")},
-        {QStringLiteral("≡"), QStringLiteral("По центру")},
-        {QStringLiteral("⯈"), QStringLiteral("По правому краю")},
-        {QStringLiteral("☰"), QStringLiteral("По ширине")}};
+    const QString aligns[] = {QStringLiteral("По левому краю"), QStringLiteral("По центру"),
+                              QStringLiteral("По правому краю"), QStringLiteral("По ширине")};
     for (int i = 0; i < 4; ++i) {
-        alignActions_[i] = add(bar, aligns[i].first, aligns[i].second, this,
-                               [e, i] { e->setAlignment(richtext::Align(i)); });
+        alignActions_[i] =
+            add(bar, aligns[i], aligns[i], this, [e, i] { e->setAlignment(richtext::Align(i)); });
         alignActions_[i]->setCheckable(true);
+        showDrawn(bar, alignActions_[i], [i](QPainter &p) {
+            // Lines of a paragraph as the alignment sets them.
+            const int lengths[] = {12, 8, 12, 6};
+            for (int l = 0; l < 4; ++l) {
+                const int w = i == 3 ? 12 : lengths[l];
+                const int x = i == 0 || i == 3 ? 2 : i == 1 ? 8 - w / 2 : 14 - w;
+                p.drawLine(x, 3 + 3 * l, x + w, 3 + 3 * l);
+            }
+        });
     }
     bar->addSeparator();
     auto *find = new FindDialog(this, *e, host_.messenger());
@@ -277,6 +302,16 @@ void TPrintForm::buildFormatBar(QToolBar *bar)
     connect(strike_, &QAction::triggered, e, &gui::RichTextEditor::setStrikeOut);
     connect(overline_, &QAction::triggered, e, &gui::RichTextEditor::setOverline);
     bar->addSeparator();
+    numbering_ = add(bar, QStringLiteral("1."), QStringLiteral("Нумерация"), this, [this, e] {
+        e->setList(numbering_->isChecked() ? richtext::ListKind::Number : richtext::ListKind::None);
+        refreshParagraphButtons();
+    });
+    bullets_ = add(bar, QStringLiteral("•"), QStringLiteral("Маркеры"), this, [this, e] {
+        e->setList(bullets_->isChecked() ? richtext::ListKind::Bullet : richtext::ListKind::None);
+        refreshParagraphButtons();
+    });
+    numbering_->setCheckable(true);
+    bullets_->setCheckable(true);
     add(bar, QStringLiteral("⇤"), QStringLiteral("Уменьшить отступ"), this,
         [e] { e->decreaseIndent(); });
     add(bar, QStringLiteral("⇥"), QStringLiteral("Увеличить отступ"), this,
@@ -292,6 +327,11 @@ void TPrintForm::buildFormatBar(QToolBar *bar)
         if (c.isValid())
             e->setTextBackground(c);
     });
+    add(bar, QStringLiteral("Абзац"), QStringLiteral("Цвет абзаца"), this, [this, e] {
+        const QColor c = QColorDialog::getColor(Qt::white, this);
+        if (c.isValid())
+            e->setParagraphColor(c);
+    });
     QAction *sup = add(bar, QStringLiteral("x²"), QStringLiteral("Верхний индекс"), this, {});
     QAction *sub = add(bar, QStringLiteral("x₂"), QStringLiteral("Нижний индекс"), this, {});
     sup->setCheckable(true);
@@ -300,6 +340,39 @@ void TPrintForm::buildFormatBar(QToolBar *bar)
     connect(sub, &QAction::triggered, e, &gui::RichTextEditor::setSubscript);
     bar->addSeparator();
     addMenuButton(bar, QStringLiteral("Таблица"), tableMenu());
+    // The lines of the selected cells: a side's button turns it off where the caret's cell has
+    // it, else on.
+    const std::pair<int, QString> sides[] = {{richtext::kBorderLeft, QStringLiteral("Слева")},
+                                             {richtext::kBorderRight, QStringLiteral("Справа")},
+                                             {richtext::kBorderTop, QStringLiteral("Сверху")},
+                                             {richtext::kBorderBottom, QStringLiteral("Снизу")}};
+    // A cell drawn dotted, with the sides the button sets drawn solid.
+    const auto cellFace = [](int solid) {
+        return [solid](QPainter &p) {
+            const QLine lines[] = {{2, 2, 2, 13}, {2, 2, 13, 2}, {13, 2, 13, 13}, {2, 13, 13, 13}};
+            const int bits[] = {richtext::kBorderLeft, richtext::kBorderTop, richtext::kBorderRight,
+                                richtext::kBorderBottom};
+            for (int k = 0; k < 4; ++k) {
+                p.setPen(QPen(Qt::black, solid & bits[k] ? 2 : 1,
+                              solid & bits[k] ? Qt::SolidLine : Qt::DotLine));
+                p.drawLine(lines[k]);
+            }
+        };
+    };
+    for (const auto &[side, name] : sides) {
+        const int bit = side;
+        QAction *a = add(bar, name, QStringLiteral("Граница ячеек: ") + name.toLower(), this,
+                         [e, bit] { e->setCellBorderSides(bit, !(e->cellBorderSides() & bit)); });
+        showDrawn(bar, a, cellFace(bit));
+    }
+    showDrawn(bar,
+              add(bar, QStringLiteral("Все"), QStringLiteral("Все границы ячеек"), this,
+                  [e] { e->setCellBorderSides(richtext::kBorderAll, true); }),
+              cellFace(richtext::kBorderAll));
+    showDrawn(bar,
+              add(bar, QStringLiteral("Нет"), QStringLiteral("Без границ ячеек"), this,
+                  [e] { e->setCellBorderSides(richtext::kBorderAll, false); }),
+              cellFace(0));
 }
 
 QMenu *TPrintForm::paragraphMenu()
@@ -314,8 +387,48 @@ QMenu *TPrintForm::paragraphMenu()
     add(menu, QStringLiteral("По ширине"), this,
         [e] { e->setAlignment(richtext::Align::Justify); });
     menu->addSeparator();
+    add(menu, QStringLiteral("Абзац..."), this, [this, e] {
+        richtext::ParaStyle look = e->document().styles().paraStyle(e->currentParaStyle());
+        if (AskParagraph(this, look))
+            e->changeParagraph([&look](richtext::ParaStyle &s) {
+                s.align = look.align;
+                s.leftIndent = look.leftIndent;
+                s.rightIndent = look.rightIndent;
+                s.firstIndent = look.firstIndent;
+                s.spaceBefore = look.spaceBefore;
+                s.spaceAfter = look.spaceAfter;
+                s.lineSpacing = look.lineSpacing;
+            });
+    });
+    add(menu, QStringLiteral("Границы и заливка..."), this, [this, e] {
+        richtext::ParaStyle look = e->document().styles().paraStyle(e->currentParaStyle());
+        if (AskParagraphBorders(this, look))
+            e->changeParagraph([&look](richtext::ParaStyle &s) {
+                s.borderSides = look.borderSides;
+                s.borderWidth = look.borderWidth;
+                s.borderColor = look.borderColor;
+                s.background = look.background;
+            });
+    });
     add(menu, QStringLiteral("Увеличить отступ"), this, [e] { e->increaseIndent(); });
     add(menu, QStringLiteral("Уменьшить отступ"), this, [e] { e->decreaseIndent(); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Маркированный список"), this,
+        [e] { e->setList(richtext::ListKind::Bullet); });
+    add(menu, QStringLiteral("Нумерованный список"), this,
+        [e] { e->setList(richtext::ListKind::Number); });
+    add(menu, QStringLiteral("Убрать список"), this, [e] { e->setList(richtext::ListKind::None); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Одинарный интервал"), this, [e] { e->setLineSpacing(100); });
+    add(menu, QStringLiteral("Полуторный интервал"), this, [e] { e->setLineSpacing(150); });
+    add(menu, QStringLiteral("Двойной интервал"), this, [e] { e->setLineSpacing(200); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Цвет абзаца..."), this, [this, e] {
+        const QColor c = QColorDialog::getColor(Qt::white, this);
+        if (c.isValid())
+            e->setParagraphColor(c);
+    });
+    add(menu, QStringLiteral("Без цвета абзаца"), this, [e] { e->setParagraphColor(QColor()); });
     return menu;
 }
 
@@ -338,6 +451,7 @@ QMenu *TPrintForm::insertMenu()
         if (!path.isEmpty() && !e->insertPicture(path, &error))
             host_.messenger().ErrorBox(this, error);
     });
+    add(menu, QStringLiteral("Горизонтальная линия"), this, [e] { e->insertHorizontalLine(); });
     add(menu, QStringLiteral("Гиперссылка..."), this, [this, e] {
         QString text = e->textCursor().selectedText(), target;
         if (AskHyperlink(this, text, target))
@@ -370,6 +484,13 @@ QMenu *TPrintForm::tableMenu()
     add(menu, QStringLiteral("Удалить столбцы"), this, [e] { e->deleteColumns(); });
     add(menu, QStringLiteral("Удалить таблицу"), this, [e] { e->deleteTable(); });
     menu->addSeparator();
+    add(menu, QStringLiteral("Преобразовать в текст"), this, [e] { e->tableToText(); });
+    add(menu, QStringLiteral("Разделить таблицу"), this, [this, e] {
+        if (e->isInTable() && !e->splitTable())
+            host_.messenger().WarningBox(this,
+                                         QStringLiteral("Таблицу нельзя разделить по этой строке"));
+    });
+    menu->addSeparator();
     add(menu, QStringLiteral("Объединить ячейки"), this, [this, e] {
         if (!e->mergeCells())
             host_.messenger().WarningBox(this, QStringLiteral("Эти ячейки нельзя объединить"));
@@ -386,6 +507,53 @@ QMenu *TPrintForm::tableMenu()
         const QColor c = QColorDialog::getColor(Qt::white, this);
         if (c.isValid())
             e->setCellFill(c);
+    });
+    QMenu *select = menu->addMenu(QStringLiteral("Выделить"));
+    using Part = gui::RichTextEditor::TablePart;
+    add(select, QStringLiteral("Таблицу"), this, [e] { e->selectInTable(Part::Table); });
+    add(select, QStringLiteral("Строки"), this, [e] { e->selectInTable(Part::Rows); });
+    add(select, QStringLiteral("Столбцы"), this, [e] { e->selectInTable(Part::Columns); });
+    add(select, QStringLiteral("Ячейку"), this, [e] { e->selectInTable(Part::Cell); });
+    QMenu *lines = menu->addMenu(QStringLiteral("Границы ячеек"));
+    add(lines, QStringLiteral("Все"), this,
+        [e] { e->setCellBorderSides(richtext::kBorderAll, true); });
+    add(lines, QStringLiteral("Нет"), this,
+        [e] { e->setCellBorderSides(richtext::kBorderAll, false); });
+    menu->addSeparator();
+    add(menu, QStringLiteral("Сортировка..."), this, [this, e] {
+        const std::optional<richtext::Table> t = richtext::tableAt(e->document(), e->textCursor());
+        if (!t)
+            return;
+        if (AskSort(this, t->columns(), sortOptions_) && !e->sortTable(sortOptions_))
+            host_.messenger().WarningBox(
+                this, QStringLiteral("Строки с объединёнными ячейками не сортируются"));
+    });
+    add(menu, QStringLiteral("Свойства таблицы..."), this, [this, e] {
+        std::optional<richtext::Table> t = richtext::tableAt(e->document(), e->textCursor());
+        if (!t)
+            return;
+        const QTextTableFormat f = t->qtTable()->format();
+        TableLook look;
+        look.frameWidth = f.border();
+        look.lineWidth = f.doubleProperty(richtext::kCellLineWidth);
+        look.padding = f.cellPadding();
+        look.spacing = f.cellSpacing();
+        if (f.borderBrush().style() != Qt::NoBrush)
+            look.frameColor = f.borderBrush().color();
+        if (f.hasProperty(richtext::kCellLineColor))
+            look.lineColor = f.colorProperty(richtext::kCellLineColor);
+        if (f.hasProperty(QTextFormat::BackgroundBrush))
+            look.fill = f.background().color();
+        if (!AskTableProperties(this, look))
+            return;
+        t->setFrame(look.frameWidth, richtext::BorderStyle(f.intProperty(richtext::kFrameStyle)),
+                    look.frameColor);
+        t->setCellLines(look.lineWidth,
+                        richtext::BorderStyle(f.intProperty(richtext::kCellLineStyle)),
+                        look.lineColor);
+        t->setPadding(look.padding);
+        t->setCellSpacing(look.spacing, look.spacing);
+        t->setFill(look.fill);
     });
     return menu;
 }
@@ -406,6 +574,9 @@ void TPrintForm::refreshParagraphButtons()
         int(editor_->document().styles().paraStyle(editor_->currentParaStyle()).align);
     for (int i = 0; i < 4; ++i)
         alignActions_[i]->setChecked(i == align);
+    const richtext::ListKind list = editor_->currentList();
+    bullets_->setChecked(list == richtext::ListKind::Bullet);
+    numbering_->setChecked(list == richtext::ListKind::Number);
 }
 
 } // namespace reports

@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 
 TEST(DemoDocument, EmployeesOfTheDemoBaseOpenWithADefinitionsPageAndPrintWithSheetCaptions)
 {
-    const fs::path folder = fs::temp_directory_path() / ("reports_doc_" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("reports_doc_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
     mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");

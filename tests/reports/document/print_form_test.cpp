@@ -176,8 +176,9 @@ TEST_F(DocumentWindowTest, CloseQuestionWritesBackAndReloadsTheCallerAsAnswered)
         EXPECT_EQ(QFileInfo::exists(saveAs), c.saveAsWritten);
         const QString edited = QStringLiteral("правка из файла");
         EXPECT_EQ(fileText(back), c.backWritten ? edited : QStringLiteral("из файла"));
-        if (c.curWritten)
+        if (c.curWritten) {
             EXPECT_EQ(fileText(cur), edited);
+        }
         EXPECT_EQ(textOf(caller->editor->document()),
                   c.reloaded ? fileText(back) : QStringLiteral("в окне записи"));
         EXPECT_TRUE(host.messages.texts(MessageKind::Error).empty());
@@ -342,8 +343,9 @@ TEST_F(DocumentWindowTest, PreviewZoomsPagesAndPrintsThroughItsDocumentWindow)
         EXPECT_EQ(preview->zoomBox().currentText(), QStringLiteral("%1%").arg(z.percent));
         const auto errors = host.messages.texts(MessageKind::Error);
         EXPECT_EQ(errors.size(), z.message ? 1u : 0u);
-        if (z.message)
+        if (z.message) {
             EXPECT_EQ(errors.front(), QStringLiteral("Пожалуйста введите число от 10 до 500"));
+        }
     }
     view.setZoomPercent(12);
     view.zoomOut();

@@ -1,0 +1,150 @@
+// Pictures of the document window and the preview, taken under an X server (not a test): a
+// list of the demonstration base's employees with their pay over several sheets, in the window,
+// then in the preview at the page width and at 50 %. Each stays on screen for a few seconds
+// (for a screenshot tool) and is also written to <folder>/<name>.png.
+#include "fake_window_host.h"
+
+#include "base_source.h"
+#include "base_writer.h"
+#include "demo_source.h"
+
+#include "common/messenger.h"
+#include "data/data_module.h"
+#include "gui/editors/rich_text_editor.h"
+#include "reports/document/document_window_service.h"
+#include "reports/document/preview_form.h"
+#include "reports/document/print_form.h"
+#include "richtext/font_names.h"
+#include "richtext/preview_widget.h"
+#include "richtext/rvf_format.h"
+#include "richtext/table.h"
+#include "xbase/environment.h"
+#include "xbase/table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+namespace {
+
+void wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void keep(QWidget *w, const QString &folder, const QString &name)
+{
+    wait(1500);
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    wait(2500);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    richtext::MapStoredFontNames();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QTemporaryDir baseDir;
+    const std::filesystem::path folder = baseDir.path().toStdString();
+    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
+    mkbase::writeBase(source, folder);
+    const QString base = baseDir.path();
+    QDir(base).mkpath(QStringLiteral("TXT"));
+
+    xbase::Environment env;
+    common::RecordingMessenger messenger;
+    data::TDMform dm(env, messenger, base);
+    dm.SetBaseFolder(base);
+    data::OpenRequest sprrab{QStringLiteral("DBF\\"), QStringLiteral("SPRRAB"),
+                             QStringLiteral("SR_1")};
+    if (!dm.OpenApDBF(dm.TableSR, sprrab).ok())
+        return 1;
+    QStringList names, numbers;
+    const int fam = dm.TableSR->fieldIndex("FAM"), imia = dm.TableSR->fieldIndex("IMIA");
+    const int otch = dm.TableSR->fieldIndex("OTCH"), tn = dm.TableSR->fieldIndex("TN");
+    const int oklad = dm.TableSR->fieldIndex("OKLAD");
+    std::vector<double> salaries;
+    for (dm.TableSR->goTop(); !dm.TableSR->eof(); dm.TableSR->skip()) {
+        if (dm.TableSR->number(dm.TableSR->fieldIndex("IS_FOLDER")) != 0)
+            continue;
+        names << QStringLiteral("%1 %2 %3")
+                     .arg(QString::fromStdString(dm.TableSR->text(fam)).trimmed(),
+                          QString::fromStdString(dm.TableSR->text(imia)).trimmed(),
+                          QString::fromStdString(dm.TableSR->text(otch)).trimmed());
+        numbers << QString::fromStdString(dm.TableSR->text(tn)).trimmed();
+        salaries.push_back(dm.TableSR->number(oklad));
+    }
+
+    // A statement of three months: one block of rows per month, the totals in bold.
+    richtext::Document doc(richtext::StyleSheet::tableDefault());
+    doc.addParagraph(QStringLiteral("Расчетная ведомость за I полугодие"), 9, 1);
+    doc.addParagraph(QStringLiteral("ООО \"Демонстрационная база\""), 11, 1);
+    richtext::Table t = doc.addTable(1, 6);
+    const QStringList heads{QStringLiteral("Таб. №"), QStringLiteral("Фамилия, имя, отчество"),
+                            QStringLiteral("Месяц"),  QStringLiteral("Оклад"),
+                            QStringLiteral("НДФЛ"),   QStringLiteral("К выплате")};
+    for (int c = 0; c < heads.size(); ++c) {
+        t.setCellText(0, c, heads[c], 12, 1);
+        t.setCellFill(0, c, QColor(0xE0, 0xE0, 0xE0));
+    }
+    const QStringList months{QStringLiteral("январь"), QStringLiteral("февраль"),
+                             QStringLiteral("март"),   QStringLiteral("апрель"),
+                             QStringLiteral("май"),    QStringLiteral("июнь")};
+    double total = 0;
+    for (const QString &month : months)
+        for (int i = 0; i < names.size(); ++i) {
+            const int r = t.rows();
+            t.appendRows(1);
+            const double tax = std::round(salaries[i] * 13) / 100;
+            t.setCellText(r, 0, numbers[i], 13, 2);
+            t.setCellText(r, 1, names[i], 13);
+            t.setCellText(r, 2, month, 13, 1);
+            t.setCellText(r, 3, QString::number(salaries[i], 'f', 2), 13, 2);
+            t.setCellText(r, 4, QString::number(tax, 'f', 2), 13, 2);
+            t.setCellText(r, 5, QString::number(salaries[i] - tax, 'f', 2), 13, 2);
+            total += salaries[i] - tax;
+        }
+    const int last = t.rows();
+    t.appendRows(1);
+    t.merge(last, 0, 5, 1);
+    t.setCellText(last, 0, QStringLiteral("Итого по ведомости"), 8);
+    t.setCellText(last, 5, QString::number(total, 'f', 2), 8, 2);
+    doc.addParagraph(QStringLiteral("Главный бухгалтер ______________"), 0);
+    QFile file(base + QStringLiteral("/TXT/ot1_1.rvf"));
+    file.open(QIODevice::WriteOnly);
+    file.write(richtext::writeRvf(doc));
+    file.close();
+
+    gui::FakeWindowHost host;
+    host.folder = base;
+    gui::DocumentWindowRequest request;
+    request.caption = QStringLiteral("Отчет: Расчетная ведомость");
+    request.loadFile = QStringLiteral("TXT\\ot1_1.rvf");
+    request.pageNumbers = true;
+    request.readOnlyNote = true;
+    reports::TPrintForm *w = reports::OpenDocumentWindow(host, request);
+    w->resize(1100, 760);
+    w->move(20, 20);
+    keep(w, out, QStringLiteral("document_window"));
+    w->preview();
+    auto *preview = qobject_cast<reports::TPreviewForm *>(host.childWindows().last());
+    preview->resize(900, 760);
+    preview->move(40, 40);
+    preview->applyZoomText(richtext::kZoomPageWidth);
+    preview->view().nextPage();
+    keep(preview, out, QStringLiteral("preview_page_width"));
+    preview->applyZoomText(QStringLiteral("50"));
+    keep(preview, out, QStringLiteral("preview_50"));
+    return 0;
+}
