@@ -10,6 +10,7 @@
 #include "reports/document/document_window_service.h"
 #include "reports/document/preview_form.h"
 #include "reports/document/print_form.h"
+#include "richtext/document_io.h"
 #include "richtext/font_names.h"
 #include "richtext/preview_widget.h"
 #include "richtext/rvf_format.h"
@@ -68,6 +69,31 @@ void BM_OpenReportInDocumentWindow(benchmark::State &state)
     }
 }
 
+// The parts of opening: reading the file, and an editor showing the document read.
+void BM_ReadReportFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        richtext::Document doc;
+        QString error;
+        benchmark::DoNotOptimize(
+            richtext::loadDocumentFile(saved().dir.filePath(saved().file), doc, &error));
+    }
+}
+
+void BM_EditorShowsReport(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<richtext::Document>();
+        richtext::loadDocumentFile(saved().dir.filePath(saved().file), *doc, nullptr);
+        gui::RichTextEditor editor;
+        editor.resize(1000, 700);
+        state.ResumeTiming();
+        editor.setDocument(std::move(doc));
+        benchmark::DoNotOptimize(editor.grab());
+    }
+}
+
 void BM_PreviewFirstPage(benchmark::State &state)
 {
     gui::FakeWindowHost host;
@@ -92,6 +118,8 @@ void BM_PreviewFirstPage(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_OpenReportInDocumentWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadReportFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorShowsReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

@@ -158,7 +158,12 @@ void RichTextEditor::attach(std::unique_ptr<richtext::Document> doc)
     QTextDocument *qd = doc->textDocument();
     qd->setUndoRedoEnabled(true);
     qd->setModified(false);
-    // The old document goes only once the view shows the new one.
+    // The old document goes only once the view shows the new one. The width is set first: the
+    // view lays the new document out when it takes it, and each change of width would lay a
+    // long table out again.
+    if (const int width = qRound(doc->pageSetup().textRectPx().width());
+        view_->lineWrapColumnOrWidth() != width)
+        view_->setLineWrapColumnOrWidth(width);
     const std::unique_ptr<richtext::Document> old = std::exchange(doc_, std::move(doc));
     {
         const QSignalBlocker quiet(view_);
@@ -215,7 +220,10 @@ QByteArray RichTextEditor::rvf() const
 
 void RichTextEditor::updatePageWidth()
 {
-    view_->setLineWrapColumnOrWidth(qRound(doc_->pageSetup().textRectPx().width()));
+    // Qt lays the whole document out again on every call: only when the width changes.
+    const int width = qRound(doc_->pageSetup().textRectPx().width());
+    if (view_->lineWrapColumnOrWidth() != width)
+        view_->setLineWrapColumnOrWidth(width);
 }
 
 bool RichTextEditor::isModified() const
@@ -244,7 +252,11 @@ void RichTextEditor::setShowSpecialCharacters(bool show)
     QTextOption option = doc_->textDocument()->defaultTextOption();
     const QTextOption::Flags marks =
         QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
-    option.setFlags(show ? option.flags() | marks : option.flags() & ~marks);
+    const QTextOption::Flags flags = show ? option.flags() | marks : option.flags() & ~marks;
+    // Qt lays the whole document out again on any new option: only when it changes.
+    if (flags == option.flags())
+        return;
+    option.setFlags(flags);
     doc_->textDocument()->setDefaultTextOption(option);
 }
 
