@@ -3,6 +3,10 @@
 // workstation wrote.
 #include "list_fixture.h"
 
+#include "data/color_rules.h"
+
+#include <QBrush>
+
 #include <QSignalSpy>
 
 #include <chrono>
@@ -311,6 +315,41 @@ TEST_F(ListRows, BadInputGivesAClearStateAndNeverStopsPainting)
     EXPECT_EQ(text(zar, 0, "SM"), QString());
     EXPECT_EQ(text(zar, 2, "SM"), "1000.00");
     EXPECT_EQ(text(zar, 3, "SM"), "300.25");
+}
+
+} // namespace liststest
+
+namespace liststest {
+
+TEST_F(ListRows, OpeningPaintingAndSeekingChangeNoEngineSwitch)
+{
+    writeRows();
+    data::ColorRule prefix;
+    prefix.condition = QStringLiteral("FAM='Бор'"); // a prefix: true only without exact
+    prefix.background = 0x0000FF;
+    writeForms("SR", data::FormsMemo::Colors, data::WriteColorRules({data::ColorRule{}, prefix}));
+    env.settings().softSeek = false;
+    env.settings().exact = true;
+    xbase::setExactComparison(true);
+    struct Restore
+    {
+        ~Restore() { xbase::setExactComparison(false); }
+    } restore;
+
+    lists::ListModel m(dm, user);
+    ASSERT_TRUE(m.open({"SR", {}, 0, false})); // the group, 3, 5, 7
+    for (int r = 0; r < m.rowCount(); ++r)
+        for (int c = 0; c < m.columnCount(); ++c)
+            for (int role : {int(Qt::DisplayRole), int(Qt::BackgroundRole)})
+                (void)m.data(m.index(r, c), role);
+    EXPECT_EQ(m.seek("     4", true), 2);
+    EXPECT_EQ(m.findRecNo("SR_2", "ВАС"), 4u);
+
+    EXPECT_FALSE(env.settings().softSeek);
+    EXPECT_TRUE(env.settings().exact);
+    EXPECT_TRUE(xbase::exactComparison());
+    EXPECT_EQ(cell(m, 2, "FAM", Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_NE(cell(m, 1, "FAM", Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
 }
 
 } // namespace liststest
