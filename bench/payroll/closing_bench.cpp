@@ -1,0 +1,233 @@
+// How long month closing takes on the synthetic bases of the month-calculation benchmark: each
+// base is calculated first (not timed), then December is closed by the base's own closing
+// algorithm, stage by stage, and the seconds of each stage are printed (wall time: the archive
+// and the commit wait for the disk). Then the same base, killed just before the closing's commit,
+// is started again, and the seconds of that recovery (every table put back from the archive) are
+// printed.
+//
+// Target: 1,000 employees closed, archive included, in under 30 s; 10,000 measured.
+//
+//   closing_bench [N ...]     bases of N employees (1,000 and 10,000 unless given)
+#include "synthetic_base.h"
+
+#include "common/dates.h"
+#include "common/messenger.h"
+#include "data/base_files/base_recovery.h"
+#include "data/base_files/step_hook.h"
+#include "data/data_module.h"
+#include "data/record_services.h"
+#include "lang/payroll/pay_main_calc.h"
+#include "lang/tables/base_work_areas.h"
+#include "payroll/closing/closing_commit.h"
+#include "payroll/closing/month_closing.h"
+#include "xbase/table.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The first few messages go to stderr: nobody answers a benchmark, and a question is "Нет".
+struct StderrMessenger : common::Messenger
+{
+    int shown = 0;
+
+protected:
+    common::DialogResult show(const common::MessageRequest &m) override
+    {
+        if (++shown <= 5)
+            std::fprintf(stderr, "  message: %s\n", m.text.toUtf8().constData());
+        return common::DialogResult::No;
+    }
+};
+
+// The base opened as a start opens it: entered, recovered, its tables and work areas open, the
+// pay month read from its settings.
+class Session
+{
+public:
+    explicit Session(const fs::path &folder) : path_(QString::fromStdString(folder.string()))
+    {
+        env_.settings().hideDeleted = true;
+        dm_ = std::make_unique<data::TDMform>(env_, messenger_, path_);
+        dm_->SetBaseFolder(path_);
+        dm_->AuthorName = QStringLiteral("bench");
+        data::TDMform *dm = dm_.get();
+        common::SetPayMonthProvider([dm] {
+            static QString last = QStringLiteral("202512");
+            if (dm->TableSet.isOpen() && !dm->TableSet->eof())
+                last = QString::fromStdString(dm->TableSet->text(dm->TableSet->fieldIndex("DT_C")))
+                           .trimmed();
+            return last;
+        });
+    }
+    ~Session()
+    {
+        lang::SetDefaultWorkAreas(nullptr);
+        areas_.reset();
+        dm_->CloseAllFiles();
+        dm_.reset();
+        common::SetPayMonthProvider({});
+    }
+
+    bool enter() { return data::EnterBase(*dm_) && data::RecoverInterruptedWork(*dm_); }
+    bool open()
+    {
+        dm_->InitJournals();
+        dm_->InitDbSet();
+        if (!dm_->OpenAll() || !lang::OpenWorkAreaTables(*dm_))
+            return false;
+        areas_ = std::make_unique<lang::BaseWorkAreas>(*dm_);
+        lang::SetDefaultWorkAreas(areas_.get());
+        return true;
+    }
+    data::TDMform &dm() { return *dm_; }
+    common::Messenger &messenger() { return messenger_; }
+
+private:
+    QString path_;
+    xbase::Environment env_;
+    StderrMessenger messenger_;
+    std::unique_ptr<data::TDMform> dm_;
+    std::unique_ptr<lang::BaseWorkAreas> areas_;
+};
+
+bool calculate(Session &s)
+{
+    data::TDMform &dm = s.dm();
+    lang::MainCalculation calc(dm);
+    if (!calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")) ||
+        !calc.CompileMainCalc())
+        return false;
+    data::CheckPerAll(dm);
+    xbase::Table &sr = *dm.TableSR.get();
+    dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"));
+    lang::MainCalculation::MonthRun month(calc);
+    int failed = 0;
+    for (sr.goTop(); !sr.eof(); sr.skip())
+        if (sr.number(sr.fieldIndex("IS_FOLDER")) == 0)
+            failed += calc.RunMainCalc() == lang::MainCalculation::RunResult::Failed;
+    return failed == 0;
+}
+
+double seconds(const std::function<bool()> &stage, bool &ok)
+{
+    const double t0 = now();
+    ok = ok && stage();
+    return now() - t0;
+}
+
+double megabytes(const fs::path &file)
+{
+    std::error_code e;
+    return double(fs::file_size(file, e)) / 1e6;
+}
+
+// Closes the month of the calculated base; prints the stages.
+bool closeMonth(const fs::path &folder, int employees)
+{
+    Session s(folder);
+    if (!s.enter() || !s.open())
+        return false;
+    payroll::ClosingHooks hooks;
+    hooks.clock = [] { return QDateTime(QDate(2026, 1, 1), QTime(9, 0)); };
+    payroll::MonthClosing closing(s.dm(), s.messenger(), hooks);
+    bool ok = true;
+    const double pre = seconds([&] { return closing.PrepareEndOfMonth(); }, ok);
+    const double totals = seconds([&] { return closing.CheckControlTotals(); }, ok);
+    const double archive = seconds([&] { return closing.ArchiveMonthFiles(); }, ok);
+    const double close = seconds([&] { return closing.CloseMonth(); }, ok);
+    std::printf("  %6d employees: pre-check %.2f s, control totals %.2f s, archive %.2f s "
+                "(%.1f MB), closing %.2f s; in all %.2f s%s\n",
+                employees, pre, totals, archive, megabytes(folder / "ARC" / "202512.zip"), close,
+                pre + totals + archive + close, ok ? "" : "  -- the closing did not pass");
+    return ok;
+}
+
+// A closing killed just before its commit, then the start that puts the base back.
+bool recoverKilled(const fs::path &folder)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        data::SetStepHook([](const QString &step) {
+            if (step == QLatin1String("CloseMonth: tables closed"))
+                ::raise(SIGKILL);
+        });
+        Session s(folder);
+        if (!s.enter() || !s.open())
+            ::_exit(1);
+        payroll::MonthClosing closing(s.dm(), s.messenger());
+        closing.PrepareEndOfMonth() && closing.CheckControlTotals() && closing.Continue();
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status))
+        return false;
+    Session s(folder);
+    bool ok = true;
+    const double t = seconds([&] { return s.enter(); }, ok);
+    std::printf("  %6s            recovery of a closing killed before its commit: %6.2f s%s\n", "",
+                t, ok ? "" : "  -- it failed");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 10000};
+    payroll::RegisterClosingFinisher();
+    bool ok = true;
+    for (int employees : sizes) {
+        const fs::path folder =
+            fs::temp_directory_path() / ("closing_bench_" + std::to_string(::getpid()));
+        const fs::path killed = folder.string() + "_killed";
+        fs::remove_all(folder);
+        fs::remove_all(killed);
+        if (!payrollbench::writeSyntheticBase(
+                payrollbench::syntheticSource(MARDIAN_SOURCE_DIR "/base", employees).source,
+                folder)) {
+            std::printf("the base of %d employees could not be written\n", employees);
+            return 1;
+        }
+        for (const char *sub : {"WORK", "ARC"})
+            fs::create_directories(folder / sub);
+        {
+            Session s(folder);
+            if (!s.enter() || !s.open() || !calculate(s)) {
+                std::printf("the base of %d employees could not be calculated\n", employees);
+                return 1;
+            }
+        }
+        fs::copy(folder, killed, fs::copy_options::recursive);
+        ok = closeMonth(folder, employees) && ok;
+        ok = recoverKilled(killed) && ok;
+        fs::remove_all(folder);
+        fs::remove_all(killed);
+    }
+    return ok ? 0 : 1;
+}
