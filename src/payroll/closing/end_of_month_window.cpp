@@ -3,6 +3,7 @@
 #include "payroll/closing/closing_text.h"
 
 #include "gui/gauge_loan.h"
+#include "gui/window_fit.h"
 #include "gui/window_host.h"
 #include "richtext/document_view.h"
 
@@ -112,7 +113,8 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
     setWindowFlags(Qt::Dialog);
     setWindowModality(Qt::WindowModal);
     setHelpTopic(kHelpTopic);
-    resize(560, 470);
+    // Wide enough for the status bar with the main window's gauge in it.
+    resize(660, 480);
     openWindow() = this;
 
     ok_->setObjectName(QStringLiteral("BitBtnOk"));
@@ -120,6 +122,11 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
     esc_->setObjectName(QStringLiteral("BitBtnEsc"));
     view_->setObjectName(QStringLiteral("rv"));
     view_->setRichDocument(&doc_);
+    // The text is read only: no caret, and the keys go to the buttons.
+    view_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    view_->setFocusPolicy(Qt::NoFocus);
+    // The text wraps at the window's width; the window grows only downwards to show it all.
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ok_);
@@ -135,6 +142,8 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
     statusBar_->addWidget(panel1);
     statusBar_->addWidget(status_, 1);
     status_->setObjectName(QStringLiteral("StatusPanel2"));
+    // A long line in the panel is cut, it never widens the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -179,9 +188,24 @@ void EndOfMonthWindow::start()
     setWindowTitle(closing_->Caption());
     ok_->setEnabled(ready);
     showSteps();
+    placeOverParent();
     show();
+    gui::GrowFormToFit(this, view_);
     raise();
     activateWindow();
+    (ready ? ok_ : esc_)->setFocus();
+}
+
+void EndOfMonthWindow::placeOverParent()
+{
+    QWidget *over = parentWidget();
+    if (!over || !over->isVisible()) {
+        gui::CentreOnScreen(this);
+        return;
+    }
+    QRect place(QPoint(), size());
+    place.moveCenter(over->frameGeometry().center());
+    setGeometry(gui::FitInto(place, gui::RoomFor(this)));
 }
 
 void EndOfMonthWindow::showSteps()
@@ -193,6 +217,8 @@ void EndOfMonthWindow::showSteps()
     }
     if (closing_->phase() == ClosingPhase::Closed)
         esc_->setText(QStringLiteral("Выход"));
+    if (isVisible())
+        gui::GrowFormToFit(this, view_);
     const bool busy = closing_->running();
     ok_->setEnabled(!busy && (closing_->stage() == MonthClosing::Stage::Totals ||
                               closing_->stage() == MonthClosing::Stage::Archive));

@@ -66,6 +66,8 @@ private:
     void onContinue();
     void onExit();
     void layOutButtons();
+    // Centred over the main window (on the screen without one), inside the work area.
+    void placeOverParent();
 
     gui::WindowHost &host_;
     richtext::Document doc_;
