@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace payroll {
 
@@ -227,11 +228,22 @@ data::FinishResult FinishClosing(data::TDMform &dm, const ClosingJournalArgs &ar
     return {true, finishedText(args)};
 }
 
+bool JournalArgsValid(const ClosingJournalArgs &args)
+{
+    // The finisher deletes and replaces files by these names: only the closing's own are taken,
+    // never a path that leads elsewhere.
+    static const QRegularExpression month(QStringLiteral("^\\d{6}$"));
+    static const QRegularExpression archive(QStringLiteral("^ARC\\\\\\d{6}(_\\d+)?\\.zip$"));
+    static const QRegularExpression table(QStringLiteral("^WORK\\\\End\\d+\\.dbf$"));
+    return month.match(args.month).hasMatch() && month.match(args.nextMonth).hasMatch() &&
+           common::AddMonthsToKey(args.month, 1) == args.nextMonth &&
+           archive.match(args.archive).hasMatch() && table.match(args.table).hasMatch();
+}
+
 data::FinishResult FinishInterruptedClosing(data::TDMform &dm, const data::OperationRecord &record)
 {
     const ClosingJournalArgs args = ClosingJournalArgs::From(record);
-    if (args.month.size() != 6 || args.nextMonth.size() != 6 || args.archive.isEmpty() ||
-        args.table.isEmpty())
+    if (!JournalArgsValid(args))
         return refused(QStringLiteral("Журнал завершения месяца поврежден: ") + record.line);
     if (record.step == ClosingStep::Committed || record.step == ClosingStep::Swapped)
         return FinishClosing(dm, args, record.step);

@@ -45,6 +45,10 @@ data::FinishResult FinishClosing(data::TDMform &dm, const ClosingJournalArgs &ar
 // gets its row from the latest one. Then ZSETUP.DT_C := the next month. Throws xbase::Error.
 void AdvancePayMonth(data::TDMform &dm, const QString &month, const QString &nextMonth);
 
+// Whether a journal's arguments name a month, the month after it, a closing archive
+// ("ARC\<yyyymm>[_n].zip") and a new month's table ("WORK\End<n>.dbf"), and nothing else.
+bool JournalArgsValid(const ClosingJournalArgs &args);
+
 // The finisher of an interrupted closing: undoes it before "committed", finishes it from there.
 data::FinishResult FinishInterruptedClosing(data::TDMform &dm, const data::OperationRecord &record);
 // Registers it; the program does so at start, before a base is entered.
