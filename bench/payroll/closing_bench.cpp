@@ -8,17 +8,14 @@
 // Target: 1,000 employees closed, archive included, in under 30 s; 10,000 measured.
 //
 //   closing_bench [N ...]     bases of N employees (1,000 and 10,000 unless given)
+#include "closing_station.h"
 #include "synthetic_base.h"
 
-#include "common/dates.h"
 #include "common/messenger.h"
-#include "data/base_files/base_recovery.h"
 #include "data/base_files/step_hook.h"
 #include "data/data_module.h"
 #include "data/record_services.h"
 #include "lang/payroll/pay_main_calc.h"
-#include "lang/tables/base_work_areas.h"
-#include "payroll/closing/closing_commit.h"
 #include "payroll/closing/month_closing.h"
 #include "xbase/table.h"
 
@@ -30,7 +27,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,7 +42,8 @@ double now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The first few messages go to stderr: nobody answers a benchmark, and a question is "Нет".
+// The first few messages go to stderr: nobody answers a benchmark, and a question is "Нет". The
+// base is opened as a start opens it (the closing tests' workstation).
 struct StderrMessenger : common::Messenger
 {
     int shown = 0;
@@ -60,58 +57,7 @@ protected:
     }
 };
 
-// The base opened as a start opens it: entered, recovered, its tables and work areas open, the
-// pay month read from its settings.
-class Session
-{
-public:
-    explicit Session(const fs::path &folder) : path_(QString::fromStdString(folder.string()))
-    {
-        env_.settings().hideDeleted = true;
-        dm_ = std::make_unique<data::TDMform>(env_, messenger_, path_);
-        dm_->SetBaseFolder(path_);
-        dm_->AuthorName = QStringLiteral("bench");
-        data::TDMform *dm = dm_.get();
-        common::SetPayMonthProvider([dm] {
-            static QString last = QStringLiteral("202512");
-            if (dm->TableSet.isOpen() && !dm->TableSet->eof())
-                last = QString::fromStdString(dm->TableSet->text(dm->TableSet->fieldIndex("DT_C")))
-                           .trimmed();
-            return last;
-        });
-    }
-    ~Session()
-    {
-        lang::SetDefaultWorkAreas(nullptr);
-        areas_.reset();
-        dm_->CloseAllFiles();
-        dm_.reset();
-        common::SetPayMonthProvider({});
-    }
-
-    bool enter() { return data::EnterBase(*dm_) && data::RecoverInterruptedWork(*dm_); }
-    bool open()
-    {
-        dm_->InitJournals();
-        dm_->InitDbSet();
-        if (!dm_->OpenAll() || !lang::OpenWorkAreaTables(*dm_))
-            return false;
-        areas_ = std::make_unique<lang::BaseWorkAreas>(*dm_);
-        lang::SetDefaultWorkAreas(areas_.get());
-        return true;
-    }
-    data::TDMform &dm() { return *dm_; }
-    common::Messenger &messenger() { return messenger_; }
-
-private:
-    QString path_;
-    xbase::Environment env_;
-    StderrMessenger messenger_;
-    std::unique_ptr<data::TDMform> dm_;
-    std::unique_ptr<lang::BaseWorkAreas> areas_;
-};
-
-bool calculate(Session &s)
+bool calculate(closingtest::Station &s)
 {
     data::TDMform &dm = s.dm();
     lang::MainCalculation calc(dm);
@@ -145,12 +91,13 @@ double megabytes(const fs::path &file)
 // Closes the month of the calculated base; prints the stages.
 bool closeMonth(const fs::path &folder, int employees)
 {
-    Session s(folder);
-    if (!s.enter() || !s.open())
+    StderrMessenger messenger;
+    closingtest::Station s(QString::fromStdString(folder.string()), messenger);
+    if (!s.open())
         return false;
     payroll::ClosingHooks hooks;
     hooks.clock = [] { return QDateTime(QDate(2026, 1, 1), QTime(9, 0)); };
-    payroll::MonthClosing closing(s.dm(), s.messenger(), hooks);
+    payroll::MonthClosing closing(s.dm(), messenger, hooks);
     bool ok = true;
     const double pre = seconds([&] { return closing.PrepareEndOfMonth(); }, ok);
     const double totals = seconds([&] { return closing.CheckControlTotals(); }, ok);
@@ -172,10 +119,11 @@ bool recoverKilled(const fs::path &folder)
             if (step == QLatin1String("CloseMonth: tables closed"))
                 ::raise(SIGKILL);
         });
-        Session s(folder);
-        if (!s.enter() || !s.open())
+        StderrMessenger messenger;
+        closingtest::Station s(QString::fromStdString(folder.string()), messenger);
+        if (!s.open())
             ::_exit(1);
-        payroll::MonthClosing closing(s.dm(), s.messenger());
+        payroll::MonthClosing closing(s.dm(), messenger);
         closing.PrepareEndOfMonth() && closing.CheckControlTotals() && closing.Continue();
         ::_exit(2);
     }
@@ -183,11 +131,13 @@ bool recoverKilled(const fs::path &folder)
     ::waitpid(child, &status, 0);
     if (!WIFSIGNALED(status))
         return false;
-    Session s(folder);
+    StderrMessenger messenger;
+    closingtest::Station s(QString::fromStdString(folder.string()), messenger);
     bool ok = true;
-    const double t = seconds([&] { return s.enter(); }, ok);
-    std::printf("  %6s            recovery of a closing killed before its commit: %6.2f s%s\n", "",
-                t, ok ? "" : "  -- it failed");
+    const double t = seconds([&] { return s.open(); }, ok);
+    std::printf("  %6s            next start after a closing killed before its commit (every "
+                "table back from the archive, the base opened): %.2f s%s\n",
+                "", t, ok ? "" : "  -- it failed");
     return ok;
 }
 
@@ -200,7 +150,6 @@ int main(int argc, char **argv)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {1000, 10000};
-    payroll::RegisterClosingFinisher();
     bool ok = true;
     for (int employees : sizes) {
         const fs::path folder =
@@ -217,8 +166,9 @@ int main(int argc, char **argv)
         for (const char *sub : {"WORK", "ARC"})
             fs::create_directories(folder / sub);
         {
-            Session s(folder);
-            if (!s.enter() || !s.open() || !calculate(s)) {
+            StderrMessenger messenger;
+            closingtest::Station s(QString::fromStdString(folder.string()), messenger);
+            if (!s.open() || !calculate(s)) {
                 std::printf("the base of %d employees could not be calculated\n", employees);
                 return 1;
             }
