@@ -183,7 +183,7 @@ void MonthClosing::status(const QString &text)
 
 bool MonthClosing::PrepareEndOfMonth()
 {
-    dm_.SoftSeek(false);
+    // Every seek of the closing gives its own options: no process-wide switch is touched.
     fileError_.clear();
     data::SetNowDate(dm_);
     openMonth_ = common::CurrentPayMonth();
