@@ -26,6 +26,7 @@
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
 #include "reports/document/document_window_service.h"
+#include "reports/workspace/report_workspace.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
 
@@ -138,6 +139,8 @@ ProgramShell::~ProgramShell()
     road_.reset();
     // The language's hooks point into this shell: none may outlive it.
     language_.reset();
+    reports::SetProcessWorkspace(nullptr);
+    workspace_.reset();
     lang::SetFileChooser(nullptr);
     lang::setProgramMessenger(nullptr);
     main_.reset();
@@ -162,6 +165,10 @@ void ProgramShell::setUpLanguage()
     lang::setProgramMessenger(messenger_.get());
     fileChooser_ = std::make_unique<DialogFileChooser>(main_.get());
     lang::SetFileChooser(fileChooser_.get());
+    // One-employee documents and buttons fill their templates here; a runner makes its own.
+    workspace_ =
+        std::make_unique<reports::ReportWorkspace>(*messenger_, reports::EmployeeBlobs(*dm_));
+    reports::SetProcessWorkspace(workspace_.get());
 }
 
 void ProgramShell::registerOperations()

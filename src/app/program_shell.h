@@ -1,7 +1,7 @@
 // The program as a whole: the table engine with its start-up defaults, the messenger, the data
 // module, the main window, the index-rebuild window, the algorithm language over the open base
-// and the start-up road that joins them. The road runs when the main window is first shown;
-// closing the window goes through the road's closing steps.
+// with the process's report workspace, and the start-up road that joins them. The road runs
+// when the main window is first shown; closing the window goes through the road's closing steps.
 #pragma once
 
 #include "app/shell_settings.h"
@@ -20,6 +20,9 @@ class TDMform;
 }
 namespace platform {
 class SettingsStore;
+}
+namespace reports {
+class ReportWorkspace;
 }
 namespace gui {
 class CalloutMessenger;
@@ -63,7 +66,7 @@ public:
 private:
     void setUpEngine();
     void wireRoad();
-    // The messenger and the file chooser of the programs the user runs.
+    // The messenger, the file chooser and the report workspace of the programs the user runs.
     void setUpLanguage();
     // The operations of the subsystems: the finishers of their interrupted work and the main
     // window's commands that open their windows.
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<BaseShellSettings> settings_;
     std::unique_ptr<DialogFileChooser> fileChooser_;
     std::unique_ptr<BaseLanguage> language_;
+    std::unique_ptr<reports::ReportWorkspace> workspace_;
     std::unique_ptr<StartupRoad> road_;
 };
 

@@ -209,6 +209,25 @@ QString GetCaption(TDMform &dm, const QString &fileCode, const QString &field)
     });
 }
 
+QString InfoKey(const QString &kind, const QString &record, int element)
+{
+    const int stored = element == 0 || element == 999 ? 1 : element;
+    return padR(kind, 3) + common::PadLeft(record, 20) + str(stored, 10);
+}
+
+std::optional<QByteArray> InfoBlob(TDMform &dm, const QString &key)
+{
+    return guarded(dm, std::optional<QByteArray>(), [&]() -> std::optional<QByteArray> {
+        if (!seekOn(dm, dm.TableInfo, "INFO", "Inf1", key, seekExact(true)))
+            return std::nullopt;
+        const xbase::Table &t = *dm.TableInfo.get();
+        const std::string bytes = t.memo(fieldOf(t, "INFO"));
+        if (bytes.empty())
+            return std::nullopt;
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    });
+}
+
 QString NameOrder(const QString &kind)
 {
     static const std::pair<const char *, const char *> titles[] = {

@@ -11,7 +11,10 @@
 // gives the same empty answer.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace data {
 
@@ -63,6 +66,16 @@ int FindSprOne(TDMform &dm, const QString &book);
 // FIELD_MSG of the first STRUC row of the file code whose field name starts with `field`;
 // empty when none. Leaves SRC_2 selected and STRUC on the row.
 QString GetCaption(TDMform &dm, const QString &fileCode, const QString &field);
+
+// ---- rich-text fields of records (INFO on TableInfo, tag Inf1) ----
+
+// The key of a record's rich-text field as the record window writes it: the kind ("SR" an
+// employee, "VOP" a payment type) padded to 3, the record's TN or VOP as text right-aligned in
+// 20, the field's element number right-aligned in 10, where 0 and 999 are stored as 1.
+QString InfoKey(const QString &kind, const QString &record, int element);
+// The INFO memo (a document's bytes) of the row with that key; none when there is no row or
+// its memo is empty. Leaves Inf1 selected and INFO on the row.
+std::optional<QByteArray> InfoBlob(TDMform &dm, const QString &key);
 
 // ---- fixed titles ----
 

@@ -3,6 +3,7 @@
 #include "lang/lang_error.h"
 #include "lang/lexer.h"
 #include "lang/parser.h"
+#include "lang/payroll/report_tables.h"
 #include "lang/run_state.h"
 #include "lang/tables/dbf_pf_list.h"
 #include "lang/tables/work_areas.h"
@@ -16,6 +17,7 @@ TLexicalAnalyzer::TLexicalAnalyzer() : workAreas_(DefaultWorkAreas())
     languageState().currentWorkArea = "SR";
     // Every program starts with an empty PF list, whatever analyzer ran before at this address.
     programPfList(this).clear();
+    ClearReportTables();
     if (workAreas_)
         workAreas_->closeProgramResources();
 }

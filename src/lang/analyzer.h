@@ -2,7 +2,8 @@
 //
 // Calling protocol, followed by every caller:
 //   1. create a TVars, add the predefined variables, make it current (CurrentVarsScope);
-//   2. create a TLexicalAnalyzer; set the message prefix, archive mode, report form as needed;
+//   2. create a TLexicalAnalyzer; set the message prefix and archive mode as needed (a runner
+//      puts its report workspace in place with lang::ReportTablesScope);
 //   3. n = CompileText(text); CopyProgram(program) (a Program holds the instructions);
 //   4. RunProgram(n, program, result) as often as needed, with that store current (or an
 //      ordered copy of it);
@@ -43,7 +44,8 @@ class TLexicalAnalyzer
 {
 public:
     // A new analyzer: current work area "SR"; the tables and files that earlier programs opened
-    // are closed and their lists emptied (through the work areas).
+    // are closed and their lists emptied (through the work areas); the list of report tables
+    // is emptied.
     TLexicalAnalyzer();
     virtual ~TLexicalAnalyzer();
     TLexicalAnalyzer(const TLexicalAnalyzer &) = delete;
@@ -66,8 +68,6 @@ public:
     const QString &messagePrefix() const { return prefix_; }
     void setArchiveMode(bool on) { archiveMode_ = on; }
     bool archiveMode() const { return archiveMode_; }
-    void setReportForm(void *form) { reportForm_ = form; }
-    void *reportForm() const { return reportForm_; }
     void setWorkAreas(WorkAreas *areas) { workAreas_ = areas; }
     WorkAreas *workAreas() const { return workAreas_; }
     // The flag polled on backward jumps; the process-wide cancelFlag() by default.
@@ -100,7 +100,6 @@ private:
     QString prefix_;
     QString lastError_;
     bool archiveMode_ = false;
-    void *reportForm_ = nullptr;
     WorkAreas *workAreas_ = nullptr;
     std::atomic<bool> *cancel_ = nullptr;
     TSetup setup_;

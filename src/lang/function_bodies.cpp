@@ -9,6 +9,7 @@ void registerAllBodies(BodyTable &t)
     registerStdLibraryFunctions(t);
     registerLang4Functions(t);
     registerPayrollFunctions(t);
+    registerReportTableFunctions(t);
 }
 
 } // namespace lang

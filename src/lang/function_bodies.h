@@ -34,6 +34,8 @@ void registerStdLibraryFunctions(BodyTable &t);
 void registerLang4Functions(BodyTable &t);
 // Pay rows, sums, the period and the result matrix (pay_register.cpp).
 void registerPayrollFunctions(BodyTable &t);
+// The report-table functions and SETCOLORROW (report_table_functions.cpp).
+void registerReportTableFunctions(BodyTable &t);
 
 // Filled tables (rows only, no bodies); the data lives in std_function_table.cpp and
 // payroll_function_table.cpp.

@@ -19,8 +19,8 @@ namespace lang {
 class TLexicalAnalyzer;
 
 // What a function body receives: the arguments of the call (a slot the call did not pass reads
-// as the integer 0), their count and the analyzer that runs the program (its report form, work
-// areas and message prefix).
+// as the integer 0), their count and the analyzer that runs the program (its work areas and
+// message prefix).
 struct CallContext
 {
     const Value *args = nullptr; // argc values

@@ -52,8 +52,7 @@ public:
         }
     }
 
-private:
-    void copyTable(QTextTable *from)
+    void copyTable(const QTextTable *from)
     {
         const int rows = from->rows();
         const int cols = from->columns();
@@ -91,22 +90,36 @@ private:
         cursor_.setPosition(to->lastPosition() + 1);
     }
 
+private:
     QTextCursor cursor_;
 };
+
+// Lists tie paragraphs to an object of their own document, which a plain format copy would point
+// at the wrong document; we make none, but content pasted from elsewhere may have them.
+bool hasLists(const QTextDocument &doc)
+{
+    const QList<QTextFormat> formats = doc.allFormats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QTextFormat &f) { return f.isListFormat(); });
+}
 
 } // namespace
 
 bool copyContent(const QTextDocument &from, QTextDocument &to)
 {
-    // Lists tie paragraphs to an object of their own document, which a plain format copy would
-    // point at the wrong document; we make none, but content pasted from elsewhere may have them.
-    const QList<QTextFormat> formats = from.allFormats();
-    const bool hasLists = std::any_of(formats.begin(), formats.end(),
-                                      [](const QTextFormat &f) { return f.isListFormat(); });
-    if (hasLists || !onlyTables(from.rootFrame()))
+    if (hasLists(from) || !onlyTables(from.rootFrame()))
         return false;
     Copier copier(to);
     copier.items(from.rootFrame()->begin(), false);
+    return true;
+}
+
+bool copyTable(const QTextTable &from, QTextDocument &to)
+{
+    if (hasLists(*from.document()) || !onlyTables(&from))
+        return false;
+    Copier copier(to);
+    copier.copyTable(&from);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 class QTextDocument;
+class QTextTable;
 
 namespace richtext {
 
@@ -12,5 +13,7 @@ namespace richtext {
 // table and cell format. Returns false, leaving `to` untouched, when `from` holds frames other
 // than tables or lists, which this copy does not know; the caller then copies through Qt.
 bool copyContent(const QTextDocument &from, QTextDocument &to);
+// The same for one table and what its cells hold (a report places a table made elsewhere).
+bool copyTable(const QTextTable &from, QTextDocument &to);
 
 } // namespace richtext

@@ -477,6 +477,13 @@ void Table::setFrame(double width, BorderStyle style, const QColor &color)
     table_->setFormat(f);
 }
 
+void Table::setFrameWidth(double width)
+{
+    QTextTableFormat f = table_->format();
+    f.setBorder(width);
+    table_->setFormat(f);
+}
+
 void Table::setFrameColor(const QColor &color)
 {
     QTextTableFormat f = table_->format();

@@ -112,6 +112,7 @@ public:
 
     // --- table look
     void setFrame(double width, BorderStyle style, const QColor &color);
+    void setFrameWidth(double width); // style and colour stay
     void setFrameColor(const QColor &color);
     void setFrameLightColor(const QColor &color);
     // Width, style and colour of every cell's lines (per-cell colours are reset).

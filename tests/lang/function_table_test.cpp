@@ -56,14 +56,12 @@ TEST(FunctionTable, PayrollLookUpIsExact)
     EXPECT_EQ(pay("GUID"), 82);
 }
 
-// A row that compiles must run: every row has its body, except the report-table functions
-// (category 7), which come with the report runner.
+// A row that compiles must run: every row has its body.
 TEST(FunctionTable, EveryRowHasItsBody)
 {
     for (const auto *table : {&lang::StdFunctions(), &lang::UserFunctions()})
         for (const lang::TFunction &f : *table)
-            EXPECT_TRUE(f.implemented || (table == &lang::UserFunctions() && f.category == 7))
-                << lang::fromCp1251(f.name).toStdString();
+            EXPECT_TRUE(f.implemented) << lang::fromCp1251(f.name).toStdString();
 }
 
 } // namespace
