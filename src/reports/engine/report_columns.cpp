@@ -25,7 +25,6 @@ int compileProgram(RunContext &ctx, const QString &text, const QString &prefix,
 {
     lang::CurrentVarsScope scope(ctx.vars ? ctx.vars : lang::CurrentVars);
     lang::TLexicalAnalyzer analyzer;
-    analyzer.setReportForm(ctx.reportForm);
     analyzer.setMessagePrefix(prefix);
     analyzer.CompileText(text);
     return analyzer.CopyProgram(program);

@@ -35,9 +35,6 @@ struct RunContext
     // The run's analyzer: column formulas and the two conditions run on it, and its archive
     // mode says which pay table the work area ZAR reads. Set before the walk.
     lang::TLexicalAnalyzer *analyzer = nullptr;
-    // The runner, given to the analyzers that compile the conditions (report functions of the
-    // language reach the runner through it).
-    void *reportForm = nullptr;
 
     // NO_OT + "_" + the workstation's number: names work\Sp<k>_<n>.dbf and work\SpR<k>.dbf.
     QString RunFileKey;
