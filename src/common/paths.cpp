@@ -69,6 +69,16 @@ ResolvedPath ResolveStoredPath(const QString &base, const QString &stored, PathM
     return r;
 }
 
+QString PathUnder(const QString &base, const QString &stored)
+{
+    const ResolvedPath r = ResolveStoredPath(base, stored, PathMode::MayCreateLeaf);
+    if (r.ok)
+        return r.path;
+    QString relative = stored;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir(base).filePath(relative);
+}
+
 QString StoredPathUnder(const QString &base, const QString &path)
 {
     QString folder = base;

@@ -26,6 +26,10 @@ enum class PathMode
 ResolvedPath ResolveStoredPath(const QString &base, const QString &stored,
                                PathMode mode = PathMode::MustExist);
 
+// A stored path as a path under `base`: the file the resolver finds (case ignored), else the
+// stored path with '/' between its folders under `base` (a file or folder about to be made).
+QString PathUnder(const QString &base, const QString &stored);
+
 // How a definition stores a path the user chose: relative to `base`, with '\' between folders,
 // when it lies inside `base` (compared by the resolver's rules: case and '/' or '\' ignored);
 // any other path as it is.

@@ -47,9 +47,7 @@ QString TDMform::creationPath(const QString &file, const TableObject &table) con
             table.filePath().isEmpty() ? GetCurrentFolder() : QFileInfo(table.filePath()).path();
         return QDir(folder).filePath(path);
     }
-    const common::ResolvedPath r =
-        common::ResolveStoredPath(GetCurrentFolder(), path, common::PathMode::MayCreateLeaf);
-    return r.ok ? r.path : QDir(GetCurrentFolder()).filePath(path);
+    return common::PathUnder(GetCurrentFolder(), path);
 }
 
 bool TDMform::CreateDBF(const QString &file, TableObject &table,

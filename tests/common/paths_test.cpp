@@ -89,6 +89,15 @@ TEST_F(PathResolver, ANewFileMayBeMissing)
     EXPECT_FALSE(ResolveStoredPath(dir.path(), "WORK\\NEW.DBF", PathMode::MayCreateLeaf).ok);
 }
 
+TEST_F(PathResolver, PathUnderTheBaseIsTheFileFoundOrTheNameToMake)
+{
+    EXPECT_EQ(PathUnder(dir.path(), QStringLiteral("SABLON\\отчеты\\справка.RTF")),
+              dir.filePath(QStringLiteral("Sablon/Отчеты/Справка.rtf")));
+    EXPECT_EQ(PathUnder(dir.path(), QStringLiteral("TXT\\ot1_2.rvf")),
+              dir.filePath(QStringLiteral("TXT/ot1_2.rvf")))
+        << "a folder that is not there yet keeps the name as stored";
+}
+
 TEST(DataRoot, EnvironmentFirst)
 {
     const QByteArray saved = qgetenv("MARDIAN_HOME");

@@ -8,13 +8,7 @@ namespace payroll {
 
 QString BaseFilePath(const QString &baseFolder, const QString &stored)
 {
-    const common::ResolvedPath r =
-        common::ResolveStoredPath(baseFolder, stored, common::PathMode::MayCreateLeaf);
-    if (r.ok)
-        return r.path;
-    QString relative = stored;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(baseFolder).filePath(relative);
+    return common::PathUnder(baseFolder, stored);
 }
 
 QString BaseFolderMade(const QString &baseFolder, const QString &stored)

@@ -1,5 +1,6 @@
 #include "reports/document/document_dialogs.h"
 
+#include "reports/document/dialog_parts.h"
 #include "richtext/page_setup.h"
 
 #include <QCheckBox>
@@ -19,24 +20,6 @@
 namespace reports {
 
 namespace {
-
-QDialogButtonBox *okCancel(QDialog &dialog)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    return buttons;
-}
-
-QDoubleSpinBox *millimetres(QDialog &dialog, double value, double max)
-{
-    auto *box = new QDoubleSpinBox(&dialog);
-    box->setRange(0, max);
-    box->setDecimals(1);
-    box->setSuffix(QStringLiteral(" мм"));
-    box->setValue(value);
-    return box;
-}
 
 bool chooseFile(QWidget *parent, bool save, const QStringList &filters, int &index, QString &path)
 {
@@ -104,7 +87,7 @@ bool AskTableSize(QWidget *parent, int &rows, int &cols)
     colBox->setValue(cols);
     form->addRow(QStringLiteral("Строк:"), rowBox);
     form->addRow(QStringLiteral("Столбцов:"), colBox);
-    form->addRow(okCancel(dialog));
+    addOkCancel(dialog, form);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     rows = rowBox->value();
@@ -117,12 +100,13 @@ bool AskPageSetup(QWidget *parent, richtext::PageSetup &page)
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Параметры страницы"));
     auto *form = new QFormLayout(&dialog);
-    QDoubleSpinBox *width = millimetres(dialog, page.widthMm, 2000);
-    QDoubleSpinBox *height = millimetres(dialog, page.heightMm, 2000);
-    QDoubleSpinBox *left = millimetres(dialog, page.leftMm, 500);
-    QDoubleSpinBox *right = millimetres(dialog, page.rightMm, 500);
-    QDoubleSpinBox *top = millimetres(dialog, page.topMm, 500);
-    QDoubleSpinBox *bottom = millimetres(dialog, page.bottomMm, 500);
+    const QString mm = QStringLiteral("мм");
+    QDoubleSpinBox *width = measureBox(dialog, page.widthMm, 2000, mm);
+    QDoubleSpinBox *height = measureBox(dialog, page.heightMm, 2000, mm);
+    QDoubleSpinBox *left = measureBox(dialog, page.leftMm, 500, mm);
+    QDoubleSpinBox *right = measureBox(dialog, page.rightMm, 500, mm);
+    QDoubleSpinBox *top = measureBox(dialog, page.topMm, 500, mm);
+    QDoubleSpinBox *bottom = measureBox(dialog, page.bottomMm, 500, mm);
     auto *landscape = new QCheckBox(QStringLiteral("Альбомная"), &dialog);
     landscape->setChecked(page.landscape);
     form->addRow(QStringLiteral("Ширина листа:"), width);
@@ -132,7 +116,7 @@ bool AskPageSetup(QWidget *parent, richtext::PageSetup &page)
     form->addRow(QStringLiteral("Поле сверху:"), top);
     form->addRow(QStringLiteral("Поле снизу:"), bottom);
     form->addRow(QStringLiteral("Ориентация:"), landscape);
-    form->addRow(okCancel(dialog));
+    addOkCancel(dialog, form);
     while (dialog.exec() == QDialog::Accepted) {
         richtext::PageSetup chosen{width->value(),        height->value(), left->value(),
                                    right->value(),        top->value(),    bottom->value(),
@@ -158,7 +142,7 @@ bool AskHyperlink(QWidget *parent, QString &text, QString &target)
     auto *targetEdit = new QLineEdit(target, &dialog);
     form->addRow(QStringLiteral("Текст:"), textEdit);
     form->addRow(QStringLiteral("Адрес:"), targetEdit);
-    form->addRow(okCancel(dialog));
+    addOkCancel(dialog, form);
     if (dialog.exec() != QDialog::Accepted || textEdit->text().isEmpty())
         return false;
     text = textEdit->text();
@@ -168,8 +152,9 @@ bool AskHyperlink(QWidget *parent, QString &text, QString &target)
 
 bool AskSymbol(QWidget *parent, QString &symbol)
 {
-    static const QString symbols = QStringLiteral("§№«»„“”‘’–—…•·°±×÷≈≠≤≥∞√∑‰€₽$"
-                                                  "£¥©®™¼½¾¹²³←↑→↓↔αβγδπΩµ");
+    static const QString symbols = QStringLiteral(
+        "§№«»„“”‘’–—…•·°±×÷≈≠≤≥∞√∑‰€₽$"
+        "£¥©®™¼½¾¹²³←↑→↓↔αβγδπΩµ");
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Символ"));
     auto *grid = new QGridLayout(&dialog);

@@ -1,5 +1,7 @@
 #include "reports/document/format_dialogs.h"
 
+#include "reports/document/dialog_parts.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -16,22 +18,9 @@ namespace reports {
 
 namespace {
 
-QDoubleSpinBox *number(QDialog &dialog, double value, double max, const QString &suffix)
-{
-    auto *box = new QDoubleSpinBox(&dialog);
-    box->setRange(0, max);
-    box->setDecimals(1);
-    box->setSuffix(suffix);
-    box->setValue(value);
-    return box;
-}
-
 bool run(QDialog &dialog, QFormLayout *form)
 {
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    addOkCancel(dialog, form);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -74,13 +63,13 @@ bool AskParagraph(QWidget *parent, richtext::ParaStyle &style)
     align->addItems({QStringLiteral("По левому краю"), QStringLiteral("По центру"),
                      QStringLiteral("По правому краю"), QStringLiteral("По ширине")});
     align->setCurrentIndex(int(style.align));
-    const QString pt = QStringLiteral(" пт");
-    QDoubleSpinBox *left = number(dialog, style.leftIndent, richtext::kMaxIndent, pt);
-    QDoubleSpinBox *right = number(dialog, style.rightIndent, richtext::kMaxIndent, pt);
-    QDoubleSpinBox *first = number(dialog, style.firstIndent, richtext::kMaxIndent, pt);
+    const QString pt = QStringLiteral("пт");
+    QDoubleSpinBox *left = measureBox(dialog, style.leftIndent, richtext::kMaxIndent, pt);
+    QDoubleSpinBox *right = measureBox(dialog, style.rightIndent, richtext::kMaxIndent, pt);
+    QDoubleSpinBox *first = measureBox(dialog, style.firstIndent, richtext::kMaxIndent, pt);
     first->setMinimum(-richtext::kMaxIndent);
-    QDoubleSpinBox *before = number(dialog, style.spaceBefore, 500, pt);
-    QDoubleSpinBox *after = number(dialog, style.spaceAfter, 500, pt);
+    QDoubleSpinBox *before = measureBox(dialog, style.spaceBefore, 500, pt);
+    QDoubleSpinBox *after = measureBox(dialog, style.spaceAfter, 500, pt);
     auto *spacing = new QComboBox(&dialog);
     spacing->addItems(
         {QStringLiteral("Одинарный"), QStringLiteral("Полуторный"), QStringLiteral("Двойной")});
@@ -120,7 +109,7 @@ bool AskParagraphBorders(QWidget *parent, richtext::ParaStyle &style)
         form->addRow(name == sides[0].second ? QStringLiteral("Границы:") : QString(), box);
         boxes.push_back({bit, box});
     }
-    QDoubleSpinBox *width = number(dialog, style.borderWidth, 20, QStringLiteral(" пикс."));
+    QDoubleSpinBox *width = measureBox(dialog, style.borderWidth, 20, QStringLiteral("пикс."));
     width->setMinimum(0.5);
     auto *color = new ColorButton(&dialog, style.borderColor, false);
     auto *fill = new ColorButton(&dialog, style.background, true);
@@ -144,11 +133,11 @@ bool AskTableProperties(QWidget *parent, TableLook &look)
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Свойства таблицы"));
     auto *form = new QFormLayout(&dialog);
-    const QString px = QStringLiteral(" пикс.");
-    QDoubleSpinBox *frame = number(dialog, look.frameWidth, 20, px);
-    QDoubleSpinBox *lines = number(dialog, look.lineWidth, 20, px);
-    QDoubleSpinBox *padding = number(dialog, look.padding, 50, px);
-    QDoubleSpinBox *spacing = number(dialog, look.spacing, 50, px);
+    const QString px = QStringLiteral("пикс.");
+    QDoubleSpinBox *frame = measureBox(dialog, look.frameWidth, 20, px);
+    QDoubleSpinBox *lines = measureBox(dialog, look.lineWidth, 20, px);
+    QDoubleSpinBox *padding = measureBox(dialog, look.padding, 50, px);
+    QDoubleSpinBox *spacing = measureBox(dialog, look.spacing, 50, px);
     auto *frameColor = new ColorButton(&dialog, look.frameColor, false);
     auto *lineColor = new ColorButton(&dialog, look.lineColor, false);
     auto *fill = new ColorButton(&dialog, look.fill, true);

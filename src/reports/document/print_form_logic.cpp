@@ -59,13 +59,7 @@ QString PrintFormLogic::resolve(const QString &name) const
 {
     if (name.isEmpty() || QDir::isAbsolutePath(name))
         return name;
-    const common::ResolvedPath r =
-        common::ResolveStoredPath(baseFolder_, name, common::PathMode::MayCreateLeaf);
-    if (r.ok)
-        return r.path;
-    QString relative = name;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir(baseFolder_).filePath(relative);
+    return common::PathUnder(baseFolder_, name);
 }
 
 void PrintFormLogic::failed(const QString &error)

@@ -4,9 +4,7 @@
 #include "document_fixtures.h"
 #include "fake_window_host.h"
 
-#include "base_source.h"
-#include "base_writer.h"
-#include "demo_source.h"
+#include "demo_staff.h"
 
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -35,9 +33,7 @@ TEST(DemoDocument, EmployeesOfTheDemoBaseOpenWithADefinitionsPageAndPrintWithShe
     const fs::path folder =
         fs::temp_directory_path() / ("reports_doc_" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, folder);
+    testbase::writeDemoBase(folder);
     const QString base = QString::fromStdString(folder.string());
     QDir(base).mkpath(QStringLiteral("TXT"));
 
@@ -47,16 +43,11 @@ TEST(DemoDocument, EmployeesOfTheDemoBaseOpenWithADefinitionsPageAndPrintWithShe
     dm.SetBaseFolder(base);
 
     // The employees, read from SPRRAB.
-    data::OpenRequest sprrab{QStringLiteral("DBF\\"), QStringLiteral("SPRRAB"),
-                             QStringLiteral("SR_1")};
-    ASSERT_TRUE(dm.OpenApDBF(dm.TableSR, sprrab).ok());
+    std::vector<DemoEmployee> staff;
+    ASSERT_TRUE(ReadDemoEmployees(dm, staff));
     QStringList names;
-    const int fam = dm.TableSR->fieldIndex("FAM"), imia = dm.TableSR->fieldIndex("IMIA");
-    const int folderMark = dm.TableSR->fieldIndex("IS_FOLDER");
-    for (dm.TableSR->goTop(); !dm.TableSR->eof(); dm.TableSR->skip())
-        if (dm.TableSR->number(folderMark) == 0)
-            names << QString::fromStdString(dm.TableSR->text(fam)).trimmed() + QLatin1Char(' ') +
-                         QString::fromStdString(dm.TableSR->text(imia)).trimmed();
+    for (const DemoEmployee &e : staff)
+        names << e.surname + QLatin1Char(' ') + e.name;
     ASSERT_EQ(names.size(), 25);
 
     // A definition row made landscape with margins of its own.

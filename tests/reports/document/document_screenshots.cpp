@@ -4,9 +4,7 @@
 // (for a screenshot tool) and is also written to <folder>/<name>.png.
 #include "fake_window_host.h"
 
-#include "base_source.h"
-#include "base_writer.h"
-#include "demo_source.h"
+#include "demo_staff.h"
 
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -56,9 +54,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QTemporaryDir baseDir;
     const std::filesystem::path folder = baseDir.path().toStdString();
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, folder);
+    testbase::writeDemoBase(folder);
     const QString base = baseDir.path();
     QDir(base).mkpath(QStringLiteral("TXT"));
 
@@ -66,27 +62,18 @@ int main(int argc, char **argv)
     common::RecordingMessenger messenger;
     data::TDMform dm(env, messenger, base);
     dm.SetBaseFolder(base);
-    data::OpenRequest sprrab{QStringLiteral("DBF\\"), QStringLiteral("SPRRAB"),
-                             QStringLiteral("SR_1")};
-    if (!dm.OpenApDBF(dm.TableSR, sprrab).ok())
+    std::vector<doctest::DemoEmployee> staff;
+    if (!doctest::ReadDemoEmployees(dm, staff))
         return 1;
     QStringList names, numbers;
-    const int fam = dm.TableSR->fieldIndex("FAM"), imia = dm.TableSR->fieldIndex("IMIA");
-    const int otch = dm.TableSR->fieldIndex("OTCH"), tn = dm.TableSR->fieldIndex("TN");
-    const int oklad = dm.TableSR->fieldIndex("OKLAD");
     std::vector<double> salaries;
-    for (dm.TableSR->goTop(); !dm.TableSR->eof(); dm.TableSR->skip()) {
-        if (dm.TableSR->number(dm.TableSR->fieldIndex("IS_FOLDER")) != 0)
-            continue;
-        names << QStringLiteral("%1 %2 %3")
-                     .arg(QString::fromStdString(dm.TableSR->text(fam)).trimmed(),
-                          QString::fromStdString(dm.TableSR->text(imia)).trimmed(),
-                          QString::fromStdString(dm.TableSR->text(otch)).trimmed());
-        numbers << QString::fromStdString(dm.TableSR->text(tn)).trimmed();
-        salaries.push_back(dm.TableSR->number(oklad));
+    for (const doctest::DemoEmployee &e : staff) {
+        names << e.fullName();
+        numbers << e.number;
+        salaries.push_back(e.salary);
     }
 
-    // A statement of three months: one block of rows per month, the totals in bold.
+    // A statement of six months: one block of rows per month, the total at the end.
     richtext::Document doc(richtext::StyleSheet::tableDefault());
     doc.addParagraph(QStringLiteral("Расчетная ведомость за I полугодие"), 9, 1);
     doc.addParagraph(QStringLiteral("ООО \"Демонстрационная база\""), 11, 1);
