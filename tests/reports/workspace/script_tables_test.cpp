@@ -147,8 +147,8 @@ TEST_F(WorkspaceTables, InsertedRowsBecomeTheSelection)
 // created table goes only when the table buffer is cleared.
 TEST_F(WorkspaceTables, ATableWhoseDocumentWasClearedOrReloadedIsNoTable)
 {
-    TempFolder folder;
-    const QString path = folder.file(QStringLiteral("шаблон.rtf"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("шаблон.rtf"));
     loadTemplate();
     writeBytes(path, richtext::writeRtf(ws.work()));
     const struct

@@ -23,7 +23,7 @@ protected:
         return messenger.messages.empty() ? QString() : messenger.messages.back().text;
     }
 
-    TempFolder folder;
+    QTemporaryDir folder;
     common::RecordingMessenger messenger;
     reports::ReportWorkspace ws{messenger};
     lang::ReportTablesScope scope{&ws.scriptTables()};
@@ -37,7 +37,7 @@ TEST_F(Templates, ANameIsReplacedInRunningTextInCellsAndInNestedTables)
     t.setCellText(0, 0, QStringLiteral("ИМЯ"), 8);
     richtext::Table nested = t.insertNestedTable(0, 1, 1, 1);
     nested.setCellText(0, 0, QStringLiteral("ИМЯ и ИМЯ"));
-    const QString path = folder.file(QStringLiteral("шаблон.rtf"));
+    const QString path = folder.filePath(QStringLiteral("шаблон.rtf"));
     writeBytes(path, richtext::writeRtf(tpl));
 
     ASSERT_TRUE(ws.LoadTemplate(Buffer::Work, path));
@@ -158,7 +158,7 @@ TEST_F(Templates, ATemplateThatCannotBeReadIsToldByNameAndChangesNothing)
         messenger.messages.clear();
         ws.Clear(Buffer::Work);
         ws.work().addParagraph(QStringLiteral("прежний текст"));
-        const QString path = folder.file(QString::fromUtf8(c.file));
+        const QString path = folder.filePath(QString::fromUtf8(c.file));
         if (!c.bytes.isNull())
             writeBytes(path, c.bytes);
         EXPECT_FALSE(ws.LoadTemplate(Buffer::Work, path));
@@ -171,7 +171,7 @@ TEST_F(Templates, ATemplateThatCannotBeReadIsToldByNameAndChangesNothing)
     }
 
     // Any case of the extension.
-    const QString upper = folder.file(QStringLiteral("ВЕРХНИЙ.RVF"));
+    const QString upper = folder.filePath(QStringLiteral("ВЕРХНИЙ.RVF"));
     writeBytes(upper, rvf);
     EXPECT_TRUE(ws.LoadTemplate(Buffer::Work, upper));
     EXPECT_EQ(firstParagraph(ws.work()), QStringLiteral("Свой документ"));

@@ -72,12 +72,12 @@ protected:
     {
         richtext::Document doc;
         make(doc);
-        const QString path = folderOfTemplates.file(name);
+        const QString path = folderOfTemplates.filePath(name);
         writeBytes(path, richtext::writeRtf(doc));
         return path;
     }
 
-    TempFolder folderOfTemplates;
+    QTemporaryDir folderOfTemplates; // template files
 };
 
 TEST_F(WorkspaceDemo, AnEmployeesFieldIsFoundByTheRecordWindowsKey)

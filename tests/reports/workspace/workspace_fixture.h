@@ -16,6 +16,7 @@
 #include "richtext/table.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -24,7 +25,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 namespace workspacetest {
 
@@ -76,27 +76,6 @@ inline QString runOnce(const QString &source)
     Compiled program(source);
     return program.run();
 }
-
-// A temporary folder for template files.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("workspace_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    QString file(const QString &name) const
-    {
-        return QString::fromStdString((path_ / name.toStdString()).string());
-    }
-
-private:
-    fs::path path_;
-};
 
 inline void writeBytes(const QString &path, const QByteArray &bytes)
 {
