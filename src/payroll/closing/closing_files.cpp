@@ -52,21 +52,13 @@ bool baseFileExists(const QString &baseFolder, const QString &stored)
     return common::ResolveStoredPath(baseFolder, stored).ok;
 }
 
-} // namespace
-
-QString FreeArchiveName(const QString &baseFolder, const QString &month)
+// The highest suffix of the month's closing archives in ARC (0 for "<month>.zip"), -1 when
+// there is none. A gap (an archive removed by hand) does not hide the later ones.
+int highestArchiveSuffix(const QString &baseFolder, const QString &month)
 {
-    for (int suffix = 0;; ++suffix)
-        if (!baseFileExists(baseFolder, archiveName(month, suffix)))
-            return archiveName(month, suffix);
-}
-
-QStringList ClosingArchives(const QString &baseFolder, const QString &month)
-{
-    // A gap (an archive removed by hand) does not hide the later ones.
     const common::ResolvedPath arc = common::ResolveStoredPath(baseFolder, QStringLiteral("ARC"));
     if (!arc.ok)
-        return {};
+        return -1;
     int highest = -1;
     for (const QString &name : QDir(arc.path).entryList(QDir::Files)) {
         const QString base = QFileInfo(name).completeBaseName();
@@ -78,11 +70,25 @@ QStringList ClosingArchives(const QString &baseFolder, const QString &month)
         int suffix = 0;
         if (!ok && rest.startsWith(QLatin1Char('_')))
             suffix = rest.mid(1).toInt(&ok);
-        if (ok && suffix >= 0)
+        if (ok && suffix >= 0 && baseFileExists(baseFolder, archiveName(month, suffix)))
             highest = qMax(highest, suffix);
     }
+    return highest;
+}
+
+} // namespace
+
+QString FreeArchiveName(const QString &baseFolder, const QString &month)
+{
+    // One past the highest, never a gap: the highest suffix is always the latest closing.
+    return archiveName(month, highestArchiveSuffix(baseFolder, month) + 1);
+}
+
+QStringList ClosingArchives(const QString &baseFolder, const QString &month)
+{
     QStringList out;
-    for (int suffix = 0; suffix <= highest; ++suffix)
+    for (int suffix = 0, highest = highestArchiveSuffix(baseFolder, month); suffix <= highest;
+         ++suffix)
         if (baseFileExists(baseFolder, archiveName(month, suffix)))
             out << archiveName(month, suffix);
     return out;

@@ -64,8 +64,9 @@ QString NextMonthIndexName(int tempFileNumber);
 
 // "ARC\<month>.zip": the name of the first closing archive of the month.
 QString FirstArchiveName(const QString &month);
-// The first name of "ARC\<month>.zip", "ARC\<month>_1.zip", "ARC\<month>_2.zip" ... that no
-// file of the base has (compared without regard to case).
+// The name of the month's next closing archive: "ARC\<month>.zip" when the month has none, else
+// the suffix after the highest one there ("_1", "_2" ...; compared without regard to case), so
+// that the highest suffix is always the latest closing, a gap left by hand notwithstanding.
 QString FreeArchiveName(const QString &baseFolder, const QString &month);
 // The closing archives of the month that exist, oldest first ("ARC\202503.zip",
 // "ARC\202503_1.zip" ...): the last is the state before the month's last closing.

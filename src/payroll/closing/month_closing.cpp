@@ -361,8 +361,9 @@ bool MonthClosing::CheckControlTotals()
 bool MonthClosing::chooseArchive()
 {
     const QString base = dm_.GetCurrentFolder();
-    archive_ = FirstArchiveName(openMonth_);
-    if (common::ResolveStoredPath(base, archive_).ok) {
+    // An earlier closing's archive is never replaced: the next name after the month's highest.
+    archive_ = FreeArchiveName(base, openMonth_);
+    if (archive_ != FirstArchiveName(openMonth_)) {
         const QDate first = common::KeyToDate(openMonth_, QStringLiteral("min"));
         const QString question = QStringLiteral("Архив за ") + common::MonthYearText(0, first) +
                                  QStringLiteral(" уже существует!\n"
@@ -371,8 +372,6 @@ bool MonthClosing::chooseArchive()
             messenger_.ErrorBox(anchor_, cancelledText());
             return false;
         }
-        // An earlier closing's archive is never replaced: the next free name takes this one.
-        archive_ = FreeArchiveName(base, openMonth_);
     }
     return true;
 }

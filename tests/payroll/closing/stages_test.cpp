@@ -117,9 +117,12 @@ TEST_P(ArchiveName, IsNeverOneOfAnEarlierClosing)
         EXPECT_EQ(questions[0], QStringLiteral("Архив за Март 2025 года уже существует!\nХотите "
                                                "продолжить завершение месяца ?"));
     }
-    if (closed)
+    if (closed) {
         EXPECT_TRUE(fs::exists(s.path() / "ARC" / p.archive));
-    else
+        // The latest closing is the month's last archive, as a roll-back looks for it.
+        EXPECT_EQ(payroll::ClosingArchives(s.qpath(), QStringLiteral("202503")).last(),
+                  QStringLiteral("ARC\\") + p.archive);
+    } else
         EXPECT_EQ(s.errors(), std::vector<QString>{kCancelled});
     for (const auto &[name, bytes] : earlier)
         EXPECT_EQ(datatest::readBytes(s.path() / "ARC" / name), bytes) << name;
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"First", {}, true, "202503.zip"},
                       NameCase{"Second", {"202503.zip"}, true, "202503_1.zip"},
                       NameCase{"Third", {"202503.zip", "202503_1.zip"}, true, "202503_2.zip"},
-                      NameCase{"AfterAGap", {"202503.zip", "202503_2.zip"}, true, "202503_1.zip"},
+                      NameCase{"AfterAGap", {"202503.zip", "202503_2.zip"}, true, "202503_3.zip"},
+                      NameCase{"FirstRemoved", {"202503_1.zip"}, true, "202503_2.zip"},
                       NameCase{"Refused", {"202503.zip"}, false, ""}));
 
 // ---- a failed archive ----
