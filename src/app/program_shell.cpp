@@ -17,6 +17,7 @@
 #include "gui/window_fit.h"
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
+#include "lists/record/record_services.h"
 #include "payroll/archive/archive_dialog.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/archive/restore_dialog.h"
@@ -129,6 +130,7 @@ ProgramShell::ProgramShell()
     main_->operatorServices().setDataModule(dm_.get());
     main_->operatorServices().setMessenger(messenger_.get());
     main_->services().provide(reports::DocumentWindowHandlers(*main_));
+    main_->services().provide(lists::RecordWindowHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();

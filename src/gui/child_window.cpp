@@ -25,10 +25,11 @@ ChildWindow *childWindowOf(QObject *receiver)
     auto *w = qobject_cast<QWidget *>(receiver);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
         return qobject_cast<ChildWindow *>(sub->widget());
-    for (; w && !w->isWindow(); w = w->parentWidget()) {
+    // A child window shown on its own (as test hosts show them) is a window itself.
+    for (; w; w = w->parentWidget()) {
         if (auto *child = qobject_cast<ChildWindow *>(w))
             return child;
-        if (qobject_cast<QMdiSubWindow *>(w))
+        if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w))
             break;
     }
     return nullptr;
@@ -159,8 +160,10 @@ bool ChildWindow::previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers m
             close();
         return true;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier)
+        return saveKeyPressed();
+    if (enter && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier) {
         QWidget *focused = receiver && receiver != subWindow() ? receiver : nullptr;
         if (focused && !enterMovesFocus(focused))
             return false;

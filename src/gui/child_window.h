@@ -11,7 +11,8 @@
 //  - the kind of a list window (empty for every other window);
 //  - its help topic, which becomes the main window's topic while the window is active;
 //  - its tab handle (tag): 0 until the window has a tab in the panel.
-// The window closes on Esc, and Enter moves the focus to its next control. However it closes
+// The window closes on Esc, Enter moves the focus to its next control, and Ctrl+Enter presses
+// the window's save button when it has one (saveKeyPressed). However it closes
 // (Esc, its own button calling close(), the frame, the tab), it closes with its frame and tab.
 #pragma once
 
@@ -73,6 +74,9 @@ protected:
     // Whether Enter in this control moves to the next one. Multi-line text editors keep Enter
     // for their new lines; windows with other needs (a grid that opens a row) override this.
     virtual bool enterMovesFocus(QWidget *focused) const;
+    // Ctrl+Enter anywhere in the window: a window with a save button saves as the button does
+    // and answers true; the others leave the key to the control.
+    virtual bool saveKeyPressed() { return false; }
 
 private:
     void focusNextControl(QWidget *from);

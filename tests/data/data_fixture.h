@@ -53,15 +53,18 @@ private:
     fs::path path_;
 };
 
-// A second workstation holding one table open until it is destroyed.
+// A second workstation holding one table open until it is destroyed; with a record number it
+// also holds that record's lock, as a workstation editing the row does.
 class Holder
 {
 public:
-    explicit Holder(const fs::path &table, bool exclusive = false)
+    explicit Holder(const fs::path &table, bool exclusive = false, uint32_t lockedRecNo = 0)
     {
+        std::vector<std::string> args = {table.string(), exclusive ? "exclusive" : "shared"};
+        if (lockedRecNo > 0)
+            args.push_back(std::to_string(lockedRecNo));
         testproc::ChildPipes child =
-            testproc::startChild(MARDIAN_BINARY_DIR "/bin/data_table_holder",
-                                 {table.string(), exclusive ? "exclusive" : "shared"});
+            testproc::startChild(MARDIAN_BINARY_DIR "/bin/data_table_holder", args);
         pid_ = child.pid;
         in_ = child.toChild;
         out_ = child.fromChild;

@@ -1,6 +1,7 @@
 // A second workstation for the data module's tests: opens one table (shared, or exclusively
-// with "exclusive"), prints "ok" once it holds it (or "error <message>") and keeps it open until
-// its standard input closes.
+// with "exclusive"), locks a record when a third argument gives its number (as a workstation
+// editing that row does), prints "ok" once it holds it (or "error <message>") and keeps it open
+// until its standard input closes.
 #include "xbase/environment.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -21,6 +22,10 @@ int main(int argc, char **argv)
     std::unique_ptr<xbase::Table> table;
     try {
         table = env.open(o);
+        if (argc > 3 && !table->lockRecord(uint32_t(std::stoul(argv[3])))) {
+            std::cout << "error the record is locked" << std::endl;
+            return 1;
+        }
     } catch (const std::exception &e) {
         std::cout << "error " << e.what() << std::endl;
         return 1;

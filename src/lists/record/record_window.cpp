@@ -1,0 +1,420 @@
+#include "lists/record/record_window.h"
+
+#include "lists/record/align_layout.h"
+#include "lists/record/lookup_box.h"
+
+#include "common/messenger.h"
+#include "common/numbers.h"
+#include "common/text_routines.h"
+#include "data/data_module.h"
+#include "gui/button_edit.h"
+#include "gui/date_edit.h"
+#include "gui/numeric_edit.h"
+#include "gui/stored_look.h"
+#include "gui/window_host.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lists {
+namespace {
+
+// The stored width of a window is its outer width; its borders took this much of it.
+constexpr int kFrameWidth = 8;
+// Stored places and sizes are held to this, so that a damaged description cannot ask for a
+// window or a control of millions of pixels.
+constexpr int kLargestPlace = 4000;
+
+int placeOf(int v)
+{
+    return std::clamp(v, -kLargestPlace, kLargestPlace);
+}
+
+int sizeOf(int v)
+{
+    return std::clamp(v, 0, kLargestPlace);
+}
+
+bool takesFont(RecordControl c)
+{
+    switch (c) {
+    case RecordControl::Panel:
+    case RecordControl::Label:
+    case RecordControl::NumericEdit:
+    case RecordControl::MaskEdit:
+    case RecordControl::DateEdit:
+    case RecordControl::ButtonEdit:
+    case RecordControl::CheckBox:
+    case RecordControl::Button:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isEditControl(RecordControl c)
+{
+    return c == RecordControl::NumericEdit || c == RecordControl::MaskEdit ||
+           c == RecordControl::DateEdit || c == RecordControl::ButtonEdit;
+}
+
+// The aligned layout of a container, made when its first aligned control arrives.
+AlignLayout *alignLayoutOf(QWidget *container)
+{
+    if (auto *layout = dynamic_cast<AlignLayout *>(container->layout()))
+        return layout;
+    auto *layout = new AlignLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+} // namespace
+
+RecordWindow::RecordWindow(gui::WindowHost &host, QWidget *parent)
+    : gui::ChildWindow(QStringLiteral("FormEdit"), parent), host_(host)
+{
+    Q_ASSERT(host.dataModule());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral(" "));
+    form_ = std::make_unique<RecordForm>(*host.dataModule(), host.userInfo());
+    if (form_->kind().compare(QLatin1String("PRM"), Qt::CaseInsensitive) == 0)
+        setHelpTopic(QStringLiteral("zarparm.htm"));
+    build();
+}
+
+RecordWindow::~RecordWindow() = default;
+
+QSize RecordWindow::sizeHint() const
+{
+    return clientSize_;
+}
+
+void RecordWindow::build()
+{
+    setFont(gui::StoredFont(QString(), fontSize_));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    mainPanel_ = new QWidget(this);
+    mainPanel_->setObjectName(QString::fromLatin1(kMainPanelName));
+    outer->addWidget(mainPanel_);
+    pages_ = new QTabWidget(mainPanel_);
+    pages_->setObjectName(QStringLiteral("RzPageControl1"));
+    alignLayoutOf(mainPanel_)->addWidget(pages_);
+    buttonPanel_ = new QWidget(mainPanel_);
+    buttonPanel_->setObjectName(QStringLiteral("PanelButton"));
+    buttonPanel_->hide();
+
+    const std::vector<TObjInfo> &elements = form_->elements();
+    controls_.resize(elements.size());
+    QWidget *previous = nullptr;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const RecordControl c = form_->plans()[i].control;
+        if (c == RecordControl::Form) {
+            applyForm(elements[i]);
+            continue;
+        }
+        QWidget *w = createControl(i);
+        if (!w)
+            continue;
+        controls_[i] = w;
+        w->setObjectName(elements[i].Name);
+        w->setProperty("element", int(i));
+        if (c != RecordControl::Page) {
+            place(w, i);
+            applyLook(w, i);
+        }
+        if (w->focusPolicy() & Qt::TabFocus) {
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    resize(clientSize_);
+}
+
+void RecordWindow::applyForm(const TObjInfo &e)
+{
+    if (e.Size >= 1) {
+        fontSize_ = std::min(e.Size, 1000);
+        setFont(gui::StoredFont(QString(), fontSize_));
+    }
+    if (e.Height >= 1)
+        clientSize_.setHeight(std::clamp(e.Height, 1, kLargestPlace));
+    if (e.Width >= 1)
+        clientSize_.setWidth(std::clamp(e.Width - kFrameWidth, 1, kLargestPlace));
+}
+
+QWidget *RecordWindow::createControl(size_t i)
+{
+    const TObjInfo &e = form_->elements()[i];
+    const ElementPlan &p = form_->plans()[i];
+    const bool enabled = !e.ReadOnly;
+    switch (p.control) {
+    case RecordControl::Page: {
+        auto *page = new QWidget(pages_);
+        pages_->addTab(page, e.Caption);
+        return page;
+    }
+    case RecordControl::Panel:
+        return new QGroupBox(e.Caption, this);
+    case RecordControl::Label: {
+        // Line breaks are kept as '\' in the description.
+        QString text = common::BackslashToLineBreak(e.Caption);
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return new QLabel(text, this);
+    }
+    case RecordControl::Bevel: {
+        auto *frame = new QFrame(this);
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return frame;
+    }
+    case RecordControl::RichText:
+        // The rich-text areas of a record are not built yet: the element shows nothing.
+        return nullptr;
+    case RecordControl::Button: {
+        auto *button = new QPushButton(e.Caption, this);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { buttonClicked(i); });
+        return button;
+    }
+    case RecordControl::DateEdit: {
+        auto *edit = new gui::DateEdit(this);
+        edit->setEnabled(enabled);
+        return edit;
+    }
+    case RecordControl::NumericEdit: {
+        auto *edit = new gui::NumericEdit(this);
+        edit->setDecimals(p.decimals);
+        edit->setMaxLength(std::max(p.length, 1));
+        edit->setEnabled(enabled);
+        return edit;
+    }
+    case RecordControl::MaskEdit: {
+        auto *edit = new QLineEdit(this);
+        if (p.mask.ok)
+            edit->setInputMask(p.mask.inputMask);
+        else
+            edit->setMaxLength(std::max(p.length, 1));
+        edit->setEnabled(enabled);
+        return edit;
+    }
+    case RecordControl::ButtonEdit: {
+        auto *edit = new gui::ButtonEdit(this);
+        if (e.ReadOnly) {
+            edit->setReadOnly(true);
+            QPalette pal = edit->palette();
+            pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+            edit->setPalette(pal);
+        }
+        if (e.Name == QLatin1String("TN")) {
+            edit->setMaxLength(host_.dataModule()->TnLength);
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        }
+        return edit;
+    }
+    case RecordControl::LookupBox: {
+        auto *box = new LookupBox(this);
+        box->setMaxVisibleItems(e.DropDownCount > 0 ? std::min(e.DropDownCount, 100) : 20);
+        if (e.DropDownWidth > 0)
+            box->view()->setMinimumWidth(std::min(e.DropDownWidth, kLargestPlace));
+        box->book().setCodeShown(e.VisibleCod);
+        box->setEnabled(enabled);
+        return box;
+    }
+    case RecordControl::CheckBox: {
+        auto *box = new QCheckBox(e.Caption, this);
+        box->setEnabled(enabled);
+        return box;
+    }
+    case RecordControl::None:
+    case RecordControl::Form:
+        break;
+    }
+    return nullptr;
+}
+
+QWidget *RecordWindow::container(size_t i) const
+{
+    const int c = form_->plans()[i].container;
+    if (c == kMainPanel)
+        return mainPanel_;
+    if (c >= 0 && size_t(c) < controls_.size())
+        return controls_[size_t(c)];
+    return nullptr;
+}
+
+void RecordWindow::place(QWidget *control, size_t i)
+{
+    const TObjInfo &e = form_->elements()[i];
+    const RecordControl c = form_->plans()[i].control;
+    QWidget *parent = container(i);
+    if (!parent) {
+        // A container that names nothing: the control exists but is not shown.
+        control->hide();
+        return;
+    }
+    control->setParent(parent);
+    const bool alignable =
+        c == RecordControl::Panel || c == RecordControl::Bevel || c == RecordControl::RichText;
+    if (alignable && AlignLayout::isAligned(e.Align))
+        alignLayoutOf(parent)->addAligned(control, e.Align, {sizeOf(e.Width), sizeOf(e.Height)});
+    else
+        control->setGeometry(placeOf(e.Left), placeOf(e.Top), sizeOf(e.Width), sizeOf(e.Height));
+    if (!e.Hint.isEmpty())
+        control->setToolTip(e.Hint);
+    // Labels and frames are drawn under the controls, as they always were.
+    if (c == RecordControl::Label || c == RecordControl::Bevel)
+        control->lower();
+    else if (c == RecordControl::Button)
+        control->raise();
+    control->show();
+}
+
+void RecordWindow::applyLook(QWidget *control, size_t i)
+{
+    const TObjInfo &e = form_->elements()[i];
+    const RecordControl c = form_->plans()[i].control;
+    if (!takesFont(c))
+        return;
+    control->setFont(
+        gui::StoredFont(e.Font, e.Size >= 1 ? e.Size : fontSize_, e.Bold, e.Italic, e.Underline));
+    QPalette pal = control->palette();
+    if (e.ColorText != 0) {
+        const QColor text = gui::StoredColor(e.ColorText).color(pal);
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(role, text);
+    }
+    if (e.Color != 0 && c != RecordControl::Button) {
+        const QColor back = gui::StoredColor(e.Color).color(pal);
+        pal.setColor(isEditControl(c) ? QPalette::Base : QPalette::Window, back);
+        control->setAutoFillBackground(!isEditControl(c));
+    }
+    control->setPalette(pal);
+}
+
+QWidget *RecordWindow::control(int element) const
+{
+    return element >= 0 && size_t(element) < controls_.size() ? controls_[size_t(element)].data()
+                                                              : nullptr;
+}
+
+QWidget *RecordWindow::control(const QString &name) const
+{
+    return control(form_->builtElement(name));
+}
+
+void RecordWindow::applyValue(size_t i, const ElementValue &v)
+{
+    QWidget *w = control(int(i));
+    if (!w)
+        return;
+    switch (form_->plans()[i].control) {
+    case RecordControl::ButtonEdit: {
+        auto *edit = static_cast<gui::ButtonEdit *>(w);
+        edit->setText(v.text);
+        if (v.editable)
+            edit->setReadOnly(false);
+        if (v.hideButton)
+            edit->setButtonVisible(false);
+        break;
+    }
+    case RecordControl::LookupBox:
+        static_cast<LookupBox *>(w)->setKeyValue(v.hasNumber ? QVariant(qint64(v.number))
+                                                             : QVariant(v.text));
+        break;
+    case RecordControl::NumericEdit: {
+        auto *edit = static_cast<gui::NumericEdit *>(w);
+        if (v.hasNumber)
+            edit->setValue(v.number);
+        else if (v.text.isEmpty())
+            edit->clear();
+        else
+            edit->setValue(common::TextToNumber(v.text));
+        break;
+    }
+    case RecordControl::MaskEdit:
+    case RecordControl::DateEdit:
+        static_cast<QLineEdit *>(w)->setText(v.text);
+        break;
+    case RecordControl::CheckBox:
+        static_cast<QCheckBox *>(w)->setChecked(v.checked);
+        break;
+    default:
+        break;
+    }
+    if (v.enabled)
+        w->setEnabled(*v.enabled);
+}
+
+QWidget *RecordWindow::applyLoad(const RecordLoad &load)
+{
+    for (size_t i = 0; i < load.values.size(); ++i)
+        applyValue(i, load.values[i]);
+    if (load.page >= 0 && load.page < pages_->count())
+        pages_->setCurrentIndex(load.page);
+    if (load.caption)
+        setWindowTitle(*load.caption);
+    return control(load.focus);
+}
+
+void RecordWindow::Execute(const RecordArgs &args)
+{
+    QWidget *focus = applyLoad(form_->load(args));
+    showInHost(host_);
+    // Focus goes to a shown control only.
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void RecordWindow::LoadRecord(const QString &month, int page)
+{
+    if (QWidget *focus = applyLoad(form_->load(form_->args(), month, page)))
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void RecordWindow::buttonClicked(size_t i)
+{
+    QWidget *sender = control(int(i));
+    const QString name = form_->elements()[i].Name.toUpper();
+    if (name == QLatin1String("BITBTN1"))
+        BitBtn1Click(sender);
+    else if (name == QLatin1String("BITBTN2"))
+        BitBtn2Click(sender);
+    else
+        BitBtn3Click(sender);
+}
+
+void RecordWindow::BitBtn1Click(QWidget *sender)
+{
+    // Saving a record is not built yet: the user is told so, and nothing is written.
+    host_.messenger().InfoBox(sender, QStringLiteral("Запись из этого окна пока не сохраняется"));
+}
+
+void RecordWindow::BitBtn2Click(QWidget *)
+{
+    close();
+}
+
+void RecordWindow::BitBtn3Click(QWidget *)
+{
+    // Button scripts do not run yet.
+}
+
+bool RecordWindow::saveKeyPressed()
+{
+    BitBtn1Click(nullptr);
+    return true;
+}
+
+} // namespace lists

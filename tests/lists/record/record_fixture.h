@@ -1,0 +1,128 @@
+// The record window's tests work on the demonstration base: written once per test program,
+// copied for each test, with a data module on the copy and the fake host of the window layer
+// (its recording messenger is the data module's too). The record window is provided on the
+// host's Services, and windows are opened through that entry, as every caller opens them.
+#pragma once
+
+#include "lists/record/record_services.h"
+#include "lists/record/record_window.h"
+
+#include "data/data_module.h"
+#include "data/forms_store.h"
+#include "data/lookups.h"
+#include "fake_window_host.h"
+#include "gui/services.h"
+
+#include "../../common/qstring_printer.h"
+#include "../../data/base_copies.h"
+#include "demo_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace liststest {
+
+namespace fs = std::filesystem;
+
+inline void writeDemoBase(const fs::path &out)
+{
+    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
+    mkbase::writeBase(source, out);
+}
+
+inline const fs::path &demoBase()
+{
+    static const testbase::GeneratedBase base("lists_demo_base_", writeDemoBase);
+    return base.path();
+}
+
+class RecordTest : public ::testing::Test
+{
+protected:
+    RecordTest()
+    {
+        dm.SetBaseFolder(qpath());
+        host.dm = &dm;
+        host.folder = qpath();
+        host.services().provide(lists::RecordWindowHandlers(host));
+    }
+    ~RecordTest() override
+    {
+        // Windows closed by a test go first; the ones still open after.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (gui::ChildWindow *w : host.childWindows())
+            delete w;
+        dm.CloseAllFiles();
+        fs::remove_all(folder_);
+    }
+
+    QString qpath() const { return QString::fromStdString(folder_.string()); }
+    fs::path file(const std::string &relative) const { return folder_ / relative; }
+
+    common::RecordingMessenger &messages() { return host.messages; }
+
+    // The common FORM of a kind and sub-kind becomes `text`.
+    void describe(const QString &kind, const QString &subKind, const QString &text)
+    {
+        data::FormsStore store(dm, host.user);
+        ASSERT_TRUE(store.writeMemo({kind, subKind, 0}, data::FormsMemo::Form, text).written);
+    }
+
+    // Opens the record window as a list does: the hand-over fields, then the Services entry.
+    lists::RecordWindow *open(const QString &kind, const QString &subKind, char mode, int recNo)
+    {
+        dm.EditKind = kind;
+        dm.EditId1 = subKind;
+        const gui::ServiceAnswer answer =
+            host.services().OpenRecordWindow({kind, subKind, QLatin1Char(mode), 0, recNo});
+        EXPECT_EQ(answer, gui::ServiceAnswer::Done);
+        const QList<gui::ChildWindow *> open = host.childWindows();
+        return open.isEmpty() ? nullptr : qobject_cast<lists::RecordWindow *>(open.last());
+    }
+
+    // The record number of the row where the condition first holds.
+    uint32_t rowWhere(const QString &table, const std::string &condition)
+    {
+        data::TableObject t(QStringLiteral("probe"));
+        data::OpenRequest r;
+        r.folder = QStringLiteral("DBF\\");
+        r.name = table;
+        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
+        const uint32_t recNo = t.isOpen() ? t->locate(condition) : 0;
+        dm.CloseTable(t);
+        return recNo;
+    }
+
+    // Appends one row; values are texts in the field's form (dates dd.mm.yyyy, logicals T/F).
+    uint32_t appendRow(const QString &table, const std::map<std::string, std::string> &values)
+    {
+        data::TableObject t(QStringLiteral("writer"));
+        data::OpenRequest r;
+        r.folder = QStringLiteral("DBF\\");
+        r.name = table;
+        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
+        t->append();
+        for (const auto &[name, value] : values)
+            t->setText(t->fieldIndex(name), value);
+        t->post();
+        const uint32_t recNo = t->recno();
+        dm.CloseTable(t);
+        return recNo;
+    }
+
+    // Puts TableSR on the employee, as the employee list leaves it.
+    void standOnEmployee(qint64 tn) { ASSERT_TRUE(data::FindSR(dm, tn)); }
+
+    fs::path folder_ = testbase::freshCopy(demoBase(), "lists_test_");
+    xbase::Environment env;
+    gui::FakeWindowHost host;
+    data::TDMform dm{env, host.messages, qpath()};
+};
+
+} // namespace liststest

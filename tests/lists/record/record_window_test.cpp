@@ -1,0 +1,217 @@
+// The record window shown offscreen on the demonstration base: opened through the Services
+// entry as the lists and the main window open it, built from descriptions, its keys, and a
+// record another workstation holds.
+#include "record_fixture.h"
+
+#include "lists/record/lookup_box.h"
+
+#include "data/record_services.h"
+#include "gui/button_edit.h"
+#include "gui/date_edit.h"
+#include "gui/numeric_edit.h"
+
+#include "../../data/data_fixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace liststest {
+namespace {
+
+class RecordWindowTest : public RecordTest
+{
+protected:
+    template <class T> T *control(lists::RecordWindow *w, const char *name)
+    {
+        auto *c = qobject_cast<T *>(w->control(QString::fromLatin1(name)));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+};
+
+// What the demonstration shows: the employee the list stands on, a new employee, and the
+// organisation parameters of the pay month.
+TEST_F(RecordWindowTest, TheDemonstrationBase)
+{
+    standOnEmployee(1003);
+    const int row = int(dm.TableSR->recno());
+    lists::RecordWindow *edit = open(QStringLiteral("SR"), {}, 'k', row);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->windowTitle(), "Правка: Морозова Елена Андреевна");
+    EXPECT_EQ(host.tabs[edit->handle()], "Правка: Морозова Елена Андреевна");
+    EXPECT_EQ(control<gui::NumericEdit>(edit, "OKLAD")->text(), "40000.00");
+    EXPECT_FALSE(control<gui::ButtonEdit>(edit, "TN")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(edit, "FAM")->text(), "Морозова");
+    EXPECT_EQ(control<gui::DateEdit>(edit, "DATP")->text(), "01.06.2021");
+    EXPECT_TRUE(control<QCheckBox>(edit, "YES_RAS")->isChecked());
+    EXPECT_EQ(control<lists::LookupBox>(edit, "NC")->keyValue().toInt(), 1);
+    EXPECT_EQ(edit->pages()->count(), 5);
+    EXPECT_EQ(edit->pages()->currentIndex(), 0);
+    EXPECT_EQ(edit->focusWidget(), edit->control(QStringLiteral("FAM")));
+
+    lists::RecordWindow *fresh = open(QStringLiteral("SR"), {}, 'n', row);
+    EXPECT_EQ(fresh->windowTitle(), "Новый сотрудник");
+    EXPECT_EQ(control<gui::ButtonEdit>(fresh, "TN")->text(), "1026");
+    EXPECT_TRUE(control<gui::ButtonEdit>(fresh, "TN")->isEnabled());
+    EXPECT_EQ(fresh->focusWidget(), fresh->control(QStringLiteral("TN")));
+
+    // "Параметры организации": PARM on the pay month, then its row in the window.
+    ASSERT_TRUE(data::SetDateOt(dm, QStringLiteral("202512")));
+    dm.EditKind = QStringLiteral("PRM");
+    dm.EditId1.clear();
+    host.services().OpenRecordWindow(
+        {QStringLiteral("PRM"), {}, QLatin1Char('k'), 0, int(dm.TableParm->recno())});
+    auto *parameters = qobject_cast<lists::RecordWindow *>(host.childWindows().last());
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_EQ(parameters->windowTitle(), "Общие параметры за Декабрь 2025 года");
+    EXPECT_EQ(control<QLineEdit>(parameters, "SHORT_NAME")->text(), "АО \"Уралприбор\"");
+    EXPECT_EQ(control<QLineEdit>(parameters, "INN")->text().trimmed(), "6658000000");
+    EXPECT_EQ(parameters->helpTopic(), "zarparm.htm");
+    EXPECT_TRUE(messages().messages.empty());
+}
+
+TEST_F(RecordWindowTest, BuildsTheControlsOfItsDescription)
+{
+    describe(QStringLiteral("JUR1"), {},
+             QStringLiteral(
+                 "Type=Form, Height=360, Width=608, Size=8;\r\n"
+                 "Type=List, Name=COM, Caption=\"Лист\";\r\n"
+                 "Type=List, Name=MORE, Caption=\"Еще\";\r\n"
+                 "Type=Panel, Name=TOPBAR, Caption=\"Сверху\", Parent=MORE, Height=40, Align=1;\r\n"
+                 "Type=Panel, Name=REST, Caption=\"Остальное\", Parent=MORE, Align=5;\r\n"
+                 "Type=Label, Name=L1, Caption=\"Номер\\листка\", Parent=COM, Top=8, Left=8, "
+                 "Height=32, Width=100, Bold=true, ColorText=255;\r\n"
+                 "Type=MaskEdit, Name=TN, Parent=COM, Top=8, Left=120, Height=24, Width=80;\r\n"
+                 "Type=MaskEdit, Name=SM, Parent=COM, Top=40, Left=120, Height=24, Width=80, "
+                 "Hint=\"Сумма пособия\";\r\n"
+                 "Type=MaskEdit, Name=DNI, Parent=REST, Top=24, Left=8, Height=24, Width=40;\r\n"
+                 "Type=MaskEdit, Name=NUMDOC, Parent=COM, Top=72, Left=120, Height=24, "
+                 "Width=80, EditMask=\"000-000;1;_\";\r\n"
+                 "Type=MaskEdit, Name=DATN, Parent=NOSUCH, Top=104, Left=120;\r\n"
+                 "Type=MaskEdit, Name=NOFIELD, Parent=COM;\r\n"
+                 "Type=BitBtn, Name=BitBtn1, Caption=\"Записать\", Top=320, Left=400, "
+                 "Height=24, Width=88;\r\n"));
+    const int row = int(
+        appendRow("JUR1", {{"TN", "1003"}, {"SM", "1234.5"}, {"DNI", "7"}, {"NUMDOC", "123-456"}}));
+    lists::RecordWindow *w = open(QStringLiteral("JUR1"), {}, 'k', row);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(600, 360)); // the stored width is the outer one
+
+    // TN is a button edit whatever its type; numbers show the field's decimals.
+    EXPECT_EQ(control<gui::ButtonEdit>(w, "TN")->text(), "1003");
+    EXPECT_EQ(control<gui::ButtonEdit>(w, "TN")->maxLength(), 6);
+    auto *sm = control<gui::NumericEdit>(w, "SM");
+    EXPECT_EQ(sm->decimals(), 2);
+    EXPECT_EQ(sm->text(), "1234.50");
+    EXPECT_EQ(sm->toolTip(), "Сумма пособия");
+    EXPECT_EQ(sm->geometry(), QRect(120, 40, 80, 24));
+    EXPECT_EQ(control<gui::NumericEdit>(w, "DNI")->text(), "7");
+    auto *numdoc = control<QLineEdit>(w, "NUMDOC");
+    EXPECT_EQ(numdoc->inputMask(), "999-999;_");
+    EXPECT_EQ(numdoc->text(), "123-456");
+
+    // "\" is a line break; the label's font and colour are its own.
+    auto *label = control<QLabel>(w, "L1");
+    EXPECT_EQ(label->text(), "Номер\nлистка");
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    // No field: nothing. A container that names nothing: the control is there, not shown.
+    EXPECT_EQ(w->control(QStringLiteral("NOFIELD")), nullptr);
+    ASSERT_NE(w->control(QStringLiteral("DATN")), nullptr);
+    EXPECT_FALSE(w->control(QStringLiteral("DATN"))->isVisibleTo(w));
+    const auto warnings = messages().texts(common::MessageKind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "В описании формы неверные элементы: DATN");
+
+    // Aligned panels share their page: the top one keeps its height, the client one the rest.
+    w->pages()->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto *top = control<QGroupBox>(w, "TOPBAR");
+    auto *rest = control<QGroupBox>(w, "REST");
+    const QRect page = w->pages()->widget(1)->rect();
+    EXPECT_EQ(top->geometry(), QRect(0, 0, page.width(), 40));
+    EXPECT_EQ(rest->geometry(), QRect(0, 40, page.width(), page.height() - 40));
+    EXPECT_EQ(control<gui::NumericEdit>(w, "DNI")->parentWidget(), rest);
+
+    // The button stands on the main panel, over the pages.
+    auto *save = control<QPushButton>(w, "BitBtn1");
+    EXPECT_EQ(save->parentWidget(), w->mainPanel());
+    EXPECT_EQ(save->geometry(), QRect(400, 320, 88, 24));
+}
+
+TEST_F(RecordWindowTest, Keys)
+{
+    standOnEmployee(1003);
+    lists::RecordWindow *w = open(QStringLiteral("SR"), {}, 'k', int(dm.TableSR->recno()));
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    QWidget *fam = w->control(QStringLiteral("FAM"));
+    ASSERT_EQ(QApplication::focusWidget(), fam);
+    // Enter moves on as Tab does, in creation order.
+    QTest::keyClick(fam, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->control(QStringLiteral("IMIA")));
+    // Ctrl+Enter asks the save button's handler: nothing is saved yet, and the user is told.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(messages().texts(common::MessageKind::Info),
+              std::vector<QString>{"Запись из этого окна пока не сохраняется"});
+    // Esc closes without a question.
+    QPointer<lists::RecordWindow> alive(w);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(host.tabs.empty());
+}
+
+TEST_F(RecordWindowTest, TheCloseButtonCloses)
+{
+    lists::RecordWindow *w =
+        open(QStringLiteral("VOP"), {}, 'k', int(rowWhere("SPRVOP", "VOP = 110")));
+    ASSERT_NE(w, nullptr);
+    QPointer<lists::RecordWindow> alive(w);
+    control<QPushButton>(w, "BITBTN2")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+// Reading takes no lock: a row another workstation is editing opens as it stands, and the
+// window writes nothing to the table.
+TEST_F(RecordWindowTest, ARecordLockedElsewhereLoads)
+{
+    standOnEmployee(1003);
+    const uint32_t row = dm.TableSR->recno();
+    dm.CloseAllFiles();
+    const fs::path table = file("DBF/SPRRAB.dbf");
+    const QByteArray before = datatest::readBytes(table);
+    ASSERT_FALSE(before.isEmpty());
+    {
+        datatest::Holder station(table, false, row);
+        ASSERT_TRUE(station.holding());
+        standOnEmployee(1003);
+        lists::RecordWindow *w = open(QStringLiteral("SR"), {}, 'k', int(row));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), "Правка: Морозова Елена Андреевна");
+        EXPECT_EQ(control<QLineEdit>(w, "FAM")->text(), "Морозова");
+        EXPECT_TRUE(messages().messages.empty());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    dm.CloseAllFiles();
+    EXPECT_EQ(datatest::readBytes(table), before);
+}
+
+TEST_F(RecordWindowTest, WithoutADescriptionTheWindowIsEmpty)
+{
+    lists::RecordWindow *w = open(QStringLiteral("KADRS"), QStringLiteral("ОБУЧЕНИЕ"), 'n', 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pages()->count(), 0);
+    EXPECT_EQ(messages().texts(common::MessageKind::Warning).size(), 1u);
+    EXPECT_TRUE(w->isVisible());
+}
+
+} // namespace
+} // namespace liststest
