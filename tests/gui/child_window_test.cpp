@@ -4,6 +4,8 @@
 #include "gui/child_window.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,4 +113,50 @@ TEST(ChildWindowTest, AWindowOutlivingItsHostNoLongerReportsToIt)
     host.reset();
     EXPECT_EQ(child->host(), nullptr);
     delete child; // must not touch the destroyed host
+}
+
+namespace {
+
+// A window with a save button: Ctrl+Enter presses it.
+class SavingChild : public ChildWindow
+{
+public:
+    SavingChild() : ChildWindow(QStringLiteral("FormSaving"))
+    {
+        first = new QLineEdit(this);
+        second = new QLineEdit(this);
+        second->move(0, 30);
+    }
+    QLineEdit *first;
+    QLineEdit *second;
+    int saves = 0;
+
+protected:
+    bool saveKeyPressed() override
+    {
+        ++saves;
+        return true;
+    }
+};
+
+} // namespace
+
+// The keys reach a child window however its host shows it: the fake host shows its children
+// as windows of their own.
+TEST(ChildWindowTest, KeysOfAWindowShownOnItsOwn)
+{
+    FakeWindowHost host;
+    auto *child = new SavingChild;
+    child->showInHost(host);
+    QApplication::setActiveWindow(child);
+    child->first->setFocus();
+    QTest::keyClick(child->first, Qt::Key_Return);
+    EXPECT_TRUE(child->second->hasFocus());
+    QTest::keyClick(child->second, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(child->saves, 1);
+    QPointer<SavingChild> alive(child);
+    QTest::keyClick(child->second, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(host.tabs.empty());
 }
