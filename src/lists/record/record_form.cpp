@@ -40,16 +40,19 @@ bool isContainer(RecordControl c)
     return c == RecordControl::Page || c == RecordControl::Panel;
 }
 
+QString rightTrimmed(QString text)
+{
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
 // Text of a value the engine worked out, as an edit shows it.
 QString valueText(const xbase::Value &v, xbase::CodePage cp)
 {
     switch (v.type) {
-    case xbase::ExprType::Char: {
-        QString text = QString::fromStdString(xbase::toUtf8(v.str, cp));
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-        return text;
-    }
+    case xbase::ExprType::Char:
+        return rightTrimmed(QString::fromStdString(xbase::toUtf8(v.str, cp)));
     case xbase::ExprType::Numeric:
         return common::FormatGeneral15(v.num);
     case xbase::ExprType::Date:
@@ -60,13 +63,6 @@ QString valueText(const xbase::Value &v, xbase::CodePage cp)
         break;
     }
     return {};
-}
-
-QString rightTrimmed(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
 }
 
 } // namespace

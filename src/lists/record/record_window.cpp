@@ -82,7 +82,6 @@ RecordWindow::RecordWindow(gui::WindowHost &host, QWidget *parent)
     : gui::ChildWindow(QStringLiteral("FormEdit"), parent), host_(host)
 {
     Q_ASSERT(host.dataModule());
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral(" "));
     form_ = std::make_unique<RecordForm>(*host.dataModule(), host.userInfo());
     if (form_->kind().compare(QLatin1String("PRM"), Qt::CaseInsensitive) == 0)
