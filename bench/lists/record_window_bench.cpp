@@ -13,8 +13,7 @@
 #include "gui/services.h"
 #include "xbase/table.h"
 
-#include "base_writer.h"
-#include "demo_source.h"
+#include "../../tests/data/base_copies.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -62,9 +61,7 @@ struct Base
 {
     Base()
     {
-        mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-        mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-        mkbase::writeBase(source, folder);
+        testbase::writeDemoBase(folder);
         dm.SetBaseFolder(QString::fromStdString(folder.string()));
         host.dm = &dm;
         host.services().provide(lists::RecordWindowHandlers(host));

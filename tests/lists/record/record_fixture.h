@@ -15,7 +15,6 @@
 
 #include "../../common/qstring_printer.h"
 #include "../../data/base_copies.h"
-#include "demo_source.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +28,9 @@ namespace liststest {
 
 namespace fs = std::filesystem;
 
-inline void writeDemoBase(const fs::path &out)
-{
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, out);
-}
-
 inline const fs::path &demoBase()
 {
-    static const testbase::GeneratedBase base("lists_demo_base_", writeDemoBase);
+    static const testbase::GeneratedBase base("lists_demo_base_", testbase::writeDemoBase);
     return base.path();
 }
 

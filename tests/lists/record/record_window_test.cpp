@@ -215,3 +215,33 @@ TEST_F(RecordWindowTest, WithoutADescriptionTheWindowIsEmpty)
 
 } // namespace
 } // namespace liststest
+
+namespace liststest {
+namespace {
+
+// A damaged description may ask for anything: places and sizes are held to what a screen can
+// show, and the window still opens.
+TEST_F(RecordWindowTest, ADamagedDescriptionCannotAskForAHugeWindow)
+{
+    describe(QStringLiteral("JUR1"), {},
+             QStringLiteral("Type=Form, Height=2000000000, Width=4294967295, Size=99999;\r\n"
+                            "Type=List, Name=COM;\r\n"
+                            "Type=Panel, Name=P, Top=-999999999, Left=99999999, "
+                            "Height=99999999, Width=99999999, Align=5;\r\n"
+                            "Type=MaskEdit, Name=FIO, Top=-5, Left=2147483647, Height=-20, "
+                            "Width=88888888, Size=-3;\r\n"
+                            "Type=ComboBox, Name=DNI, DropDownCount=100000000, "
+                            "DropDownWidth=99999999;\r\n"));
+    lists::RecordWindow *w = open(QStringLiteral("JUR1"), {}, 'n', 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_LE(w->width(), 4000);
+    EXPECT_LE(w->height(), 4000);
+    const QRect fio = w->control(QStringLiteral("FIO"))->geometry();
+    EXPECT_LE(fio.width(), 4000);
+    EXPECT_LE(fio.left(), 4000);
+    EXPECT_GE(fio.height(), 0);
+    EXPECT_TRUE(messages().messages.empty());
+}
+
+} // namespace
+} // namespace liststest
