@@ -6,6 +6,7 @@
 #include "app/extras/help_services.h"
 #include "app/login/operator_services.h"
 #include "app/main_window.h"
+#include "app/report_commands.h"
 #include "app/startup/base_chooser.h"
 #include "app/startup/splash_window.h"
 #include "app/startup/startup_road.h"
@@ -188,6 +189,7 @@ void ProgramShell::registerOperations()
                      [main] { payroll::RestoreDialog::Execute(*main, main); });
     main->setCommand(QStringLiteral("ReindItemClick"),
                      [main] { payroll::ReindexWindow::Execute(*main); });
+    ProvideReportCommands(*main);
 }
 
 void ProgramShell::wireRoad()

@@ -64,6 +64,7 @@ public:
     DefinitionList &operator=(const DefinitionList &) = delete;
 
     const ListKindWords &words() const { return words_; }
+    common::Messenger &messenger() const { return messenger_; }
     // Opens MASSOT on the list's cursor (read-only when this workstation may not write it) and
     // reads the top level with every row. False after a message when the table does not open.
     bool Load();

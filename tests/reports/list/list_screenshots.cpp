@@ -1,0 +1,128 @@
+// Pictures of the report and algorithm list, taken under an X server (not a test): on the
+// demonstration base with a few reports added, the report list inside a group, the "Новый"
+// dialog over it, the "Группа" dialog, and the algorithm list. Each stays on screen for a few
+// seconds (for a screenshot tool) and is also written to <folder>/<name>.png.
+#include "fake_window_host.h"
+
+#include "base_source.h"
+#include "base_writer.h"
+#include "demo_source.h"
+
+#include "data/data_module.h"
+#include "reports/definitions/definition_record.h"
+#include "reports/list/definition_list_window.h"
+#include "reports/list/list_dialogs.h"
+#include "xbase/environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+namespace {
+
+void wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void keep(QWidget *w, const QString &folder, const QString &name)
+{
+    wait(1500);
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    wait(2500);
+}
+
+reports::ReportDefinition report(const char *kind, qint64 number, const QString &name,
+                                 int group = 0, bool menu = true)
+{
+    reports::ReportDefinition d;
+    d.ID = QStringLiteral("OT");
+    d.ID_OT = QString::fromLatin1(kind);
+    d.NO_OT = number;
+    d.NPP = number;
+    d.NAMEOT = name;
+    d.ID_GR = group;
+    d.MAIN_MENU = menu;
+    return d;
+}
+
+void select(reports::TFormListOffOt &w, const QString &name)
+{
+    const auto &rows = w.list().rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].NAMEOT == name)
+            w.grid()->setCurrentIndex(w.grid()->model()->index(int(i), 2));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QTemporaryDir baseDir;
+    const std::filesystem::path folder = baseDir.path().toStdString();
+    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
+    mkbase::writeBase(source, folder);
+    const QString base = baseDir.path();
+
+    xbase::Environment env;
+    gui::FakeWindowHost host;
+    data::TDMform dm(env, host.messages, base);
+    dm.SetBaseFolder(base);
+    host.dm = &dm;
+    for (const reports::ReportDefinition &d :
+         {report("SR", 1, QStringLiteral("Список работников по отделам")),
+          report("SRS", 2, QStringLiteral("Начисления и удержания за месяц")),
+          report("GRU", 3, QStringLiteral("Кадровые отчеты")),
+          report("SR", 4, QStringLiteral("Стаж работников"), 3),
+          report("SPI", 5, QStringLiteral("Штатное расписание"), 3),
+          report("DOC", 6, QStringLiteral("-"), 3),
+          report("DOC", 7, QStringLiteral("Справка с места работы"), 3, false),
+          report("SUM", 8, QStringLiteral("Свод по видам оплат"))})
+        if (reports::AppendDefinition(dm, d) == 0)
+            return 1;
+
+    reports::TFormListOffOt::Open(host, QStringLiteral("ot"));
+    auto *list = static_cast<reports::TFormListOffOt *>(host.childWindows().value(0));
+    if (!list)
+        return 1;
+    list->resize(720, 360);
+    list->move(40, 40);
+    select(*list, QStringLiteral("Кадровые отчеты"));
+    list->enterRow();
+    select(*list, QStringLiteral("Штатное расписание"));
+    keep(list, out, QStringLiteral("report_list_group"));
+
+    list->newClicked();
+    if (reports::TFormOtNew *d = list->newDialog()) {
+        d->move(list->geometry().right() - 200, list->geometry().top() + 120);
+        keep(d, out, QStringLiteral("new_dialog"));
+        d->close();
+    }
+    list->enterRow(); // the back row: out of the group
+    select(*list, QStringLiteral("Кадровые отчеты"));
+    list->openClicked();
+    if (reports::TFormOtEditGroup *d = list->groupDialog()) {
+        d->move(list->geometry().right() - 200, list->geometry().top() + 120);
+        keep(d, out, QStringLiteral("group_dialog"));
+        d->close();
+    }
+
+    reports::TFormListOffOt::Open(host, QStringLiteral("ras"));
+    auto *algorithms = static_cast<reports::TFormListOffOt *>(host.childWindows().value(1));
+    if (!algorithms)
+        return 1;
+    algorithms->resize(720, 300);
+    algorithms->move(80, 120);
+    keep(algorithms, out, QStringLiteral("algorithm_list"));
+    return 0;
+}
