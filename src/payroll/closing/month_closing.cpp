@@ -597,6 +597,9 @@ void MonthClosing::runLoop()
                         number + QStringLiteral(": ") + textOf(e));
                 }
                 PassClosingStep(QStringLiteral("algorithm ") + number);
+                // The algorithm may have moved the employees' table: his lines are carried
+                // with his own number, department and name.
+                dm_.TableSR->goTo(sr.recno());
             }
             employee.CarryDeferredDocs();
             PassClosingStep(QStringLiteral("carried ") + number);

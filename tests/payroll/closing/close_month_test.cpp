@@ -103,6 +103,77 @@ TEST(CloseMonth, ArchivesCarriesAndMovesToTheNextMonth)
     EXPECT_FALSE(fs::exists(s.file("WORK/CloseMonth.operation")));
 }
 
+// A closing algorithm that moves the employees' table (to its first row, past its last) after
+// writing: every employee is still closed once, and the lines carried for him carry his own
+// department and name.
+TEST(CloseMonth, AnAlgorithmThatMovesTheEmployeesChangesNothingOfTheLoop)
+{
+    for (const char *move : {"X = SELECT('SR')\r\nGO()\r\n",
+                             "X = SELECT('SR')\r\nDO WHILE !EOF()\r\n  SKIP()\r\nENDDO\r\n"}) {
+        SCOPED_TRACE(move);
+        const VariantBase variant([&](mkbase::BaseSource &b) {
+            setClosingAlgorithm(b, kClosingAlgorithm.toStdString() + move);
+        });
+        ClosingSession s(variant.path());
+        ASSERT_TRUE(s.closeMonth()) << s.lastMessage();
+        s.station.close();
+        EXPECT_EQ(rowsWhere(rowsOf(s.path(), "DBF/ARCHIV"), {{"MES", "202503"}}).size(), 3u);
+        const auto zarvx = rowsOf(s.path(), "DBF/ZARVX");
+        EXPECT_EQ(zarvx.size(), 3u);
+        EXPECT_EQ(rowsWhere(zarvx, {{"VOP", "299"}}).size(), 1u);
+        const TableRow lineA = {{"TN", "1"}, {"VOP", "310"}};
+        EXPECT_EQ(fieldOf(zarvx, lineA, "FIO"), "Антонов Андрей Андреевич");
+        EXPECT_EQ(fieldOf(zarvx, lineA, "NC"), "5");
+        EXPECT_EQ(fieldOf(zarvx, {{"TN", "2"}, {"VOP", "120"}}, "FIO"), "Борисова Вера Петровна");
+        const auto sprrab = rowsOf(s.path(), "DBF/SPRRAB");
+        EXPECT_EQ(fieldOf(sprrab, {{"TN", "1"}}, "DEN"), "17");
+        EXPECT_EQ(fieldOf(sprrab, {{"TN", "3"}}, "DEN"), "17");
+    }
+}
+
+// The parameters row of the new month: the closed month's copied over a row already there, or,
+// without a row of the closed month, the latest one's; the pay month moves on either way.
+TEST(CloseMonth, TheNextMonthsParametersAreTheClosedMonthsOrTheLatest)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(mkbase::BaseSource &)> change;
+        const char *from; // DTTAR of the row April's is a copy of
+    };
+    const Case cases[] = {
+        {"an April row there",
+         [](mkbase::BaseSource &b) {
+             langbase::addRows(b, "DBF", "PARM",
+                               {{{"DTTAR", "2025-04-01"}, {"SHORT_NAME", "Старое"}, {"MROT", "1"}}});
+         },
+         "01.03.2025"},
+        {"no March row",
+         [](mkbase::BaseSource &b) { setEverywhere(b, "PARM", "DTTAR", "20250201"); },
+         "01.02.2025"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const VariantBase variant(c.change);
+        ClosingSession s(variant.path());
+        const auto before = rowsOf(s.path(), "DBF/PARM");
+        ASSERT_TRUE(s.closeMonth()) << s.lastMessage();
+        s.station.close();
+        EXPECT_EQ(fieldOf(rowsOf(s.path(), "DBF/ZSETUP"), {}, "DT_C"), "202504");
+        const auto parm = rowsOf(s.path(), "DBF/PARM");
+        EXPECT_EQ(parm.size(), rowsWhere(before, {{"DTTAR", "01.04.2025"}}).empty()
+                                   ? before.size() + 1
+                                   : before.size());
+        auto from = rowsWhere(before, {{"DTTAR", c.from}});
+        auto april = rowsWhere(parm, {{"DTTAR", "01.04.2025"}});
+        ASSERT_EQ(from.size(), 1u);
+        ASSERT_EQ(april.size(), 1u);
+        from[0].erase("DTTAR");
+        april[0].erase("DTTAR");
+        EXPECT_EQ(april[0], from[0]);
+    }
+}
+
 TEST(CloseMonth, TheWindowsTextFollowsTheStages)
 {
     ClosingSession s;
