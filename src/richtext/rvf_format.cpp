@@ -176,18 +176,48 @@ public:
     void frameItems(QTextFrame::iterator it)
     {
         out_.beginArray();
-        for (; !it.atEnd(); ++it) {
-            if (QTextFrame *f = it.currentFrame()) {
-                if (auto *t = qobject_cast<QTextTable *>(f))
-                    table(t);
-            } else {
-                paragraph(it.currentBlock());
-            }
-        }
+        items(it);
         out_.endArray();
     }
 
 private:
+    void items(QTextFrame::iterator it)
+    {
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame *f = it.currentFrame()) {
+                if (auto *t = qobject_cast<QTextTable *>(f)) {
+                    if (depth_ < kMaxDepth)
+                        table(t);
+                    else
+                        flatTable(t);
+                }
+            } else {
+                paragraph(it.currentBlock());
+            }
+        }
+    }
+
+    // A table nested deeper than a reader takes (filling templates into cells or pasting can
+    // make one) is written as the paragraphs of its cells, so the file always reads back and
+    // keeps the text.
+    void flatTable(QTextTable *t)
+    {
+        forEachCell(t, [&](const QTextTableCell &cell, int, int) { items(cell.begin()); });
+    }
+
+    // Every cell once, a merged one where it starts; comparing grid neighbours tells that
+    // without searching the table for the cell's row and column.
+    template <typename F> static void forEachCell(QTextTable *t, F &&f)
+    {
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if ((r == 0 || t->cellAt(r - 1, c) != cell) &&
+                    (c == 0 || t->cellAt(r, c - 1) != cell))
+                    f(cell, r, c);
+            }
+    }
+
     void paragraph(const QTextBlock &b)
     {
         const QTextBlockFormat bf = b.blockFormat();
@@ -272,15 +302,7 @@ private:
         out_.beginObject();
         out_.key("table").beginObject();
         out_.key("cells").beginArray();
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                // A merged cell is listed once, where it starts; comparing grid neighbours
-                // tells that without searching the table for the cell's row and column.
-                const QTextTableCell cell = t->cellAt(r, c);
-                if ((r == 0 || t->cellAt(r - 1, c) != cell) &&
-                    (c == 0 || t->cellAt(r, c - 1) != cell))
-                    this->cell(cell, r, c);
-            }
+        forEachCell(t, [&](const QTextTableCell &cell, int r, int c) { this->cell(cell, r, c); });
         out_.endArray();
         out_.key("cols").value(cols);
         look(tf);
@@ -303,7 +325,9 @@ private:
         if (f.hasProperty(kCellBestHeight))
             out_.key("best").value(f.doubleProperty(kCellBestHeight));
         out_.key("body");
+        ++depth_;
         frameItems(cell.begin());
+        --depth_;
         out_.key("c").value(col);
         if (f.tableCellColumnSpan() > 1)
             out_.key("cs").value(f.tableCellColumnSpan());
@@ -337,6 +361,7 @@ private:
 
     JsonOut &out_;
     std::map<const QTextList *, int> listIndex_;
+    int depth_ = 0; // tables around what is being written
 };
 
 void writeStyle(JsonOut &out, const TextStyle &s)

@@ -175,6 +175,37 @@ TEST(Rvf, NestingWithinTheLimitIsRead)
     EXPECT_TRUE(readRvf(nestedTables(10), doc, &error)) << error.toStdString();
 }
 
+// Filling templates into cells can nest tables deeper than a reader takes: the tables beyond
+// that are written as their cells' text, so the file still reads and keeps every word.
+TEST(Rvf, TablesNestedDeeperThanAReaderTakesAreWrittenAsTheirText)
+{
+    Document doc;
+    Table t = doc.addTable(1, 1);
+    for (int level = 1; level < 20; ++level) {
+        t.setCellText(0, 0, QStringLiteral("уровень %1").arg(level));
+        t = t.insertNestedTable(0, 0, 1, 2);
+    }
+    t.setCellText(0, 0, QStringLiteral("слева"));
+    t.setCellText(0, 1, QStringLiteral("справа"));
+
+    Document back;
+    QString error;
+    ASSERT_TRUE(readRvf(writeRvf(doc), back, &error)) << error.toStdString();
+    int depth = 0;
+    QTextFrame *frame = back.textDocument()->rootFrame();
+    for (;;) {
+        const QList<QTextFrame *> inner = frame->childFrames();
+        if (inner.isEmpty())
+            break;
+        frame = inner.front();
+        depth += qobject_cast<QTextTable *>(frame) != nullptr;
+    }
+    EXPECT_EQ(depth, 16);
+    const QString text = back.textDocument()->toPlainText();
+    for (const char *word : {"уровень 1", "уровень 16", "уровень 19", "слева", "справа"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+}
+
 TEST(Rvf, VerticalAlignmentsQtDoesNotKnowReadAsNormal)
 {
     const QJsonObject cell{
