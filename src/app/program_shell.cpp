@@ -19,6 +19,7 @@
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
 #include "lists/record/record_services.h"
+#include "lists/window/list_services.h"
 #include "payroll/archive/archive_dialog.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/archive/restore_dialog.h"
@@ -132,6 +133,7 @@ ProgramShell::ProgramShell()
     main_->operatorServices().setMessenger(messenger_.get());
     main_->services().provide(reports::DocumentWindowHandlers(*main_));
     main_->services().provide(lists::RecordWindowHandlers(*main_));
+    main_->services().provide(lists::ListWindowHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();

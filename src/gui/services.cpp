@@ -34,6 +34,10 @@ void Services::provide(const Handlers &h)
     take(handlers_.OpenEmployeeArchive, h.OpenEmployeeArchive);
     take(handlers_.AskMonthInterval, h.AskMonthInterval);
     take(handlers_.OpenReferenceBook, h.OpenReferenceBook);
+    take(handlers_.OpenStatementLine, h.OpenStatementLine);
+    take(handlers_.OpenStatement, h.OpenStatement);
+    take(handlers_.OpenCompanyOrder, h.OpenCompanyOrder);
+    take(handlers_.OpenStaffChangeOrder, h.OpenStaffChangeOrder);
     emit changed();
 }
 
@@ -60,6 +64,14 @@ bool Services::available(Entry entry) const
         return bool(handlers_.AskMonthInterval);
     case Entry::OpenReferenceBook:
         return bool(handlers_.OpenReferenceBook);
+    case Entry::OpenStatementLine:
+        return bool(handlers_.OpenStatementLine);
+    case Entry::OpenStatement:
+        return bool(handlers_.OpenStatement);
+    case Entry::OpenCompanyOrder:
+        return bool(handlers_.OpenCompanyOrder);
+    case Entry::OpenStaffChangeOrder:
+        return bool(handlers_.OpenStaffChangeOrder);
     }
     return false;
 }
@@ -113,6 +125,26 @@ ServiceAnswer Services::AskMonthInterval(QString &fromMonth, QString &toMonth,
 ServiceAnswer Services::OpenReferenceBook(const ReferenceBookRequest &request)
 {
     return call(handlers_.OpenReferenceBook, request);
+}
+
+ServiceAnswer Services::OpenStatementLine(const StatementLineRequest &request)
+{
+    return call(handlers_.OpenStatementLine, request);
+}
+
+ServiceAnswer Services::OpenStatement(const StatementRequest &request)
+{
+    return call(handlers_.OpenStatement, request);
+}
+
+ServiceAnswer Services::OpenCompanyOrder(const OrderRequest &request)
+{
+    return call(handlers_.OpenCompanyOrder, request);
+}
+
+ServiceAnswer Services::OpenStaffChangeOrder(const OrderRequest &request)
+{
+    return call(handlers_.OpenStaffChangeOrder, request);
 }
 
 } // namespace gui

@@ -4,7 +4,9 @@
 //
 // Who implements what: the report engine offers RunReport, PrintEmployeeDocument and
 // OpenDocumentWindow; the lists offer OpenList, PickRecord and OpenRecordWindow; payroll offers
-// OpenPayEntries, OpenEmployeeArchive, AskMonthInterval and OpenReferenceBook. The shell (app)
+// OpenPayEntries, OpenEmployeeArchive, AskMonthInterval, OpenReferenceBook, the statement windows
+// (OpenStatementLine, OpenStatement) and the orders with windows of their own (OpenCompanyOrder,
+// OpenStaffChangeOrder). The shell (app)
 // creates the one Services object of the program, lets each subsystem `provide` its handlers at
 // start, and hands it to every window through WindowHost::services().
 //
@@ -23,6 +25,7 @@
 #include <optional>
 
 class QLineEdit;
+class QWidget;
 
 namespace gui {
 
@@ -77,6 +80,10 @@ struct PickRequest
     QString current;
     QLineEdit *target = nullptr;
     QString callerName;
+    // The calling window when the caller has it at hand; else the list finds the open child
+    // window named callerName. The list keeps a guarded pointer to it: a caller closed meanwhile
+    // is never filled, not even a new window that took its name.
+    QWidget *caller = nullptr;
 };
 
 // The record edit window of a kind, built from its stored form description: mode 'n' new,
@@ -97,6 +104,33 @@ enum class PayEntriesMode
     NewEntry = 1,
     Copy = 2,
     Edit = 3,
+};
+
+// A line of a pay-out statement (the statement-line window): mode 'n' new, 'k' edit, 'c' copy
+// the ZARVX or ZARVED row; listName is the list window's object name (its table is refreshed
+// when the line is saved), statementRecNo the statement's VED row.
+struct StatementLineRequest
+{
+    int recNo = 0;
+    QChar mode = QLatin1Char('n');
+    QString listName;
+    int statementRecNo = 0;
+};
+
+// The header of a pay-out statement: mode 'n' new (in the month listFrom), 'k' edit the VED row.
+struct StatementRequest
+{
+    int recNo = 0;
+    QString listFrom;
+    QChar mode = QLatin1Char('n');
+};
+
+// An HR order with a window of its own, on its KADRS row: the company-wide order ("ПО
+// ПРЕДПРИЯТИЮ") or the staff-change order ("ШТАТ"); mode 'n' new, 'k' edit the row.
+struct OrderRequest
+{
+    QChar mode = QLatin1Char('n');
+    int recNo = 0;
 };
 
 // The list of a one-level reference book (the SYSFILE row of the book); with a target it is a
@@ -125,6 +159,10 @@ public:
         OpenEmployeeArchive,
         AskMonthInterval,
         OpenReferenceBook,
+        OpenStatementLine,
+        OpenStatement,
+        OpenCompanyOrder,
+        OpenStaffChangeOrder,
     };
 
     // What a subsystem provides: the entries it has built; the rest stay empty. Each handler
@@ -150,6 +188,11 @@ public:
         std::function<bool(QString &fromMonth, QString &toMonth, const QString &caption)>
             AskMonthInterval;
         std::function<bool(const ReferenceBookRequest &)> OpenReferenceBook;
+        std::function<bool(const StatementLineRequest &)> OpenStatementLine;
+        std::function<bool(const StatementRequest &)> OpenStatement;
+        std::function<bool(const OrderRequest &)> OpenCompanyOrder;
+        // Mode 'k' opens the change order of the KADRS row itself (never a staff unit).
+        std::function<bool(const OrderRequest &)> OpenStaffChangeOrder;
     };
 
     using QObject::QObject;
@@ -168,6 +211,10 @@ public:
     ServiceAnswer OpenEmployeeArchive();
     ServiceAnswer AskMonthInterval(QString &fromMonth, QString &toMonth, const QString &caption);
     ServiceAnswer OpenReferenceBook(const ReferenceBookRequest &request);
+    ServiceAnswer OpenStatementLine(const StatementLineRequest &request);
+    ServiceAnswer OpenStatement(const StatementRequest &request);
+    ServiceAnswer OpenCompanyOrder(const OrderRequest &request);
+    ServiceAnswer OpenStaffChangeOrder(const OrderRequest &request);
 
 signals:
     // Entries were provided: menu items and buttons may become available.

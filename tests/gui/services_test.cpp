@@ -17,7 +17,9 @@ TEST(ServicesTest, EntriesAreNotAvailableUntilProvidedThenRunTheProvidersHandler
                          Entry::OpenDocumentWindow, Entry::OpenList,
                          Entry::PickRecord,         Entry::OpenRecordWindow,
                          Entry::OpenPayEntries,     Entry::OpenEmployeeArchive,
-                         Entry::AskMonthInterval,   Entry::OpenReferenceBook};
+                         Entry::AskMonthInterval,   Entry::OpenReferenceBook,
+                         Entry::OpenStatementLine,  Entry::OpenStatement,
+                         Entry::OpenCompanyOrder,   Entry::OpenStaffChangeOrder};
     for (Entry e : all)
         EXPECT_FALSE(services.available(e)) << int(e);
     QString from = QStringLiteral("202401"), to = QStringLiteral("202403");

@@ -378,7 +378,7 @@ void StartupRoad::finish()
         ui_.showStatusBar();
     if (ui_.maximize)
         ui_.maximize();
-    // 23. The employee list, unless one is open (nothing while the lists are not there).
+    // 23. The employee list, as its toolbar button opens it: unless one is open.
     if (ui_.openEmployeeList)
         ui_.openEmployeeList();
     // 24.

@@ -333,6 +333,42 @@ void ListModel::setCurrentGroup(int code)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole, IconRole});
 }
 
+QString ListModel::recordText(uint32_t recNo, const QString &field) const
+{
+    if (!isOpen() || recNo == 0)
+        return {};
+    try {
+        xbase::Table &t = *table_.get();
+        const int i = t.fieldIndex(field.toStdString());
+        if (i < 0)
+            return {};
+        t.goTo(recNo);
+        return t.eof() ? QString() : QString::fromStdString(t.text(i));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+std::vector<gui::PickedField> ListModel::recordFields(uint32_t recNo) const
+{
+    std::vector<gui::PickedField> out;
+    if (!isOpen() || recNo == 0)
+        return out;
+    try {
+        xbase::Table &t = *table_.get();
+        t.goTo(recNo);
+        if (t.eof())
+            return out;
+        const std::vector<xbase::FieldInfo> &fields = t.fields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            out.push_back({QString::fromStdString(fields[i].name), QLatin1Char(fields[i].type),
+                           QString::fromStdString(t.text(int(i)))});
+    } catch (const std::exception &) {
+        out.clear();
+    }
+    return out;
+}
+
 ListModel::Refreshed ListModel::refresh()
 {
     if (!isOpen())

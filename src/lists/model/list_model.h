@@ -36,6 +36,7 @@
 
 #include "data/data_module.h"
 #include "gui/color_rule_painter.h"
+#include "gui/picker_caller.h"
 #include "xbase/change_stamp.h"
 
 #include <QAbstractTableModel>
@@ -118,6 +119,12 @@ public:
     // do not change.
     uint32_t findRecNo(const QString &tag, const QString &key, bool exact = false);
     void setCurrentGroup(int code);
+    // The text of a field of the record as the engine gives it (characters as stored, numbers
+    // trimmed, dates dd.mm.yyyy), empty when the table has no such field or the record cannot
+    // be read. The model's own cursor moves, no other.
+    QString recordText(uint32_t recNo, const QString &field) const;
+    // Every field of the record with its type and text (the persons' picker fills its caller).
+    std::vector<gui::PickedField> recordFields(uint32_t recNo) const;
 
     enum class Refreshed
     {

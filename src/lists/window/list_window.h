@@ -1,0 +1,147 @@
+// The list window: every directory and journal of the base in one window of a kind, over
+// lists::ListModel. The columns, titles and widths come from the stored layout, the fonts and
+// colours from the stored colour rules; the kind decides the toolbar, the search keys and what
+// the record commands open (list_kinds.h, list_commands.h). A picker list hands the chosen row's
+// code back to an edit of the window that asked for it.
+//
+// Windows of other subsystems are opened through gui::Services only; a command whose window
+// nobody provides stays disabled. Delete, the find panel, filters, the report menu, view
+// settings, the period, the timesheet fill and the group buttons are shown by the kind's rules
+// and stay disabled until they are built.
+#pragma once
+
+#include "gui/child_window.h"
+#include "lists/model/list_model.h"
+#include "lists/window/list_commands.h"
+#include "lists/window/list_kinds.h"
+
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace gui {
+class WindowHost;
+}
+
+namespace lists {
+
+class TitleHeader;
+
+class ListWindow : public gui::ChildWindow
+{
+    Q_OBJECT
+public:
+    // What the window is opened with (the list window's entry): the kind, the key (the employee
+    // of a one-employee order list, the row to stand on), the statement whose lines a ZARVED
+    // list shows, and for a picker the edit that takes the chosen code and the caller.
+    struct Arguments
+    {
+        QString kind;
+        QString key;
+        int statementRecNo = 0;
+        QLineEdit *target = nullptr;
+        QString callerName; // not empty: a picker
+        QWidget *caller = nullptr;
+    };
+
+    // Opens the list and shows it in the host with its tab. nullptr when its table cannot be
+    // opened (the message was shown; the program goes on).
+    static ListWindow *Execute(gui::WindowHost &host, const Arguments &arguments);
+
+    ~ListWindow() override;
+
+    // ---- what others read ----
+    QString listKind() const override { return openKind_; } // OpenKind
+    QString EmployeeKey() const { return windowKey(); }
+    const QString &ListKind() const { return listKind_; }
+    bool isPicker() const { return !callerName_.isEmpty(); }
+    ListModel &model() { return *model_; }
+    QTableView *grid() const { return grid_; }
+    QToolButton *button(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QWidget *pathBar() const { return pathBar_; }
+    QLabel *countLabel() const { return labelKol_; }
+    QLabel *sumLabel() const { return labelSum_; }
+    int ActiveKey() const { return activeKey_; }
+    const std::vector<SearchKey> &searchKeys() const { return keys_; }
+    int highlightedTitle() const;
+
+    // ---- what the window does ----
+    // Opens (again, after the view settings) the list of the window's kind.
+    void OpenList();
+    // The active search key from a key menu or a title click.
+    void SelectSearchKey(int key);
+    void titleClicked(int column);
+    void FormActivate();
+    void FormDeactivate();
+    void command(ListCommand command);
+    void NewOrder(const QString &orderKind);
+    void OpenOrChoose();
+    // The picker chooses the current row.
+    void SbSelectClick();
+    void UpdateButtons();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool enterMovesFocus(QWidget *focused) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    ListWindow(gui::WindowHost &host, const Arguments &arguments);
+    bool open();
+    void buildWidgets();
+    void buildToolbar();
+    void buildMenus();
+    void SetupToolbar();
+    void buildColumns();
+    void SetSearchKey(int key, int previousColumn, int newColumn);
+    void ShowTotals();
+    void currentMoved(int row);
+    void gridRowChanged(int row);
+    void openStatementLines();
+    void contextMenu(const QPoint &at);
+    CommandRow commandRow() const;
+    bool employeeChosen();
+    bool handleKey(const QKeyEvent &key, bool inGrid);
+    bool groupButtonsShown() const;
+    QToolButton *addButton(const QString &name, const QString &text, const QIcon &icon);
+
+    gui::WindowHost &host_;
+    std::unique_ptr<ListModel> model_;
+    RecordCommands commands_;
+    QString openKind_, listKind_, listKey_;
+    int statementRecNo_ = 0;
+    QString callerName_;
+    QPointer<QWidget> caller_;
+    QPointer<QLineEdit> target_;
+    bool opened_ = false;
+    bool syncing_ = false;
+    std::vector<SearchKey> keys_;
+    int activeKey_ = 0;
+
+    QToolBar *toolbar_ = nullptr;
+    std::map<QString, QToolButton *> buttons_;
+    std::map<QString, QWidget *> toolbarWidgets_; // PanelFind and the spacers
+    std::map<QString, QMenu *> menus_;
+    QWidget *pathBar_ = nullptr;
+    QToolButton *pathRoot_ = nullptr;
+    QTableView *grid_ = nullptr;
+    TitleHeader *titles_ = nullptr;
+    QLabel *labelKey_ = nullptr;
+    QLineEdit *editFind_ = nullptr;
+    QLabel *labelKol_ = nullptr;
+    QLabel *sumCaption_ = nullptr;
+    QLabel *labelSum_ = nullptr;
+};
+
+} // namespace lists

@@ -1,0 +1,27 @@
+// The column titles of a list grid: centred, clickable, and one of them highlighted (the active
+// search key's: cyan background, red bold text). Drawn here because styles may ignore a header's
+// background roles.
+#pragma once
+
+#include <QHeaderView>
+
+namespace lists {
+
+class TitleHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit TitleHeader(QWidget *parent = nullptr);
+
+    // -1: none.
+    void setHighlighted(int section);
+    int highlighted() const { return highlighted_; }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    int highlighted_ = -1;
+};
+
+} // namespace lists
