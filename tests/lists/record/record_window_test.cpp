@@ -213,12 +213,6 @@ TEST_F(RecordWindowTest, WithoutADescriptionTheWindowIsEmpty)
     EXPECT_TRUE(w->isVisible());
 }
 
-} // namespace
-} // namespace liststest
-
-namespace liststest {
-namespace {
-
 // A damaged description may ask for anything: places and sizes are held to what a screen can
 // show, and the window still opens.
 TEST_F(RecordWindowTest, ADamagedDescriptionCannotAskForAHugeWindow)
