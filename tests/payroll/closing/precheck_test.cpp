@@ -104,7 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {kCannot + QStringLiteral("Поле \"OKLAD\" Не совпадает длина поля\nв архиве")}},
         BlockCase{"ArchivedFieldOfAnotherType",
                   [](mkbase::BaseSource &b) { changeArchivField(b, "DEN", 'C', 3); },
-                  {kCannot + QStringLiteral("Поле \"DEN\" Не совпадает тип поля\nв архиве")}}));
+                  {kCannot + QStringLiteral("Поле \"DEN\" Не совпадает тип поля\nв архиве")}},
+        // A field flagged to be cleared that the employees lack would stop stage 3 at its first
+        // employee, after the archive was written.
+        BlockCase{"ClearedFieldNotAnEmployeeField",
+                  [](mkbase::BaseSource &b) {
+                      langbase::addRows(b, "DBF", "STRUC",
+                                        {{{"FILE_COD", "SR"},
+                                          {"FIELD_COD", "999"},
+                                          {"FIELD_NAME", "NOSUCH"},
+                                          {"FIELD_TYPE", "N"},
+                                          {"FIELD_LEN", "3"},
+                                          {"CLEAR", "T"}}});
+                  },
+                  {kCannot + QStringLiteral("Поле \"NOSUCH\" Поле отсутствует\nв справочнике "
+                                            "сотрудников")}}));
 
 TEST(PreCheck, TheCompilerMessageIsPartOfTheText)
 {
