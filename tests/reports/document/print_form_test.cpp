@@ -1,5 +1,6 @@
 // The document window offscreen: the close question and the write-back to the file and to the
-// caller's editor, Save after ExecuteOt, damaged files, and the preview.
+// caller's editor, Save after ExecuteOt and in template mode, damaged files, the toolbar and
+// menu commands, and the preview.
 #include "document_fixtures.h"
 #include "fake_window_host.h"
 
@@ -11,14 +12,21 @@
 #include "richtext/rvf_format.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -59,6 +67,31 @@ bool writeDoc(const QString &path, const QString &text)
     richtext::Document doc;
     doc.addParagraph(text);
     return writeBytes(path, richtext::writeRvf(doc));
+}
+
+// The window's command with this caption or tip, from its toolbars and menus.
+QAction *command(QWidget &window, const QString &name)
+{
+    for (QAction *a : window.findChildren<QAction *>())
+        if (a->text() == name || a->toolTip() == name)
+            return a;
+    ADD_FAILURE() << "no command " << name.toStdString();
+    return nullptr;
+}
+
+// Accepts the next modal dialog as it stands (its defaults), once it is up.
+void acceptNextDialog()
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->accept();
+        else if (++*tries < 500)
+            return;
+        timer->deleteLater();
+    });
+    timer->start(10);
 }
 
 class DocumentWindowTest : public ::testing::Test
@@ -315,6 +348,192 @@ TEST_F(DocumentWindowTest, StatusBarTellsChangesTheCaretAndTheReadOnlyNote)
     EXPECT_TRUE(w->logic().CurFileName.isEmpty());
     EXPECT_TRUE(w->editor().document().isEmpty());
     w->close();
+}
+
+// Each command of the toolbars and menus, on a paragraph and a table of two rows and three
+// columns, gives the document its structure through the style model.
+TEST_F(DocumentWindowTest, ToolbarAndMenuCommandsChangeTheDocumentsStructure)
+{
+    using richtext::Document;
+    const auto fixture = [] {
+        auto doc = std::make_unique<Document>();
+        doc->addParagraph(QStringLiteral("один два три"));
+        richtext::Table t = doc->addTable(2, 3);
+        t.setCellText(0, 0, QStringLiteral("а"));
+        t.setCellText(0, 1, QStringLiteral("б"));
+        return doc;
+    };
+    const auto at = [](const QString &text) {
+        return [text](Document &d) { return d.textDocument()->find(text); };
+    };
+    const auto caretAt = [](const QString &text) {
+        return [text](Document &d) {
+            QTextCursor c = d.textDocument()->find(text);
+            c.setPosition(c.selectionStart());
+            return c;
+        };
+    };
+    const auto tables = [](Document &d) {
+        std::vector<QTextTable *> found;
+        for (QTextFrame *f : d.textDocument()->rootFrame()->childFrames())
+            if (auto *t = qobject_cast<QTextTable *>(f))
+                found.push_back(t);
+        return found;
+    };
+    const auto firstCells = [&](Document &d) { // (0,0) and (0,1) of the fixture's table
+        QTextTable *t = tables(d).at(0);
+        QTextCursor c = t->cellAt(0, 0).firstCursorPosition();
+        c.setPosition(t->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return c;
+    };
+    const auto firstPara = [](Document &d) {
+        return d.styles().paraStyle(
+            d.textDocument()->firstBlock().blockFormat().intProperty(richtext::kParaStyleNo));
+    };
+    const auto breaks = [](Document &d) {
+        QStringList before;
+        for (QTextBlock b = d.textDocument()->begin(); b.isValid(); b = b.next())
+            if (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                before << b.text();
+        return before;
+    };
+    struct Case
+    {
+        QStringList commands;
+        std::function<QTextCursor(Document &)> where;
+        std::function<void(Document &, gui::RichTextEditor &)> check;
+        bool dialog = false; // the command asks first; its defaults are taken
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Полужирный")},
+         at(QStringLiteral("два")),
+         [](Document &d, gui::RichTextEditor &) {
+             const QTextCursor hit = d.textDocument()->find(QStringLiteral("два"));
+             QTextCursor inside(hit);
+             inside.setPosition(hit.selectionEnd());
+             const int style = Document::styleOf(inside.charFormat());
+             EXPECT_GT(style, 0) << "a numbered style of the sheet";
+             EXPECT_TRUE(d.styles().text[style].bold);
+             Document back;
+             ASSERT_TRUE(richtext::readRvf(richtext::writeRvf(d), back, nullptr));
+             EXPECT_TRUE(back.styles().text[style].bold);
+         }},
+        {{QStringLiteral("По центру")},
+         caretAt(QStringLiteral("два")),
+         [&](Document &d, gui::RichTextEditor &) {
+             EXPECT_EQ(firstPara(d).align, richtext::Align::Center);
+         }},
+        {{QStringLiteral("Двойной интервал"), QStringLiteral("Увеличить отступ")},
+         caretAt(QStringLiteral("два")),
+         [&](Document &d, gui::RichTextEditor &) {
+             EXPECT_EQ(firstPara(d).lineSpacing, 200);
+             EXPECT_GT(firstPara(d).leftIndent, 0);
+         }},
+        {{QStringLiteral("Нумерация")},
+         caretAt(QStringLiteral("два")),
+         [](Document &, gui::RichTextEditor &e) {
+             EXPECT_EQ(e.currentList(), richtext::ListKind::Number);
+         }},
+        {{QStringLiteral("Вставить разрыв страницы")},
+         caretAt(QStringLiteral("два")),
+         [&](Document &d, gui::RichTextEditor &) {
+             EXPECT_EQ(breaks(d), QStringList{QStringLiteral("два три")});
+         }},
+        {{QStringLiteral("Вставить разрыв страницы"), QStringLiteral("Удалить разрыв страницы")},
+         caretAt(QStringLiteral("два")),
+         [&](Document &d, gui::RichTextEditor &) { EXPECT_TRUE(breaks(d).isEmpty()); }},
+        {{QStringLiteral("Вставить таблицу...")},
+         caretAt(QStringLiteral("один")),
+         [&](Document &d, gui::RichTextEditor &) {
+             const auto found = tables(d);
+             ASSERT_EQ(found.size(), 2u);
+             EXPECT_EQ(
+                 std::count_if(found.begin(), found.end(),
+                               [](QTextTable *t) { return t->rows() == 3 && t->columns() == 2; }),
+                 1);
+         },
+         true},
+        {{QStringLiteral("Объединить ячейки")},
+         firstCells,
+         [&](Document &d, gui::RichTextEditor &) {
+             EXPECT_EQ(tables(d).at(0)->cellAt(0, 0).columnSpan(), 2);
+         }},
+        {{QStringLiteral("Вставить строку ниже"), QStringLiteral("Удалить столбцы")},
+         caretAt(QStringLiteral("б")),
+         [&](Document &d, gui::RichTextEditor &) {
+             EXPECT_EQ(tables(d).at(0)->rows(), 3);
+             EXPECT_EQ(tables(d).at(0)->columns(), 2);
+         }},
+    };
+    QPointer<TPrintForm> w = OpenDocumentWindow(host, {}, &dialogs);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.commands.join(QStringLiteral(", ")).toStdString());
+        w->editor().setDocument(fixture());
+        w->editor().setTextCursor(c.where(w->editor().document()));
+        QCoreApplication::processEvents();
+        if (c.dialog)
+            acceptNextDialog();
+        for (const QString &name : c.commands)
+            if (QAction *a = command(*w, name))
+                a->trigger();
+        c.check(w->editor().document(), w->editor());
+        EXPECT_TRUE(w->editor().isModified());
+    }
+    EXPECT_TRUE(host.messages.messages.empty());
+    w->editor().setModified(false);
+    w->close();
+}
+
+// The definition editor's template mode: the template opens as the current file, Save writes it
+// back without asking, and the window keeps the definition's columns.
+TEST_F(DocumentWindowTest, TemplateModeSavesTheTemplateItCameFrom)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Sablon")));
+    const QString file = path(QStringLiteral("Sablon/ved.rvf"));
+    ASSERT_TRUE(writeDoc(file, QStringLiteral("шаблон")));
+    std::vector<TInfoColumn> columns(5);
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i].Name = QStringLiteral("Графа %1").arg(i);
+
+    QPointer<TPrintForm> w = new TPrintForm(host, &dialogs);
+    w->logic().DocFileName = w->logic().SaveAsFileName = QStringLiteral("SABLON\\VED.RVF");
+    w->Execute(columns, 2);
+    ASSERT_EQ(w->logic().Columns.size(), 3u);
+    EXPECT_EQ(w->logic().Columns.back().Name, QStringLiteral("Графа 2"));
+    EXPECT_EQ(textOf(w->editor().document()), QStringLiteral("шаблон"));
+    EXPECT_EQ(w->logic().CurFileName, file);
+
+    w->editor().insertText(QStringLiteral("новый "));
+    EXPECT_TRUE(w->saveDocument());
+    EXPECT_EQ(dialogs.saveAsked, 0);
+    EXPECT_EQ(fileText(file), QStringLiteral("новый шаблон"));
+    EXPECT_TRUE(w->close()) << "saved: no question";
+    EXPECT_TRUE(host.messages.messages.empty());
+}
+
+// Two document windows of one caller both give their text back to it; the last closed wins.
+TEST_F(DocumentWindowTest, TwoWindowsOfOneCallerBothGiveBackTheLastClosedWinning)
+{
+    ASSERT_TRUE(writeDoc(path(QStringLiteral("TXT/field1.rvf")), QStringLiteral("поле")));
+    auto *caller = new CallerWindow;
+    caller->showInHost(host);
+    gui::DocumentWindowRequest request;
+    request.callerName = caller->objectName().toUpper(); // names compare without case
+    request.callerEditor = caller->editor;
+    request.loadFile = request.saveFile = QStringLiteral("TXT\\field1.rvf");
+    QPointer<TPrintForm> first = OpenDocumentWindow(host, request, &dialogs);
+    QPointer<TPrintForm> second = OpenDocumentWindow(host, request, &dialogs);
+    first->editor().insertText(QStringLiteral("первое "));
+    second->editor().insertText(QStringLiteral("второе "));
+
+    host.messages.scriptAnswer(DialogResult::Yes);
+    EXPECT_TRUE(second->close());
+    EXPECT_EQ(textOf(caller->editor->document()), QStringLiteral("второе поле"));
+    host.messages.scriptAnswer(DialogResult::Yes);
+    EXPECT_TRUE(first->close());
+    EXPECT_EQ(textOf(caller->editor->document()), QStringLiteral("первое поле"));
+    EXPECT_EQ(fileText(path(QStringLiteral("TXT/field1.rvf"))), QStringLiteral("первое поле"));
+    delete caller;
 }
 
 // The preview: the zoom box, zoom steps at the limits, paging buttons, and "Печать" through the
