@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -126,6 +127,11 @@ void TFormListOffOt::buildToolbar()
                  &TFormListOffOt::moveUpClicked);
     down_ = action("SbDown", QStringLiteral("Переместить вниз"), QStyle::SP_ArrowDown,
                    &TFormListOffOt::moveDownClicked);
+    // The moves show their arrows only, their captions as hints: so the whole bar fits the
+    // window's usual width.
+    for (QAction *move : {up_, down_})
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(move)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addSeparator();
     mainMenuOnly_ = new QCheckBox(QStringLiteral("Только головное меню"));
     mainMenuOnly_->setObjectName(QStringLiteral("CheckMainMenu"));

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace reports {
 
@@ -37,6 +40,18 @@ ListToolDialog::ListToolDialog(TFormListOffOt &list, const QString &formId, cons
     setObjectName(formId);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
+}
+
+void ListToolDialog::showOverList()
+{
+    // Over the list's grid, a little in from its left edge, so the rows stay in sight.
+    adjustSize();
+    if (list_) {
+        const QWidget *grid = list_->grid();
+        move(grid->mapToGlobal(QPoint(std::max(0, (grid->width() - width()) / 2), 24)));
+    }
+    show();
+    activateWindow();
 }
 
 void ListToolDialog::addButtons(QBoxLayout *layout)
@@ -84,8 +99,7 @@ void ListToolDialog::keyPressEvent(QKeyEvent *event)
 TFormOtNew *TFormOtNew::Execute(TFormListOffOt &list)
 {
     auto *d = new TFormOtNew(list);
-    d->show();
-    d->activateWindow();
+    d->showOverList();
     d->what_->setFocus();
     return d;
 }
@@ -194,8 +208,7 @@ TFormOtEditGroup *TFormOtEditGroup::Execute(TFormListOffOt &list)
     if (!row || !IsGroupRow(*row))
         return nullptr;
     auto *d = new TFormOtEditGroup(list, *row);
-    d->show();
-    d->activateWindow();
+    d->showOverList();
     d->name_->setFocus();
     return d;
 }

@@ -32,6 +32,8 @@ public:
     QPushButton *cancelButton() const { return cancel_; }
 
 protected:
+    // Shows the dialog over the list's grid and makes it active.
+    void showOverList();
     // The buttons under the dialog's own rows.
     void addButtons(QBoxLayout *layout);
     // A message is shown above the dialog: it takes the focus, and the dialog stays.

@@ -2,6 +2,7 @@
 // list of the demonstration base's employees with their pay over several sheets, in the window,
 // then in the preview at the page width and at 50 %. Each stays on screen for a few seconds
 // (for a screenshot tool) and is also written to <folder>/<name>.png.
+#include "../screenshot_pause.h"
 #include "fake_window_host.h"
 
 #include "demo_staff.h"
@@ -28,24 +29,8 @@
 
 #include <filesystem>
 
-namespace {
-
-void wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-void keep(QWidget *w, const QString &folder, const QString &name)
-{
-    wait(1500);
-    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    wait(2500);
-}
-
-} // namespace
+using reportstest::keep;
+using reportstest::wait;
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 // new rows, copies with their own memos, the refusals of Delete, moves, and what two
 // workstations or a table that cannot be written do to them.
 #include "../base_fixture.h"
+#include "list_fixture.h"
 
 #include "reports/definitions/definition_record.h"
 #include "reports/definitions/text_formats.h"
@@ -23,20 +24,7 @@ using common::MessageKind;
 
 namespace {
 
-// A row to put into the fixture's MASSOT.
-ReportDefinition row(const char *family, const char *kind, qint64 number, qint64 npp,
-                     const QString &name, int group = 0)
-{
-    ReportDefinition d;
-    d.ID = QString::fromLatin1(family);
-    d.ID_OT = QString::fromLatin1(kind);
-    d.NO_OT = number;
-    d.NPP = npp;
-    d.NAMEOT = name;
-    d.ID_GR = group;
-    d.MAIN_MENU = true;
-    return d;
-}
+using reportstest::massotRow;
 
 class DefinitionListTest : public reportstest::ReportsBaseTest
 {
@@ -51,14 +39,14 @@ protected:
     // top-level reports, a separator, and an algorithm that no report list shows.
     void addReports()
     {
-        add(row("OT", "SR", 1, 1, QStringLiteral("Список")));
-        add(row("OT", "GRU", 10, 2, QStringLiteral("Кадры")));
-        add(row("OT", "SPI", 3, 3, QStringLiteral("Штат"), 10));
-        add(row("OT", "SR", 4, 4, QStringLiteral("Стаж"), 10));
-        add(row("OT", "DOC", 5, 5, QStringLiteral("-")));
-        add(row("OT", "SUM", 6, 6, QStringLiteral("Свод")));
-        add(row("OT", "GRU", 11, 7, QStringLiteral("Пустая")));
-        add(row("RAS", "SR", 40, 1, QStringLiteral("Аванс")));
+        add(massotRow("OT", "SR", 1, 1, QStringLiteral("Список")));
+        add(massotRow("OT", "GRU", 10, 2, QStringLiteral("Кадры")));
+        add(massotRow("OT", "SPI", 3, 3, QStringLiteral("Штат"), 10));
+        add(massotRow("OT", "SR", 4, 4, QStringLiteral("Стаж"), 10));
+        add(massotRow("OT", "DOC", 5, 5, QStringLiteral("-")));
+        add(massotRow("OT", "SUM", 6, 6, QStringLiteral("Свод")));
+        add(massotRow("OT", "GRU", 11, 7, QStringLiteral("Пустая")));
+        add(massotRow("RAS", "SR", 40, 1, QStringLiteral("Аванс")));
     }
     std::unique_ptr<DefinitionList> open(const char *kind)
     {
@@ -75,12 +63,9 @@ protected:
     }
     static void select(DefinitionList &list, const QString &name)
     {
-        for (size_t i = 0; i < list.rows().size(); ++i)
-            if (list.rows()[i].NAMEOT == name) {
-                list.setCurrent(int(i));
-                return;
-            }
-        FAIL() << "no row " << name.toStdString();
+        const int i = reportstest::rowNamed(list, name);
+        ASSERT_GE(i, 0) << "no row " << name.toStdString();
+        list.setCurrent(i);
     }
     ReportDefinition load(int recNo)
     {
@@ -258,7 +243,7 @@ TEST_F(DefinitionListTest, NewRowsAreNumberedAfterTheLargestOfTheirFamily)
     EXPECT_EQ(open("ras")->nextNumber(), 41);
 
     // Numbers beyond five digits are refused: nothing is written.
-    add(row("OT", "SR", kLargestDefinitionNumber, 9, QStringLiteral("Последний")));
+    add(massotRow("OT", "SR", kLargestDefinitionNumber, 9, QStringLiteral("Последний")));
     reports->Refresh();
     const size_t before = reports->rows().size();
     NewRowForm form(*reports);
@@ -343,7 +328,7 @@ TEST_F(DefinitionListTest, NewRowsTakeTheDialogsDefaults)
 
 TEST_F(DefinitionListTest, NewOnAnEmptyReportListMakesAReport)
 {
-    add(row("RAS", "SR", 5, 1, QStringLiteral("Аванс")));
+    add(massotRow("RAS", "SR", 5, 1, QStringLiteral("Аванс")));
     auto reports = open("ot");
     ASSERT_TRUE(reports->rows().empty());
     NewRowForm form(*reports);
@@ -380,7 +365,7 @@ TEST_F(DefinitionListTest, TheGroupForNewRowsIsSetByTheLastEnter)
 
 TEST_F(DefinitionListTest, ACopyHasItsOwnMemosANewNumberAndNoSystemIdentifier)
 {
-    ReportDefinition source = row("RAS", "SR", 1, 1, QStringLiteral("Основной расчет"));
+    ReportDefinition source = massotRow("RAS", "SR", 1, 1, QStringLiteral("Основной расчет"));
     source.ID_SYSTEM = QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ");
     source.FORMULA = QStringLiteral("x = 1\r\ny = 2");
     source.BEFOR = QStringLiteral("z = 3");
@@ -434,7 +419,7 @@ TEST_F(DefinitionListTest, ACopyHasItsOwnMemosANewNumberAndNoSystemIdentifier)
 
 TEST_F(DefinitionListTest, NewWithTheCopyBoxCopiesTheCurrentRow)
 {
-    ReportDefinition source = row("OT", "SUM", 3, 1, QStringLiteral("Свод"));
+    ReportDefinition source = massotRow("OT", "SUM", 3, 1, QStringLiteral("Свод"));
     source.REC = QStringLiteral("Name=\"A\", Type=\"N\", Len=\"5\";");
     source.BEFOR = QStringLiteral("a = 1");
     source.SIZE = 11;
@@ -460,11 +445,11 @@ TEST_F(DefinitionListTest, NewWithTheCopyBoxCopiesTheCurrentRow)
 TEST_F(DefinitionListTest, DeleteRefusesSystemRowsAndGroupsWithMembers)
 {
     addReports();
-    ReportDefinition closing = row("RAS", "SR", 41, 2, QStringLiteral("Завершение"));
+    ReportDefinition closing = massotRow("RAS", "SR", 41, 2, QStringLiteral("Завершение"));
     closing.ID_SYSTEM = QStringLiteral("завершитьмесяц");
     add(closing);
-    add(row("RAS", "GRU", 50, 3, QStringLiteral("Группа А")));
-    add(row("RAS", "SR", 51, 4, QStringLiteral("В группе"), 50));
+    add(massotRow("RAS", "GRU", 50, 3, QStringLiteral("Группа А")));
+    add(massotRow("RAS", "SR", 51, 4, QStringLiteral("В группе"), 50));
 
     struct Case
     {
@@ -569,7 +554,7 @@ TEST_F(DefinitionListTest, TwoWorkstationsPressingNewGetDifferentNumbers)
 
 TEST_F(DefinitionListTest, ATableThatCannotBeWrittenGetsAMessageAndNoRow)
 {
-    add(row("OT", "SR", 1, 1, QStringLiteral("Список")));
+    add(massotRow("OT", "SR", 1, 1, QStringLiteral("Список")));
     fs::permissions(file("DBF/MASSOT.dbf"),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);

@@ -2,6 +2,7 @@
 // buttons on each kind of row, the caption inside a group, the keys, the "Новый" and "Группа"
 // dialogs, picker mode, and activation.
 #include "../base_fixture.h"
+#include "list_fixture.h"
 
 #include "reports/definitions/definition_record.h"
 #include "reports/list/definition_editor_hook.h"
@@ -29,20 +30,7 @@ using common::MessageKind;
 
 namespace {
 
-ReportDefinition row(const char *family, const char *kind, qint64 number, qint64 npp,
-                     const QString &name, int group = 0, const QString &systemId = {})
-{
-    ReportDefinition d;
-    d.ID = QString::fromLatin1(family);
-    d.ID_OT = QString::fromLatin1(kind);
-    d.NO_OT = number;
-    d.NPP = npp;
-    d.NAMEOT = name;
-    d.ID_GR = group;
-    d.MAIN_MENU = true;
-    d.ID_SYSTEM = systemId;
-    return d;
-}
+using reportstest::massotRow;
 
 // A window of another subsystem with an edit box that a picker fills.
 class CallerWindow : public gui::ChildWindow
@@ -68,11 +56,11 @@ protected:
         ReportsBaseTest::SetUp();
         host.dm = &dm;
         for (const ReportDefinition &d :
-             {row("OT", "SR", 1, 1, QStringLiteral("Список")),
-              row("OT", "GRU", 10, 2, QStringLiteral("Кадры")),
-              row("OT", "SR", 3, 3, QStringLiteral("Стаж"), 10),
-              row("OT", "DOC", 4, 4, QStringLiteral("-")),
-              row("RAS", "SR", 1, 1, QStringLiteral("Аванс"), 0, QStringLiteral("АВАНС"))})
+             {massotRow("OT", "SR", 1, 1, QStringLiteral("Список")),
+              massotRow("OT", "GRU", 10, 2, QStringLiteral("Кадры")),
+              massotRow("OT", "SR", 3, 3, QStringLiteral("Стаж"), 10),
+              massotRow("OT", "DOC", 4, 4, QStringLiteral("-")),
+              massotRow("RAS", "SR", 1, 1, QStringLiteral("Аванс"), 0, QStringLiteral("АВАНС"))})
             ASSERT_GT(AppendDefinition(dm, d), 0);
     }
     void TearDown() override
@@ -90,13 +78,9 @@ protected:
     }
     static void select(TFormListOffOt &w, const QString &name)
     {
-        const auto &rows = w.list().rows();
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].NAMEOT == name) {
-                w.grid()->setCurrentIndex(w.grid()->model()->index(int(i), 2));
-                return;
-            }
-        FAIL() << "no row " << name.toStdString();
+        const int i = reportstest::rowNamed(w.list(), name);
+        ASSERT_GE(i, 0) << "no row " << name.toStdString();
+        w.grid()->setCurrentIndex(w.grid()->model()->index(i, 2));
     }
     static std::vector<bool> buttons(const TFormListOffOt &w)
     {
@@ -296,7 +280,7 @@ TEST_F(DefinitionListWindowTest, ActivationReadsTheRowsAgainAndSelectsTheRowOpen
     const int opened = w->list().currentRow()->recNo;
     w->openClicked();
     // Meanwhile another window adds a row; the list sees it when it is active again.
-    ASSERT_GT(AppendDefinition(dm, row("OT", "SUM", 7, 0, QStringLiteral("Новый свод"))), 0);
+    ASSERT_GT(AppendDefinition(dm, massotRow("OT", "SUM", 7, 0, QStringLiteral("Новый свод"))), 0);
     select(*w, QStringLiteral("-"));
     w->activated();
     EXPECT_EQ(w->grid()->model()->rowCount(), 4);

@@ -4,6 +4,7 @@
 #include "base_source.h"
 #include "base_writer.h"
 #include "demo_source.h"
+#include "list_fixture.h"
 
 #include "reports/definitions/definition_record.h"
 #include "reports/list/definition_list.h"
@@ -41,14 +42,11 @@ protected:
         dm.CloseAllFiles();
         fs::remove_all(folder);
     }
-    void select(DefinitionList &list, const QString &name)
+    static void select(DefinitionList &list, const QString &name)
     {
-        for (size_t i = 0; i < list.rows().size(); ++i)
-            if (list.rows()[i].NAMEOT == name) {
-                list.setCurrent(int(i));
-                return;
-            }
-        FAIL() << "no row " << name.toStdString();
+        const int i = reportstest::rowNamed(list, name);
+        ASSERT_GE(i, 0) << "no row " << name.toStdString();
+        list.setCurrent(i);
     }
     // Every row of MASSOT as its bytes, by record number.
     std::map<uint32_t, std::string> rawRows()

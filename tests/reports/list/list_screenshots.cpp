@@ -2,11 +2,13 @@
 // demonstration base with a few reports added, the report list inside a group, the "Новый"
 // dialog over it, the "Группа" dialog, and the algorithm list. Each stays on screen for a few
 // seconds (for a screenshot tool) and is also written to <folder>/<name>.png.
+#include "../screenshot_pause.h"
 #include "fake_window_host.h"
 
 #include "base_source.h"
 #include "base_writer.h"
 #include "demo_source.h"
+#include "list_fixture.h"
 
 #include "data/data_module.h"
 #include "reports/definitions/definition_record.h"
@@ -22,22 +24,9 @@
 
 #include <filesystem>
 
+using reportstest::keep;
+
 namespace {
-
-void wait(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-void keep(QWidget *w, const QString &folder, const QString &name)
-{
-    wait(1500);
-    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    wait(2500);
-}
 
 reports::ReportDefinition report(const char *kind, qint64 number, const QString &name,
                                  int group = 0, bool menu = true)
@@ -55,10 +44,7 @@ reports::ReportDefinition report(const char *kind, qint64 number, const QString 
 
 void select(reports::TFormListOffOt &w, const QString &name)
 {
-    const auto &rows = w.list().rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].NAMEOT == name)
-            w.grid()->setCurrentIndex(w.grid()->model()->index(int(i), 2));
+    w.grid()->setCurrentIndex(w.grid()->model()->index(reportstest::rowNamed(w.list(), name), 2));
 }
 
 } // namespace
