@@ -175,9 +175,11 @@ bool TFormOtNew::checkName()
 
 bool TFormOtNew::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving the name empty is told at once, unless the user is going to "Отменить".
+    // Leaving the name empty is told at once, unless the user is going to "Отменить" (or to
+    // "Продолжить", which tells it itself).
     if (watched == name_ && event->type() == QEvent::FocusOut && isVisible() &&
-        QApplication::focusWidget() != cancelButton() && QApplication::focusWidget() &&
+        QApplication::focusWidget() != cancelButton() &&
+        QApplication::focusWidget() != continueButton() && QApplication::focusWidget() &&
         QApplication::focusWidget()->window() == this)
         checkName();
     return ListToolDialog::eventFilter(watched, event);

@@ -233,6 +233,23 @@ TEST_F(DefinitionListTest, ShowsTheRowsOfItsKindLevelAndMenuChoice)
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(DefinitionListTest, AStoredBackRowIsShownInEveryGroupInsteadOfTheListsOwn)
+{
+    addReports();
+    const int back = add(massotRow("OT", "III", 0, 0, QStringLiteral("Назад")));
+    auto reports = open("ot");
+    EXPECT_EQ(reportstest::rowNamed(*reports, QStringLiteral("Назад")), -1); // not at the top
+    for (const char *group : {"Кадры", "Пустая"}) {
+        SCOPED_TRACE(group);
+        select(*reports, QString::fromUtf8(group));
+        ASSERT_EQ(reports->Enter(), DefinitionList::EnterOutcome::EnteredGroup);
+        ASSERT_FALSE(reports->rows().empty());
+        EXPECT_EQ(reports->rows()[0].recNo, back);
+        EXPECT_EQ(std::count_if(reports->rows().begin(), reports->rows().end(), IsBackRow), 1);
+        EXPECT_EQ(reports->Enter(), DefinitionList::EnterOutcome::LeftGroup);
+    }
+}
+
 TEST_F(DefinitionListTest, NewRowsAreNumberedAfterTheLargestOfTheirFamily)
 {
     auto reports = open("ot");
@@ -450,6 +467,9 @@ TEST_F(DefinitionListTest, DeleteRefusesSystemRowsAndGroupsWithMembers)
     add(closing);
     add(massotRow("RAS", "GRU", 50, 3, QStringLiteral("Группа А")));
     add(massotRow("RAS", "SR", 51, 4, QStringLiteral("В группе"), 50));
+    // A back row stored in the table, as older bases have it: shown in every group, it makes
+    // no group a member of anything.
+    add(massotRow("OT", "III", 0, 0, QStringLiteral("Назад")));
 
     struct Case
     {
