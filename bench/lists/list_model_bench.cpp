@@ -12,9 +12,12 @@
 //             read again;
 //   refresh after append
 //             a second process (a child of this one) appended a row: the rows collected again
-//             and the first screen read.
+//             and the first screen read;
+//   window    the whole list window opened offscreen up to its first screen painted: model,
+//             grid, toolbar, titles and colours.
 // Targets (Release build, warm page cache): open under 0.2 s, a page under 20 ms, the filter
-// under 1 s, an unchanged refresh under 1 ms.
+// under 1 s, an unchanged refresh under 1 ms; the window under 0.25 s over (a) and under 0.3 s
+// over (b).
 //
 //   list_model_bench [--base DIR] [benchmark options]
 //     --base DIR   keep the generated base in DIR and use it again when it is there (its
@@ -23,6 +26,9 @@
 #include "synthetic_base.h"
 
 #include "lists/model/list_model.h"
+#include "lists/window/list_window.h"
+
+#include "fake_window_host.h"
 
 #include "data/data_module.h"
 #include "data/index_tags.h"
@@ -31,7 +37,7 @@
 #include "xbase/environment.h"
 #include "xbase/table.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -236,6 +242,25 @@ void openToFirstScreen(benchmark::State &state, lists::ListRequest request)
     state.counters["rows"] = rows;
 }
 
+// The list window as the menu opens it, painted once.
+void windowToFirstScreen(benchmark::State &state, lists::ListRequest request)
+{
+    gui::FakeWindowHost host;
+    host.dm = &session->dm;
+    int rows = 0;
+    for (auto _ : state) {
+        lists::ListWindow::Arguments a;
+        a.kind = request.kind;
+        lists::ListWindow *w = lists::ListWindow::Execute(host, a);
+        if (!w)
+            throw std::runtime_error("the list window does not open");
+        benchmark::DoNotOptimize(w->grab());
+        rows = w->model().RowCount();
+        delete w;
+    }
+    state.counters["rows"] = rows;
+}
+
 void scrollPage(benchmark::State &state, lists::ListRequest request)
 {
     auto m = openModel(request);
@@ -302,6 +327,12 @@ void registerAll()
     RegisterBenchmark("open to first screen/ZAR 1000000", openToFirstScreen, kPayMonthList)
         ->Unit(ms)
         ->UseRealTime();
+    RegisterBenchmark("window to first screen/SR 10000", windowToFirstScreen, kEmployeesList)
+        ->Unit(ms)
+        ->UseRealTime();
+    RegisterBenchmark("window to first screen/ZAR 1000000", windowToFirstScreen, kPayMonthList)
+        ->Unit(ms)
+        ->UseRealTime();
     RegisterBenchmark("scroll a page/SR 10000", scrollPage, kEmployeesList)
         ->Unit(ms)
         ->UseRealTime();
@@ -337,7 +368,7 @@ int main(int argc, char **argv)
     int n = int(args.size());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(n, args.data());
+    QApplication app(n, args.data());
     benchmark::Initialize(&n, args.data());
     try {
         basePath = prepareBase(kept);

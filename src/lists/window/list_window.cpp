@@ -104,13 +104,19 @@ void ListWindow::OpenList()
     data::TDMform &dm = *host_.dataModule();
     QString caption = openKind_;
     if (IsListKind(openKind_)) {
-        if (!model_->isOpen()) {
-            ListRequest request{openKind_, listKey_, statementRecNo_, host_.GroupView()};
-            if (!model_->open(request))
-                return;
-        } else {
-            model_->reopen();
-        }
+        // The grid lets go of the rows while they are collected and its look is set: a million
+        // rows would otherwise each be resized to the new row height.
+        grid_->setModel(nullptr);
+        const bool opened =
+            model_->isOpen()
+                ? model_->reopen()
+                : model_->open({openKind_, listKey_, statementRecNo_, host_.GroupView()});
+        if (!model_->isOpen() && !opened)
+            return;
+        setGridLook();
+        grid_->setModel(model_.get());
+        connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &current) { gridRowChanged(current.row()); });
         const ListSource &source = model_->source();
         listKind_ = source.listKind;
         caption = ListCaption(dm, source);
@@ -172,7 +178,6 @@ void ListWindow::buildWidgets()
     titles_ = new TitleHeader(grid_);
     titles_->setMinimumSectionSize(8); // the code column is 20 pixels wide
     grid_->setHorizontalHeader(titles_);
-    grid_->setModel(model_.get());
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -186,8 +191,6 @@ void ListWindow::buildWidgets()
     connect(titles_, &QHeaderView::sectionClicked, this, &ListWindow::titleClicked);
     connect(grid_, &QTableView::doubleClicked, this, [this] { OpenOrChoose(); });
     connect(grid_, &QWidget::customContextMenuRequested, this, &ListWindow::contextMenu);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { gridRowChanged(current.row()); });
     connect(model_.get(), &ListModel::currentRowChanged, this, &ListWindow::currentMoved);
     connect(model_.get(), &ListModel::totalsChanged, this, &ListWindow::ShowTotals);
 
@@ -433,10 +436,9 @@ void ListWindow::SetupToolbar()
     UpdateButtons();
 }
 
-void ListWindow::buildColumns()
+// The base rule's font and background; the row height from the font, never from the contents.
+void ListWindow::setGridLook()
 {
-    const ListSource &source = model_->source();
-    // Row height from the font, never from the contents.
     const gui::CellLook &base = model_->painter().baseLook();
     grid_->setFont(base.font);
     QPalette palette = grid_->palette();
@@ -444,6 +446,11 @@ void ListWindow::buildColumns()
     palette.setColor(QPalette::Text, base.foreground);
     grid_->setPalette(palette);
     grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(base.font).height() + 4);
+}
+
+void ListWindow::buildColumns()
+{
+    const ListSource &source = model_->source();
     titles_->setSectionResizeMode(QHeaderView::Interactive);
     const auto &specs = model_->columnSpecs();
     for (int c = 0; c < int(specs.size()); ++c) {
@@ -481,7 +488,10 @@ void ListWindow::SetSearchKey(int key, int previousColumn, int newColumn)
         return;
     const bool toggleShown = groupButtonsShown();
     const bool groupView = !toggleShown || buttons_[QStringLiteral("SbOkFolder")]->isChecked();
-    model_->setOrder(SearchKeyTag(keys_[size_t(key)], toggleShown, groupView));
+    // The rows are collected again only when the order changes (at opening it does not).
+    const QString tag = SearchKeyTag(keys_[size_t(key)], toggleShown, groupView);
+    if (model_->order().compare(tag, Qt::CaseInsensitive) != 0)
+        model_->setOrder(tag);
     labelKey_->setText(keys_[size_t(key)].caption);
     titles_->setHighlighted(newColumn);
 }

@@ -103,6 +103,7 @@ private:
     void buildToolbar();
     void buildMenus();
     void SetupToolbar();
+    void setGridLook();
     void buildColumns();
     void SetSearchKey(int key, int previousColumn, int newColumn);
     void ShowTotals();

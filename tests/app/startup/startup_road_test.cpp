@@ -1,9 +1,15 @@
 // The start-up road without a screen: the chooser, splash and login answered by the test.
 #include "road_fixture.h"
 
+#include "../test_app.h"
+#include "app/login/operator_services.h"
 #include "app/startup/startup_road.h"
 #include "common/dates.h"
 #include "data/numbering.h"
+#include "gui/child_window.h"
+#include "lists/window/list_services.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <QFile>
 
@@ -62,6 +68,11 @@ protected:
         ui.maximize = [this] { steps.push_back("maximize"); };
         ui.relayoutPanel = [this] { steps.push_back("relayout"); };
         ui.openGuide = [this] { steps.push_back("guide"); };
+        if (openEmployeeList)
+            ui.openEmployeeList = [this] {
+                steps.push_back("list");
+                openEmployeeList();
+            };
         ui.placement = [] { return QStringLiteral("0,0,0,0"); };
         ui.playSound = [this](const QString &file) { sounds.push_back(file); };
         ui.askExit = [this] {
@@ -123,6 +134,7 @@ protected:
     QString compileError;
     QString caption;
     QString enteredFolder;
+    std::function<void()> openEmployeeList;
     std::unique_ptr<app::StartupRoad> road;
 };
 
@@ -338,6 +350,34 @@ TEST_F(RoadTest, GuideOpensLastWhenTheSettingsAskForIt)
     chooserAnswer = rootWithSlash();
     ASSERT_EQ(runRoad(), Outcome::Started);
     EXPECT_EQ(steps.back(), "guide");
+}
+
+TEST_F(RoadTest, EmployeeListIsOpenAndActiveAfterTheRoadAndTheGuideComesAfterIt)
+{
+    ASSERT_TRUE(data::InstallEmptyBase(root(), emptyBase()).ok);
+    setSetting("START1", "T");
+    dm.CloseTable(dm.TableSet);
+    chooserAnswer = rootWithSlash();
+    // The program's own step: the toolbar button's command, with the lists provided.
+    std::unique_ptr<app::MainWindow> main = shownMainWindow();
+    main->operatorServices().setDataModule(&dm);
+    main->operatorServices().setMessenger(&messenger);
+    main->services().provide(lists::ListWindowHandlers(*main));
+    openEmployeeList = [&main] { main->runCommand(QStringLiteral("SprRabExecute")); };
+    ASSERT_EQ(runRoad(), Outcome::Started);
+    const std::vector<std::string> tail(steps.end() - 3, steps.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"list", "relayout", "guide"}));
+    const QList<gui::ChildWindow *> open = main->childWindows();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->listKind(), "SR");
+    EXPECT_EQ(open[0]->windowTitle(), "Список сотрудников");
+    ASSERT_TRUE(main->mdiArea()->activeSubWindow());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), open[0]);
+    // The step again (the road entered once more): the open list comes forward, no second one.
+    main->runCommand(QStringLiteral("SprRabExecute"));
+    EXPECT_EQ(main->childWindows().size(), 1);
+    for (const auto &m : messenger.messages)
+        ADD_FAILURE() << m.text.toStdString();
 }
 
 TEST_F(RoadTest, ClosingWritesPlacementAndLastPositionWithoutTheExitWindow)
