@@ -4,6 +4,7 @@
 //   append PATH FIELD=VALUE|FIELD=VALUE...   answers "ok <record number>"
 //   delete PATH RECNO
 //   lock PATH RECNO                          holds the record lock
+//   lockfile PATH                            holds the file lock (nobody else writes)
 #include "xbase/environment.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -49,6 +50,8 @@ std::string run(const std::string &line)
         t.post();
         return "ok " + std::to_string(t.recno());
     }
+    if (cmd == "lockfile")
+        return t.lockFile() ? "ok" : "error locked";
     uint32_t recno = 0;
     in >> recno;
     if (cmd == "delete") {

@@ -7,6 +7,7 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
+#include "data/list_filters.h"
 #include "gui/picker_caller.h"
 #include "gui/services.h"
 #include "gui/window_host.h"
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lists {
 
@@ -221,8 +224,15 @@ void ListWindow::buildWidgets()
     row->addWidget(labelSum_);
     row->addStretch();
     layout->addWidget(status);
+}
 
-    resize(900, 520);
+// Wide enough for the layout's columns, within reason; the frame keeps it inside the area.
+QSize ListWindow::sizeHint() const
+{
+    int width = 40;
+    for (int c = 0; grid_->model() && c < grid_->model()->columnCount(); ++c)
+        width += grid_->columnWidth(c);
+    return {std::clamp(width, 560, 1200), 520};
 }
 
 QToolButton *ListWindow::addButton(const QString &name, const QString &text, const QIcon &icon)
@@ -281,6 +291,7 @@ void ListWindow::buildToolbar()
     editFind_->setEnabled(false); // the find panel comes with the search of the list
     findRow->addWidget(labelKey_);
     findRow->addWidget(editFind_);
+    find->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     toolbarWidgets_[find->objectName()] = find;
     toolbar_->addWidget(find);
 
@@ -398,8 +409,11 @@ void ListWindow::SetupToolbar()
     in.picker = isPicker();
     in.statement = source.statement;
     in.employeeKey = !source.employeeKey.isEmpty();
-    // The stored filters come with the filter menu of the list: until then the button hides.
-    in.storedFilters = false;
+    // The timesheet offers the employees' filters.
+    in.storedFilters =
+        !data::AddFilter(*host_.dataModule(),
+                         listKind_ == QLatin1String("TAB") ? QStringLiteral("SR") : listKind_)
+             .isEmpty();
     const ToolbarPlan plan = PlanToolbar(in);
     for (const auto &[name, b] : buttons_) {
         const bool shown = plan.shows(name);
@@ -673,7 +687,7 @@ void ListWindow::UpdateButtons()
                                                    entryAvailable(ListCommand::Copy));
     buttons_[QStringLiteral("SbSelect")]->setEnabled(rows);
     buttons_[QStringLiteral("SbFind")]->setEnabled(rows && opened_);
-    buttons_[QStringLiteral("SbListVop")]->setEnabled(rows && services.available(Entry::OpenList));
+    buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
     if (QMenu *orders = menus_[QStringLiteral("RxMenuKadrIns")])
         for (QAction *a : orders->actions())
             if (!a->isSeparator())

@@ -74,6 +74,7 @@ public:
     int ActiveKey() const { return activeKey_; }
     const std::vector<SearchKey> &searchKeys() const { return keys_; }
     int highlightedTitle() const;
+    QSize sizeHint() const override;
 
     // ---- what the window does ----
     // Opens (again, after the view settings) the list of the window's kind.

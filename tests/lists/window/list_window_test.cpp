@@ -12,6 +12,7 @@
 #include "gui/child_window.h"
 #include "gui/picker_caller.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,14 +86,16 @@ protected:
         a.callerName = caller.objectName();
         return ListWindow::Execute(host, a);
     }
-    // The toolbar buttons that show.
+    // The toolbar buttons the kind shows.
     static std::set<QString> shown(ListWindow &w)
     {
         std::set<QString> out;
         for (const char *n : {"SbNew", "SbCopy", "SbEdit", "SbListVop", "SbDelete", "SbFind",
                               "SbFiltr", "SBrasSR", "SbView", "SbDate", "SbInitTab", "SbSelect",
                               "SbNewFolder", "SbMoveFolder", "SbOkFolder"})
-            if (w.button(QString::fromLatin1(n))->isVisibleTo(&w))
+            // The toolbar's own action: a narrow window moves buttons into its overflow menu.
+            if (w.findChild<QAction *>(QString::fromLatin1(n) + QStringLiteral("Action"))
+                    ->isVisible())
                 out.insert(QString::fromLatin1(n));
         return out;
     }
@@ -465,6 +468,34 @@ TEST_F(ListWindowTest, KeyMenusAndTitlesSelectTheKeysTagAndHighlightItsTitle)
         EXPECT_EQ(sr->highlightedTitle(), 2);
         EXPECT_EQ(sr->model().RowCount(), 25);
         delete sr;
+    }
+}
+
+TEST_F(ListWindowTest, OperatorsCopyOfTheLayoutThatCannotBeWrittenStillOpensTheList)
+{
+    // Another workstation holds FORMS: the operator's own copy of the layout cannot be added.
+    Station other;
+    ASSERT_EQ(other.ask("lockfile " + table("FORMS")), "ok");
+    host.user.UserId = 5;
+    ListWindow *sr = open(QStringLiteral("SR"));
+    ASSERT_NE(sr, nullptr);
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    EXPECT_TRUE(messenger.messages[0].text.startsWith("Не могу записать в FORMS!!!"))
+        << messenger.messages[0].text.toStdString();
+    EXPECT_EQ(sr->model().columnCount(), 9) << "the common layout is shown";
+    EXPECT_EQ(sr->model().RowCount(), 25);
+}
+
+TEST_F(ListWindowTest, FilterButtonShowsOnlyForAKindWithAStoredFilter)
+{
+    append("SELECT",
+           {{{"ID", "VOP"}, {"NPP", "1"}, {"NAME", "Начисления"}, {"EVAL", "PVP"}, {"FFIL", "T"}}});
+    for (const char *kind : {"VOP", "ZAR"}) {
+        ListWindow *w = open(QString::fromLatin1(kind));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(shown(*w).count(QStringLiteral("SbFiltr")), kind == std::string("VOP") ? 1u : 0u)
+            << kind;
+        EXPECT_FALSE(w->button(QStringLiteral("SbFiltr"))->isEnabled()) << "built with the filters";
     }
 }
 
