@@ -16,16 +16,6 @@ QString str(qint64 n, int width)
     return common::PadLeft(QString::number(n), width);
 }
 
-bool isJournal(const QString &kind)
-{
-    if (!kind.startsWith(QLatin1String("JUR")) || kind.size() == 3)
-        return false;
-    for (int i = 3; i < kind.size(); ++i)
-        if (!kind[i].isDigit())
-            return false;
-    return true;
-}
-
 struct StatementRow
 {
     QString month, name;
@@ -66,6 +56,16 @@ std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString 
 }
 
 } // namespace
+
+bool IsJournalKind(const QString &kind)
+{
+    if (!kind.startsWith(QLatin1String("JUR")) || kind.size() == 3)
+        return false;
+    for (int i = 3; i < kind.size(); ++i)
+        if (!kind[i].isDigit())
+            return false;
+    return true;
+}
 
 std::optional<QString> ListSource::scopeLow() const
 {
@@ -151,7 +151,7 @@ ListSourceResult DescribeList(data::TDMform &dm, const ListRequest &request)
         } else {
             s.tag = QStringLiteral("KD1");
         }
-    } else if (isJournal(kind)) {
+    } else if (IsJournalKind(kind)) {
         s.table = kind;
         s.tag = QStringLiteral("JUR1");
     } else {

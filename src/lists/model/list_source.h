@@ -57,6 +57,9 @@ struct ListSourceResult
     QString error; // why not: a kind with no table here, or a statement that cannot be read
 };
 
+// Whether the kind is a user journal: "JUR" followed by its number.
+bool IsJournalKind(const QString &kind);
+
 // The source of a request. A statement's lines read the statement's VED row (by record number,
 // on a cursor of their own): of the pay month they are ZARVX rows on ZAR_5, of another month
 // ZARVED rows on ved1.

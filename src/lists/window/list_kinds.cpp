@@ -8,16 +8,6 @@ namespace lists {
 
 namespace {
 
-bool isJournal(const QString &kind)
-{
-    if (!kind.startsWith(QLatin1String("JUR")) || kind.size() == 3)
-        return false;
-    for (int i = 3; i < kind.size(); ++i)
-        if (!kind[i].isDigit())
-            return false;
-    return true;
-}
-
 bool is(const QString &kind, const char *name)
 {
     return kind == QLatin1String(name);
@@ -36,7 +26,7 @@ bool IsListKind(const QString &kind)
     for (const char *k : {"SR", "TAB", "PSR", "VOP", "ZAR", "ZARVED", "ARC", "VED", "KADRS"})
         if (is(kind, k))
             return true;
-    return isJournal(kind);
+    return IsJournalKind(kind);
 }
 
 QString PeriodCaption(const QString &title, const ListSource &source)
@@ -98,7 +88,7 @@ std::vector<SearchKey> InitSearchKeys(const ListSource &source)
     if (is(kind, "KADRS"))
         return {key("DATP", "KD1", "", "Дата"), key("NUMP", "KD4", "", "Номер"),
                 key("TN", "KD2", "", "Табельный"), key("FIO", "KD3", "", "ФИО")};
-    if (isJournal(kind))
+    if (IsJournalKind(kind))
         return {key("TN", "JUR1", "", "Табельный"), key("FIO", "JUR2", "", "ФИО")};
     return {};
 }
@@ -166,7 +156,7 @@ ToolbarPlan PlanToolbar(const ToolbarInput &in)
     } else if (is(kind, "ARC")) {
         show({"SbDate"}, true);
         show({"SbFiltr"}, false);
-    } else if (isJournal(kind)) {
+    } else if (IsJournalKind(kind)) {
         p.keyMenu = QStringLiteral("RxMenuJurKey");
         p.keyItems = {QStringLiteral("Табельный номер"), QStringLiteral("Фамилия")};
     } else if (is(kind, "KADRS")) {
