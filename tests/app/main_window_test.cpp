@@ -392,3 +392,38 @@ TEST_F(MainWindowTest, PanelSettingsShapeThePanel)
     EXPECT_EQ(main->windowPanel()->tabs()->shape(), QTabBar::RoundedWest);
     EXPECT_EQ(main->windowColor(), QColor(0, 0xFF, 0));
 }
+
+TEST_F(MainWindowTest, OperationsCloseTheOtherChildrenAndEnteringAgainClosesEveryOne)
+{
+    class Stubborn : public TestChild
+    {
+    public:
+        using TestChild::TestChild;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    TestChild *keep = open("FormReindex", "Восстановление индексных файлов ");
+    open("FormDoc", "Сотрудники");
+    EXPECT_TRUE(main->CloseChildWindows(keep));
+    flushDeletes();
+    EXPECT_EQ(main->childWindows(), QList<gui::ChildWindow *>{keep});
+
+    auto *stubborn = new Stubborn("FormSet", "Настройки");
+    stubborn->showInHost(*main);
+    EXPECT_FALSE(main->CloseChildWindows());
+    flushDeletes();
+    EXPECT_EQ(main->childWindows(), QList<gui::ChildWindow *>{stubborn});
+
+    // The base's files were replaced: no window may stay on them, whatever it asks.
+    int entered = 0;
+    main->setEnterBaseAgain([&] {
+        ++entered;
+        return true;
+    });
+    EXPECT_TRUE(main->EnterBaseAgain());
+    flushDeletes();
+    EXPECT_EQ(entered, 1);
+    EXPECT_TRUE(main->childWindows().isEmpty());
+    EXPECT_EQ(main->windowPanel()->count(), 0);
+}

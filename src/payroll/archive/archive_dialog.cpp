@@ -135,7 +135,11 @@ ArchiveDialog::ArchiveDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
     connect(f1, &QShortcut::activated, this, [this] { host_.ShowHelp(); });
 }
 
-ArchiveDialog::~ArchiveDialog() = default;
+ArchiveDialog::~ArchiveDialog()
+{
+    // The view outlives the document (its widget goes with the base class): it lets go first.
+    view_->setRichDocument(nullptr);
+}
 
 void ArchiveDialog::showEvent(QShowEvent *event)
 {

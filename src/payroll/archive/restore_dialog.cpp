@@ -106,7 +106,11 @@ RestoreDialog::RestoreDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
     CheckArchiveFile();
 }
 
-RestoreDialog::~RestoreDialog() = default;
+RestoreDialog::~RestoreDialog()
+{
+    // The view outlives the document (its widget goes with the base class): it lets go first.
+    view_->setRichDocument(nullptr);
+}
 
 void RestoreDialog::showEvent(QShowEvent *event)
 {

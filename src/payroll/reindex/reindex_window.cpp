@@ -95,7 +95,11 @@ ReindexWindow::ReindexWindow(gui::WindowHost &host)
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
 }
 
-ReindexWindow::~ReindexWindow() = default;
+ReindexWindow::~ReindexWindow()
+{
+    // The view outlives the document (its widget goes with the base class): it lets go first.
+    view_->setRichDocument(nullptr);
+}
 
 bool ReindexWindow::FillFileList()
 {
