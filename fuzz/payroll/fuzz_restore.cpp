@@ -93,6 +93,16 @@ std::map<QString, QByteArray> restoredEntries(const QString &zip)
     return out;
 }
 
+// A restored table may differ from the archive's in its header's date and record count: the
+// index rebuild of the replace opens it, and the engine counts the records a table's file holds
+// (rows appended by a station that died before it wrote the count are rows).
+bool sameFile(const QByteArray &restored, const QByteArray &archived, bool table)
+{
+    if (!table || restored.size() != archived.size() || restored.size() < 8)
+        return restored == archived;
+    return restored.first(1) == archived.first(1) && restored.sliced(8) == archived.sliced(8);
+}
+
 struct Scratch
 {
     fs::path root = scratchRoot();
@@ -179,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (const auto &[name, bytes] : restoredEntries(zip)) {
         const common::ResolvedPath r = common::ResolveStoredPath(folder, name);
-        if (!r.ok || QByteArray::fromStdString(readFile(r.path.toStdString())) != bytes)
+        if (!r.ok || !sameFile(QByteArray::fromStdString(readFile(r.path.toStdString())), bytes,
+                               name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)))
             fail("a restored file differs from the archive's: " + name.toStdString());
     }
     return 0;
