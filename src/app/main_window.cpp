@@ -220,10 +220,14 @@ gui::ChildWindow *MainWindow::activeChild() const
 void MainWindow::AddChild(gui::ChildWindow &child)
 {
     child.setObjectName(gui::ChildWindow::instanceName(childWindows(), child.formId()));
+    // The frame takes the size of its window's hint; a window that chose its own size keeps it.
+    const QSize chosen = child.testAttribute(Qt::WA_Resized) ? child.size() : QSize();
     QMdiSubWindow *sub = mdiArea_->addSubWindow(&child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(child.windowTitle());
     sub->show();
+    if (chosen.isValid())
+        sub->resize(sub->size() - child.size() + chosen.expandedTo(child.minimumSizeHint()));
     mdiArea_->setActiveSubWindow(sub);
     AddWindowTabs();
 }

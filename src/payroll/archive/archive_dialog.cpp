@@ -2,6 +2,7 @@
 
 #include "payroll/archive/archive_shape.h"
 #include "payroll/archive/archive_texts.h"
+#include "payroll/shared/status_panels.h"
 
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -100,13 +101,7 @@ ArchiveDialog::ArchiveDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
     lastMonth_->setObjectName(QStringLiteral("cb1"));
     create_->setObjectName(QStringLiteral("Button1"));
     close_->setObjectName(QStringLiteral("Button2"));
-    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar_->setSizeGripEnabled(false);
-    auto *first = new QLabel;
-    first->setFixedWidth(300);
-    statusBar_->addWidget(first);
-    status_->setMinimumWidth(50);
-    statusBar_->addWidget(status_, 1);
+    SetUpStatusPanels(*statusBar_, *status_, 300);
 
     auto *fields = new QGridLayout;
     auto *nameLabel = new QLabel(QStringLiteral("Имя архива"));

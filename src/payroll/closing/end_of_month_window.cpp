@@ -1,6 +1,7 @@
 #include "payroll/closing/end_of_month_window.h"
 
 #include "payroll/closing/closing_text.h"
+#include "payroll/shared/status_panels.h"
 
 #include "gui/gauge_loan.h"
 #include "gui/window_fit.h"
@@ -136,14 +137,7 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
     buttons->addWidget(esc_);
     buttons->addStretch();
 
-    auto *panel1 = new QLabel;
-    panel1->setFixedWidth(300);
-    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar_->addWidget(panel1);
-    statusBar_->addWidget(status_, 1);
-    status_->setObjectName(QStringLiteral("StatusPanel2"));
-    // A long line in the panel is cut, it never widens the window.
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    SetUpStatusPanels(*statusBar_, *status_, 300);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

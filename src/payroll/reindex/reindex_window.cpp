@@ -2,6 +2,7 @@
 
 #include "payroll/reindex/reindex_texts.h"
 #include "payroll/shared/service_texts.h"
+#include "payroll/shared/status_panels.h"
 
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -61,13 +62,7 @@ ReindexWindow::ReindexWindow(gui::WindowHost &host)
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     rebuild_->setObjectName(QStringLiteral("BitBtn1"));
     close_->setObjectName(QStringLiteral("BitBtn2"));
-    statusBar_->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar_->setSizeGripEnabled(false);
-    auto *first = new QLabel;
-    first->setFixedWidth(200);
-    statusBar_->addWidget(first);
-    status_->setMinimumWidth(50);
-    statusBar_->addWidget(status_, 1);
+    SetUpStatusPanels(*statusBar_, *status_, 200);
 
     auto *left = new QVBoxLayout;
     left->addWidget(all_);
