@@ -137,20 +137,5 @@ bool benchmark(int employees)
 
 int main(int argc, char **argv)
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {1000, 10000};
-    bool ok = true;
-    for (int n : sizes) {
-        try {
-            ok = benchmark(n) && ok;
-        } catch (const std::exception &e) {
-            std::printf("N=%d: %s\n", n, e.what());
-            ok = false;
-        }
-        std::fflush(stdout);
-    }
-    return ok ? 0 : 1;
+    return payrollbench::runForSizes(argc, argv, benchmark);
 }

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -205,6 +207,26 @@ bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem:
     };
     mkbase::writeBase(source, outDir, options);
     return data::WriteOwnIndexMarker(QString::fromStdString(outDir.string()));
+}
+
+int runForSizes(int argc, char **argv, const std::function<bool(int employees)> &benchmark)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 10000};
+    bool ok = true;
+    for (int n : sizes) {
+        try {
+            ok = benchmark(n) && ok;
+        } catch (const std::exception &e) {
+            std::printf("N=%d: %s\n", n, e.what());
+            ok = false;
+        }
+        std::fflush(stdout);
+    }
+    return ok ? 0 : 1;
 }
 
 } // namespace payrollbench

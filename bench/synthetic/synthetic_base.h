@@ -9,6 +9,7 @@
 #include "base_source.h"
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace payrollbench {
@@ -38,5 +39,10 @@ mkbase::BaseSource demoSource(const std::filesystem::path &baseRoot);
 // Writes the source with every table's index tags and the marker that the index files are the
 // program's own, so opening the base rebuilds nothing. False when the marker cannot be written.
 bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem::path &outDir);
+
+// The main of a benchmark over base sizes: runs `benchmark` for each size given on the command
+// line (1,000 and 10,000 employees when none is), an exception being that size's failure.
+// 0 when every size succeeded, else 1.
+int runForSizes(int argc, char **argv, const std::function<bool(int employees)> &benchmark);
 
 } // namespace payrollbench

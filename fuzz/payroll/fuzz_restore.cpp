@@ -138,6 +138,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The restore makes the base folder current; libFuzzer reads and writes its corpus by
+    // relative paths.
+    struct KeepFolder
+    {
+        fs::path folder = fs::current_path();
+        ~KeepFolder() { fs::current_path(folder); }
+    } keep;
     Scratch &s = scratch();
     fs::remove_all(s.base);
     fs::copy(s.pristine, s.base, fs::copy_options::recursive);
@@ -188,9 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     for (const auto &[name, bytes] : restoredEntries(zip)) {
+        // A name the base's paths read as another system's drive ("::x") is a plain file here.
         const common::ResolvedPath r = common::ResolveStoredPath(folder, name);
-        if (!r.ok || !sameFile(QByteArray::fromStdString(readFile(r.path.toStdString())), bytes,
-                               name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)))
+        const QString path = r.ok ? r.path : folder + QLatin1Char('/') + name;
+        if (!sameFile(QByteArray::fromStdString(readFile(path.toStdString())), bytes,
+                      name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)))
             fail("a restored file differs from the archive's: " + name.toStdString());
     }
     return 0;

@@ -9,7 +9,10 @@
 
 namespace gui {
 
-GaugeLoan::GaugeLoan(WindowHost &host, QStatusBar &into) : host_(host), into_(into) {}
+GaugeLoan::GaugeLoan(WindowHost &host, QStatusBar &into, QWidget *covers)
+    : host_(host), into_(into), covers_(covers)
+{
+}
 
 GaugeLoan::~GaugeLoan()
 {
@@ -21,7 +24,16 @@ void GaugeLoan::begin(const common::ProgressTexts &)
     gauge_ = host_.ProgressGauge();
     if (!gauge_)
         return;
-    into_.addPermanentWidget(gauge_);
+    minimum_ = gauge_->minimumSize();
+    maximum_ = gauge_->maximumSize();
+    if (covers_) {
+        // As wide as the panel it covers, as high as the bar less 2.
+        gauge_->setFixedSize(covers_->width(), qMax(1, into_.height() - 2));
+        covers_->hide();
+        into_.insertWidget(0, gauge_);
+    } else {
+        into_.addPermanentWidget(gauge_);
+    }
     gauge_->setRange(0, 100);
     gauge_->setValue(0);
     gauge_->show();
@@ -47,6 +59,10 @@ void GaugeLoan::end()
     if (!gauge_)
         return;
     into_.removeWidget(gauge_);
+    gauge_->setMinimumSize(minimum_);
+    gauge_->setMaximumSize(maximum_);
+    if (covers_)
+        covers_->show();
     gauge_ = nullptr;
     host_.giveBackProgressGauge();
 }

@@ -2,16 +2,20 @@
 // its own status bar while the run lasts, as a progress sink, and the gauge goes back to the
 // main window, hidden, when the loan ends (the loan's end, or its destruction with the window).
 // Keep the loan as a member of the window, so that it ends before the window's status bar goes.
+// Given the status bar's first panel, the gauge takes that panel's place and width while the
+// loan lasts, so the window does not widen; else it stands at the bar's right end.
 #pragma once
 
 #include "common/progress_sink.h"
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSize>
 
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QWidget;
 
 namespace gui {
 
@@ -20,7 +24,7 @@ class WindowHost;
 class GaugeLoan : public common::ProgressSink
 {
 public:
-    GaugeLoan(WindowHost &host, QStatusBar &into);
+    GaugeLoan(WindowHost &host, QStatusBar &into, QWidget *covers = nullptr);
     ~GaugeLoan() override;
     GaugeLoan(const GaugeLoan &) = delete;
     GaugeLoan &operator=(const GaugeLoan &) = delete;
@@ -40,7 +44,9 @@ public:
 private:
     WindowHost &host_;
     QStatusBar &into_;
+    QPointer<QWidget> covers_;
     QPointer<QProgressBar> gauge_;
+    QSize minimum_, maximum_; // the gauge's own, given back with it
     QDateTime started_;
 };
 

@@ -148,6 +148,33 @@ TEST(GaugeLoanTest, TheGaugeShowsInTheWindowForTheRunAndGoesBack)
     EXPECT_NE(gauge->parentWidget(), window.statusBar());
 }
 
+TEST(GaugeLoanTest, TheGaugeTakesThePlaceOfTheFirstPanelAndTheWindowKeepsItsWidth)
+{
+    FakeWindowHost host;
+    QMainWindow window;
+    QProgressBar *gauge = host.ProgressGauge();
+    gauge->setFixedSize(300, 18);
+    auto *first = new QLabel;
+    first->setFixedWidth(300);
+    window.statusBar()->addWidget(first);
+    window.statusBar()->addWidget(new QLabel(QStringLiteral("сообщение")), 1);
+    window.resize(482, 300);
+    window.show();
+    const int width = window.width();
+    {
+        GaugeLoan loan(host, *window.statusBar(), first);
+        loan.begin(QStringLiteral("Архивирование данных"), {});
+        QApplication::processEvents();
+        EXPECT_TRUE(first->isHidden());
+        EXPECT_EQ(gauge->width(), 300);
+        EXPECT_EQ(gauge->x(), first->x());
+        EXPECT_EQ(window.width(), width);
+    }
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_EQ(gauge->minimumSize(), QSize(300, 18));
+    EXPECT_EQ(gauge->maximumSize(), QSize(300, 18));
+}
+
 TEST(GaugeLoanTest, TimeEstimateFollowsTheGauge)
 {
     QProgressBar gauge;

@@ -101,7 +101,7 @@ ArchiveDialog::ArchiveDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
     lastMonth_->setObjectName(QStringLiteral("cb1"));
     create_->setObjectName(QStringLiteral("Button1"));
     close_->setObjectName(QStringLiteral("Button2"));
-    SetUpStatusPanels(*statusBar_, *status_, 300);
+    firstPanel_ = SetUpStatusPanels(*statusBar_, *status_, 300);
 
     auto *fields = new QGridLayout;
     auto *nameLabel = new QLabel(QStringLiteral("Имя архива"));
@@ -184,7 +184,7 @@ void ArchiveDialog::Button1Click()
     request.password = password_->text();
     request.withLastMonth = lastMonth_->isEnabled() && lastMonth_->isChecked();
     setBusy(true);
-    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_);
+    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_, firstPanel_);
     tablesClosed_ = true;
     const ArchiveOutcome outcome =
         archiver_.Make(request, gauge_.get(), [this](const QString &file) {

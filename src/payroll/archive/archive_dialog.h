@@ -94,6 +94,7 @@ private:
     QPushButton *create_;
     QPushButton *close_;
     QStatusBar *statusBar_;
+    QLabel *firstPanel_ = nullptr; // the lent gauge covers it
     QLabel *status_;
     std::unique_ptr<gui::GaugeLoan> gauge_;
 };

@@ -67,7 +67,7 @@ RestoreDialog::RestoreDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
     password_->setObjectName(QStringLiteral("Edit2"));
     extract_->setObjectName(QStringLiteral("Button1"));
     close_->setObjectName(QStringLiteral("Button2"));
-    SetUpStatusPanels(*statusBar_, *status_, 300);
+    firstPanel_ = SetUpStatusPanels(*statusBar_, *status_, 300);
 
     auto *fileRow = new QHBoxLayout;
     fileRow->setSpacing(0);
@@ -158,7 +158,7 @@ void RestoreDialog::Button1Click()
         return;
     data::TDMform &dm = *host_.dataModule();
     setBusy(true);
-    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_);
+    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_, firstPanel_);
     tablesClosed_ = true;
     RestoreProgress progress;
     progress.sink = gauge_.get();

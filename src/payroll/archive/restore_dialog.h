@@ -88,6 +88,7 @@ private:
     QPushButton *extract_;
     QPushButton *close_;
     QStatusBar *statusBar_;
+    QLabel *firstPanel_ = nullptr; // the lent gauge covers it
     QLabel *status_;
     std::unique_ptr<gui::GaugeLoan> gauge_;
 };

@@ -40,7 +40,7 @@ QPointer<EndOfMonthWindow> &openWindow()
 class EndOfMonthWindow::Progress : public common::ProgressSink
 {
 public:
-    Progress(gui::WindowHost &host, QStatusBar &bar) : loan_(host, bar) {}
+    Progress(gui::WindowHost &host, QStatusBar &bar, QWidget *covers) : loan_(host, bar, covers) {}
 
     void begin(const common::ProgressTexts &texts) override
     {
@@ -137,7 +137,7 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
     buttons->addWidget(esc_);
     buttons->addStretch();
 
-    SetUpStatusPanels(*statusBar_, *status_, 300);
+    firstPanel_ = SetUpStatusPanels(*statusBar_, *status_, 300);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +148,7 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
     layout->addLayout(bottom);
     layout->addWidget(statusBar_);
 
-    progress_ = std::make_unique<Progress>(host_, *statusBar_);
+    progress_ = std::make_unique<Progress>(host_, *statusBar_, firstPanel_);
     hooks.status = [this](const QString &text) { status_->setText(text); };
     hooks.phaseChanged = [this] { showSteps(); };
     closing_ = std::make_unique<MonthClosing>(*host_.dataModule(), host_.messenger(), hooks);

@@ -76,6 +76,7 @@ private:
     QPushButton *help_;
     QPushButton *esc_;
     QStatusBar *statusBar_;
+    QLabel *firstPanel_ = nullptr; // the lent gauge covers it
     QLabel *status_;
     QString savedTopic_;
     std::unique_ptr<Progress> progress_;

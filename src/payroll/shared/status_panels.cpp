@@ -5,7 +5,7 @@
 
 namespace payroll {
 
-void SetUpStatusPanels(QStatusBar &bar, QLabel &second, int firstWidth)
+QLabel *SetUpStatusPanels(QStatusBar &bar, QLabel &second, int firstWidth)
 {
     bar.setObjectName(QStringLiteral("StatusBar1"));
     bar.setSizeGripEnabled(false);
@@ -15,6 +15,7 @@ void SetUpStatusPanels(QStatusBar &bar, QLabel &second, int firstWidth)
     second.setObjectName(QStringLiteral("StatusPanel2"));
     second.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar.addWidget(&second, 1);
+    return first;
 }
 
 } // namespace payroll

@@ -8,7 +8,8 @@ class QStatusBar;
 namespace payroll {
 
 // Lays `bar` out as "StatusBar1" with a blank first panel `firstWidth` wide and `second`
-// ("StatusPanel2") after it; a long message is cut, it never widens the window.
-void SetUpStatusPanels(QStatusBar &bar, QLabel &second, int firstWidth);
+// ("StatusPanel2") after it; a long message is cut, it never widens the window. Returns the
+// first panel, which the lent gauge covers (gui::GaugeLoan).
+QLabel *SetUpStatusPanels(QStatusBar &bar, QLabel &second, int firstWidth);
 
 } // namespace payroll

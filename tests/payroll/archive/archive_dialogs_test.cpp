@@ -16,37 +16,12 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 namespace archivetest {
 namespace {
 
 using common::MessageKind;
-
-// Writes of more than `bytes` bytes to any file of this process fail while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*handler_)(int) = nullptr;
-};
 
 // Another workstation in the base while it lives.
 class OtherWorkstation

@@ -17,6 +17,9 @@
 
 #include <QDirIterator>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace archivetest {
 
 namespace fs = std::filesystem;
@@ -210,5 +213,28 @@ inline QStringList entryNames(const QString &zip, const QString &password = {})
         out << e.name;
     return out;
 }
+
+// Writes of more than `bytes` bytes to any file of this process fail while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*handler_)(int) = nullptr;
+};
 
 } // namespace archivetest

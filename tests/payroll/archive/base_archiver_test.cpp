@@ -4,9 +4,6 @@
 
 #include "data/base_files/base_lock.h"
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace archivetest {
 namespace {
 
@@ -119,29 +116,6 @@ TEST(BaseArchive, LastMonthsClosingArchivesGoInsideOnlyWhenAsked)
     EXPECT_EQ(again.fullPath, s.qpath() + QStringLiteral("/ARC/20250314.zip"));
     EXPECT_FALSE(again.lastMonthArchive);
 }
-
-// Writes of more than `bytes` bytes to any file of this process fail while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*handler_)(int) = nullptr;
-};
 
 TEST(BaseArchive, AFailedWriteKeepsAnEarlierArchiveOfTheName)
 {
