@@ -516,6 +516,20 @@ TEST_F(ListWindowTest, StatementLinesShowTheirSum)
     EXPECT_EQ(lines->sumLabel()->text(), "3 000.50");
     EXPECT_EQ(shown(*lines).count(QStringLiteral("SbCopy")), 1u);
     EXPECT_EQ(lines->menu(QStringLiteral("RxMenuZarKey"))->actions().size(), 2);
+
+    // Enter on the statement in the statements' list opens its lines as a list of their own.
+    ListWindow *statements = open(QStringLiteral("VED"));
+    ASSERT_NE(statements, nullptr);
+    const int row = statements->model().rowOf(ved[0]);
+    ASSERT_GE(row, 0);
+    moveTo(*statements, row);
+    const int before = host.childWindows().size();
+    QTest::keyClick(statements->grid(), Qt::Key_Return);
+    ASSERT_EQ(host.childWindows().size(), before + 1);
+    auto *opened = qobject_cast<ListWindow *>(host.childWindows().back());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->listKind(), "ZARVED");
+    EXPECT_EQ(opened->model().RowCount(), 2);
 }
 
 } // namespace liststest
