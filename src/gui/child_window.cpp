@@ -153,7 +153,8 @@ void ChildWindow::showInHost(WindowHost &host)
 
 bool ChildWindow::previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers)
 {
-    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier &&
+        escapeCloses(receiver && receiver != subWindow() ? receiver : nullptr)) {
         if (QMdiSubWindow *sub = subWindow())
             sub->close();
         else
@@ -171,6 +172,11 @@ bool ChildWindow::previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers m
         return true;
     }
     return false;
+}
+
+bool ChildWindow::escapeCloses(QWidget *) const
+{
+    return true;
 }
 
 bool ChildWindow::enterMovesFocus(QWidget *focused) const

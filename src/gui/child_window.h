@@ -74,6 +74,9 @@ protected:
     // Whether Enter in this control moves to the next one. Multi-line text editors keep Enter
     // for their new lines; windows with other needs (a grid that opens a row) override this.
     virtual bool enterMovesFocus(QWidget *focused) const;
+    // Whether Esc closes the window now; a window whose grid is editing a cell keeps Esc for the
+    // editor.
+    virtual bool escapeCloses(QWidget *focused) const;
     // Ctrl+Enter anywhere in the window: a window with a save button saves as the button does
     // and answers true; the others leave the key to the control.
     virtual bool saveKeyPressed() { return false; }

@@ -157,6 +157,7 @@ ListColumns BuildColumns(const std::vector<data::ListColumn> &layout, const xbas
         spec.width = std::max(0, c.width);
         spec.display = ChooseDisplay(c, listKind);
         spec.alignment = alignmentOf(spec.display, spec.type);
+        spec.readOnly = c.readOnly || c.name.compare(QLatin1String("TN"), Qt::CaseInsensitive) == 0;
         if (spec.display == CellDisplay::MappedBook)
             out.spravMap += c.name + QLatin1Char(',') + c.sprav.trimmed() + QLatin1Char(';');
         out.specs.push_back(spec);

@@ -52,6 +52,9 @@ struct ListColumnSpec
     int width = 0; // pixels; 0: the view's own
     CellDisplay display = CellDisplay::General;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Not edited in the editable grid (the timesheet): the layout says so, or it is TN or the
+    // code column.
+    bool readOnly = true;
 };
 
 // The display of a layout column of a list of `listKind`.

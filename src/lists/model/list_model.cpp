@@ -507,6 +507,8 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return row.texts[size_t(index.column())];
+    case Qt::EditRole:
+        return recordText(rows_->recNoAt(index.row()), column.field).trimmed();
     case Qt::DecorationRole:
         return column.display == CellDisplay::Code ? QVariant(ListIcon(iconOf(row))) : QVariant();
     case IconRole:
@@ -543,7 +545,39 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags plain = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!editable_ || index.column() >= columnCount() ||
+        columns_.specs[size_t(index.column())].readOnly || decoded(index.row()).group)
+        return plain;
+    return plain | Qt::ItemIsEditable;
+}
+
+bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const ListColumnSpec &column = columns_.specs[size_t(index.column())];
+    const uint32_t recNo = rows_->recNoAt(index.row());
+    xbase::Table &t = *table_.get();
+    try {
+        t.goTo(recNo);
+        t.edit(); // locks the record and reads it again
+        t.setText(column.fieldIndex, value.toString().trimmed().toStdString());
+        t.post();
+    } catch (const std::exception &e) {
+        try {
+            if (t.state() != xbase::Table::State::Browse)
+                t.cancel();
+        } catch (const std::exception &) {
+        }
+        dm_.messenger().ErrorBox(nullptr, QString::fromStdString(e.what()));
+        return false;
+    }
+    cache_.clear();
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
 }
 
 } // namespace lists

@@ -133,6 +133,12 @@ public:
     };
     Refreshed refresh();
 
+    // ---- the editable grid (the timesheet) ----
+    // Cells of columns the layout does not make read-only become editable (not TN, not the
+    // code column, not on group rows).
+    void setEditable(bool on) { editable_ = on; }
+    bool editable() const { return editable_; }
+
     // ---- QAbstractTableModel ----
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -140,6 +146,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Writes the cell's field of its record at once (locking the record, as an edit does);
+    // false when the record is locked elsewhere or the value is refused: the message was shown
+    // and the record is as it was.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 signals:
     void currentRowChanged(int row);
@@ -184,6 +194,7 @@ private:
     xbase::ChangeStamp stamp_;
     int isFolderField_ = -1, codeField_ = -1, pvpField_ = -1, sumField_ = -1;
     int currentGroup_ = 0;
+    bool editable_ = false;
     mutable RowCache<DecodedRow> cache_;
     mutable std::vector<std::pair<uint32_t, double>> deletedSeen_;
     mutable bool dropQueued_ = false;

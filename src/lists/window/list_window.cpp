@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,7 +23,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -53,6 +56,60 @@ QString str(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// The cell editor of the timesheet: a text field limited to what the field holds (digits of a
+// whole number for N with no decimals, the number's digits and point otherwise, the length of
+// a character field).
+class CellEditor : public QStyledItemDelegate
+{
+public:
+    CellEditor(const ListModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line || index.column() >= int(model_.columnSpecs().size()))
+            return editor;
+        const ListColumnSpec &c = model_.columnSpecs()[size_t(index.column())];
+        if (c.type == QLatin1Char('N')) {
+            const int whole = std::max(1, c.decimals > 0 ? c.length - c.decimals - 1 : c.length);
+            const QString pattern =
+                c.decimals > 0
+                    ? QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?").arg(whole).arg(c.decimals)
+                    : QStringLiteral("-?\\d{0,%1}").arg(whole);
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+        } else if (c.type == QLatin1Char('C') && c.length > 0) {
+            line->setMaxLength(c.length);
+        }
+        return editor;
+    }
+
+private:
+    const ListModel &model_;
+};
+
+// The grid, telling whether a cell is being edited.
+class Grid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // Hands the open editor's value to the model and closes it, wherever the focus is.
+    void postEdit()
+    {
+        if (!editing())
+            return;
+        for (QWidget *editor : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (editor->isVisible()) {
+                commitData(editor);
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+    }
+};
 
 } // namespace
 
@@ -117,6 +174,14 @@ void ListWindow::OpenList()
         if (!model_->isOpen() && !opened)
             return;
         setGridLook();
+        // The timesheet edits its cells in place; every other list selects whole rows.
+        const bool editable = model_->source().listKind == QLatin1String("TAB");
+        model_->setEditable(editable);
+        grid_->setSelectionBehavior(editable ? QAbstractItemView::SelectItems
+                                             : QAbstractItemView::SelectRows);
+        grid_->setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed |
+                                              QAbstractItemView::SelectedClicked
+                                        : QAbstractItemView::NoEditTriggers);
         grid_->setModel(model_.get());
         connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex &current) { gridRowChanged(current.row()); });
@@ -176,7 +241,7 @@ void ListWindow::buildWidgets()
     path->addStretch();
     layout->addWidget(pathBar_);
 
-    grid_ = new QTableView(this);
+    grid_ = new Grid(this);
     grid_->setObjectName(QStringLiteral("RxDBGrid1"));
     titles_ = new TitleHeader(grid_);
     titles_->setMinimumSectionSize(8); // the code column is 20 pixels wide
@@ -184,6 +249,7 @@ void ListWindow::buildWidgets()
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setItemDelegate(new CellEditor(*model_, grid_));
     grid_->setWordWrap(false);
     grid_->setCornerButtonEnabled(false);
     grid_->verticalHeader()->hide();
@@ -759,6 +825,7 @@ void ListWindow::FormActivate()
 
 void ListWindow::FormDeactivate()
 {
+    postPendingEdit();
     SyncCurrentRow(*host_.dataModule(), *model_);
 }
 
@@ -773,8 +840,31 @@ bool ListWindow::event(QEvent *event)
 
 bool ListWindow::enterMovesFocus(QWidget *focused) const
 {
-    // Enter in the grid opens or chooses the row.
-    return focused != grid_ && gui::ChildWindow::enterMovesFocus(focused);
+    // Enter in the grid opens or chooses the row; in a cell editor it ends the edit.
+    return focused != grid_ && !grid_->isAncestorOf(focused) &&
+           gui::ChildWindow::enterMovesFocus(focused);
+}
+
+bool ListWindow::escapeCloses(QWidget *) const
+{
+    // Esc in a cell being edited gives the edit up and leaves the window open.
+    return !editingCell();
+}
+
+bool ListWindow::editingCell() const
+{
+    return static_cast<const Grid *>(grid_)->editing();
+}
+
+void ListWindow::postPendingEdit()
+{
+    static_cast<Grid *>(grid_)->postEdit();
+}
+
+void ListWindow::closeEvent(QCloseEvent *event)
+{
+    postPendingEdit();
+    gui::ChildWindow::closeEvent(event);
 }
 
 // The window's keys (F2 and Ins new, F4 edit, Enter in the grid opens or chooses); true when

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 
+class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,8 @@ public:
     int ActiveKey() const { return activeKey_; }
     const std::vector<SearchKey> &searchKeys() const { return keys_; }
     int highlightedTitle() const;
+    // Whether a cell of the timesheet is being edited.
+    bool editingCell() const;
     QSize sizeHint() const override;
 
     // ---- what the window does ----
@@ -95,6 +98,8 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool enterMovesFocus(QWidget *focused) const override;
+    bool escapeCloses(QWidget *focused) const override;
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -115,6 +120,7 @@ private:
     CommandRow commandRow() const;
     bool employeeChosen();
     bool handleKey(const QKeyEvent &key, bool inGrid);
+    void postPendingEdit();
     bool groupButtonsShown() const;
     QToolButton *addButton(const QString &name, const QString &text, const QIcon &icon);
 

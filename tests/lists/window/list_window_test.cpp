@@ -13,6 +13,7 @@
 #include "gui/picker_caller.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -497,6 +498,56 @@ TEST_F(ListWindowTest, FilterButtonShowsOnlyForAKindWithAStoredFilter)
             << kind;
         EXPECT_FALSE(w->button(QStringLiteral("SbFiltr"))->isEnabled()) << "built with the filters";
     }
+}
+
+TEST_F(ListWindowTest, TimesheetEditsItsCellsInPlaceAndKeepsEscForTheEditor)
+{
+    ListWindow *tab = open(QStringLiteral("TAB"));
+    ASSERT_NE(tab, nullptr);
+    lists::ListModel &m = tab->model();
+    const int den = columnOf(m, "DEN"), tn = columnOf(m, "TN");
+    ASSERT_GE(den, 0);
+    EXPECT_TRUE(m.flags(m.index(2, den)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m.flags(m.index(2, tn)) & Qt::ItemIsEditable) << "TN is never edited";
+    EXPECT_FALSE(m.flags(m.index(2, columnOf(m, "FAM"))) & Qt::ItemIsEditable) << "read-only";
+    EXPECT_FALSE(m.flags(m.index(2, 0)) & Qt::ItemIsEditable) << "the code column";
+
+    // Typing into a cell and leaving it writes the record.
+    tab->grid()->setFocus();
+    tab->grid()->setCurrentIndex(m.index(2, den));
+    QTest::keyClick(tab->grid(), '1');
+    ASSERT_TRUE(tab->editingCell());
+    auto *editor = tab->grid()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "7x"); // the field takes digits only
+    EXPECT_EQ(editor->text(), "17");
+    EXPECT_FALSE(tab->previewKey(QApplication::focusWidget(), Qt::Key_Escape, Qt::NoModifier))
+        << "Esc stays with the cell editor";
+    tab->FormDeactivate(); // posts the pending edit
+    const uint32_t recNo = m.recNoAt(2);
+    xbase::OpenOptions o;
+    o.path = table("SPRRAB");
+    o.readOnly = true;
+    auto t = env.open(o);
+    t->goTo(recNo);
+    EXPECT_EQ(t->text(t->fieldIndex("DEN")), "17");
+    EXPECT_EQ(m.data(m.index(2, den), Qt::EditRole).toString(), "17");
+
+    // A record another workstation holds: the message, and the value stays.
+    Station other;
+    ASSERT_EQ(other.ask("lock " + table("SPRRAB") + " " + std::to_string(recNo)), "ok");
+    messenger.messages.clear();
+    EXPECT_FALSE(m.setData(m.index(2, den), QStringLiteral("5")));
+    EXPECT_EQ(messenger.messages.size(), 1u);
+    t->goTo(recNo);
+    EXPECT_EQ(t->text(t->fieldIndex("DEN")), "17");
+
+    // Other lists select rows and edit nothing.
+    ListWindow *sr = open(QStringLiteral("SR"));
+    ASSERT_NE(sr, nullptr);
+    EXPECT_FALSE(sr->model().flags(sr->model().index(2, columnOf(sr->model(), "OKLAD"))) &
+                 Qt::ItemIsEditable);
+    EXPECT_TRUE(sr->previewKey(sr->grid(), Qt::Key_Escape, Qt::NoModifier));
 }
 
 TEST_F(ListWindowTest, StatementLinesShowTheirSum)
