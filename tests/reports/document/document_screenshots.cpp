@@ -10,7 +10,9 @@
 #include "common/messenger.h"
 #include "data/data_module.h"
 #include "gui/editors/rich_text_editor.h"
+#include "reports/document/document_dialogs.h"
 #include "reports/document/document_window_service.h"
+#include "reports/document/format_dialogs.h"
 #include "reports/document/preview_form.h"
 #include "reports/document/print_form.h"
 #include "richtext/font_names.h"
@@ -21,16 +23,36 @@
 #include "xbase/table.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 using reportstest::keep;
 using reportstest::wait;
+
+namespace {
+
+// A dialog of the window's commands: its picture kept while it is up, then cancelled.
+void keepDialog(const QString &folder, const QString &name, const std::function<void()> &ask)
+{
+    QTimer::singleShot(1500, [folder, name] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        d->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        QTimer::singleShot(2500, d, &QDialog::reject);
+    });
+    ask();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -109,6 +131,14 @@ int main(int argc, char **argv)
     w->resize(1100, 760);
     w->move(20, 20);
     keep(w, out, QStringLiteral("document_window"));
+    keepDialog(out, QStringLiteral("page_setup"), [w] {
+        richtext::PageSetup page = w->editor().document().pageSetup();
+        reports::AskPageSetup(w, page);
+    });
+    keepDialog(out, QStringLiteral("paragraph"), [w] {
+        richtext::ParaStyle look;
+        reports::AskParagraph(w, look);
+    });
     w->preview();
     auto *preview = qobject_cast<reports::TPreviewForm *>(host.childWindows().last());
     preview->resize(900, 760);
