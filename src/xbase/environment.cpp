@@ -112,20 +112,40 @@ void openIndex(Environment &env, TableShare &s, const OpenOptions &o, bool expli
     s.index = env.indexOpener()(info);
 }
 
-// A writer that died between writing a record and the header's count (or an exclusive one
-// before it counted its appends) left the header behind the file. The count is the file's;
-// it is written again for other programs that trust the header, under the header lock in
-// shared use (an append going on elsewhere holds it and writes the count itself).
-void repairHeaderCount(TableShare &s)
+// What a writer that died half way may leave at the end of the file: the header's count behind
+// the records (it died between writing a record and the count, or an exclusive one before it
+// counted its appends), and part of a record it was appending (a write cut short). Neither is a
+// posted row: a post returns only once its record is whole. The cut record goes and the count
+// is the file's whole records, written again for other programs that trust the header. In
+// shared use this is done under the header lock (an append going on elsewhere holds it, and
+// finishes its record and the count itself).
+bool partOfARecordAtTheEnd(const TableShare &s, uint64_t size)
+{
+    return size > s.recordOffset(s.recordCount + 1) + 1;
+}
+
+void cutAtTheEnd(TableShare &s)
+{
+    const uint64_t end = s.recordOffset(s.recordCount + 1);
+    s.dbf.writeAt(end, &kEndOfFile, 1);
+    s.dbf.truncate(end + 1);
+}
+
+void repairTheEnd(TableShare &s)
 {
     if (s.exclusive) {
+        if (partOfARecordAtTheEnd(s, s.dbf.size()))
+            cutAtTheEnd(s);
         writeHeaderCount(s.dbf, s.recordCount);
         return;
     }
     if (!s.dbf.tryLock(kHeaderLockOffset, 1, true))
         return;
     try {
-        if (readDbfHeader(s.dbf).recordCount != s.refreshCount())
+        s.refreshCount();
+        if (partOfARecordAtTheEnd(s, s.dbf.size()))
+            cutAtTheEnd(s);
+        if (readDbfHeader(s.dbf).recordCount != s.recordCount)
             writeHeaderCount(s.dbf, s.recordCount);
     } catch (...) {
         s.dbf.unlock(kHeaderLockOffset, 1);
@@ -184,11 +204,13 @@ std::unique_ptr<Table> Environment::open(const OpenOptions &o)
     if (!share->dbf.tryLock(kShareModeOffset, 1, o.exclusive))
         throw sharingViolation(path);
     share->header = readDbfHeader(share->dbf);
+    const uint64_t size = share->dbf.size();
     share->refreshCount();
+    if (writable && !o.readOnly &&
+        (share->header.recordCount != share->recordCount || partOfARecordAtTheEnd(*share, size)))
+        repairTheEnd(*share);
     share->records.open(&share->dbf, share->header.headerLength, share->header.recordLength,
                         share->exclusive, share->recordCount);
-    if (writable && !o.readOnly && share->header.recordCount != share->recordCount)
-        repairHeaderCount(*share);
     openMemo(*share);
     openIndex(*this, *share, o, explicitExtension);
     shares_[id] = share;

@@ -27,7 +27,14 @@ Error ioError(const std::string &what, const std::string &path, int err)
     return Error(code, text, path, err);
 }
 
+WriteHook writeHook_;
+
 } // namespace
+
+void setWriteHook(WriteHook hook)
+{
+    writeHook_ = std::move(hook);
+}
 
 File::File(const std::string &path, Mode mode) : path_(path)
 {
@@ -95,6 +102,8 @@ void File::readExact(uint64_t offset, void *buf, size_t size, int errorCode) con
 
 void File::writeAt(uint64_t offset, const void *buf, size_t size)
 {
+    if (writeHook_)
+        writeHook_(fd_, offset, std::string_view(static_cast<const char *>(buf), size));
     size_t done = 0;
     while (done < size) {
         ssize_t n =

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,14 @@ private:
 };
 
 bool fileExists(const std::string &path);
+
+// For tests of killed writers: called before every File::writeAt (records, header counts,
+// memos) with the descriptor, the offset and the bytes about to be written. A test's writer
+// ends itself there at a chosen step, after writing what a kill in the middle of that write can
+// leave: the bytes before a boundary of the file's pages (a write is cut only there). Nothing
+// is called without a hook.
+using WriteHook = std::function<void(int fd, uint64_t offset, std::string_view bytes)>;
+void setWriteHook(WriteHook hook);
 
 // Resolves a stored path: '\' becomes '/', and each component that does not exist as written
 // is looked up in its directory without regard to ASCII or Cyrillic case. Returns the path as

@@ -13,6 +13,7 @@ namespace {
 
 // Pages of a shared file read through its mapping are let go after about this many bytes.
 constexpr uint64_t kMappedReadsKept = uint64_t(32) << 20;
+// The smallest page of any system: a write within one such page is never cut (writeInPlace).
 constexpr uint64_t kPageBytes = 4096;
 
 // Records kept back are written once they fill this many bytes.
@@ -170,17 +171,37 @@ void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
             return;
         }
     }
+    std::string withEnd;
     if (last) { // the last record carries the end-of-file mark
-        std::string withEnd(bytes);
-        withEnd += kEndOfFile;
-        file_->writeAt(offsetOf(recno), withEnd.data(), withEnd.size());
-    } else {
-        file_->writeAt(offsetOf(recno), bytes.data(), bytes.size());
+        withEnd.reserve(bytes.size() + 1);
+        withEnd.append(bytes).push_back(kEndOfFile);
+        bytes = withEnd;
     }
+    if (exclusive_ && recno > fileRecords_)
+        file_->writeAt(offsetOf(recno), bytes.data(), bytes.size()); // the file grows by it
+    else
+        writeInPlace(offsetOf(recno), bytes);
     if (exclusive_ && recno > fileRecords_)
         fileRecords_ = recno;
     if (soleWriter_)
         seen_[recno].assign(bytes.data(), recordLength_);
+}
+
+// A kill cuts a write only at a boundary of the file's pages (the system copies a write into
+// the file a page at a time, and looks for a fatal signal between pages); a write within one
+// page is done whole or not at all. A record that crosses a boundary is written over a page at
+// a time, from its last page back to its first, so that its delete flag is written last: a row
+// posted over its reservation (a deleted blank) turns live only once the whole row is there.
+// A record written at the file's end is written in one go: cut short, it is no whole record and
+// does not count (the next writable open cuts it off).
+void RecordFile::writeInPlace(uint64_t offset, std::string_view bytes)
+{
+    uint64_t end = offset + bytes.size();
+    while (end > offset) {
+        const uint64_t from = std::max(offset, (end - 1) / kPageBytes * kPageBytes);
+        file_->writeAt(from, bytes.data() + (from - offset), size_t(end - from));
+        end = from;
+    }
 }
 
 bool RecordFile::full() const

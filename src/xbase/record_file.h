@@ -68,7 +68,8 @@ public:
     // The records kept back fill their buffer: time to write them.
     bool full() const;
     // Writes one record; `last` when it is the table's last record (the end-of-file mark goes
-    // after it).
+    // after it). A record the file holds is written so that a kill in the middle leaves its
+    // delete flag as it was (see writeInPlace).
     void write(uint32_t recno, std::string_view bytes, bool last);
     // Writes the records kept back (an I/O error leaves them kept, to be written again).
     void flush();
@@ -87,6 +88,7 @@ private:
         return headerLength_ + uint64_t(recno - 1) * recordLength_;
     }
     bool mapUpTo(uint64_t end);
+    void writeInPlace(uint64_t offset, std::string_view bytes);
     void unmap();
 
     File *file_ = nullptr;

@@ -1,13 +1,15 @@
-// Writers killed at random moments (kill -9) while they append in shared and in exclusive use,
-// edit memos and reindex a table with six tags. After each kill the table opens through the
-// data module (a table the program does not know is also repaired by xdbtool reindex), passes
-// xdbtool check, holds every row its writer reported as posted with at least the memo it
+// Writers killed while they append in shared and in exclusive use, in shared write batches and
+// with exclusive write-behind, edit memos and reindex a table with six tags: at random moments,
+// and at a chosen write, before it or cut in its middle. After each kill the table opens through
+// the data module (a table the program does not know is also repaired by xdbtool reindex),
+// passes xdbtool check, holds every row its writer reported as posted with at least the memo it
 // reported, and has no live blank row.
 #include "data/index_tags.h"
 
 #include "data_fixture.h"
 
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -34,19 +36,48 @@ struct Reports
     int lines = 0;
 };
 
-// Starts a writer on `path`, lets it work for `ms` milliseconds after it opened the table,
-// kills it and reads what it reported.
-void runAndKill(const std::string &path, const char *mode, unsigned seed, int ms, Reports &r)
+// How a writer ends: killed `ms` milliseconds after it opened the table, or by itself at its
+// `step`-th write (kill_writer.cpp), killed only should it not get that far in a few seconds.
+struct Ending
 {
-    testproc::ChildPipes child = testproc::startChild(MARDIAN_BINARY_DIR "/bin/data_kill_writer",
-                                                      {path, mode, std::to_string(seed)});
-    ASSERT_GT(child.pid, 0);
+    int ms = 0;
+    uint64_t step = 0;
+    bool tear = false;
+};
+
+// Runs a writer on `path` until its ending and reads what it reported; true when it ended
+// itself at its step.
+bool runWriter(const std::string &path, const char *mode, unsigned seed, const Ending &end,
+               Reports &r)
+{
+    std::vector<std::string> args{path, mode, std::to_string(seed)};
+    if (end.step > 0) {
+        args.push_back(std::to_string(end.step));
+        args.push_back(end.tear ? "tear" : "kill");
+    }
+    testproc::ChildPipes child =
+        testproc::startChild(MARDIAN_BINARY_DIR "/bin/data_kill_writer", args);
+    EXPECT_GT(child.pid, 0);
+    if (child.pid <= 0)
+        return false;
     char line[256] = {};
-    ASSERT_TRUE(std::fgets(line, sizeof line, child.fromChild));
-    ASSERT_STREQ(line, "start\n");
-    ::usleep(useconds_t(ms) * 1000);
-    ::kill(child.pid, SIGKILL);
-    ::waitpid(child.pid, nullptr, 0);
+    EXPECT_TRUE(std::fgets(line, sizeof line, child.fromChild));
+    EXPECT_STREQ(line, "start\n");
+    int status = 0;
+    bool ended = false;
+    if (end.step > 0) {
+        for (int waited = 0; waited < 5000 && !ended; waited += 5) {
+            ended = ::waitpid(child.pid, &status, WNOHANG) == child.pid;
+            if (!ended)
+                ::usleep(5000);
+        }
+    } else {
+        ::usleep(useconds_t(end.ms) * 1000);
+    }
+    if (!ended) {
+        ::kill(child.pid, SIGKILL);
+        ::waitpid(child.pid, &status, 0);
+    }
     std::fclose(child.toChild);
     while (std::fgets(line, sizeof line, child.fromChild)) {
         std::istringstream in(line);
@@ -62,6 +93,7 @@ void runAndKill(const std::string &path, const char *mode, unsigned seed, int ms
             EXPECT_EQ(what, "reindexed") << line;
     }
     std::fclose(child.fromChild);
+    return ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // Runs a command; its standard output, and the test fails when it does not exit with 0.
@@ -94,6 +126,32 @@ protected:
             t->createTag(tag.name, tag.expression);
     }
 
+    // One round: a writer on `name` ends as told, then the table opens through the data module
+    // (or, for the table the program does not know, every fourth round is repaired by xdbtool
+    // reindex), passes xdbtool check and holds every reported row. True when the writer ended
+    // itself at its step.
+    bool runRound(int round, const std::string &name, const char *mode, unsigned seed,
+                  const Ending &end)
+    {
+        const std::string path = file("DBF/" + name).string();
+        const bool ended = runWriter(path, mode, seed, end, reports[name]);
+        if (name == "ORDERS" && round % 4 == 3) {
+            run(xdbtool + " reindex " + path + ".dbf");
+        } else {
+            data::TableObject table{"TableWork"};
+            const data::OpenResult r =
+                dm.OpenApDBF(table, request("DBF\\", QString::fromStdString(name), "KD1"));
+            EXPECT_TRUE(r.ok()) << r.message.toStdString();
+            EXPECT_FALSE(r.withoutIndex);
+            EXPECT_TRUE(r.tagFound);
+            rebuilt += r.recovered;
+            dm.CloseTable(table);
+        }
+        EXPECT_EQ(run(xdbtool + " check " + path + ".dbf"), "");
+        expectReportedRows(name, reports[name]);
+        return ended;
+    }
+
     // Every reported row present and live with at least its reported memo, no live blank row.
     void expectReportedRows(const std::string &name, const Reports &r)
     {
@@ -116,50 +174,78 @@ protected:
         for (const auto &[row, version] : r.memo)
             ASSERT_GE(live[row], version) << "memo of " << row;
     }
+
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        makeTable("KADRS");
+        makeTable("ORDERS"); // a table the program has no tag list for
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(messenger.messages.empty()) << messenger.messages.front().text.toStdString();
+        DataTest::TearDown();
+    }
+
+    const std::string xdbtool = MARDIAN_BINARY_DIR "/bin/xdbtool";
+    std::map<std::string, Reports> reports;
+    int rebuilt = 0; // indexes the data module rebuilt
 };
+
+// Shared and exclusive appends and memo edits, reindexes, shared write batches, exclusive
+// write-behind.
+const char *const kModes[] = {"shared", "exclusive", "reindex", "batch", "behind"};
 
 TEST_F(KillTest, KilledWritersLoseNoPostedRowAndLeaveASoundTable)
 {
     const unsigned seed = 20261212;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    makeTable("KADRS");
-    makeTable("ORDERS"); // a table the program has no tag list for
-    std::map<std::string, Reports> reports;
-    const char *modes[] = {"shared", "exclusive", "reindex"};
-    const std::string xdbtool = MARDIAN_BINARY_DIR "/bin/xdbtool";
-    int kills = 0, rebuilt = 0;
-    for (int round = 0; round < 60; ++round) {
+    int kills = 0;
+    for (int round = 0; round < 100; ++round) {
         const std::string name = round % 2 ? "ORDERS" : "KADRS";
-        const char *mode = modes[round / 2 % 3];
+        const char *mode = kModes[round / 2 % 5];
         SCOPED_TRACE("round " + std::to_string(round) + ", " + name + ", " + mode);
-        const std::string path = file("DBF/" + name).string();
-        runAndKill(path, mode, seed + unsigned(round), 5 + int(rng() % 80), reports[name]);
+        runRound(round, name, mode, seed + unsigned(round), {5 + int(rng() % 80)});
         ++kills;
-        if (name == "ORDERS" && round % 4 == 3) {
-            run(xdbtool + " reindex " + path + ".dbf");
-        } else {
-            data::TableObject table{"TableWork"};
-            const data::OpenResult r =
-                dm.OpenApDBF(table, request("DBF\\", QString::fromStdString(name), "KD1"));
-            ASSERT_TRUE(r.ok()) << r.message.toStdString();
-            EXPECT_FALSE(r.withoutIndex);
-            EXPECT_TRUE(r.tagFound);
-            rebuilt += r.recovered;
-            dm.CloseTable(table);
-        }
-        EXPECT_EQ(run(xdbtool + " check " + path + ".dbf"), "");
-        expectReportedRows(name, reports[name]);
         if (HasFatalFailure())
             return;
     }
-    EXPECT_GE(kills, 50);
     // Some kills must have hit an index write, or the repair was never tried.
     EXPECT_GT(rebuilt, 0);
     std::printf("%d kills, %d indexes rebuilt by the data module\n", kills, rebuilt);
-    EXPECT_TRUE(messenger.messages.empty()) << messenger.messages.front().text.toStdString();
     for (const auto &[name, r] : reports)
         EXPECT_GT(r.posted.size(), 100u) << name << ": the writers hardly wrote";
+}
+
+// The same writers end themselves at a chosen write: before it, or cut at a page boundary in the
+// middle of it (the only place a kill can cut a write), so that every kind of write is hit
+// wherever a record, the header or a memo crosses a page: the post of a reserved row, an
+// exclusive append at the end, a flush of rows kept back.
+TEST_F(KillTest, WritersEndedAtAChosenWriteLoseNoPostedRowAndLeaveASoundTable)
+{
+    const unsigned seed = 20270113;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    int ended = 0, rounds = 0;
+    for (int round = 0; round < 120; ++round, ++rounds) {
+        const std::string name = round % 2 ? "ORDERS" : "KADRS";
+        const char *mode = kModes[round / 4 % 5];
+        // About one write in thirty crosses a page; a reindexing writer writes records seldom,
+        // and is only ended before a write.
+        const bool reindex = std::strcmp(mode, "reindex") == 0;
+        const bool tear = round % 4 >= 2 && !reindex;
+        const Ending end{0, 1 + rng() % (reindex ? 40 : tear ? 16 : 600), tear};
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + name + ", " + mode + ", " +
+                     (end.tear ? "torn" : "ended before") + " write " + std::to_string(end.step));
+        ended += runRound(round, name, mode, seed + unsigned(round), end);
+        if (HasFatalFailure())
+            return;
+    }
+    std::printf("%d of %d writers ended at their write, %d indexes rebuilt\n", ended, rounds,
+                rebuilt);
+    EXPECT_GE(ended, rounds * 9 / 10);
 }
 
 } // namespace
