@@ -6,8 +6,10 @@
 #include "cdx_testkit.h"
 
 #include "xbase/cdx_opener.h"
+#include "xbase/file_io.h"
 #include "xbase/table.h"
 
+#include <csignal>
 #include <functional>
 
 using namespace cdxtest;
@@ -494,5 +496,86 @@ TEST(HeaderCount, AStaleCountIsRepairedByTheNextWritableOpen)
         EXPECT_EQ(headerCount(), 20u);
         z.open(exclusive)->close();
         EXPECT_EQ(headerCount(), 25u) << (exclusive ? "exclusive" : "shared");
+    }
+}
+
+namespace {
+
+// Where record `recno` of a table file lies, from its header.
+uint64_t recordOffset(const std::string &dbf, uint32_t recno)
+{
+    std::string b = readAll(dbf);
+    const uint64_t header = uint8_t(b[8]) | uint64_t(uint8_t(b[9])) << 8;
+    const uint64_t length = uint8_t(b[10]) | uint64_t(uint8_t(b[11])) << 8;
+    return header + (recno - 1) * length;
+}
+
+// How many rows a ZARVX table needs before it so that the next one crosses a 4 KB page.
+uint32_t rowsBeforeACrossing()
+{
+    Zarvx probe(1);
+    const std::string dbf = probe.path + ".dbf";
+    const uint64_t length = recordOffset(dbf, 2) - recordOffset(dbf, 1);
+    uint32_t rows = 40;
+    while (recordOffset(dbf, rows + 1) / 4096 == (recordOffset(dbf, rows + 1) + length - 1) / 4096)
+        ++rows;
+    return rows;
+}
+
+} // namespace
+
+// A kill cuts a write only at a boundary of the file's pages. The writer's write that makes row
+// `recno` live (its delete flag blank) is cut there, or, when it lies within one page, not done
+// at all, and the writer ends: a shared post over the reservation leaves the deleted blank
+// (never a live half row); an exclusive append leaves part of a record at the end, which no open
+// counts and the next writable open cuts off.
+TEST(KilledWrite, ARowCutAtAPageBoundaryNeverTurnsLive)
+{
+    const uint32_t rows = rowsBeforeACrossing(), recno = rows + 1;
+    for (bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive append" : "shared append");
+        Zarvx z(rows);
+        const std::string dbf = z.path + ".dbf";
+        const uint64_t at = recordOffset(dbf, recno);
+        auto died = boundedrun::run([&] {
+            setWriteHook([at](int fd, uint64_t offset, std::string_view bytes) {
+                if (offset > at || offset + bytes.size() <= at || bytes[at - offset] != ' ')
+                    return;
+                const uint64_t boundary = (offset / 4096 + 1) * 4096;
+                if (offset + bytes.size() > boundary) [[maybe_unused]]
+                    ssize_t n = ::pwrite(fd, bytes.data(), boundary - offset, off_t(offset));
+                ::raise(SIGKILL);
+            });
+            auto t = z.open(exclusive);
+            t->append();
+            t->setText(t->fieldIndex("FIO"), std::string(50, 'Ж'));
+            t->setNumber(t->fieldIndex("TN"), 777);
+            t->post();
+            return std::string("posted");
+        });
+        ASSERT_TRUE(died.finished);
+        ASSERT_EQ(died.answer, "");
+
+        // The index kept its unfinished-write mark (it is rebuilt): the records are looked at
+        // without it.
+        OpenOptions o;
+        o.path = z.path;
+        o.openIndex = false;
+        o.readOnly = true;
+        auto seen = z.env.open(o);
+        const uint64_t cut = at + 4096 - at % 4096;
+        if (exclusive) {
+            EXPECT_EQ(readAll(dbf).size(), cut); // the record's part before the boundary
+            EXPECT_EQ(seen->recCount(), rows);
+        } else {
+            ASSERT_EQ(seen->recCount(), recno);
+            seen->goTo(recno);
+            EXPECT_TRUE(seen->isDeleted());
+        }
+        seen->close();
+        o.readOnly = false;
+        z.env.open(o)->close();
+        EXPECT_EQ(readAll(dbf).size(), recordOffset(dbf, exclusive ? recno : recno + 1) + 1);
+        EXPECT_EQ(readAll(dbf).back(), '\x1A');
     }
 }
