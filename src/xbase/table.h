@@ -6,7 +6,8 @@
 //  I1. A record's bytes are written only while this cursor holds that record's lock, the file
 //      lock or the exclusive open.
 //  I2. Appends happen under the header lock; the record count is the count the file size
-//      gives; the header's count is rewritten under the same lock.
+//      gives; the header's count is rewritten under the same lock. Part of a record at the
+//      end (an append cut short) is no record, and a writable open cuts it off.
 //  I5. A memo block referenced by a posted record is never overwritten; a memo change appends.
 //  I6. A file of a base is replaced only by rename, only while the replacer holds the exclusive
 //      open of the old file, and only after the new file is fsynced; the old file is kept as a
@@ -16,9 +17,11 @@
 //  I8. A record and its index entries change inside one index write batch, so while they may
 //      disagree the index carries its unfinished-write mark. A shared append reserves its
 //      record as a deleted blank with its keys; the post makes it the row. A writer that dies
-//      at any moment leaves a deleted blank row at worst, never a live empty one. Bulk
-//      appends (setWriteBehind) keep rows and index changes in memory: on disk, rows stand
-//      without their index entries only while the index carries the mark.
+//      at any moment leaves a deleted blank row at worst, never a live empty one: a record
+//      the file holds is written from its last page back to its first, so a kill (which cuts
+//      a write only at a page boundary) leaves its delete flag as it was. Bulk appends
+//      (setWriteBehind) keep rows and index changes in memory: on disk, rows stand without
+//      their index entries only while the index carries the mark.
 #pragma once
 
 #include "xbase/environment.h"
