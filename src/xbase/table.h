@@ -17,11 +17,12 @@
 //  I8. A record and its index entries change inside one index write batch, so while they may
 //      disagree the index carries its unfinished-write mark. A shared append reserves its
 //      record as a deleted blank with its keys; the post makes it the row. A writer that dies
-//      at any moment leaves a deleted blank row at worst, never a live empty one: a record
-//      the file holds is written from its last page back to its first, so a kill (which cuts
-//      a write only at a page boundary) leaves its delete flag as it was. Bulk appends
-//      (setWriteBehind) keep rows and index changes in memory: on disk, rows stand without
-//      their index entries only while the index carries the mark.
+//      at any moment leaves a deleted row at worst (blank, or partly written when the kill
+//      cut its post), never a live empty or half one: a record the file holds is written from
+//      its last page back to its first, so a kill (which cuts a write only at a page
+//      boundary) leaves its delete flag as it was. Bulk appends (setWriteBehind) keep rows
+//      and index changes in memory: on disk, rows stand without their index entries only
+//      while the index carries the mark.
 #pragma once
 
 #include "xbase/environment.h"

@@ -159,3 +159,36 @@ TEST(XdbtoolRepair, LoadByFileNameKeepsTheIndexCurrent)
     EXPECT_EQ(xdbtool("check " + dbf), "");
     EXPECT_EQ(xdbtool("seek " + dbf + " TN \"  1001\""), "41\n");
 }
+
+// check reports a half-written date and a memo reference past the end of the memo file in a
+// live row; in a deleted row they are what a writer killed while it posted over its reserved
+// record leaves, and no damage.
+TEST(XdbtoolCheck, ValuesOfADeletedRowAreNotDamage)
+{
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "live");
+        TempDir dir;
+        const std::string path = dir.file("T");
+        {
+            Environment env;
+            env.createTable(path + ".dbf", {{"D", 'D', 0, 8, 0}, {"NOTE", 'M', 0, 10, 0}});
+            OpenOptions o;
+            o.path = path;
+            o.exclusive = true;
+            auto t = env.open(o);
+            t->append();
+            t->setRaw(0, "    0315");
+            t->setRaw(1, "     99999");
+            t->post();
+            if (deleted)
+                t->remove();
+        }
+        const std::string report = xdbtool("check " + path + ".dbf || true");
+        if (deleted) {
+            EXPECT_EQ(report, "");
+        } else {
+            EXPECT_NE(report.find("запись 1: неверная дата в поле D\n"), std::string::npos);
+            EXPECT_NE(report.find("запись 1: "), report.rfind("запись 1: ")) << report;
+        }
+    }
+}

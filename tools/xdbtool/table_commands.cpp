@@ -282,6 +282,11 @@ int checkCommand(const Args &args)
         char flag = table->record()[0];
         if (flag != ' ' && flag != '*')
             problems.push_back(where + "неверный признак удаления");
+        // A deleted row is no row of the table: its values may be what a writer killed in the
+        // middle of its post over a reserved record left (a date half written, a memo
+        // reference cut at a page boundary).
+        if (flag == '*')
+            continue;
         for (size_t i = 0; i < table->fields().size(); ++i) {
             const FieldInfo &f = table->fields()[i];
             std::string_view raw = table->rawField(int(i));
