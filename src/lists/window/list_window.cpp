@@ -23,6 +23,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -91,6 +93,25 @@ public:
 private:
     const ListModel &model_;
 };
+
+// A sheet of paper, with a second one behind it for a copy, and a green plus: the New and Copy
+// buttons. Drawn rather than taken from the desktop's theme, whose page icon is pale.
+QIcon pageIcon(bool copy)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(Qt::white);
+    if (copy)
+        p.drawRect(QRectF(6.5, 1.5, 11, 14));
+    p.drawRect(QRectF(2.5, 4.5, 11, 14));
+    p.setPen(QPen(QColor(0, 150, 0), 2.4));
+    p.drawLine(QPointF(8, 8), QPointF(8, 16));
+    p.drawLine(QPointF(4, 12), QPointF(12, 12));
+    return QIcon(pixmap);
+}
 
 // The grid, telling whether a cell is being edited.
 class Grid : public QTableView
@@ -336,8 +357,8 @@ void ListWindow::buildToolbar()
         toolbarWidgets_[name] = w;
         toolbar_->addWidget(w);
     };
-    addButton(QStringLiteral("SbNew"), {}, s->standardIcon(QStyle::SP_FileIcon));
-    addButton(QStringLiteral("SbCopy"), {}, s->standardIcon(QStyle::SP_FileLinkIcon));
+    addButton(QStringLiteral("SbNew"), {}, pageIcon(false));
+    addButton(QStringLiteral("SbCopy"), {}, pageIcon(true));
     addButton(QStringLiteral("SbEdit"), {}, s->standardIcon(QStyle::SP_FileDialogDetailedView));
     addButton(QStringLiteral("SbListVop"), QStringLiteral("Список"), {});
     addButton(QStringLiteral("SbDelete"), {}, s->standardIcon(QStyle::SP_TrashIcon));
