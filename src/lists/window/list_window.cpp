@@ -235,6 +235,12 @@ void ListWindow::OpenList()
         SetSearchKey(0, -1, column);
     if (!keys_.empty())
         labelKey_->setText(keys_[size_t(activeKey_)].caption);
+    // In group view the row a key names is gone to when it is among the root's rows; a row
+    // inside a group is reached with the groups' path.
+    if (source.grouped && !listKey_.trimmed().isEmpty() && !opened_)
+        model_->goToRecNo(model_->findRecNo(
+            QStringLiteral("SR_1"),
+            common::PadLeft(QString::number(common::TextToInt(listKey_)), 6), true));
     opened_ = true;
     currentMoved(model_->currentRow());
 }

@@ -421,6 +421,26 @@ TEST_F(ListWindowTest, PickerWritesTheCodeIntoTheCallersEditAndCloses)
     EXPECT_EQ(caller.filled["IMIA"], "Петр");
 }
 
+TEST_F(ListWindowTest, PickerOpensOnTheEmployeeTheEditNames)
+{
+    Caller caller;
+    caller.showInHost(host);
+    for (const bool groupView : {true, false}) {
+        host.groupView = groupView;
+        ListWindow::Arguments a;
+        a.kind = QStringLiteral("SR");
+        a.key = QStringLiteral("1007");
+        a.target = caller.edit;
+        a.callerName = caller.objectName();
+        ListWindow *w = ListWindow::Execute(host, a);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->model().recordText(w->model().currentRecNo(), "TN").trimmed(), "1007")
+            << groupView;
+        EXPECT_EQ(w->grid()->currentIndex().row(), w->model().currentRow());
+        delete w;
+    }
+}
+
 TEST_F(ListWindowTest, PickerWhoseCallerClosedChoosesNothingEvenForANewWindowOfItsName)
 {
     auto *caller = new Caller;
