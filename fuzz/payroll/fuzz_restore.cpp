@@ -62,11 +62,14 @@ std::map<std::string, std::string> contentOf(const fs::path &base)
     return out;
 }
 
-void checkNothingLeft(const fs::path &base)
+// What only an unfinished restore leaves; `restored` (paths) are the archive's own files.
+void checkNothingLeft(const fs::path &base, const std::set<fs::path> &restored = {})
 {
     for (const auto &e : fs::recursive_directory_iterator(base)) {
         const std::string name = e.path().filename().string();
         const std::string rel = fs::relative(e.path(), base).string();
+        if (restored.contains(e.path()))
+            continue;
         if (rel.rfind("BACK/", 0) == 0 || name.ends_with(".new") || name.ends_with(".journal") ||
             name.ends_with(".operation") || name.ends_with(".tmp") ||
             name.find(".part") != std::string::npos)
@@ -187,13 +190,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         around.insert(e.path().filename().string());
     if (around != std::set<std::string>{"pristine", "base", "in.zip"})
         fail("a file was written beside the base");
-    checkNothingLeft(s.base);
 
     if (!out.baseChanged()) {
+        checkNothingLeft(s.base);
         if (contentOf(s.base) != s.before)
             fail("a restore that did not succeed changed the base: " + out.error.toStdString());
         return 0;
     }
+    std::set<fs::path> restored;
     for (const auto &[name, bytes] : restoredEntries(zip)) {
         // A name the base's paths read as another system's drive ("::x") is a plain file here.
         const common::ResolvedPath r = common::ResolveStoredPath(folder, name);
@@ -201,6 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!sameFile(QByteArray::fromStdString(readFile(path.toStdString())), bytes,
                       name.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive)))
             fail("a restored file differs from the archive's: " + name.toStdString());
+        restored.insert(fs::path(path.toStdString()).lexically_normal());
     }
+    checkNothingLeft(s.base, restored);
     return 0;
 }
