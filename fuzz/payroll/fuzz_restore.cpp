@@ -96,14 +96,18 @@ std::map<QString, QByteArray> restoredEntries(const QString &zip)
     return out;
 }
 
-// A restored table may differ from the archive's in its header's date and record count: the
-// index rebuild of the replace opens it, and the engine counts the records a table's file holds
-// (rows appended by a station that died before it wrote the count are rows).
+// A restored table may differ from the archive's in its header's date and record count and in
+// its flag of a structural index: the index rebuild of the replace opens it, the engine counts
+// the records the table's file holds (rows appended by a station that died before it wrote the
+// count are rows), and the rebuilt index is marked in the header.
 bool sameFile(const QByteArray &restored, const QByteArray &archived, bool table)
 {
-    if (!table || restored.size() != archived.size() || restored.size() < 8)
+    constexpr qsizetype kFlags = 28;
+    if (!table || restored.size() != archived.size() || restored.size() <= kFlags)
         return restored == archived;
-    return restored.first(1) == archived.first(1) && restored.sliced(8) == archived.sliced(8);
+    return restored.first(1) == archived.first(1) &&
+           restored.sliced(8, kFlags - 8) == archived.sliced(8, kFlags - 8) &&
+           restored.sliced(kFlags + 1) == archived.sliced(kFlags + 1);
 }
 
 struct Scratch
