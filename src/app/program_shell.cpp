@@ -23,9 +23,11 @@
 #include "payroll/archive/archive_dialog.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/archive/restore_dialog.h"
+#include "payroll/calendars/diary_window.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
 #include "payroll/reindex/reindex_window.h"
+#include "payroll/seniority/staj_window.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
 #include "reports/document/document_window_service.h"
@@ -191,6 +193,10 @@ void ProgramShell::registerOperations()
                      [main] { payroll::RestoreDialog::Execute(*main, main); });
     main->setCommand(QStringLiteral("ReindItemClick"),
                      [main] { payroll::ReindexWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("DiaryExecute"),
+                     [main] { payroll::DiaryWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("KadrStajItemClick"),
+                     [main] { payroll::StajWindow::Execute(*main); });
     ProvideReportCommands(*main);
 }
 

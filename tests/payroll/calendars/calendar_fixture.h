@@ -1,7 +1,8 @@
 // The bases of the work-calendar tests: the repository's empty base (calendar 1 with the public
 // holidays of 2025-2027) with calendar 5 of its own (day length 8, Saturday 13 June 2026 worked
-// for 6 hours, Wednesday 17 June off), and the demonstration base. A data module over a fresh
-// copy with the language's work areas, the pay month June 2026, and the calendar logic on it.
+// for 6 hours, Wednesday 17 June off) and employee 7, and the demonstration base. A data module
+// over a fresh copy with the language's work areas, the pay month June 2026, and the calendar logic
+// on it.
 #pragma once
 
 #include "../../data/base_files_fixture.h"
@@ -29,6 +30,8 @@ inline const fs::path &calendarBase()
                           {{{"NKAL", "5"}, {"MES", "--------"}, {"CHAS", "8"}},
                            {{"NKAL", "5"}, {"MES", "20260613"}, {"CHAS", "6"}},
                            {{"NKAL", "5"}, {"MES", "20260617"}, {"CHAS", "0"}}});
+        langbase::addRows(source, "DBF", "SPRRAB",
+                          {{{"TN", "7"}, {"FAM", "Орлова"}, {"IMIA", "Вера"}}});
         langbase::writeIndexedBase(source, out);
     });
     return base.path();
