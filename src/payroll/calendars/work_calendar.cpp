@@ -106,7 +106,14 @@ double WorkCalendar::Hours(int day) const
 
 void WorkCalendar::readMonth()
 {
-    rows_ = lang::CalendarMonthOf(dm_, calendar_, month_);
+    try {
+        rows_ = lang::CalendarMonthOf(dm_, calendar_, month_);
+    } catch (const std::exception &e) {
+        // KALEN could not be read (gone, damaged): the month shows the weekday rule.
+        rows_ = lang::CalendarMonth();
+        rows_.dayLength = dayLength_;
+        messenger_.ErrorBox(nullptr, QString::fromUtf8(e.what()));
+    }
     totals_ = lang::CountMonth(rows_, month_.year(), month_.month());
 }
 
@@ -115,8 +122,13 @@ double WorkCalendar::DayLength()
     if (!Open())
         return 8;
     xbase::Table &t = *dm_.TableDiary.get();
-    if (t.seek(keyOf(calendar_, kDayLengthMes), exactSeek()))
-        return t.number(t.fieldIndex("CHAS"));
+    try {
+        if (t.seek(keyOf(calendar_, kDayLengthMes), exactSeek()))
+            return t.number(t.fieldIndex("CHAS"));
+    } catch (const xbase::Error &e) {
+        messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
+        return 8;
+    }
     // A calendar shown for the first time gets its day-length row, so that it is listed with
     // the others; a failed write leaves it at the rule's 8 hours.
     writeRow(kDayLengthMes, 8, nullptr);

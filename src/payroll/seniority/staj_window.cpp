@@ -56,13 +56,24 @@ private:
     QWidget *parent_;
 };
 
+// A link label keeps its caption in its accessible name; a disabled one shows it grey, as a
+// rich-text link would keep its link colour.
+void setLinkEnabled(QLabel *label, bool on)
+{
+    label->setEnabled(on);
+    label->setText(on ? QStringLiteral("<a href=\"#\">%1</a>").arg(label->accessibleName())
+                      : QStringLiteral("<span style=\"color:#808080\">%1</span>")
+                            .arg(label->accessibleName()));
+    label->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
 QLabel *link(const char *caption, const char *name)
 {
-    auto *label =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromUtf8(caption)));
+    auto *label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
+    label->setAccessibleName(QString::fromUtf8(caption));
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    label->setCursor(Qt::PointingHandCursor);
+    setLinkEnabled(label, true);
     return label;
 }
 
@@ -274,8 +285,8 @@ void StajWindow::ShowStajTotal()
 
 void StajWindow::updateLinks()
 {
-    saveLink_->setEnabled(!periods_.isEmpty());
-    deleteLink_->setEnabled(!periods_.isEmpty() && list_->currentRow() >= 0);
+    setLinkEnabled(saveLink_, !periods_.isEmpty());
+    setLinkEnabled(deleteLink_, !periods_.isEmpty() && list_->currentRow() >= 0);
 }
 
 void StajWindow::RzURLLabel1Click()

@@ -214,6 +214,19 @@ TEST_F(WorkCalendarTest, ADayRowLockedElsewhereKeepsItsHours)
     EXPECT_EQ(kalenRows().at("  520260613"), 6);
 }
 
+TEST_F(WorkCalendarTest, AMissingCalendarTableShowsTheRuleAndWritesNothing)
+{
+    dm->TableDiary.close();
+    std::filesystem::remove(file("DBF/KALEN.dbf"));
+    lang::ForgetCalendarMonths();
+    calendar->MonthInc(); // July 2026: 23 weekdays
+    EXPECT_FALSE(messenger.texts(common::MessageKind::Error).empty());
+    EXPECT_EQ(calendar->totals().days, 23);
+    EXPECT_EQ(calendar->Hours(1), 8);
+    EXPECT_EQ(calendar->SaveDay(1, 4, nullptr), SaveResult::Failed);
+    EXPECT_EQ(calendar->Hours(1), 8);
+}
+
 class DemoCalendarTest : public CalendarBaseTest
 {
 protected:
