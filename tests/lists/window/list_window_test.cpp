@@ -181,6 +181,26 @@ TEST_F(ListWindowTest, EachKindOpensWithItsCaptionColumnsCountAndToolbar)
     EXPECT_TRUE(errors().empty() && messenger.messages.empty());
 }
 
+TEST_F(ListWindowTest, JournalTakesItsNameFromTheSysfileRowTheMenuStandsOn)
+{
+    data::OpenRequest r;
+    r.folder = QStringLiteral("DBF\\");
+    r.name = QStringLiteral("SYSFILE");
+    ASSERT_TRUE(dm.OpenApDBF(dm.TableSys, r).ok());
+    xbase::Table &sys = *dm.TableSys.get();
+    for (sys.goTop(); !sys.eof(); sys.skip())
+        if (QString::fromStdString(sys.text(sys.fieldIndex("TYPE"))).trimmed() == "JUR")
+            break;
+    ASSERT_FALSE(sys.eof());
+    ListWindow *w = open(QStringLiteral("JUR1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Журнал \"Больничные листы\"");
+    EXPECT_EQ(w->helpTopic(), "zarmain.htm");
+    EXPECT_EQ(w->button(QStringLiteral("SbFind"))->menu(), w->menu(QStringLiteral("RxMenuJurKey")));
+    EXPECT_EQ(w->menu(QStringLiteral("RxMenuJurKey"))->actions().size(), 2);
+    EXPECT_EQ(w->model().order(), "JUR1");
+}
+
 TEST_F(ListWindowTest, EmployeeListShowsTheShippedLayout)
 {
     ListWindow *w = open(QStringLiteral("SR"));
