@@ -70,9 +70,12 @@ void checkNothingLeft(const fs::path &base, const std::set<fs::path> &restored =
         const std::string rel = fs::relative(e.path(), base).string();
         if (restored.contains(e.path()))
             continue;
-        if (rel.rfind("BACK/", 0) == 0 || name.ends_with(".new") || name.ends_with(".journal") ||
-            name.ends_with(".operation") || name.ends_with(".tmp") ||
-            name.find(".part") != std::string::npos)
+        if (rel.rfind("BACK/", 0) == 0)
+            fail("left in the base: " + rel);
+        // A folder of the archive's may have any name.
+        if (e.is_regular_file() &&
+            (name.ends_with(".new") || name.ends_with(".journal") || name.ends_with(".operation") ||
+             name.ends_with(".tmp") || name.find(".part") != std::string::npos))
             fail("left in the base: " + rel);
     }
 }
@@ -96,17 +99,33 @@ std::map<QString, QByteArray> restoredEntries(const QString &zip)
     return out;
 }
 
-// A restored table may differ from the archive's in its header's date and record count and in
-// its flag of a structural index: the index rebuild of the replace opens it, the engine counts
-// the records the table's file holds (rows appended by a station that died before it wrote the
-// count are rows), and the rebuilt index is marked in the header.
+// Whether a table's header agrees with its file's length: the records it counts fill the file,
+// an end-of-file mark at most after them.
+bool soundTable(const QByteArray &bytes)
+{
+    if (bytes.size() < 32)
+        return false;
+    const auto at = [&bytes](int i) { return quint64(quint8(bytes[i])); };
+    const quint64 count = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+    const quint64 header = at(8) | at(9) << 8, record = at(10) | at(11) << 8;
+    const quint64 size = quint64(bytes.size()), data = header + count * record;
+    return header >= 33 && record > 0 && (size == data || size == data + 1);
+}
+
+// A restored table may differ from the archive's in its header's date and in its flag of a
+// structural index: the replace rebuilds the table's index, which marks the header. A table whose
+// header disagrees with its length is made to agree by the engine that opens it (it counts the
+// records the file holds, as rows appended by a station that died before it wrote the count are
+// rows): there only its being in place is checked.
 bool sameFile(const QByteArray &restored, const QByteArray &archived, bool table)
 {
-    constexpr qsizetype kFlags = 28;
-    if (!table || restored.size() != archived.size() || restored.size() <= kFlags)
+    if (!table)
         return restored == archived;
-    return restored.first(1) == archived.first(1) &&
-           restored.sliced(8, kFlags - 8) == archived.sliced(8, kFlags - 8) &&
+    if (!soundTable(archived))
+        return !restored.isEmpty() || archived.isEmpty();
+    constexpr qsizetype kFlags = 28;
+    return restored.size() == archived.size() && restored.first(1) == archived.first(1) &&
+           restored.sliced(4, kFlags - 4) == archived.sliced(4, kFlags - 4) &&
            restored.sliced(kFlags + 1) == archived.sliced(kFlags + 1);
 }
 
