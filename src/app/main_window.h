@@ -8,6 +8,7 @@
 #include "app/window_panel_rules.h"
 #include "gui/window_host.h"
 
+#include <QDate>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -135,6 +136,11 @@ public:
     QMenu *windowMenu() const { return windowMenu_; }
     void updateWindowMenu();
 
+    // The edit-stop date set by the program settings window (the 1st of a month): held for the
+    // running program only, never stored; no window refuses edits by it.
+    QDate editStopDate() const { return editStopDate_; }
+    void setEditStopDate(const QDate &date) { editStopDate_ = date; }
+
     // Balloon hints and their corner as last set (balloons are drawn as ordinary tool tips).
     int hintMode() const { return hintMode_; }
     int hintCorner() const { return hintCorner_; }
@@ -184,6 +190,7 @@ private:
     QColor windowColor_;
     int hintMode_ = 0;
     int hintCorner_ = 0;
+    QDate editStopDate_;
     // ZSETUP values kept for the second layout pass.
     int keptPosition_ = 0;
     int keptOrientation_ = 0;

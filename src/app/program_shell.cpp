@@ -7,6 +7,7 @@
 #include "app/login/operator_services.h"
 #include "app/main_window.h"
 #include "app/report_commands.h"
+#include "app/settings/settings_window.h"
 #include "app/startup/base_chooser.h"
 #include "app/startup/splash_window.h"
 #include "app/startup/startup_road.h"
@@ -198,6 +199,7 @@ void ProgramShell::registerOperations()
     main->setCommand(QStringLiteral("KadrStajItemClick"),
                      [main] { payroll::StajWindow::Execute(*main); });
     ProvideReportCommands(*main);
+    ProvideSettingsCommand(*main);
 }
 
 void ProgramShell::wireRoad()

@@ -229,8 +229,7 @@ void BaseChooser::DeleteClick()
     const uint32_t recno = currentRecno();
     const int h = grid_->verticalHeader()->defaultSectionSize();
     const int r = grid_->currentRow();
-    const QString text = QStringLiteral("Информационная база \"") + list_.entry(recno).name +
-                         QStringLiteral("\" будет удалена !!!\rПодтвердите удаление!");
+    const QString text = BaseListEditor::deleteQuestion(list_.entry(recno).name);
     if (messenger_.ConfirmBox(grid_, text, 50, -(h / 2 + h * r + 5)) && list_.remove(recno)) {
         fillGrid();
         if (grid_->rowCount() > 0)

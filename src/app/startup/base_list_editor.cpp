@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace app {
 
 namespace {
@@ -82,6 +84,25 @@ QString BaseListEditor::flags()
 bool BaseListEditor::positionFlag(int position)
 {
     return common::TextToBool(flags().mid(position - 1, 1));
+}
+
+void BaseListEditor::setFlags(const QString &flags)
+{
+    if (!table_.isOpen())
+        throw std::runtime_error("список информационных баз не открыт");
+    xbase::Table &t = *table_.get();
+    t.goTop();
+    if (t.eof())
+        return;
+    try {
+        t.edit();
+        setField(t, "FLAGS", flags);
+        t.post();
+    } catch (...) {
+        if (t.state() != xbase::Table::State::Browse)
+            t.cancel();
+        throw;
+    }
 }
 
 bool BaseListEditor::canAdd()
@@ -163,6 +184,12 @@ bool BaseListEditor::edit(uint32_t recno, const QString &name, const QString &fo
         fail(e);
         return false;
     }
+}
+
+QString BaseListEditor::deleteQuestion(const QString &name)
+{
+    return QStringLiteral("Информационная база \"") + name +
+           QStringLiteral("\" будет удалена !!!\rПодтвердите удаление!");
 }
 
 bool BaseListEditor::remove(uint32_t recno)

@@ -49,6 +49,13 @@ public:
     bool canDelete();
     uint32_t active();
 
+    // FLAGS of the first row as stored (trimmed), and one of its positions (1-based) read as a
+    // yes/no flag.
+    QString flags();
+    bool positionFlag(int position);
+    // Rewrites FLAGS of the first row; throws the engine's error (the caller says what failed).
+    void setFlags(const QString &flags);
+
     // The name a new entry is offered: "Информационная база #" and the number of rows + 1.
     QString newEntryName();
 
@@ -60,6 +67,8 @@ public:
     uint32_t add(const QString &name, const QString &folder);
     // Rewrites NAME and PATH of an entry; false after a failure (shown).
     bool edit(uint32_t recno, const QString &name, const QString &folder);
+    // The question asked before an entry is deleted.
+    static QString deleteQuestion(const QString &name);
     // Marks the entry deleted. Deleting the first entry carries FLAGS and ACTIVE to the entry
     // that becomes first, so the list keeps its settings.
     bool remove(uint32_t recno);
@@ -71,8 +80,6 @@ public:
     QString folderOf(const QString &stored) const;
 
 private:
-    QString flags();
-    bool positionFlag(int position);
     void fail(const std::exception &e);
 
     data::TDMform &dm_;
