@@ -3,39 +3,19 @@
 #include "startup/road_fixture.h"
 
 #include "app/startup/startup_road.h"
-#include "demo_source.h"
+#include "demo_base.h"
 #include "lang/payroll/pay_main_calc.h"
 #include "lang/tables/work_areas.h"
 
 #include <QRegularExpression>
 
 using namespace roadtest;
+using apptest::demoBase;
 using Outcome = app::StartupRoad::Outcome;
 
 namespace {
 
 const QString kMainCalcId = QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ");
-
-// The demonstration base, written once per test program beside the empty one.
-const QString &demoBase()
-{
-    struct Generated
-    {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("app_test_demo_" + std::to_string(::getpid()));
-        Generated()
-        {
-            std::filesystem::remove_all(path);
-            mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-            mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-            mkbase::writeBase(source, path);
-        }
-        ~Generated() { std::filesystem::remove_all(path); }
-        QString text = QString::fromStdString(path.string());
-    };
-    static const Generated base;
-    return base.text;
-}
 
 class MainCalcStartTest : public DataRootTest
 {
