@@ -1,5 +1,7 @@
 #include "data/base_files/durable_files.h"
 
+#include "data/base_files/step_hook.h"
+
 #include "common/paths.h"
 
 #include <QDir>
@@ -53,7 +55,7 @@ QString SyncFile(const QString &path)
     return {};
 }
 
-QString WriteFileWhole(const QString &path, const QByteArray &bytes)
+QString WriteFileWhole(const QString &path, const QByteArray &bytes, const QString &step)
 {
     const QString scratch = path + QStringLiteral(".tmp");
     const QByteArray name = QFile::encodeName(scratch);
@@ -76,12 +78,16 @@ QString WriteFileWhole(const QString &path, const QByteArray &bytes)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
+    if (err == 0 && !step.isEmpty())
+        PassStep(step + QStringLiteral(": scratch written"));
     if (err == 0 && ::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
         err = errno;
     if (err != 0) {
         ::unlink(name.constData());
         return QStringLiteral("Не могу записать файл %1: %2").arg(path, systemError(err));
     }
+    if (!step.isEmpty())
+        PassStep(step + QStringLiteral(": renamed"));
     return SyncFolder(QFileInfo(path).absolutePath());
 }
 

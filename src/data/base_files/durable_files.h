@@ -12,8 +12,10 @@ namespace data {
 QString WorkFolderOf(const QString &baseFolder);
 
 // Writes `bytes` as the whole file: a scratch file beside it, fsync, rename over, folder
-// fsync. An empty text on success, else the reason; the file is then as it was.
-QString WriteFileWhole(const QString &path, const QByteArray &bytes);
+// fsync. An empty text on success, else the reason; the file is then as it was. With a step
+// name the write passes the steps `step` + ": scratch written" (before the rename) and
+// `step` + ": renamed" (step_hook.h).
+QString WriteFileWhole(const QString &path, const QByteArray &bytes, const QString &step = {});
 
 // Removes the file (a missing one is no error) and makes the removal durable.
 QString RemoveFileDurably(const QString &path);

@@ -179,7 +179,8 @@ common::StajPeriod StajPeriods::Total() const
 bool StajPeriods::SaveStajFile(const QString &path, const QString &calculationDate,
                                common::Messenger &messenger, QObject *control) const
 {
-    const QString error = data::WriteFileWhole(path, StajFileBytes(calculationDate, periods_));
+    const QString error = data::WriteFileWhole(path, StajFileBytes(calculationDate, periods_),
+                                               QStringLiteral("save stj"));
     if (error.isEmpty())
         return true;
     messenger.ErrorBox(control, error);

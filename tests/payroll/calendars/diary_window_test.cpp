@@ -84,8 +84,9 @@ TEST_F(DiaryWindowTest, OnlyTheMonthsSlotsAreShown)
             const bool shown = slot >= c.first && slot <= c.last;
             EXPECT_EQ(window->dayButton(slot)->isVisible(), shown) << c.title << " " << slot;
             EXPECT_EQ(window->hourField(slot)->isVisible(), shown) << c.title << " " << slot;
-            if (shown)
+            if (shown) {
                 EXPECT_EQ(window->dayButton(slot)->text(), QString::number(slot - c.first + 1));
+            }
         }
     }
     EXPECT_EQ(window->dayButton(1)->toolTip(), "Понедельник, 01 июня 2026 года");
