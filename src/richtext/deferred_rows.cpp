@@ -13,21 +13,20 @@ DeferredRows::DeferredRows(Document *doc, QTextTable *table)
 {
 }
 
-// The look Table::insertRows copies from the row above the new ones.
-DeferredRows::RowLook DeferredRows::lastRowLook() const
+// The look Table::insertRows copies from its pattern row.
+DeferredRows::RowLook DeferredRows::rowLook(int patternRow) const
 {
     const int cols = table_->columns();
     RowLook look(cols);
-    if (!rows_.empty()) {
-        const Row &last = rows_.back();
+    if (holds(patternRow)) {
+        const Row &pattern = rows_[size_t(patternRow - firstRow_)];
         for (int col = 0; col < cols; col += std::max(1, look[col].span)) {
-            const Cell &c = last.cells[col];
+            const Cell &c = pattern.cells[col];
             look[col] = {c.format, c.firstBlock, c.colSpan};
         }
         return look;
     }
     QTextCursor tc(doc_->textDocumentAsIs());
-    const int patternRow = firstRow_ - 1;
     for (int col = 0; col < cols; col += std::max(1, look[col].span)) {
         const QTextTableCell pattern = table_->cellAt(patternRow, col);
         QTextTableCellFormat cf = pattern.format().toTableCellFormat();
@@ -39,9 +38,9 @@ DeferredRows::RowLook DeferredRows::lastRowLook() const
     return look;
 }
 
-bool DeferredRows::appendRows(int count)
+bool DeferredRows::appendRows(int count, int patternRow)
 {
-    auto look = std::make_shared<const RowLook>(lastRowLook());
+    auto look = std::make_shared<const RowLook>(rowLook(patternRow));
     const int cols = int(look->size());
     // All held rows reach Qt in one insertion, which merges them all alike.
     if (!rows_.empty())
@@ -57,6 +56,8 @@ bool DeferredRows::appendRows(int count)
             row.cells[col + k].covered = true;
         col += span;
     }
+    if (rows_.empty())
+        frontPattern_ = patternRow;
     rows_.insert(rows_.end(), count, row);
     return true;
 }
@@ -165,6 +166,18 @@ bool DeferredRows::setCellFill(int row, int col, const QColor &color)
     return true;
 }
 
+bool DeferredRows::setCellLineColors(int row, int col, const CellLineColors &colors)
+{
+    while (col > 0 && cell(row, col).covered)
+        --col;
+    Table::setCellBorders(cell(row, col).format,
+                          table_->format().doubleProperty(kCellLineWidth), colors);
+    Call call{Call::Lines, row, col, {}, 0, 0, {}};
+    call.lines = colors;
+    calls_.push_back(std::move(call));
+    return true;
+}
+
 bool DeferredRows::mergeInRow(int row, int left, int colSpan)
 {
     const int cols = table_->columns();
@@ -261,7 +274,7 @@ void DeferredRows::materialise()
     Table table(doc_, table_);
     // One Qt insertion for all rows, each with the look of the first batch; rows appended
     // after others were filled take their own look, as row-by-row insertion would give them.
-    table.insertRowsInQt(firstRow_, rowCount(), firstRow_ - 1);
+    table.insertRowsInQt(firstRow_, rowCount(), frontPattern_);
     QTextCursor tc(doc_->textDocumentAsIs());
     tc.beginEditBlock();
     const std::shared_ptr<const RowLook> &firstLook = rows_.front().look;
@@ -287,6 +300,9 @@ void DeferredRows::materialise()
             break;
         case Call::Fill:
             table.setCellFill(call.row, call.col, call.color);
+            break;
+        case Call::Lines:
+            table.setCellLineColors(call.row, call.col, call.lines);
             break;
         case Call::Merge:
             table.merge(call.row, call.col, call.textStyle, 1);

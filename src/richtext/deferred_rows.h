@@ -10,6 +10,7 @@
 #pragma once
 
 #include "richtext/flow_layout.h"
+#include "richtext/table.h"
 
 #include <QColor>
 #include <QString>
@@ -22,7 +23,6 @@ class QTextTable;
 namespace richtext {
 
 class Document;
-class Table;
 
 class DeferredRows
 {
@@ -34,15 +34,16 @@ public:
     int rowCount() const { return int(rows_.size()); }
     bool holds(int row) const { return row >= firstRow_ && row < firstRow_ + rowCount(); }
 
-    // Appends rows copying the look of the table's last row, as Table::insertRows does. False
-    // when their merges differ from those of the rows held already: all held rows go into Qt
-    // with one insertion, which merges them all alike.
-    bool appendRows(int count);
+    // Appends rows copying the look of row `patternRow` (held or in Qt; the last row as a rule),
+    // as Table::insertRows does. False when their merges differ from those of the rows held
+    // already: all held rows go into Qt with one insertion, which merges them all alike.
+    bool appendRows(int count, int patternRow);
     // Each of these returns false when the call cannot be held (the caller materialises and does it
     // in Qt): text with line feeds, merges over filled or merged cells.
     bool setCellText(int row, int col, const QString &text, int textStyle, int paraStyle);
     bool appendCellText(int row, int col, const QString &text, int textStyle, int paraStyle);
     bool setCellFill(int row, int col, const QColor &color);
+    bool setCellLineColors(int row, int col, const CellLineColors &colors);
     bool mergeInRow(int row, int left, int colSpan);
     // Text as Table::cellText gives it, spans as Table gives them.
     QString cellText(int row, int col) const;
@@ -93,15 +94,17 @@ private:
             SetText,
             AppendText,
             Fill,
+            Lines,
             Merge
         } kind;
         int row, col;
         QString text;
         int textStyle = 0, paraStyle = 0;
         QColor color;
+        CellLineColors lines;
     };
 
-    RowLook lastRowLook() const;
+    RowLook rowLook(int patternRow) const;
     Cell &cell(int row, int col) { return rows_[row - firstRow_].cells[col]; }
     const Cell &cell(int row, int col) const { return rows_[row - firstRow_].cells[col]; }
     static bool holdable(const QString &text);
@@ -112,6 +115,7 @@ private:
     Document *doc_;
     QTextTable *table_;
     int firstRow_;
+    int frontPattern_ = -1; // the pattern of the first held row: a row in Qt
     std::vector<Row> rows_;
     std::vector<Call> calls_;
     struct Derived

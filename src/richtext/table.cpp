@@ -25,17 +25,6 @@ QTextCharFormat::VerticalAlignment toQt(VAlign a)
     return QTextCharFormat::AlignTop;
 }
 
-// Cell borders: every side drawn solid at the table's cell-line width in the given colour.
-void setCellBorders(QTextTableCellFormat &f, double width, const CellLineColors &c)
-{
-    f.setBorder(width);
-    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    f.setLeftBorderBrush(c.left);
-    f.setTopBorderBrush(c.top);
-    f.setRightBorderBrush(c.right);
-    f.setBottomBorderBrush(c.bottom);
-}
-
 // What a new cell copies from its pattern: the cell format, which is also the character format
 // of the cell's first paragraph and so carries that paragraph's text style number, and the
 // format of that paragraph.
@@ -63,6 +52,16 @@ void giveLook(QTextTableCell &target, const CellLook &look, QTextCursor &tc)
 }
 
 } // namespace
+
+void Table::setCellBorders(QTextTableCellFormat &f, double width, const CellLineColors &c)
+{
+    f.setBorder(width);
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    f.setLeftBorderBrush(c.left);
+    f.setTopBorderBrush(c.top);
+    f.setRightBorderBrush(c.right);
+    f.setBottomBorderBrush(c.bottom);
+}
 
 void Table::check(int row, int col) const
 {
@@ -121,8 +120,7 @@ void Table::insertRows(int pos, int count, int patternRow)
         throw std::out_of_range(kBadIndex);
     if (count <= 0)
         return;
-    if (pos == rows() && patternRow == pos - 1 && pos > 0 &&
-        doc_->holdRows(table_).appendRows(count))
+    if (pos == rows() && patternRow >= 0 && doc_->holdRows(table_).appendRows(count, patternRow))
         return;
     doc_->materialiseRows();
     insertRowsInQt(pos, count, patternRow);
@@ -403,6 +401,9 @@ QColor Table::cellFill(int row, int col) const
 
 void Table::setCellLineColors(int row, int col, const CellLineColors &colors)
 {
+    check(row, col);
+    if (DeferredRows *h = held(row); h && h->setCellLineColors(row, col, colors))
+        return;
     const double width = table_->format().doubleProperty(kCellLineWidth);
     setCellFormat(row, col, [&](QTextTableCellFormat &f) { setCellBorders(f, width, colors); });
 }

@@ -60,6 +60,8 @@ public:
     void appendRows(int count);
     // Inserts `count` rows before row `pos` (pos == rows() appends), copying the look of row
     // pos - 1 (nothing when pos is 0): cell fills, lines, alignment, styles and column merges.
+    // Rows appended with any earlier row as pattern are held back like appended ones (a report
+    // appends each body row like its first after a merged total row).
     void insertRows(int pos, int count);
     void insertRows(int pos, int count, int patternRow);
 
@@ -132,6 +134,8 @@ public:
 
 private:
     friend class DeferredRows;
+    // Cell borders: every side drawn solid at the table's cell-line width in the given colour.
+    static void setCellBorders(QTextTableCellFormat &f, double width, const CellLineColors &c);
     // Rows appended and filled here are held back from Qt while nothing else needs them.
     DeferredRows *held(int row) const;
     void insertRowsInQt(int pos, int count, int patternRow);

@@ -106,6 +106,41 @@ TEST(HeldRows, RowByRowAppendsTakeTheLookOfTheRowAbove)
     });
 }
 
+// A report's rows: each body row takes the look of the sheet's first body row, also after a
+// total row whose caption is merged, and total rows get lines and fills of their own.
+TEST(HeldRows, RowsAppendedLikeAnEarlierRowAndCellLinesAreHeld)
+{
+    expectSameAsDirect([](Document &, Table &t, const auto &sync, QStringList &log) {
+        t.appendRows(1);
+        for (int c = 0; c < 4; ++c) {
+            t.setCellLineColor(1, c, Qt::green);
+            t.setCellText(1, c, QString::number(c), 0, c % 3);
+        }
+        sync();
+        for (int r = 2; r <= 9; ++r) {
+            t.insertRows(t.rows(), 1, 1);
+            if (r % 3 == 0) {
+                EXPECT_TRUE(t.merge(r, 0, 2, 1));
+                t.setCellText(r, 0, QStringLiteral("Итого %1").arg(r), 2);
+                for (int c = 0; c < 4; c += c == 0 ? 2 : 1) {
+                    t.setCellLineColors(r, c, {Qt::red, Qt::blue, Qt::red, Qt::blue});
+                    t.setCellFill(r, c, Qt::yellow);
+                }
+            } else {
+                for (int c = 0; c < 4; ++c)
+                    t.setCellText(r, c, QString::number(r * 10 + c), 0, 2);
+                if (r == 5)
+                    t.setCellFill(r, 1, Qt::cyan);
+            }
+            if (r == 7)
+                sync();
+        }
+        log << QString::number(t.rows()) << QString::number(t.columnSpan(4, 0))
+            << QString::number(t.columnSpan(6, 0)) << t.cellText(6, 0)
+            << t.cellLineColors(6, 2).top.name() << t.cellLineColors(8, 1).left.name();
+    });
+}
+
 TEST(HeldRows, CallsQtMustMakeItselfAndOtherContentTakeTheRowsToQtFirst)
 {
     expectSameAsDirect([](Document &doc, Table &t, const auto &sync, QStringList &log) {
