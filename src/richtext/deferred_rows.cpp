@@ -137,7 +137,7 @@ bool DeferredRows::setCellText(int row, int col, const QString &text, int textSt
     c.firstBlock = bf;
     setLastParagraphStyle(c, textStyle);
     insertLines(c, text, textStyle, paraStyle);
-    calls_.push_back({Call::SetText, row, col, text, textStyle, paraStyle, {}});
+    calls_.push_back({Call::SetText, row, col, text, textStyle, paraStyle, {}, {}, {}});
     return true;
 }
 
@@ -149,7 +149,7 @@ bool DeferredRows::appendCellText(int row, int col, const QString &text, int tex
     while (col > 0 && cell(row, col).covered)
         --col;
     insertLines(cell(row, col), text, textStyle, paraStyle);
-    calls_.push_back({Call::AppendText, row, col, text, textStyle, paraStyle, {}});
+    calls_.push_back({Call::AppendText, row, col, text, textStyle, paraStyle, {}, {}, {}});
     return true;
 }
 
@@ -162,7 +162,7 @@ bool DeferredRows::setCellFill(int row, int col, const QColor &color)
         c.format.setBackground(color);
     else
         c.format.clearBackground();
-    calls_.push_back({Call::Fill, row, col, {}, 0, 0, color});
+    calls_.push_back({Call::Fill, row, col, {}, 0, 0, color, {}, {}});
     return true;
 }
 
@@ -170,11 +170,18 @@ bool DeferredRows::setCellLineColors(int row, int col, const CellLineColors &col
 {
     while (col > 0 && cell(row, col).covered)
         --col;
-    Table::setCellBorders(cell(row, col).format,
-                          table_->format().doubleProperty(kCellLineWidth), colors);
-    Call call{Call::Lines, row, col, {}, 0, 0, {}};
-    call.lines = colors;
-    calls_.push_back(std::move(call));
+    Table::setCellBorders(cell(row, col).format, table_->format().doubleProperty(kCellLineWidth),
+                          colors);
+    calls_.push_back({Call::Lines, row, col, {}, 0, 0, {}, colors, {}});
+    return true;
+}
+
+bool DeferredRows::setCellVAlign(int row, int col, VAlign align)
+{
+    while (col > 0 && cell(row, col).covered)
+        --col;
+    cell(row, col).format.setVerticalAlignment(Table::toQt(align));
+    calls_.push_back({Call::VAlign, row, col, {}, 0, 0, {}, {}, align});
     return true;
 }
 
@@ -200,7 +207,7 @@ bool DeferredRows::mergeInRow(int row, int left, int colSpan)
         cell(row, c) = Cell{};
         cell(row, c).covered = true;
     }
-    calls_.push_back({Call::Merge, row, left, {}, colSpan, 0, {}});
+    calls_.push_back({Call::Merge, row, left, {}, colSpan, 0, {}, {}, {}});
     return true;
 }
 
@@ -303,6 +310,9 @@ void DeferredRows::materialise()
             break;
         case Call::Lines:
             table.setCellLineColors(call.row, call.col, call.lines);
+            break;
+        case Call::VAlign:
+            table.setCellVAlign(call.row, call.col, call.vAlign);
             break;
         case Call::Merge:
             table.merge(call.row, call.col, call.textStyle, 1);

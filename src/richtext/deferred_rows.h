@@ -44,6 +44,7 @@ public:
     bool appendCellText(int row, int col, const QString &text, int textStyle, int paraStyle);
     bool setCellFill(int row, int col, const QColor &color);
     bool setCellLineColors(int row, int col, const CellLineColors &colors);
+    bool setCellVAlign(int row, int col, VAlign align);
     bool mergeInRow(int row, int left, int colSpan);
     // Text as Table::cellText gives it, spans as Table gives them.
     QString cellText(int row, int col) const;
@@ -95,6 +96,7 @@ private:
             AppendText,
             Fill,
             Lines,
+            VAlign,
             Merge
         } kind;
         int row, col;
@@ -102,6 +104,7 @@ private:
         int textStyle = 0, paraStyle = 0;
         QColor color;
         CellLineColors lines;
+        richtext::VAlign vAlign = richtext::VAlign::Top;
     };
 
     RowLook rowLook(int patternRow) const;

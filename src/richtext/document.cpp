@@ -362,6 +362,9 @@ static bool lastBlockIsTableTail(QTextDocument *doc)
     QTextBlock last = doc->lastBlock();
     if (last.length() != 1 || !last.previous().isValid())
         return false;
+    // An empty paragraph that starts a page holds the break: it is content of its own.
+    if (last.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        return false;
     return QTextCursor(last.previous()).currentTable() != nullptr;
 }
 

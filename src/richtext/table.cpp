@@ -12,19 +12,6 @@ namespace {
 
 const char *const kBadIndex = "Invalid row or column index";
 
-QTextCharFormat::VerticalAlignment toQt(VAlign a)
-{
-    switch (a) {
-    case VAlign::Middle:
-        return QTextCharFormat::AlignMiddle;
-    case VAlign::Bottom:
-        return QTextCharFormat::AlignBottom;
-    case VAlign::Top:
-        break;
-    }
-    return QTextCharFormat::AlignTop;
-}
-
 // What a new cell copies from its pattern: the cell format, which is also the character format
 // of the cell's first paragraph and so carries that paragraph's text style number, and the
 // format of that paragraph.
@@ -52,6 +39,19 @@ void giveLook(QTextTableCell &target, const CellLook &look, QTextCursor &tc)
 }
 
 } // namespace
+
+QTextCharFormat::VerticalAlignment Table::toQt(VAlign a)
+{
+    switch (a) {
+    case VAlign::Middle:
+        return QTextCharFormat::AlignMiddle;
+    case VAlign::Bottom:
+        return QTextCharFormat::AlignBottom;
+    case VAlign::Top:
+        break;
+    }
+    return QTextCharFormat::AlignTop;
+}
 
 void Table::setCellBorders(QTextTableCellFormat &f, double width, const CellLineColors &c)
 {
@@ -365,6 +365,9 @@ void Table::setCellParaStyle(int row, int col, int paraStyle)
 
 void Table::setCellVAlign(int row, int col, VAlign align)
 {
+    check(row, col);
+    if (DeferredRows *h = held(row); h && h->setCellVAlign(row, col, align))
+        return;
     setCellFormat(row, col, [&](QTextTableCellFormat &f) { f.setVerticalAlignment(toQt(align)); });
 }
 

@@ -136,6 +136,7 @@ private:
     friend class DeferredRows;
     // Cell borders: every side drawn solid at the table's cell-line width in the given colour.
     static void setCellBorders(QTextTableCellFormat &f, double width, const CellLineColors &c);
+    static QTextCharFormat::VerticalAlignment toQt(VAlign a);
     // Rows appended and filled here are held back from Qt while nothing else needs them.
     DeferredRows *held(int row) const;
     void insertRowsInQt(int pos, int count, int patternRow);

@@ -114,6 +114,7 @@ TEST(HeldRows, RowsAppendedLikeAnEarlierRowAndCellLinesAreHeld)
         t.appendRows(1);
         for (int c = 0; c < 4; ++c) {
             t.setCellLineColor(1, c, Qt::green);
+            t.setCellVAlign(1, c, c == 3 ? VAlign::Bottom : VAlign::Top);
             t.setCellText(1, c, QString::number(c), 0, c % 3);
         }
         sync();
@@ -137,7 +138,8 @@ TEST(HeldRows, RowsAppendedLikeAnEarlierRowAndCellLinesAreHeld)
         }
         log << QString::number(t.rows()) << QString::number(t.columnSpan(4, 0))
             << QString::number(t.columnSpan(6, 0)) << t.cellText(6, 0)
-            << t.cellLineColors(6, 2).top.name() << t.cellLineColors(8, 1).left.name();
+            << t.cellLineColors(6, 2).top.name() << t.cellLineColors(8, 1).left.name()
+            << QString::number(int(t.cellVAlign(8, 3)));
     });
 }
 
