@@ -106,8 +106,7 @@ TEST_F(SheetsTest, HeadingLinesTakeTheDateTheSubtitleAndThePeriod)
     EXPECT_EQ(lines.mid(0, 4), QStringList({"31.12.2025 17:05:09", "Ведомость (ООО Ромашка )",
                                             "по основному месту работы", "за декабрь 2025 г."}));
     for (const Para &p : ps) {
-        if (p.text.startsWith(QStringLiteral("за ")))
-            EXPECT_EQ(p.style, 11);
+        EXPECT_TRUE(!p.text.startsWith(QStringLiteral("за ")) || p.style == 11);
     }
 }
 
