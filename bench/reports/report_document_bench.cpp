@@ -5,6 +5,7 @@
 // under 1 s, saving under 1.5 s.
 //
 //   report_document_bench [rows] [rows per sheet]     10,000 and 50 unless given
+#include "reports/definitions/definition_texts.h"
 #include "reports/definitions/text_formats.h"
 #include "reports/engine/report_engine.h"
 #include "reports/output/report_document.h"
