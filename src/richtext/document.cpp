@@ -89,7 +89,7 @@ void Document::swap(Document &other) noexcept
 
 void Document::clear()
 {
-    deferred_.reset();
+    deferred_.clear();
     doc_->clear();
     pictures_.clear();
     QTextCursor c(doc_.get());
@@ -108,25 +108,46 @@ bool Document::isEmpty() const
 
 DeferredRows *Document::deferredRows(const QTextTable *table) const
 {
-    return deferred_ && deferred_->table() == table ? deferred_.get() : nullptr;
+    // From the last: the table being filled is the one held last.
+    for (auto it = deferred_.rbegin(); it != deferred_.rend(); ++it)
+        if ((*it)->table() == table)
+            return it->get();
+    return nullptr;
 }
 
 DeferredRows &Document::holdRows(QTextTable *table)
 {
-    if (!deferredRows(table)) {
-        materialiseRows();
-        deferred_ = std::make_unique<DeferredRows>(this, table);
-    }
-    return *deferred_;
+    if (DeferredRows *held = deferredRows(table))
+        return *held;
+    deferred_.push_back(std::make_unique<DeferredRows>(this, table));
+    return *deferred_.back();
+}
+
+void Document::materialiseRows(const QTextTable *table) const
+{
+    for (auto it = deferred_.begin(); it != deferred_.end(); ++it)
+        if ((*it)->table() == table) {
+            const std::unique_ptr<DeferredRows> rows = std::move(*it);
+            deferred_.erase(it);
+            rows->materialise();
+            return;
+        }
 }
 
 void Document::materialiseRows() const
 {
-    if (!deferred_)
+    if (deferred_.empty())
         return;
     // Taken out first: the replay goes through table code that asks for the document again.
-    const std::unique_ptr<DeferredRows> rows = std::move(deferred_);
-    rows->materialise();
+    const std::vector<std::unique_ptr<DeferredRows>> held = std::move(deferred_);
+    deferred_.clear();
+    // One edit for all tables: Qt rescans the whole document's frames when an edit that
+    // changed them ends, which after each of a report's sheets made saving quadratic.
+    QTextCursor edit(doc_.get());
+    edit.beginEditBlock();
+    for (const std::unique_ptr<DeferredRows> &rows : held)
+        rows->materialise();
+    edit.endEditBlock();
 }
 
 // --- styles
@@ -338,7 +359,7 @@ static QStringList splitLines(const QString &text)
 
 void Document::insertText(QTextCursor &cursor, const QString &text, const QTextCharFormat &format)
 {
-    materialiseRows();
+    // At a cursor already in Qt's content: rows held for tables stay held.
     const QStringList lines = splitLines(text);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -370,7 +391,7 @@ static bool lastBlockIsTableTail(QTextDocument *doc)
 
 void Document::addParagraph(const QString &text, int textStyle, int paraStyle, bool pageBreakBefore)
 {
-    materialiseRows();
+    // Rows held for tables above stay held: they go into their tables wherever these stand.
     QTextCursor c(doc_.get());
     c.movePosition(QTextCursor::End);
     QTextBlockFormat bf = blockFormat(paraStyle);
@@ -426,7 +447,7 @@ static bool isFirstBlockOfCell(const QTextCursor &c)
 
 void Document::setBlockTextStyle(QTextCursor &cursor, int textStyle)
 {
-    materialiseRows();
+    // At a cursor already in Qt's content: rows held for tables stay held.
     const QTextCharFormat wanted = charFormat(textStyle);
     const QTextCharFormat current = cursor.blockCharFormat();
     if (current == wanted)
@@ -444,7 +465,7 @@ void Document::setBlockTextStyle(QTextCursor &cursor, int textStyle)
 
 void Document::setParagraphStyle(QTextCursor &cursor, int paraStyle)
 {
-    materialiseRows();
+    // At a cursor already in Qt's content: rows held for tables stay held.
     const QTextBlockFormat current = cursor.blockFormat();
     QTextBlockFormat f = blockFormat(paraStyle);
     keepOwnBlockProperties(current, f);
@@ -463,6 +484,11 @@ bool Document::endsWithTableTail() const
 Table Document::insertTable(QTextCursor &cursor, int rows, int cols)
 {
     materialiseRows();
+    return insertTableAsIs(cursor, rows, cols);
+}
+
+Table Document::insertTableAsIs(QTextCursor &cursor, int rows, int cols)
+{
     if (rows < 1 || cols < 1)
         throw std::out_of_range("Invalid row or column index");
     QTextTableFormat tf;
@@ -488,14 +514,14 @@ Table Document::insertTable(QTextCursor &cursor, int rows, int cols)
 
 Table Document::addTable(int rows, int cols)
 {
-    materialiseRows();
+    // At the end: rows held for tables above stay held.
     QTextCursor c(doc_.get());
     c.movePosition(QTextCursor::End);
     if (lastBlockIsTableTail(doc_.get())) {
         // Two tables in a row still need a paragraph between them in Qt; keep it plain.
         c.insertBlock(blockFormat(0), charFormat(0));
     }
-    return insertTable(c, rows, cols);
+    return insertTableAsIs(c, rows, cols);
 }
 
 std::optional<Table> Document::tableAtCaret() const

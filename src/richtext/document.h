@@ -102,9 +102,12 @@ public:
     // deferredRows (the page layout).
     QTextDocument *textDocumentAsIs() const { return doc_.get(); }
     DeferredRows *deferredRows(const QTextTable *table) const;
-    // Rows held for `table`, started when none are; rows held for another table go to Qt.
+    // Rows held for `table`, started when none are. Several tables may hold rows (a report's
+    // sheets); they all go into Qt together.
     DeferredRows &holdRows(QTextTable *table);
     void materialiseRows() const;
+    // Only the rows held for one table (what an operation on that table needs).
+    void materialiseRows(const QTextTable *table) const;
     const StyleSheet &styles() const { return styles_; }
     PageSetup &pageSetup() { return page_; }
     const PageSetup &pageSetup() const { return page_; }
@@ -187,6 +190,7 @@ public:
 
 private:
     void restyle(const std::function<bool(int)> &which);
+    Table insertTableAsIs(QTextCursor &cursor, int rows, int cols);
     void applyPageWidth() const;
     // Called whenever the style sheet changes: the cached formats no longer match it.
     void stylesChanged();
@@ -197,8 +201,8 @@ private:
     mutable std::vector<QTextBlockFormat> blockFormats_;
 
     std::unique_ptr<QTextDocument> doc_;
-    // Rows of one table held back from Qt while a report fills them.
-    mutable std::unique_ptr<DeferredRows> deferred_;
+    // Rows of tables held back from Qt while a report fills them.
+    mutable std::vector<std::unique_ptr<DeferredRows>> deferred_;
     StyleSheet styles_;
     PageSetup page_;
     QHash<QString, Picture> pictures_;

@@ -72,13 +72,13 @@ void Table::check(int row, int col) const
 QTextTableCell Table::cell(int row, int col) const
 {
     check(row, col);
-    doc_->materialiseRows();
+    doc_->materialiseRows(table_);
     return table_->cellAt(row, col);
 }
 
 QTextTable *Table::qtTable() const
 {
-    doc_->materialiseRows();
+    doc_->materialiseRows(table_);
     return table_;
 }
 
@@ -122,14 +122,14 @@ void Table::insertRows(int pos, int count, int patternRow)
         return;
     if (pos == rows() && patternRow >= 0 && doc_->holdRows(table_).appendRows(count, patternRow))
         return;
-    doc_->materialiseRows();
+    doc_->materialiseRows(table_);
     insertRowsInQt(pos, count, patternRow);
 }
 
 void Table::insertRowsInQt(int pos, int count, int patternRow)
 {
     // One edit block: Qt skips its per-step cursor and layout upkeep inside it.
-    QTextCursor tc(doc_->textDocument());
+    QTextCursor tc(doc_->textDocumentAsIs());
     tc.beginEditBlock();
     // Only rows inserted inside the table can lie under a cell merged across the insertion point.
     const bool mayBeCovered = pos > 0 && pos < rows();
@@ -164,8 +164,8 @@ void Table::insertColumns(int pos, int count, int patternCol)
         throw std::out_of_range(kBadIndex);
     if (count <= 0)
         return;
-    doc_->materialiseRows();
-    QTextCursor tc(doc_->textDocument());
+    doc_->materialiseRows(table_);
+    QTextCursor tc(doc_->textDocumentAsIs());
     tc.beginEditBlock();
     const bool mayBeCovered = pos > 0 && pos < columns();
     table_->insertColumns(pos, count);
@@ -191,14 +191,14 @@ void Table::insertColumns(int pos, int count, int patternCol)
 void Table::removeRows(int pos, int count)
 {
     check(pos, 0);
-    doc_->materialiseRows();
+    doc_->materialiseRows(table_);
     table_->removeRows(pos, std::min(count, rows() - pos));
 }
 
 void Table::removeColumns(int pos, int count)
 {
     check(0, pos);
-    doc_->materialiseRows();
+    doc_->materialiseRows(table_);
     table_->removeColumns(pos, std::min(count, columns() - pos));
 }
 
@@ -211,7 +211,7 @@ void Table::split(int row, int col)
     const int rowSpan = merged.rowSpan(), colSpan = merged.columnSpan();
     if (rowSpan == 1 && colSpan == 1)
         return;
-    QTextCursor tc(doc_->textDocument());
+    QTextCursor tc(doc_->textDocumentAsIs());
     tc.beginEditBlock();
     const CellLook look = lookOf(merged, tc);
     table_->splitCell(top, left, 1, 1);
@@ -226,7 +226,7 @@ void Table::split(int row, int col)
 
 bool Table::canMerge(int top, int left, int colSpan, int rowSpan) const
 {
-    doc_->materialiseRows();
+    doc_->materialiseRows(table_);
     if (top < 0 || left < 0 || colSpan < 1 || rowSpan < 1)
         return false;
     if (top + rowSpan > rows() || left + colSpan > columns())
@@ -283,7 +283,7 @@ void Table::setCellText(int row, int col, const QString &text, int textStyle, in
     if (DeferredRows *h = held(row); h && h->setCellText(row, col, text, textStyle, paraStyle))
         return;
     const QTextTableCell c = cell(row, col);
-    QTextCursor cur(doc_->textDocument());
+    QTextCursor cur(doc_->textDocumentAsIs());
     cur.beginEditBlock();
     cur.setPosition(c.firstPosition());
     const int last = c.lastPosition();
@@ -509,7 +509,7 @@ void Table::setCellLines(double width, BorderStyle style, const QColor &color)
     f.setProperty(kCellLineStyle, int(style));
     f.setProperty(kCellLineColor, color);
     table_->setFormat(f);
-    doc_->materialiseRows();
+    doc_->materialiseRows(table_);
     const CellLineColors all{color, color, color, color};
     for (int r = 0; r < rows(); ++r)
         for (int c = 0; c < columns(); ++c) {

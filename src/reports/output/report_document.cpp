@@ -44,6 +44,7 @@ ReportDocument::ReportDocument(ReportEngine &engine, ReportWorkspace &workspace)
 
 void ReportDocument::StartRun()
 {
+
     richtext::StyleSheet sheet = ReportWorkspace::RunnerDocumentStyles();
     DefineSrift(sheet, e_.ctx.look);
     ws_.SetDocumentStyles(sheet);

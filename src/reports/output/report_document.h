@@ -64,6 +64,8 @@ class ReportDocument final : public OutputSink
 {
 public:
     ReportDocument(ReportEngine &engine, ReportWorkspace &workspace);
+    ReportDocument(const ReportDocument &) = delete;
+    ReportDocument &operator=(const ReportDocument &) = delete;
 
     DocumentHeading heading;
     InfoMask masks; // the definition's templates (LoadMaskDefs), names relative to the base
