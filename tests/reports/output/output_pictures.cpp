@@ -63,6 +63,11 @@ int main(int argc, char **argv)
     def.STRLIST = 9;
     def.NUM_COLS = def.NUM_LIST = def.DAT_TIME = def.ITOG_LIST = true;
     def.TOP = def.BOTTOM = def.LEFT = def.RIGHT = 10;
+    def.BORDERW = 1;
+    def.CELLPAD = 2;
+    def.COLOR_TF = 0xE0E0E0;
+    def.COLOR_ML = def.COLOR_TL = def.COLOR_BORD = 0x808080;
+    def.COLOR_MF = 0xFFFFFF;
     engine.ctx.setDefinition(def);
     lang::TVars vars;
     engine.ctx.vars = &vars;
