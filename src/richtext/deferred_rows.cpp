@@ -162,6 +162,7 @@ bool DeferredRows::setCellFill(int row, int col, const QColor &color)
         c.format.setBackground(color);
     else
         c.format.clearBackground();
+    c.ownFormat = true;
     calls_.push_back({Call::Fill, row, col, {}, 0, 0, color, {}, {}});
     return true;
 }
@@ -181,6 +182,7 @@ bool DeferredRows::setCellVAlign(int row, int col, VAlign align)
     while (col > 0 && cell(row, col).covered)
         --col;
     cell(row, col).format.setVerticalAlignment(Table::toQt(align));
+    cell(row, col).ownFormat = true;
     calls_.push_back({Call::VAlign, row, col, {}, 0, 0, {}, {}, align});
     return true;
 }
@@ -297,6 +299,8 @@ void DeferredRows::materialise()
         }
     }
     tc.endEditBlock();
+    // Texts and merges are replayed; fills, lines and alignments only changed the cell's
+    // format, so each such cell gets its final format once, after them.
     for (const Call &call : calls_) {
         switch (call.kind) {
         case Call::SetText:
@@ -305,20 +309,28 @@ void DeferredRows::materialise()
         case Call::AppendText:
             table.appendCellText(call.row, call.col, call.text, call.textStyle, call.paraStyle);
             break;
-        case Call::Fill:
-            table.setCellFill(call.row, call.col, call.color);
-            break;
-        case Call::Lines:
-            table.setCellLineColors(call.row, call.col, call.lines);
-            break;
-        case Call::VAlign:
-            table.setCellVAlign(call.row, call.col, call.vAlign);
-            break;
         case Call::Merge:
             table.merge(call.row, call.col, call.textStyle, 1);
             break;
+        case Call::Fill:
+        case Call::Lines:
+        case Call::VAlign:
+            break;
         }
     }
+    tc.beginEditBlock();
+    for (size_t r = 0; r < rows_.size(); ++r)
+        for (int col = 0; col < int(rows_[r].cells.size()); ++col) {
+            const Cell &c = rows_[r].cells[size_t(col)];
+            if (c.ownFormat && !c.covered) {
+                QTextTableCell target = table_->cellAt(firstRow_ + int(r), col);
+                QTextTableCellFormat f = c.format;
+                // The style number the replayed text left on the cell stays.
+                f.setProperty(kStyleNo, target.format().property(kStyleNo));
+                target.setFormat(f);
+            }
+        }
+    tc.endEditBlock();
 }
 
 } // namespace richtext

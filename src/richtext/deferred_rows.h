@@ -68,6 +68,7 @@ private:
         QTextBlockFormat firstBlock;
         int colSpan = 1;             // at the cell's first column
         bool covered = false;        // merged into a cell on its left
+        bool ownFormat = false;      // fill, lines or alignment set on it: `format` is final
         std::vector<Paragraph> more; // paragraphs after the first
         std::vector<std::pair<QString, int>> firstRuns;
     };
