@@ -32,8 +32,13 @@ DeferredRows::RowLook DeferredRows::rowLook(int patternRow) const
         QTextTableCellFormat cf = pattern.format().toTableCellFormat();
         if (Document::styleOf(cf) < 0)
             cf.setProperty(kStyleNo, 0);
+        // A new cell spans one row, and the columns the pattern's merge gives it, whatever
+        // the pattern (a caption over two heading rows) spans: Qt keeps a cell's own spans.
+        const int span = pattern.column() == col ? pattern.columnSpan() : 1;
+        cf.setTableCellRowSpan(1);
+        cf.setTableCellColumnSpan(span);
         tc.setPosition(pattern.firstPosition());
-        look[col] = {cf, tc.blockFormat(), pattern.column() == col ? pattern.columnSpan() : 1};
+        look[col] = {cf, tc.blockFormat(), span};
     }
     return look;
 }

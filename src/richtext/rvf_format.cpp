@@ -2,6 +2,8 @@
 // JSON (UTF-8). The length line lets a truncated file be told from a damaged one.
 #include "richtext/rvf_format.h"
 
+#include "richtext/deferred_rows.h"
+
 #include "richtext/table.h"
 
 #include <QJsonArray>
@@ -166,7 +168,7 @@ private:
 class Writer
 {
 public:
-    explicit Writer(JsonOut &out) : out_(out) {}
+    Writer(JsonOut &out, const Document &doc) : out_(out), doc_(doc) {}
 
     // Lists in the order their first paragraph was written, and whether anything only
     // version 2 holds was written.
@@ -222,17 +224,7 @@ private:
     {
         const QTextBlockFormat bf = b.blockFormat();
         out_.beginObject();
-        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-            out_.key("break").value(true);
-        if (bf.hasProperty(kTextFlow))
-            out_.key("flow").value(bf.intProperty(kTextFlow));
-        if (bf.hasProperty(kHorizontalLine)) {
-            newer = true;
-            out_.key("hr").beginObject();
-            out_.key("color").value(colorText(bf.colorProperty(kHorizontalLine)));
-            out_.key("width").value(bf.doubleProperty(kHorizontalLineWidth));
-            out_.endObject();
-        }
+        paragraphLook(bf);
         if (const QTextList *list = b.textList()) {
             newer = true;
             auto [it, added] = listIndex_.try_emplace(list, int(lists.size()));
@@ -248,6 +240,48 @@ private:
             out_.endArray();
         }
         out_.key("s").value(std::max(0, Document::styleOf(b.charFormat())));
+        out_.endObject();
+    }
+
+    void paragraphLook(const QTextBlockFormat &bf)
+    {
+        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            out_.key("break").value(true);
+        if (bf.hasProperty(kTextFlow))
+            out_.key("flow").value(bf.intProperty(kTextFlow));
+        if (bf.hasProperty(kHorizontalLine)) {
+            newer = true;
+            out_.key("hr").beginObject();
+            out_.key("color").value(colorText(bf.colorProperty(kHorizontalLine)));
+            out_.key("width").value(bf.doubleProperty(kHorizontalLineWidth));
+            out_.endObject();
+        }
+    }
+
+    // A paragraph of a row held back from Qt, as Qt would hold it: runs of one style joined.
+    void heldParagraph(const FlowParagraph &p)
+    {
+        out_.beginObject();
+        paragraphLook(p.block);
+        out_.key("p").value(p.block.intProperty(kParaStyleNo));
+        if (!p.text.isEmpty()) {
+            out_.key("runs").beginArray();
+            for (qsizetype i = 0; i < p.formats.size();) {
+                const int style = std::max(0, Document::styleOf(p.formats[i].format));
+                const int start = p.formats[i].start;
+                int length = 0;
+                for (; i < p.formats.size() &&
+                       std::max(0, Document::styleOf(p.formats[i].format)) == style;
+                     ++i)
+                    length += p.formats[i].length;
+                out_.beginObject();
+                out_.key("s").value(style);
+                out_.key("t").value(p.text.mid(start, length));
+                out_.endObject();
+            }
+            out_.endArray();
+        }
+        out_.key("s").value(std::max(0, Document::styleOf(p.blockChar)));
         out_.endObject();
     }
 
@@ -298,11 +332,23 @@ private:
     void table(QTextTable *t)
     {
         const QTextTableFormat tf = t->format();
-        const int rows = t->rows(), cols = t->columns();
+        const DeferredRows *held = doc_.deferredRows(t);
+        const int rows = t->rows() + (held ? held->rowCount() : 0), cols = t->columns();
         out_.beginObject();
         out_.key("table").beginObject();
         out_.key("cells").beginArray();
         forEachCell(t, [&](const QTextTableCell &cell, int r, int c) { this->cell(cell, r, c); });
+        if (held) {
+            std::vector<FlowCell> cells;
+            held->appendFlowCells(cells);
+            for (const FlowCell &fc : cells)
+                cellOf(fc.format, fc.row, fc.col, [&] {
+                    out_.beginArray();
+                    for (const FlowParagraph &p : fc.paragraphs)
+                        heldParagraph(p);
+                    out_.endArray();
+                });
+        }
         out_.endArray();
         out_.key("cols").value(cols);
         look(tf);
@@ -320,14 +366,21 @@ private:
 
     void cell(const QTextTableCell &cell, int row, int col)
     {
-        const QTextTableCellFormat f = cell.format().toTableCellFormat();
+        cellOf(cell.format().toTableCellFormat(), row, col, [&] {
+            ++depth_;
+            frameItems(cell.begin());
+            --depth_;
+        });
+    }
+
+    template <typename Body>
+    void cellOf(const QTextTableCellFormat &f, int row, int col, Body &&body)
+    {
         out_.beginObject();
         if (f.hasProperty(kCellBestHeight))
             out_.key("best").value(f.doubleProperty(kCellBestHeight));
         out_.key("body");
-        ++depth_;
-        frameItems(cell.begin());
-        --depth_;
+        body();
         out_.key("c").value(col);
         if (f.tableCellColumnSpan() > 1)
             out_.key("cs").value(f.tableCellColumnSpan());
@@ -360,6 +413,7 @@ private:
     }
 
     JsonOut &out_;
+    const Document &doc_;
     std::map<const QTextList *, int> listIndex_;
     int depth_ = 0; // tables around what is being written
 };
@@ -719,8 +773,9 @@ QByteArray writeRvf(const Document &doc)
     JsonOut out;
     out.beginObject();
     out.key("body");
-    Writer writer(out);
-    writer.frameItems(doc.textDocument()->rootFrame()->begin());
+    // Rows a report holds back from Qt are written from where they are held.
+    Writer writer(out, doc);
+    writer.frameItems(doc.textDocumentAsIs()->rootFrame()->begin());
     bool newer = writer.newer;
     if (!writer.lists.empty()) {
         out.key("lists").beginArray();

@@ -40,8 +40,9 @@ Run run(const Script &script, bool holdRows)
             doc.textDocument();
     };
     script(doc, t, sync, out.log);
+    sync();
+    out.rvf = writeRvf(doc); // held rows are written from where they are held
     out.dump = dumpStructure(doc);
-    out.rvf = writeRvf(doc);
     return out;
 }
 
@@ -110,7 +111,7 @@ TEST(HeldRows, RowByRowAppendsTakeTheLookOfTheRowAbove)
 // total row whose caption is merged, and total rows get lines and fills of their own.
 TEST(HeldRows, RowsAppendedLikeAnEarlierRowAndCellLinesAreHeld)
 {
-    expectSameAsDirect([](Document &, Table &t, const auto &sync, QStringList &log) {
+    expectSameAsDirect([](Document &doc, Table &t, const auto &sync, QStringList &log) {
         t.appendRows(1);
         for (int c = 0; c < 4; ++c) {
             t.setCellLineColor(1, c, Qt::green);
@@ -136,10 +137,40 @@ TEST(HeldRows, RowsAppendedLikeAnEarlierRowAndCellLinesAreHeld)
             if (r == 7)
                 sync();
         }
+        // A second sheet: its rows are held too, and the first table's stay held.
+        doc.addParagraph(QStringLiteral("Лист 2"), 10, 0, true);
+        Table second = doc.addTable(1, 2);
+        second.setCellText(0, 0, QStringLiteral("Графа"), 1, 1);
+        for (int r = 1; r <= 3; ++r) {
+            second.insertRows(r, 1, r == 1 ? 0 : 1);
+            second.setCellText(r, 0, QStringLiteral("строка %1\rвторая").arg(r), 0, 0);
+            second.appendCellText(r, 1, QStringLiteral("а"), 0, 2);
+            second.appendCellText(r, 1, QStringLiteral("б"), 0, 2);
+        }
+        sync();
+        log << QString::number(second.rows()) << second.cellText(3, 0);
         log << QString::number(t.rows()) << QString::number(t.columnSpan(4, 0))
             << QString::number(t.columnSpan(6, 0)) << t.cellText(6, 0)
             << t.cellLineColors(6, 2).top.name() << t.cellLineColors(8, 1).left.name()
             << QString::number(int(t.cellVAlign(8, 3)));
+    });
+}
+
+// Heading rows in Qt with a caption over both: rows appended like the last heading row span
+// one row each.
+TEST(HeldRows, RowsAppendedUnderACaptionOverTwoRowsSpanOneRow)
+{
+    expectSameAsDirect([](Document &, Table &t, const auto &sync, QStringList &log) {
+        t.appendRows(1);
+        sync();
+        EXPECT_TRUE(t.merge(0, 0, 1, 2));
+        t.setCellText(0, 0, QStringLiteral("Таб"), 1, 1);
+        t.setCellFill(0, 0, Qt::lightGray);
+        t.appendRows(2);
+        t.setCellText(2, 0, QStringLiteral("1"), 0, 2);
+        t.setCellText(3, 0, QStringLiteral("2"), 0, 2);
+        sync();
+        log << QString::number(t.rowSpan(2, 0)) << QString::number(t.rows());
     });
 }
 
