@@ -11,6 +11,7 @@
 // and each department a total in the first, and the second's sums equal the month's rows.
 //
 //   report_bench [N]        a base of N employees (10,000 unless given)
+#include "bench_clock.h"
 #include "synthetic_base.h"
 
 #include "reports/definitions/definition_texts.h"
@@ -47,20 +48,7 @@ namespace fs = std::filesystem;
 const QString kClosedMonth = QStringLiteral("202511");
 const QString kPayMonth = QStringLiteral("202512");
 
-struct Clock
-{
-    double wall = 0, cpu = 0;
-
-    static Clock now()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count(),
-                double(ts.tv_sec) + double(ts.tv_nsec) / 1e9};
-    }
-    Clock operator-(const Clock &o) const { return {wall - o.wall, cpu - o.cpu}; }
-};
+using benchclock::Clock;
 
 // Counts what the output would draw.
 struct CountingSink : OutputSink

@@ -11,6 +11,7 @@
 #include "reports/output/report_document.h"
 #include "reports/workspace/report_workspace.h"
 
+#include "bench_clock.h"
 #include "stderr_messenger.h"
 
 #include "data/data_module.h"
@@ -33,20 +34,7 @@ using namespace reports;
 
 namespace {
 
-struct Clock
-{
-    double wall = 0, cpu = 0;
-
-    static Clock now()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count(),
-                double(ts.tv_sec) + double(ts.tv_nsec) / 1e9};
-    }
-    Clock operator-(const Clock &o) const { return {wall - o.wall, cpu - o.cpu}; }
-};
+using benchclock::Clock;
 
 void print(const char *what, const Clock &c, double target)
 {

@@ -56,7 +56,7 @@ bool DeferredRows::appendRows(int count, int patternRow)
     for (int col = 0; col < cols;) {
         const Look &l = (*look)[col];
         const int span = std::max(1, l.span);
-        row.cells[col] = {l.format, l.block, span, false, {}, {}};
+        row.cells[col] = {l.format, l.block, span, false, false, {}, {}};
         for (int k = 1; k < span && col + k < cols; ++k)
             row.cells[col + k].covered = true;
         col += span;
