@@ -142,6 +142,18 @@ TEST_F(SheetsTest, GroupCaptionsNumbersAndCaptionsOverTwoRowsMakeThreeHeadingRow
     EXPECT_EQ(table.cellVAlign(3, 1), richtext::VAlign::Top) << "body cells are not middle";
 }
 
+TEST_F(SheetsTest, SumLinesShownAsColumnsHaveCaptions)
+{
+    load("SUM", threeColumns(),
+         {entry(QStringLiteral("Name=\"Налог\", Type=\"N\", Len=9, Dec=2, Width=50"))});
+    ASSERT_EQ(engine.columns.VisibleColumnCount, 4);
+    doc.StartSheet();
+    doc.EndSheet();
+    const richtext::Table t = tables().at(0);
+    EXPECT_EQ(rowTexts(t), std::vector<QString>{"Таб | ФИО | Сумма | Налог"});
+    EXPECT_EQ(t.columnWidth(3).px, 50);
+}
+
 TEST_F(SheetsTest, BodyAndTotalRowsTakeTheirStylesColoursAndMergedCaptions)
 {
     load("SR", threeColumns(), {}, [](ReportDefinition &d) {

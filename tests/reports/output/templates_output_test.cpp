@@ -50,6 +50,15 @@ TEST_F(TemplatesTest, TheTitleTemplateShowsTheSumLinesSums)
     EXPECT_TRUE(messenger.messages.empty());
 }
 
+TEST_F(TemplatesTest, AHypertextMarkerIsReplacedByNothingInTheRunnersTemplates)
+{
+    load("SR", oneColumn(), {entry(QStringLiteral("Name=\"Фото\", Type=\"G\", Number=1"))});
+    doc.masks.MaskTitle = writeTemplate(QStringLiteral("title.rtf"), {"Титул Фото конец"});
+    doc.AddTitle();
+    EXPECT_EQ(texts(paragraphs(main())), QStringList({"Титул  конец"}));
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
 TEST_F(TemplatesTest, TheHeadingTemplateStandsOnEverySheetOrWithHeadFirstOnTheFirstOnly)
 {
     for (const bool first : {false, true}) {
