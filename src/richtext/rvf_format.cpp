@@ -767,8 +767,26 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether a table inside a cell holds rows back from Qt: one nested too deep for the readers is
+// written as its cells' paragraphs from Qt's content.
+bool holdsNestedRows(const Document &doc, QTextFrame *frame, int depth)
+{
+    for (QTextFrame *f : frame->childFrames()) {
+        auto *t = qobject_cast<QTextTable *>(f);
+        if ((t && depth > 0 && doc.deferredRows(t)) || holdsNestedRows(doc, f, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QByteArray writeRvf(const Document &doc)
 {
+    if (holdsNestedRows(doc, doc.textDocumentAsIs()->rootFrame(), 0))
+        doc.materialiseRows();
     // Keys in sorted order, as Qt's JSON reader keeps them: it then has nothing to sort.
     JsonOut out;
     out.beginObject();

@@ -174,6 +174,22 @@ TEST(HeldRows, RowsAppendedUnderACaptionOverTwoRowsSpanOneRow)
     });
 }
 
+// Rows held for a table inside a cell, and for the table after it, are written as Qt would hold
+// them.
+TEST(HeldRows, RowsOfANestedTableAreWrittenAsQtWouldHoldThem)
+{
+    expectSameAsDirect([](Document &doc, Table &t, const auto &, QStringList &log) {
+        Table nested = t.insertNestedTable(0, 1, 1, 2);
+        nested.setCellText(0, 0, QStringLiteral("код"), 1, 1);
+        nested.appendRows(2);
+        nested.setCellText(2, 1, QStringLiteral("сумма"), 0, 2);
+        Table after = doc.addTable(1, 2);
+        after.appendRows(1);
+        after.setCellText(1, 0, QStringLiteral("ниже"), 0, 0);
+        log << QString::number(nested.rows()) << QString::number(after.rows());
+    });
+}
+
 TEST(HeldRows, CallsQtMustMakeItselfAndOtherContentTakeTheRowsToQtFirst)
 {
     expectSameAsDirect([](Document &doc, Table &t, const auto &sync, QStringList &log) {
