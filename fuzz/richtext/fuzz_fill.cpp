@@ -1,7 +1,8 @@
 // A template of any shape, filled as a report fills it: the RTF reader's document gets its
 // first table found by a label and extended below the label's row with text in every cell of
 // the new rows, copies of its tables put in place of a marker, and a value that holds its own
-// marker typed over the rest; what comes out must write and read back as our .rvf.
+// marker typed over the rest, and a report's rows appended to every table; what comes out must
+// write and read back as our .rvf, the same whether the rows are held back from Qt or in it.
 #include "fuzz_common.h"
 #include "richtext/content_copy.h"
 #include "richtext/rtf.h"
@@ -53,6 +54,32 @@ std::unique_ptr<richtext::Document> firstTableCopy(const richtext::Document &doc
     return nullptr;
 }
 
+// A report's rows on every table of the document: rows appended like the last one and like the
+// first, with text, a fill, cell lines and a merged caption, held back from Qt. Written while
+// held and written again once they are in Qt, the file must be the same.
+void appendReportRows(richtext::Document &doc)
+{
+    std::vector<richtext::Table> tables;
+    for (QTextFrame *f : doc.textDocumentAsIs()->rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            tables.emplace_back(&doc, t);
+    for (richtext::Table &t : tables) {
+        const int first = t.rows();
+        t.insertRows(first, 1, first - 1);
+        t.insertRows(first + 1, 1, 0);
+        t.insertRows(first + 2, 1, first);
+        for (int c = 0; c < t.columns(); ++c) {
+            t.setCellText(first, c, QStringLiteral("1\r2"), c % 3, c % 4);
+            t.setCellLineColor(first + 1, c, Qt::red);
+            t.setCellVAlign(first + 2, c, richtext::VAlign::Bottom);
+        }
+        t.setCellFill(first + 2, 0, Qt::yellow);
+        if (t.columns() > 1)
+            t.merge(first + 2, 0, 2, 1);
+        t.setCellText(first + 2, 0, QStringLiteral("Итого"), 2, 0);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -70,8 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     doc.moveCaretToStart();
     richtext::replaceText(doc, kMarker, kMarker + QStringLiteral(" ") + kMarker);
 
+    appendReportRows(doc);
+    const QByteArray held = richtext::writeRvf(doc);
+    doc.textDocument(); // the rows go into Qt
+    if (richtext::writeRvf(doc) != held) {
+        std::fprintf(stderr, "rows held back are written otherwise than from Qt\n");
+        std::abort();
+    }
+
     richtext::Document back;
-    if (!richtext::readRvf(richtext::writeRvf(doc), back, &error)) {
+    if (!richtext::readRvf(held, back, &error)) {
         std::fprintf(stderr, "written .rvf does not read back: %s\n", qPrintable(error));
         std::abort(); // what we write we must read
     }

@@ -178,6 +178,7 @@ bool DeferredRows::setCellLineColors(int row, int col, const CellLineColors &col
         --col;
     Table::setCellBorders(cell(row, col).format, table_->format().doubleProperty(kCellLineWidth),
                           colors);
+    cell(row, col).ownFormat = true;
     calls_.push_back({Call::Lines, row, col, {}, 0, 0, {}, colors, {}});
     return true;
 }

@@ -131,8 +131,10 @@ TEST(HeldRows, RowsAppendedLikeAnEarlierRowAndCellLinesAreHeld)
             } else {
                 for (int c = 0; c < 4; ++c)
                     t.setCellText(r, c, QString::number(r * 10 + c), 0, 2);
-                if (r == 5)
+                if (r == 5) {
                     t.setCellFill(r, 1, Qt::cyan);
+                    t.setCellLineColor(r, 3, Qt::magenta); // lines alone
+                }
             }
             if (r == 7)
                 sync();
@@ -153,6 +155,13 @@ TEST(HeldRows, RowsAppendedLikeAnEarlierRowAndCellLinesAreHeld)
             << QString::number(t.columnSpan(6, 0)) << t.cellText(6, 0)
             << t.cellLineColors(6, 2).top.name() << t.cellLineColors(8, 1).left.name()
             << QString::number(int(t.cellVAlign(8, 3)));
+        EXPECT_EQ(t.cellLineColors(6, 2).top, QColor(Qt::blue));
+        EXPECT_EQ(t.cellLineColors(6, 2).left, QColor(Qt::red));
+        EXPECT_EQ(t.cellLineColors(8, 1).left, QColor(Qt::green));
+        EXPECT_EQ(t.cellFill(6, 0), QColor(Qt::yellow));
+        EXPECT_EQ(t.cellVAlign(8, 3), VAlign::Bottom);
+        EXPECT_EQ(t.columnSpan(8, 0), 1);
+        EXPECT_EQ(t.cellLineColors(5, 3).bottom, QColor(Qt::magenta));
     });
 }
 
