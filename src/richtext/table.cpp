@@ -144,9 +144,12 @@ void Table::insertRowsInQt(int pos, int count, int patternRow)
             QTextTableCell target = table_->cellAt(r, col);
             if (mayBeCovered && (target.row() != r || target.column() != col))
                 continue; // covered by a cell merged over the insertion point
-            giveLook(target, look, tc);
-            if (span > 1)
+            if (span > 1) {
+                // Merged first: Qt's merge leaves the paragraph of the cells it joined.
                 table_->mergeCells(r, col, 1, span);
+                target = table_->cellAt(r, col);
+            }
+            giveLook(target, look, tc);
         }
         col += std::max(1, span);
     }

@@ -199,6 +199,21 @@ TEST(HeldRows, RowsOfANestedTableAreWrittenAsQtWouldHoldThem)
     });
 }
 
+// A pattern cell merged over two columns with a paragraph style of its own: the new rows' cells
+// are merged alike and keep that paragraph style.
+TEST(HeldRows, RowsLikeAMergedCellKeepItsParagraphStyle)
+{
+    expectSameAsDirect([](Document &, Table &t, const auto &sync, QStringList &log) {
+        t.setCellText(0, 0, QStringLiteral("шапка"), 1, 3);
+        EXPECT_TRUE(t.merge(0, 0, 2, 1));
+        sync();
+        t.appendRows(1);
+        t.insertRows(2, 1, 0);
+        t.setCellLineColor(2, 0, Qt::red);
+        log << QString::number(t.columnSpan(2, 0));
+    });
+}
+
 TEST(HeldRows, CallsQtMustMakeItselfAndOtherContentTakeTheRowsToQtFirst)
 {
     expectSameAsDirect([](Document &doc, Table &t, const auto &sync, QStringList &log) {
