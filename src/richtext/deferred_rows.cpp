@@ -22,7 +22,9 @@ DeferredRows::RowLook DeferredRows::rowLook(int patternRow) const
         const Row &pattern = rows_[size_t(patternRow - firstRow_)];
         for (int col = 0; col < cols; col += std::max(1, look[col].span)) {
             const Cell &c = pattern.cells[col];
-            look[col] = {c.format, c.firstBlock, c.colSpan};
+            QTextBlockFormat block = c.firstBlock;
+            block.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            look[col] = {c.format, block, c.colSpan};
         }
         return look;
     }
@@ -38,7 +40,9 @@ DeferredRows::RowLook DeferredRows::rowLook(int patternRow) const
         cf.setTableCellRowSpan(1);
         cf.setTableCellColumnSpan(span);
         tc.setPosition(pattern.firstPosition());
-        look[col] = {cf, tc.blockFormat(), span};
+        QTextBlockFormat block = tc.blockFormat();
+        block.setPageBreakPolicy(QTextFormat::PageBreak_Auto); // as Table::insertRows copies it
+        look[col] = {cf, block, span};
     }
     return look;
 }

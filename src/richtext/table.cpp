@@ -28,6 +28,8 @@ CellLook lookOf(const QTextTableCell &pattern, QTextCursor &tc)
         look.cell.setProperty(kStyleNo, 0);
     tc.setPosition(pattern.firstPosition());
     look.para = tc.blockFormat();
+    // A page break belongs to its paragraph, not to the look new cells copy.
+    look.para.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
     return look;
 }
 
