@@ -202,7 +202,8 @@ int FindSprOne(TDMform &dm, const QString &book)
 QString GetCaption(TDMform &dm, const QString &fileCode, const QString &field)
 {
     return guarded(dm, QString(), [&] {
-        const QString key = padR(fileCode, 10) + field;
+        // The field name is padded to FIELD_NAME's width (C(20)), so "TN" never finds "TN2".
+        const QString key = padR(fileCode, 10) + padR(field, 20);
         if (!seekOn(dm, dm.TableSRC, "STRUC", "SRC_2", key, seekExact(false)))
             return QString();
         return trimmedTextOf(*dm.TableSRC.get(), "FIELD_MSG");

@@ -63,8 +63,8 @@ void NameSpravC(TDMform &dm, const QString &book, const QString &code, QString &
 // SYSFILE record number of the row whose trimmed IMREC is exactly `book`, 0 when none. Reads
 // SYSFILE on a cursor of its own, so TableSys (whose row names the open journal) stays put.
 int FindSprOne(TDMform &dm, const QString &book);
-// FIELD_MSG of the first STRUC row of the file code whose field name starts with `field`;
-// empty when none. Leaves SRC_2 selected and STRUC on the row.
+// FIELD_MSG of the STRUC row of the file code and field name; empty when none. Leaves SRC_2
+// selected and STRUC on the row.
 QString GetCaption(TDMform &dm, const QString &fileCode, const QString &field);
 
 // ---- rich-text fields of records (INFO on TableInfo, tag Inf1) ----

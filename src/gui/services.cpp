@@ -38,6 +38,7 @@ void Services::provide(const Handlers &h)
     take(handlers_.OpenStatement, h.OpenStatement);
     take(handlers_.OpenCompanyOrder, h.OpenCompanyOrder);
     take(handlers_.OpenStaffChangeOrder, h.OpenStaffChangeOrder);
+    take(handlers_.OpenAddressWindow, h.OpenAddressWindow);
     emit changed();
 }
 
@@ -72,6 +73,8 @@ bool Services::available(Entry entry) const
         return bool(handlers_.OpenCompanyOrder);
     case Entry::OpenStaffChangeOrder:
         return bool(handlers_.OpenStaffChangeOrder);
+    case Entry::OpenAddressWindow:
+        return bool(handlers_.OpenAddressWindow);
     }
     return false;
 }
@@ -145,6 +148,11 @@ ServiceAnswer Services::OpenCompanyOrder(const OrderRequest &request)
 ServiceAnswer Services::OpenStaffChangeOrder(const OrderRequest &request)
 {
     return call(handlers_.OpenStaffChangeOrder, request);
+}
+
+ServiceAnswer Services::OpenAddressWindow(const AddressRequest &request)
+{
+    return call(handlers_.OpenAddressWindow, request);
 }
 
 } // namespace gui

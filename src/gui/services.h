@@ -5,8 +5,8 @@
 // Who implements what: the report engine offers RunReport, PrintEmployeeDocument and
 // OpenDocumentWindow; the lists offer OpenList, PickRecord and OpenRecordWindow; payroll offers
 // OpenPayEntries, OpenEmployeeArchive, AskMonthInterval, OpenReferenceBook, the statement windows
-// (OpenStatementLine, OpenStatement) and the orders with windows of their own (OpenCompanyOrder,
-// OpenStaffChangeOrder). The shell (app)
+// (OpenStatementLine, OpenStatement), the orders with windows of their own (OpenCompanyOrder,
+// OpenStaffChangeOrder) and the structured-address window (OpenAddressWindow). The shell (app)
 // creates the one Services object of the program, lets each subsystem `provide` its handlers at
 // start, and hands it to every window through WindowHost::services().
 //
@@ -15,6 +15,8 @@
 // A provided entry answers Done, or Refused when it showed why it did nothing (its own message)
 // or the user cancelled.
 #pragma once
+
+#include "data/handover.h"
 
 #include <QMarginsF>
 #include <QObject>
@@ -26,6 +28,10 @@
 
 class QLineEdit;
 class QWidget;
+
+namespace xbase {
+class Table;
+}
 
 namespace gui {
 
@@ -143,6 +149,21 @@ struct ReferenceBookRequest
     QLineEdit *target = nullptr;
 };
 
+// The structured-address window of a record window's address element. The window writes the
+// saved address into the data module's AddressHandOver and, while the caller's window and edit
+// are still open, the address text into `target` (whose change handler copies the hand-over)
+// and gives it the focus.
+struct AddressRequest
+{
+    QString caption;                     // appended after a blank to the window's caption
+    const xbase::Table *table = nullptr; // the record's table; its fields are checked
+    data::InfoAddres values;             // the address to start with
+    data::InfoAddres fieldNames;         // the table's fields of the nine parts
+    QString callerName;                  // the calling window's object name
+    QWidget *caller = nullptr;           // the calling window when at hand
+    QLineEdit *target = nullptr;         // the address edit
+};
+
 class Services : public QObject
 {
     Q_OBJECT
@@ -163,6 +184,7 @@ public:
         OpenStatement,
         OpenCompanyOrder,
         OpenStaffChangeOrder,
+        OpenAddressWindow,
     };
 
     // What a subsystem provides: the entries it has built; the rest stay empty. Each handler
@@ -193,6 +215,7 @@ public:
         std::function<bool(const OrderRequest &)> OpenCompanyOrder;
         // Mode 'k' opens the change order of the KADRS row itself (never a staff unit).
         std::function<bool(const OrderRequest &)> OpenStaffChangeOrder;
+        std::function<bool(const AddressRequest &)> OpenAddressWindow;
     };
 
     using QObject::QObject;
@@ -215,6 +238,7 @@ public:
     ServiceAnswer OpenStatement(const StatementRequest &request);
     ServiceAnswer OpenCompanyOrder(const OrderRequest &request);
     ServiceAnswer OpenStaffChangeOrder(const OrderRequest &request);
+    ServiceAnswer OpenAddressWindow(const AddressRequest &request);
 
 signals:
     // Entries were provided: menu items and buttons may become available.

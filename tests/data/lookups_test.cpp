@@ -250,10 +250,15 @@ TEST_F(LookupsTest, FindSprOneLeavesTheJournalRowAlone)
 
 TEST_F(LookupsTest, CaptionsOfConfiguredFields)
 {
+    appendRow("DBF/STRUC.dbf",
+              {{"FILE_COD", "TST"}, {"FIELD_NAME", "TN2"}, {"FIELD_MSG", "Второй"}});
     EXPECT_EQ(data::GetCaption(dm, "SR", "FAM"), "Фамилия");
     EXPECT_EQ(field(dm.TableSRC, "FIELD_NAME"), "FAM") << "STRUC stays on the row";
     EXPECT_EQ(data::GetCaption(dm, "KADRS", "NUMP"), "Номер приказа");
     EXPECT_EQ(data::GetCaption(dm, "SR", "NOSUCH"), "");
+    // A field whose name another field's begins with is not taken for it.
+    EXPECT_EQ(data::GetCaption(dm, "TST", "TN2"), "Второй");
+    EXPECT_EQ(data::GetCaption(dm, "TST", "TN"), "");
 }
 
 TEST_F(LookupsTest, OrderTitlesAndRefusals)

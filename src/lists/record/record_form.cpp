@@ -254,33 +254,49 @@ int RecordForm::builtElement(const QString &name) const
     return -1;
 }
 
+std::optional<QString> EvaluateInitText(const xbase::Table &table, const QString &expression)
+{
+    if (expression.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        return valueText(table.evaluate(expression.toStdString()), table.codePage());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> EvaluateInitNumber(const xbase::Table &table, const QString &expression)
+{
+    if (expression.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        const xbase::Value v = table.evaluate(expression.toStdString());
+        if (v.type == xbase::ExprType::Numeric)
+            return v.num;
+        if (v.type == xbase::ExprType::Char)
+            return common::TextToNumber(valueText(v, table.codePage()));
+        if (v.type == xbase::ExprType::Logical)
+            return v.log ? 1 : 0;
+        return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 QString RecordForm::evalText(const QString &expression) const
 {
-    if (expression.trimmed().isEmpty() || !table_.isOpen())
+    // Order and journal descriptions write Init for the employee's row: on another row the
+    // engine may not take it, and the field simply starts empty.
+    if (!table_.isOpen())
         return {};
-    try {
-        return valueText(table_->evaluate(expression.toStdString()), table_->codePage());
-    } catch (const std::exception &) {
-        // Order and journal descriptions write Init for the employee's row: on another row the
-        // engine may not take it, and the field simply starts empty.
-        return {};
-    }
+    return EvaluateInitText(*table_.get(), expression).value_or(QString());
 }
 
 double RecordForm::evalNumber(const QString &expression) const
 {
-    if (expression.trimmed().isEmpty() || !table_.isOpen())
+    if (!table_.isOpen())
         return 0;
-    try {
-        const xbase::Value v = table_->evaluate(expression.toStdString());
-        if (v.type == xbase::ExprType::Numeric)
-            return v.num;
-        if (v.type == xbase::ExprType::Char)
-            return common::TextToNumber(valueText(v, table_->codePage()));
-        return v.type == xbase::ExprType::Logical && v.log ? 1 : 0;
-    } catch (const std::exception &) {
-        return 0;
-    }
+    return EvaluateInitNumber(*table_.get(), expression).value_or(0);
 }
 
 ElementValue RecordForm::loadValue(size_t i)

@@ -39,6 +39,11 @@ struct RecordTable
 // SR, PSR, VOP, PRM, ARC, KADRS and JUR<n>; nothing for another kind.
 std::optional<RecordTable> RecordTableOf(const QString &kind);
 
+// An element's Init worked out on the current row of a table: as an edit shows it, or as a
+// number (a look-up box's key). None when it is empty or the engine cannot evaluate it there.
+std::optional<QString> EvaluateInitText(const xbase::Table &table, const QString &expression);
+std::optional<double> EvaluateInitNumber(const xbase::Table &table, const QString &expression);
+
 // The control an element becomes.
 enum class RecordControl
 {
