@@ -23,6 +23,13 @@ namespace {
 const char *const kWeekdays[] = {"Понедельник", "Вторник", "Среда",      "Четверг",
                                  "Пятница",     "Суббота", "Воскресенье"};
 
+// The day length as the hour fields show hours: "8", "7.5".
+class HoursSpinBox : public QDoubleSpinBox
+{
+public:
+    QString textFromValue(double value) const override { return WorkCalendar::HoursText(value); }
+};
+
 QPushButton *button(const char *caption, const char *name)
 {
     auto *b = new QPushButton(QString::fromUtf8(caption));
@@ -50,7 +57,7 @@ DiaryWindow *DiaryWindow::Execute(gui::WindowHost &host)
 DiaryWindow::DiaryWindow(gui::WindowHost &host)
     : gui::ChildWindow(QString::fromLatin1(kFormId)), host_(host),
       calendar_(*host.dataModule(), host.messenger()), number_(new QSpinBox),
-      length_(new QDoubleSpinBox), days_(new QLabel), hours_(new QLabel),
+      length_(new HoursSpinBox), days_(new QLabel), hours_(new QLabel),
       save_(button("Сохранить", "BitBtn1")), close_(button("Закрыть", "BitBtn2")),
       help_(button("Справка", "RzBitBtn1"))
 {

@@ -120,6 +120,7 @@ TEST_F(DiaryWindowTest, TypedHoursAreWrittenWhenTheFieldIsLeft)
     window->show();
     window->calendarField()->setValue(7); // a new calendar: 22 days, 176 hours
     EXPECT_EQ(window->dayLengthField()->value(), 8);
+    EXPECT_EQ(window->dayLengthField()->text(), "8");
     EXPECT_EQ(kalenRows().at("  7--------"), 8);
     EXPECT_EQ(window->daysLabel()->text(), "22");
     EXPECT_EQ(window->hoursLabel()->text(), "176");
