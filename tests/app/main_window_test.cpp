@@ -121,6 +121,16 @@ TEST_F(MainWindowTest, EveryChildHasOneTabWhileItLives)
     EXPECT_EQ(main->windowPanel()->panelColor(), main->palette().color(QPalette::Button));
 }
 
+TEST_F(MainWindowTest, AChildOpensAtTheSizeItChoseOrElseAtItsHint)
+{
+    auto *chosen = new TestChild("FormReindex", "Восстановление индексных файлов ");
+    chosen->resize(720, 460);
+    chosen->showInHost(*main);
+    EXPECT_EQ(chosen->size(), QSize(720, 460));
+    TestChild *hinted = open("FormDoc", "Сотрудники");
+    EXPECT_EQ(hinted->size(), hinted->sizeHint().expandedTo(hinted->minimumSizeHint()));
+}
+
 TEST_F(MainWindowTest, PickingATabMakesTheBaseFolderCurrentAgain)
 {
     QTemporaryDir base, elsewhere;
