@@ -29,6 +29,8 @@
 #include "payroll/closing/end_of_month_window.h"
 #include "payroll/reindex/reindex_window.h"
 #include "payroll/seniority/staj_window.h"
+#include "payroll/tn_change/tn_change_window.h"
+#include "payroll/tn_change/tn_tables.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
 #include "reports/document/document_window_service.h"
@@ -185,6 +187,7 @@ void ProgramShell::registerOperations()
     // recovery hands them their journals.
     payroll::RegisterClosingFinisher();
     payroll::RegisterRestoreFinisher();
+    payroll::RegisterTnChangeFinisher();
     MainWindow *main = main_.get();
     main->setCommand(QStringLiteral("EndItemClick"),
                      [main] { payroll::EndOfMonthWindow::Execute(*main, main); });
@@ -198,6 +201,9 @@ void ProgramShell::registerOperations()
                      [main] { payroll::DiaryWindow::Execute(*main); });
     main->setCommand(QStringLiteral("KadrStajItemClick"),
                      [main] { payroll::StajWindow::Execute(*main); });
+    // The menu refuses it without a current employee ("Не выбран сотрудник").
+    main->setCommand(QStringLiteral("TnChangeItemClick"),
+                     [main] { payroll::TnChangeWindow::Execute(*main); });
     ProvideReportCommands(*main);
     ProvideSettingsCommand(*main);
 }
