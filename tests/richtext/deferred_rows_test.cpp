@@ -1,6 +1,7 @@
 // Rows a report appends and fills are held back from Qt; whatever reaches Qt later must be what
 // the same calls made directly would have made.
 #include "richtext/deferred_rows.h"
+#include "richtext/rtf.h"
 #include "richtext/rvf_format.h"
 #include "richtext/search.h"
 #include "richtext/table.h"
@@ -262,4 +263,30 @@ TEST(HeldRows, AreHeldUntilSomethingAsksForTheQtDocument)
     EXPECT_EQ(at->qtTable()->cellAt(doc.caret().position()).row(), 77);
     EXPECT_EQ(qt->rows(), 101);
     EXPECT_EQ(doc.deferredRows(qt), nullptr);
+}
+
+// A template's row whose paragraph starts a page (as an RTF file may have it): rows appended
+// like it do not start pages, whether held back or in Qt, and are written the same either way.
+TEST(HeldRows, RowsLikeAParagraphThatStartsAPageDoNotStartPages)
+{
+    Document doc;
+    QString error;
+    ASSERT_TRUE(
+        readRtf("{\\rtf1 \\trowd\\cellx2000\\cellx4000 \\pard\\intbl\\pagebb a\\cell b\\cell\\row}",
+                doc, &error))
+        << error.toStdString();
+    Table t(&doc, qobject_cast<QTextTable *>(doc.textDocument()->rootFrame()->childFrames().at(0)));
+    ASSERT_EQ(t.rows(), 1);
+    ASSERT_TRUE(t.qtTable()->cellAt(0, 0).firstCursorPosition().blockFormat().pageBreakPolicy() &
+                QTextFormat::PageBreak_AlwaysBefore);
+    t.appendRows(2);
+    t.setCellText(1, 0, QStringLiteral("1"));
+    const QByteArray held = writeRvf(doc);
+    doc.textDocument();
+    EXPECT_EQ(writeRvf(doc), held);
+    for (int r = 1; r <= 2; ++r)
+        EXPECT_FALSE(
+            t.qtTable()->cellAt(r, 0).firstCursorPosition().blockFormat().pageBreakPolicy() &
+            QTextFormat::PageBreak_AlwaysBefore)
+            << r;
 }
