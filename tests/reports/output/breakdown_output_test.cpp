@@ -142,7 +142,7 @@ TEST_F(BreakdownDocumentTest, ABreakdownEntryOnTheSumSheetTemplateBecomesItsTabl
                               richtext::writeRtf(sheet));
     prepare("SR",
             {column(QStringLiteral("Name=\"ТН\", Type=\"N\", Len=6"), QStringLiteral("SR->TN"))},
-            {column(QStringLiteral("Name=\"ВидыНач\", Type=\"SN\", LenName=20"), {}),
+            {column(QStringLiteral("Name=\"ВидыНач\", Type=\"SN\", LenName=20, Size=14"), {}),
              column(QStringLiteral("Name=\"СуммаНач\", Type=\"N\", Len=12, Dec=2, Format=1"),
                     QStringLiteral("СУММАНАЧ()"))},
             {}, [](ReportDefinition &d) { d.ITOG_LIST = true; });
@@ -158,6 +158,11 @@ TEST_F(BreakdownDocumentTest, ABreakdownEntryOnTheSumSheetTemplateBecomesItsTabl
               "110 " + common::FormatNumber(10, 2, '.', sums.at(110), false));
     EXPECT_EQ(t[1].cellText(1, 0), "120");
     EXPECT_NEAR(t[1].columnWidth(1).px, 20 * doc->XWidth(), 0.01);
+    // The entry's size in a style of the table's own; the report's table keeps its style.
+    const int style = workspacetest::cellStyle(t[1], 0, 1);
+    EXPECT_EQ(workspace.main().styles().textStyle(style).size, 14);
+    EXPECT_EQ(workspacetest::cellStyle(t[0], 1, 0), 0);
+    EXPECT_NE(workspace.main().styles().textStyle(0).size, 14);
     QStringList lines;
     for (QTextBlock b = workspace.main().textDocument()->begin(); b.isValid(); b = b.next())
         if (!b.text().isEmpty() && !QTextCursor(b).currentTable())
