@@ -459,6 +459,9 @@ void MainWindow::placePanel()
         outer->addWidget(strip_);
     central->setLayout(outer);
     panel_->applyLayout(layout_);
+    // A window already shown (the settings window's preview) takes the new frame at once; a
+    // layout set on a shown widget is otherwise not laid out until something else asks.
+    outer->activate();
 }
 
 void MainWindow::LayoutWindowPanel(int position, int orientation, int height, int width)

@@ -21,6 +21,15 @@ namespace {
 // rectangle computed for it.
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft | Qt::AlignTop;
 
+// Messages break their lines at a carriage return as well (the system's own texts do, such as
+// the question before a base is deleted); CR LF is one break.
+QString displayedText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 class CalloutText : public QWidget
 {
 public:
@@ -154,8 +163,9 @@ CalloutDialog::CalloutDialog(const QString &text, CalloutType type,
     QScreen *screen =
         control && control->screen() ? control->screen() : QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QString shown = displayedText(text);
     const QRect textSize =
-        fm.boundingRect(QRect(0, 0, screenRect.width() / 2, 0), kTextFlags, text);
+        fm.boundingRect(QRect(0, 0, screenRect.width() / 2, 0), kTextFlags, shown);
     icon_ = iconFor(type, style());
     const CalloutBody body = LayoutCalloutBody(textSize.size(), !icon_.isNull(), int(kinds_.size()),
                                                buttonWidth, spacing);
@@ -170,7 +180,7 @@ CalloutDialog::CalloutDialog(const QString &text, CalloutType type,
 
     const int bodyTop = placement_.tail == TailSide::Top ? kCalloutTailLength : 0;
     iconRect_ = body.icon.translated(0, bodyTop);
-    auto *message = new CalloutText(text, this);
+    auto *message = new CalloutText(shown, this);
     message->setGeometry(body.text.translated(0, bodyTop));
     buildButtons(buttonWidth, body, bodyTop);
 

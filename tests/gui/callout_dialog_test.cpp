@@ -88,6 +88,22 @@ TEST(CalloutDialog, ElevenButtonKindsInTheirOrder)
     }
 }
 
+TEST(CalloutDialog, CarriageReturnBreaksTheLine)
+{
+    const auto messageHeight = [](const char *text) {
+        CalloutDialog d(QString::fromUtf8(text), CalloutType::Confirmation,
+                        {CalloutButton::Yes, CalloutButton::No}, nullptr, 0, 0);
+        QWidget *message = d.findChild<QWidget *>(QStringLiteral("Message"));
+        return message ? message->height() : 0;
+    };
+    const int one = messageHeight("Подтвердите удаление!");
+    ASSERT_GT(one, 0);
+    for (const char *text : {"База будет удалена !!!\rПодтвердите удаление!",
+                             "База будет удалена !!!\r\nПодтвердите удаление!",
+                             "База будет удалена !!!\nПодтвердите удаление!"})
+        EXPECT_EQ(messageHeight(text), 2 * one) << text;
+}
+
 TEST(CalloutDialog, DefaultAndCancelButtons)
 {
     using B = CalloutButton;

@@ -6,8 +6,8 @@
 #include "../test_app.h"
 
 #include "app/extras/help_services.h"
-#include "app/program_shell.h"
 #include "app/login/operator_services.h"
+#include "app/program_shell.h"
 #include "app/settings/settings_window.h"
 #include "app/startup/startup_road.h"
 #include "gui/button_edit.h"

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -163,9 +164,14 @@ TEST_F(SettingsWindowTest, LookRulesAndThePreviewThatStaysUnsaved)
     choose(w, "ComboPanelOr", "Слева");
     EXPECT_TRUE(vertical->isEnabled());
     EXPECT_EQ(main->panelLayout().panelSide, app::PanelSide::Left);
+    // The main window is laid out anew at once: the panel beside the window area.
+    const QRect panel = main->windowPanel()->geometry();
+    EXPECT_EQ(main->mdiArea()->geometry().left(), panel.right() + 1);
+    EXPECT_GT(panel.height(), panel.width());
     choose(w, "ComboPanelOr", "Вверху");
     EXPECT_FALSE(vertical->isEnabled());
     EXPECT_EQ(main->panelLayout().panelSide, app::PanelSide::Top);
+    EXPECT_EQ(main->mdiArea()->geometry().top(), main->windowPanel()->geometry().bottom() + 1);
 
     // "Закрыть": nothing stored, the panel keeps the preview, the hints come back.
     click(w, "BitBtnClose");
