@@ -1,5 +1,7 @@
 #include "lists/record/lookup_box.h"
 
+#include <QFocusEvent>
+
 namespace lists {
 
 void BookModel::setRows(std::vector<Row> rows)
@@ -60,6 +62,19 @@ void LookupBox::setKeyValue(const QVariant &key)
 void LookupBox::showKeyValue()
 {
     setCurrentIndex(key_.isValid() ? model_.rowOf(key_) : -1);
+}
+
+void LookupBox::showPopup()
+{
+    emit listing();
+    QComboBox::showPopup();
+}
+
+void LookupBox::focusInEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::PopupFocusReason)
+        emit listing();
+    QComboBox::focusInEvent(event);
 }
 
 } // namespace lists

@@ -52,6 +52,14 @@ public:
     void setKeyValue(const QVariant &key);
     // After the rows changed: shows the row of the kept value again.
     void showKeyValue();
+    void showPopup() override;
+
+signals:
+    // The user enters the box or drops it down: its book may be listed again.
+    void listing();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     BookModel model_;

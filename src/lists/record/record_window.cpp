@@ -7,19 +7,24 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
+#include "data/lookups.h"
 #include "gui/button_edit.h"
 #include "gui/date_edit.h"
 #include "gui/numeric_edit.h"
+#include "gui/services.h"
 #include "gui/stored_look.h"
 #include "gui/window_host.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -79,7 +84,7 @@ AlignLayout *alignLayoutOf(QWidget *container)
 } // namespace
 
 RecordWindow::RecordWindow(gui::WindowHost &host, QWidget *parent)
-    : gui::ChildWindow(QStringLiteral("FormEdit"), parent), host_(host)
+    : gui::ChildWindow(QStringLiteral("FormEdit"), parent), host_(host), books_(*host.dataModule())
 {
     Q_ASSERT(host.dataModule());
     setWindowTitle(QStringLiteral(" "));
@@ -113,6 +118,7 @@ void RecordWindow::build()
 
     const std::vector<TObjInfo> &elements = form_->elements();
     controls_.resize(elements.size());
+    handlers_.resize(elements.size());
     QWidget *previous = nullptr;
     for (size_t i = 0; i < elements.size(); ++i) {
         const RecordControl c = form_->plans()[i].control;
@@ -129,6 +135,7 @@ void RecordWindow::build()
         if (c != RecordControl::Page) {
             place(w, i);
             applyLook(w, i);
+            bindHandlers(i, w);
         }
         if (w->focusPolicy() & Qt::TabFocus) {
             if (previous)
@@ -137,6 +144,8 @@ void RecordWindow::build()
         }
     }
     resize(clientSize_);
+    updateAddressButtons();
+    connect(&host_.services(), &gui::Services::changed, this, &RecordWindow::updateAddressButtons);
 }
 
 void RecordWindow::applyForm(const TObjInfo &e)
@@ -224,8 +233,11 @@ QWidget *RecordWindow::createControl(size_t i)
     case RecordControl::LookupBox: {
         auto *box = new LookupBox(this);
         box->setMaxVisibleItems(e.DropDownCount > 0 ? std::min(e.DropDownCount, 100) : 20);
-        if (e.DropDownWidth > 0)
-            box->view()->setMinimumWidth(std::min(e.DropDownWidth, kLargestPlace));
+        if (e.DropDownWidth > 0) {
+            const int screenWidth =
+                box->screen() ? box->screen()->availableGeometry().width() : kLargestPlace;
+            box->view()->setMinimumWidth(std::min({e.DropDownWidth, screenWidth, kLargestPlace}));
+        }
         box->book().setCodeShown(e.VisibleCod);
         box->setEnabled(enabled);
         return box;
@@ -358,8 +370,13 @@ void RecordWindow::applyValue(size_t i, const ElementValue &v)
 
 QWidget *RecordWindow::applyLoad(const RecordLoad &load)
 {
-    for (size_t i = 0; i < load.values.size(); ++i)
+    loading_ = true;
+    for (size_t i = 0; i < load.values.size(); ++i) {
+        if (form_->plans()[i].control == RecordControl::LookupBox)
+            listBook(i, RecordBooks::Order::ByCode);
         applyValue(i, load.values[i]);
+    }
+    loading_ = false;
     if (load.page >= 0 && load.page < pages_->count())
         pages_->setCurrentIndex(load.page);
     if (load.caption)
@@ -414,6 +431,248 @@ bool RecordWindow::saveKeyPressed()
 {
     BitBtn1Click(nullptr);
     return true;
+}
+
+bool RecordWindow::escapeCloses(QWidget *) const
+{
+    // Esc discards what was typed: the field being left is not checked.
+    const_cast<RecordWindow *>(this)->closing_ = true;
+    return true;
+}
+
+bool RecordWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::Close)
+        closing_ = true;
+    return gui::ChildWindow::event(event);
+}
+
+// ---- field handlers ----
+
+void RecordWindow::bindHandlers(size_t i, QWidget *w)
+{
+    const TObjInfo &e = form_->elements()[i];
+    const RecordControl c = form_->plans()[i].control;
+    const FieldHandlers h = HandlersOf(c, form_->kind(), e);
+    handlers_[i] = h;
+    if (h.exit != ExitCheck::None)
+        w->installEventFilter(this);
+    if (h.change != ChangeAction::None)
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            connect(edit, &QLineEdit::textChanged, this, [this, i] { fieldChanged(i); });
+    if (auto *edit = qobject_cast<gui::ButtonEdit *>(w)) {
+        if (h.button == ButtonAction::None)
+            edit->setButtonVisible(false);
+        connect(edit, &gui::ButtonEdit::buttonClicked, this, [this, i] { fieldButtonClicked(i); });
+        if (h.button == ButtonAction::Address) {
+            // The address is edited in its own window only; the button stays usable.
+            edit->setReadOnly(true);
+            form_->elements()[i].Caption =
+                data::GetCaption(*host_.dataModule(), form_->kind(), e.Name);
+        }
+    }
+    if (h.prepareBook)
+        if (auto *box = qobject_cast<LookupBox *>(w))
+            connect(box, &LookupBox::listing, this,
+                    [this, i] { listBook(i, RecordBooks::Order::ByName); });
+}
+
+void RecordWindow::updateAddressButtons()
+{
+    const bool offered = host_.services().available(gui::Services::Entry::OpenAddressWindow);
+    for (size_t i = 0; i < handlers_.size(); ++i)
+        if (handlers_[i].button == ButtonAction::Address)
+            if (auto *edit = qobject_cast<gui::ButtonEdit *>(control(int(i))))
+                edit->buttonAction()->setEnabled(offered);
+}
+
+void RecordWindow::listBook(size_t i, RecordBooks::Order order)
+{
+    auto *box = qobject_cast<LookupBox *>(control(int(i)));
+    if (!box)
+        return;
+    const TObjInfo &e = form_->elements()[i];
+    box->book().setRows(
+        books_.rows(RecordBooks::BookOf(e), e.FieldType == QLatin1String("N"), order));
+    box->showKeyValue();
+}
+
+void RecordWindow::fieldButtonClicked(size_t i)
+{
+    auto *edit = qobject_cast<gui::ButtonEdit *>(control(int(i)));
+    if (!edit)
+        return;
+    const FieldHandlers &h = handlers_[i];
+    if (h.button == ButtonAction::Picker) {
+        gui::PickRequest r;
+        r.kind = h.pickKind;
+        r.current = edit->text().trimmed();
+        r.target = edit;
+        r.callerName = objectName();
+        r.caller = this;
+        host_.services().PickRecord(r);
+    } else if (h.button == ButtonAction::Address) {
+        const TObjInfo &e = form_->elements()[i];
+        gui::AddressRequest r;
+        r.caption = e.Caption;
+        r.table = form_->table().get();
+        r.values = e.Address;
+        for (int part = 0; part < data::InfoAddres::PartCount; ++part)
+            r.fieldNames.parts[size_t(part)] =
+                common::GetToken(e.Kladr, part + 1, QStringLiteral(",")).trimmed();
+        r.callerName = objectName();
+        r.caller = this;
+        r.target = edit;
+        host_.services().OpenAddressWindow(r);
+    }
+}
+
+void RecordWindow::fieldChanged(size_t i)
+{
+    if (loading_)
+        return;
+    auto *edit = qobject_cast<QLineEdit *>(control(int(i)));
+    if (!edit)
+        return;
+    switch (handlers_[i].change) {
+    case ChangeAction::EmployeeName:
+        setControlText("FIO", EmployeeName(*host_.dataModule(), edit->text()));
+        break;
+    case ChangeAction::TakeAddress:
+        form_->elements()[i].Address = host_.dataModule()->AddressHandOver;
+        break;
+    case ChangeAction::None:
+        break;
+    }
+}
+
+QString RecordWindow::controlText(const char *name) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(control(QString::fromLatin1(name)));
+    return edit ? edit->text() : QString();
+}
+
+void RecordWindow::setControlText(const char *name, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control(QString::fromLatin1(name))))
+        edit->setText(text);
+}
+
+QString RecordWindow::arithmetic(size_t i)
+{
+    OrderDates dates;
+    const auto textOf = [this](const char *name) -> std::optional<QString> {
+        if (!qobject_cast<QLineEdit *>(control(QString::fromLatin1(name))))
+            return std::nullopt;
+        return controlText(name);
+    };
+    dates.dat1 = textOf("DAT1");
+    dates.dat2 = textOf("DAT2");
+    dates.dayotp = textOf("DAYOTP");
+    const ArithmeticResult r = OrderArithmetic(form_->elements()[i].Name, dates);
+    if (r.dat2)
+        setControlText("DAT2", *r.dat2);
+    if (r.dayotp)
+        setControlText("DAYOTP", *r.dayotp);
+    return r.error;
+}
+
+QString RecordWindow::runExitCheck(int element)
+{
+    const size_t i = size_t(element);
+    QWidget *w = control(element);
+    auto *edit = qobject_cast<QLineEdit *>(w);
+    const QString text = edit ? edit->text() : QString();
+    switch (handlers_.at(i).exit) {
+    case ExitCheck::None:
+        return {};
+    case ExitCheck::Date:
+        return CheckDate(text);
+    case ExitCheck::DateThenArithmetic: {
+        const QString bad = CheckDate(text);
+        return bad.isEmpty() ? arithmetic(i) : bad;
+    }
+    case ExitCheck::OrderArithmetic:
+        return arithmetic(i);
+    case ExitCheck::UniqueNumber:
+        return CheckUniqueNumber(*form_, form_->elements()[i].Name, text);
+    case ExitCheck::Employee: {
+        EmployeeFill fill;
+        const QString bad = CheckEmployee(*form_, *host_.dataModule(), text, fill);
+        if (!bad.isEmpty())
+            return bad;
+        loading_ = true;
+        if (fill.fioElement >= 0)
+            if (auto *fio = qobject_cast<QLineEdit *>(control(fill.fioElement)))
+                fio->setText(fill.fio);
+        for (const auto &[index, value] : fill.values)
+            applyValue(size_t(index), value);
+        loading_ = false;
+        return {};
+    }
+    }
+    return {};
+}
+
+bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        const int element = w ? w->property("element").toInt() : -1;
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // A popup, another window taking the focus, the focus coming back to a refused field,
+        // and the window going away are no leaving of the field.
+        if (w && control(element) == w && !closing_ && !returning_ && !calloutOpen_ &&
+            reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            leaveField(w, size_t(element));
+    }
+    return gui::ChildWindow::eventFilter(watched, event);
+}
+
+void RecordWindow::leaveField(QWidget *w, size_t i)
+{
+    // The check runs once the focus change is over, so that the focus can come back here.
+    QPointer<QWidget> field(w);
+    QTimer::singleShot(0, this, [this, field, i] {
+        if (!field || closing_ || calloutOpen_ || !isVisible())
+            return;
+        const QString bad = runExitCheck(int(i));
+        if (bad.isEmpty())
+            return;
+        // The field the focus went to loses it to the callout: that is no leaving of it.
+        calloutOpen_ = true;
+        host_.messenger().ErrorBox(field, bad);
+        calloutOpen_ = false;
+        // Back to the refused field once the callout has closed and handed the focus back.
+        QTimer::singleShot(0, this, [this, field] {
+            if (!field || closing_)
+                return;
+            returning_ = true;
+            field->setFocus(Qt::OtherFocusReason);
+            returning_ = false;
+        });
+    });
+}
+
+void RecordWindow::FillCallerForm(const std::vector<gui::PickedField> &fields)
+{
+    loading_ = true;
+    for (const gui::PickedField &f : fields) {
+        const int i = form_->builtElement(f.name);
+        QWidget *w = control(i);
+        if (!w)
+            continue;
+        if (auto *box = qobject_cast<LookupBox *>(w)) {
+            const bool numeric = form_->elements()[size_t(i)].FieldType == QLatin1String("N");
+            box->setKeyValue(numeric ? QVariant(qint64(common::TextToNumber(f.text)))
+                                     : QVariant(f.text.trimmed()));
+        } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+            check->setChecked(f.text == QLatin1String("T"));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            edit->setText(f.text.trimmed());
+        }
+    }
+    loading_ = false;
 }
 
 } // namespace lists

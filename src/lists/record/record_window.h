@@ -18,14 +18,24 @@
 // Keys: Esc closes without saving, Enter moves to the next control (not in rich-text areas),
 // Ctrl+Enter saves as the BITBTN1 button does.
 //
+// Fields (field_checks.h): a field with a check cannot be left by Tab, Enter or a click while its
+// value is refused: the callout shows at the control and the focus comes back once it has closed.
+// Only the field being left is checked; Esc, the close box and a click into another window
+// never start a check. Button edits open pickers (list windows through Services' PickRecord,
+// which fill this window back through FillCallerForm) or the structured-address window; look-up
+// boxes list their book on the window's own SPRONE cursor.
+//
 // Opening (what gui::Services' OpenRecordWindow does): the caller sets the data module's
 // EditKind and EditId1, creates the window (which reads and clears them and builds itself) and
 // calls Execute.
 #pragma once
 
+#include "lists/record/field_checks.h"
+#include "lists/record/record_books.h"
 #include "lists/record/record_form.h"
 
 #include "gui/child_window.h"
+#include "gui/picker_caller.h"
 
 #include <QPointer>
 
@@ -40,7 +50,7 @@ class WindowHost;
 
 namespace lists {
 
-class RecordWindow : public gui::ChildWindow
+class RecordWindow : public gui::ChildWindow, public gui::PickerCaller
 {
     Q_OBJECT
 public:
@@ -71,8 +81,20 @@ public:
 
     QSize sizeHint() const override;
 
+    // The handlers bound to an element's control.
+    const FieldHandlers &handlers(int element) const { return handlers_.at(size_t(element)); }
+    // Runs the check of the element's control as leaving it does, without the callout: the
+    // message (empty when the value passes), after what the check fills in.
+    QString runExitCheck(int element);
+
+    // The natural-persons picker fills the controls named like the chosen row's fields.
+    void FillCallerForm(const std::vector<gui::PickedField> &fields) override;
+
 protected:
     bool saveKeyPressed() override;
+    bool escapeCloses(QWidget *focused) const override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -85,6 +107,15 @@ private:
     // Fills the controls; the control to focus once shown.
     QWidget *applyLoad(const RecordLoad &load);
     void buttonClicked(size_t i);
+    void bindHandlers(size_t i, QWidget *w);
+    void fieldButtonClicked(size_t i);
+    void fieldChanged(size_t i);
+    void listBook(size_t i, RecordBooks::Order order);
+    void updateAddressButtons();
+    void leaveField(QWidget *w, size_t i);
+    QString arithmetic(size_t i);
+    QString controlText(const char *name) const;
+    void setControlText(const char *name, const QString &text);
 
     gui::WindowHost &host_;
     std::unique_ptr<RecordForm> form_;
@@ -92,6 +123,12 @@ private:
     QTabWidget *pages_ = nullptr;
     QWidget *buttonPanel_ = nullptr; // the month buttons of the organisation parameters
     std::vector<QPointer<QWidget>> controls_;
+    std::vector<FieldHandlers> handlers_;
+    RecordBooks books_;
+    bool loading_ = false;   // values being loaded: change handlers stay quiet
+    bool closing_ = false;   // Esc or the close box: no field is checked any more
+    bool returning_ = false; // the focus goes back to a refused field
+    bool calloutOpen_ = false;
     int fontSize_ = 8;
     QSize clientSize_{640, 480};
 };

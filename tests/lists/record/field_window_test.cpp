@@ -1,0 +1,256 @@
+// The field handlers of a record window at work, offscreen on the demonstration base: leaving a
+// refused field, the employee of an order typed and picked, look-up boxes over their books, and
+// the address element through a fake Services.
+#include "record_fixture.h"
+
+#include "lists/record/lookup_box.h"
+
+#include "gui/button_edit.h"
+#include "gui/date_edit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTest>
+
+namespace liststest {
+namespace {
+
+class FieldWindowTest : public RecordTest
+{
+protected:
+    template <class T> T *control(lists::RecordWindow *w, const char *name)
+    {
+        auto *c = qobject_cast<T *>(w->control(QString::fromLatin1(name)));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    // A new ПРИЕМ order, active, its TN focused.
+    lists::RecordWindow *newOrder()
+    {
+        lists::RecordWindow *w = open(QStringLiteral("KADRS"), QStringLiteral("ПРИЕМ"), 'n', 0);
+        if (!w)
+            return nullptr;
+        QApplication::setActiveWindow(w);
+        w->control(QStringLiteral("TN"))->setFocus(Qt::OtherFocusReason);
+        return w;
+    }
+
+    // Lets the queued checks and focus changes run.
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    std::vector<QString> errors() const { return host.messages.texts(common::MessageKind::Error); }
+};
+
+TEST_F(FieldWindowTest, TheEmployeeOfANewOrderIsTypedAndChecked)
+{
+    lists::RecordWindow *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    auto *tn = control<gui::ButtonEdit>(w, "TN");
+    auto *fio = control<QLineEdit>(w, "FIO");
+    QTest::keyClicks(tn, "1a0b0.3");
+    EXPECT_EQ(tn->text(), "1003") << "letters are ignored";
+    EXPECT_EQ(fio->text(), "Морозова Елена Андреевна");
+    QTest::keyClick(tn, Qt::Key_Backspace);
+    EXPECT_EQ(fio->text(), "");
+
+    tn->setText("9999");
+    QTest::keyClick(tn, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(errors(), std::vector<QString>{" Табельный номер9999 не существует !!!"});
+    EXPECT_EQ(QApplication::focusWidget(), tn);
+}
+
+TEST_F(FieldWindowTest, LeavingRefusedFieldsNeverTrapsTheFocus)
+{
+    lists::RecordWindow *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    auto *tn = control<gui::ButtonEdit>(w, "TN");
+    auto *datp = control<gui::DateEdit>(w, "DATP");
+    datp->setText("31.02.2005");
+    tn->setText("9999");
+    // From TN into the bad date: TN is refused, the date is not checked.
+    datp->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), tn);
+    datp->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), tn);
+    EXPECT_EQ(errors(), std::vector<QString>(2, " Табельный номер9999 не существует !!!"));
+
+    // TN mended (the known employee fills DATP's Init, today); now the date is left and
+    // refused, and TN is not checked again.
+    tn->setText("1003");
+    datp->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(datp->text(), QDate::currentDate().toString("dd.MM.yyyy"));
+    datp->setText("31.02.2005");
+    tn->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), datp);
+    EXPECT_EQ(errors().back(), "Дата задана неверно !!!");
+    EXPECT_EQ(errors().size(), 3u);
+
+    // Esc in the refused field closes the window without a callout.
+    QPointer<lists::RecordWindow> alive(w);
+    QTest::keyClick(datp, Qt::Key_Escape);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(errors().size(), 3u);
+}
+
+TEST_F(FieldWindowTest, PickersAskServicesForTheirKind)
+{
+    std::vector<gui::PickRequest> asked;
+    gui::Services::Handlers h;
+    h.PickRecord = [&](const gui::PickRequest &r) {
+        asked.push_back(r);
+        return true;
+    };
+    host.services().provide(h);
+
+    lists::RecordWindow *order = newOrder();
+    ASSERT_NE(order, nullptr);
+    auto *tn = control<gui::ButtonEdit>(order, "TN");
+    tn->setText("1003");
+    tn->buttonAction()->trigger();
+    standOnEmployee(1003);
+    lists::RecordWindow *employee = open(QStringLiteral("SR"), {}, 'n', int(dm.TableSR->recno()));
+    ASSERT_NE(employee, nullptr);
+    control<gui::ButtonEdit>(employee, "TN")->buttonAction()->trigger();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, "SR");
+    EXPECT_EQ(asked[0].current, "1003");
+    EXPECT_EQ(asked[0].target, tn);
+    EXPECT_EQ(asked[0].caller, order);
+    EXPECT_EQ(asked[0].callerName, order->objectName());
+    EXPECT_EQ(asked[1].kind, "PSR");
+    EXPECT_EQ(asked[1].current, "1026");
+
+    // The list writes the chosen number; the change handler names the employee.
+    asked[0].target->setText("1005");
+    EXPECT_EQ(control<QLineEdit>(order, "FIO")->text(), "Козлова Ольга Николаевна");
+
+    // The natural-persons picker fills the controls named like the row's fields.
+    employee->FillCallerForm({{"FAM", 'C', "Петров   "},
+                              {"NC", 'N', "2"},
+                              {"YES_RAS", 'L', "F"},
+                              {"DATP", 'D', "01.02.2024"},
+                              {"NOSUCH", 'C', "x"}});
+    EXPECT_EQ(control<QLineEdit>(employee, "FAM")->text(), "Петров");
+    EXPECT_EQ(control<lists::LookupBox>(employee, "NC")->keyValue().toInt(), 2);
+    EXPECT_FALSE(control<QCheckBox>(employee, "YES_RAS")->isChecked());
+    EXPECT_EQ(control<gui::DateEdit>(employee, "DATP")->text(), "01.02.2024");
+}
+
+// A form of employees with an address element and look-up boxes over every kind of book.
+const char kBooksForm[] =
+    "Type=Form, Height=300, Width=500;\n"
+    "Type=List, Name=COM ,Caption=\"A\";\n"
+    "Type=ComboEdit, Name=ADDRES ,Parent=COM ,Top=16 ,Left=16 ,Height=24,Width=300 "
+    ",KLADR=\"INDEKSR,RESPR,RAYONR,CITYR,COUNTRYR,STREETR,HOUSER,BULKR,FLATR\";\n"
+    "Type=ComboBox, Name=NC ,Parent=COM ,Top=48 ,Left=16 ,Height=24,Width=300 ,Sprav=\"NC\";\n"
+    "Type=ComboBox, Name=DOLJ ,Parent=COM ,Top=80 ,Left=16 ,Height=24,Width=300 "
+    ",Sprav=\"DOLJ\",VisibleCod=true;\n"
+    "Type=ComboBox, Name=ZT ,Parent=COM ,Top=112 ,Left=16 ,Height=24,Width=300;\n"
+    "Type=ComboBox, Name=NKAL ,Parent=COM ,Top=144 ,Left=16 ,Height=24,Width=300 "
+    ",Sprav=\"NOBOOK\";\n";
+
+std::vector<QString> shown(lists::LookupBox *box)
+{
+    std::vector<QString> out;
+    for (int i = 0; i < box->count(); ++i)
+        out.push_back(box->itemText(i));
+    return out;
+}
+
+TEST_F(FieldWindowTest, LookupBoxesListTheirBooks)
+{
+    describe(QStringLiteral("SR"), {}, QString::fromUtf8(kBooksForm));
+    standOnEmployee(1003);
+    lists::RecordWindow *w = open(QStringLiteral("SR"), {}, 'k', int(dm.TableSR->recno()));
+    ASSERT_NE(w, nullptr);
+    auto *nc = control<lists::LookupBox>(w, "NC");
+    // Loaded in code order; the key is NPP over a numeric field.
+    ASSERT_EQ(nc->count(), 3);
+    EXPECT_EQ(nc->book().rows()[0].code.toInt(), 1);
+    EXPECT_EQ(nc->keyValue().toInt(), 1);
+    const QString chosen = nc->currentText();
+    EXPECT_FALSE(chosen.isEmpty());
+    // Dropped down: name order, the same row chosen.
+    nc->showPopup();
+    nc->hidePopup();
+    std::vector<QString> names = shown(nc);
+    EXPECT_TRUE(std::is_sorted(
+        names.begin(), names.end(),
+        [](const QString &a, const QString &b) { return a.toUpper() < b.toUpper(); }))
+        << names[0].toStdString() << " " << names[1].toStdString();
+    EXPECT_EQ(nc->currentText(), chosen);
+    EXPECT_EQ(nc->keyValue().toInt(), 1);
+
+    // VisibleCod: code and name.
+    auto *dolj = control<lists::LookupBox>(w, "DOLJ");
+    ASSERT_GT(dolj->count(), 0);
+    EXPECT_EQ(dolj->itemText(0),
+              dolj->book().rows()[0].code.toString() + " " + dolj->book().rows()[0].name);
+    // Over a character field the key is CODC; the book defaults to the element's name.
+    auto *zt = control<lists::LookupBox>(w, "ZT");
+    ASSERT_GT(zt->count(), 0);
+    EXPECT_EQ(zt->book().rows()[0].code.typeId(), QMetaType::QString);
+    // A book without rows: an empty list.
+    EXPECT_EQ(control<lists::LookupBox>(w, "NKAL")->count(), 0);
+    EXPECT_TRUE(messages().messages.empty());
+}
+
+TEST_F(FieldWindowTest, TheAddressElementThroughServices)
+{
+    describe(QStringLiteral("SR"), {}, QString::fromUtf8(kBooksForm));
+    standOnEmployee(1003);
+    const int row = int(dm.TableSR->recno());
+    {
+        // Nobody offers the address window: the button is disabled, the values still load.
+        lists::RecordWindow *w = open(QStringLiteral("SR"), {}, 'k', row);
+        ASSERT_NE(w, nullptr);
+        auto *adr = control<gui::ButtonEdit>(w, "ADDRES");
+        EXPECT_FALSE(adr->buttonAction()->isEnabled());
+        EXPECT_TRUE(adr->isReadOnly());
+        const int i = w->form().builtElement("ADDRES");
+        const data::InfoAddres loaded = w->elements()[size_t(i)].Address;
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        std::vector<gui::AddressRequest> asked;
+        gui::Services::Handlers h;
+        h.OpenAddressWindow = [&](const gui::AddressRequest &r) {
+            asked.push_back(r);
+            return true;
+        };
+        host.services().provide(h);
+        w = open(QStringLiteral("SR"), {}, 'k', row);
+        ASSERT_NE(w, nullptr);
+        adr = control<gui::ButtonEdit>(w, "ADDRES");
+        EXPECT_TRUE(adr->buttonAction()->isEnabled());
+        adr->buttonAction()->trigger();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].target, adr);
+        EXPECT_EQ(asked[0].caller, w);
+        EXPECT_EQ(asked[0].table, w->form().table().get());
+        EXPECT_EQ(asked[0].caption, data::GetCaption(dm, "SR", "ADDRES"));
+        EXPECT_EQ(asked[0].fieldNames.parts[0], "INDEKSR");
+        EXPECT_EQ(asked[0].fieldNames.parts[8], "FLATR");
+        EXPECT_EQ(asked[0].values.parts, loaded.parts);
+
+        // The address window saves: the hand-over becomes the element's nine values.
+        dm.AddressHandOver.parts[3] = "Тверь";
+        adr->setText("г. Тверь");
+        EXPECT_EQ(w->elements()[size_t(i)].Address.parts[3], "Тверь");
+    }
+}
+
+} // namespace
+} // namespace liststest
