@@ -2,7 +2,7 @@
 
 #include "payroll/archive/archive_shape.h"
 #include "payroll/archive/archive_texts.h"
-#include "payroll/shared/status_panels.h"
+#include "payroll/shared/service_windows.h"
 
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -125,9 +124,7 @@ ArchiveDialog::ArchiveDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
 
     connect(create_, &QPushButton::clicked, this, &ArchiveDialog::Button1Click);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    // The main window's F1 does not reach a modal dialog: it offers its own.
-    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { host_.ShowHelp(); });
+    AddHelpKey(*this, host_);
 }
 
 ArchiveDialog::~ArchiveDialog()
@@ -148,9 +145,7 @@ void ArchiveDialog::showEvent(QShowEvent *event)
 void ArchiveDialog::FormActivate()
 {
     // The archive is of the base as it is on disk: nothing of this workstation may stay open.
-    if (!host_.CloseChildWindows()) {
-        host_.messenger().ErrorBox(nullptr, QStringLiteral("Не все окна программы закрыты. "
-                                                           "Закройте их и повторите операцию."));
+    if (!CloseOtherWindows(host_)) {
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }

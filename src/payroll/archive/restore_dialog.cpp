@@ -2,7 +2,7 @@
 
 #include "payroll/archive/archive_texts.h"
 #include "payroll/shared/service_texts.h"
-#include "payroll/shared/status_panels.h"
+#include "payroll/shared/service_windows.h"
 
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -96,8 +95,7 @@ RestoreDialog::RestoreDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
     connect(browse_, &QToolButton::clicked, this, &RestoreDialog::browse);
     connect(extract_, &QPushButton::clicked, this, &RestoreDialog::Button1Click);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { host_.ShowHelp(); });
+    AddHelpKey(*this, host_);
     CheckArchiveFile();
 }
 
@@ -118,9 +116,7 @@ void RestoreDialog::showEvent(QShowEvent *event)
 
 void RestoreDialog::FormActivate()
 {
-    if (!host_.CloseChildWindows()) {
-        host_.messenger().ErrorBox(nullptr, QStringLiteral("Не все окна программы закрыты. "
-                                                           "Закройте их и повторите операцию."));
+    if (!CloseOtherWindows(host_)) {
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }

@@ -1,7 +1,7 @@
 #include "payroll/closing/end_of_month_window.h"
 
 #include "payroll/closing/closing_text.h"
-#include "payroll/shared/status_panels.h"
+#include "payroll/shared/service_windows.h"
 
 #include "gui/gauge_loan.h"
 #include "gui/window_fit.h"

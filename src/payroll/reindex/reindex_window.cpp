@@ -2,7 +2,7 @@
 
 #include "payroll/reindex/reindex_texts.h"
 #include "payroll/shared/service_texts.h"
-#include "payroll/shared/status_panels.h"
+#include "payroll/shared/service_windows.h"
 
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -98,11 +98,8 @@ ReindexWindow::~ReindexWindow()
 
 bool ReindexWindow::FillFileList()
 {
-    if (!host_.CloseChildWindows(this)) {
-        host_.messenger().ErrorBox(nullptr, QStringLiteral("Не все окна программы закрыты. "
-                                                           "Закройте их и повторите операцию."));
+    if (!CloseOtherWindows(host_, this))
         return false;
-    }
     recovery_.Load();
     filling_ = true;
     list_->clear();
