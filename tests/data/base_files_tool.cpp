@@ -14,6 +14,8 @@
 //       --finisher OPERATION        registers a finisher that prints "finish <operation> <step>"
 //       --pause-ms N                waits N ms after each step (a slow recovery)
 //   common: --kill-after N          SIGKILL at the N-th step (a crash there)
+#include "printing_messenger.h"
+
 #include "data/base_files/base_lock.h"
 #include "data/base_files/base_recovery.h"
 #include "data/base_files/base_replace.h"
@@ -38,25 +40,7 @@
 
 namespace {
 
-void say(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-// Messages as lines: "info <text>", "error <text>", line breaks as " | ".
-class PrintingMessenger : public common::Messenger
-{
-protected:
-    common::DialogResult show(const common::MessageRequest &m) override
-    {
-        const char *kind = m.kind == common::MessageKind::Error  ? "error"
-                           : m.kind == common::MessageKind::Info ? "info"
-                                                                 : "message";
-        say(QString::fromLatin1(kind) + QLatin1Char(' ') +
-            QString(m.text).replace(QLatin1Char('\n'), QStringLiteral(" | ")));
-        return common::DialogResult::No;
-    }
-};
+using testtools::say;
 
 struct Options
 {
@@ -157,7 +141,7 @@ int recover(const Options &o)
                                                     QStringLiteral(" завершена")};
             });
     xbase::Environment env;
-    PrintingMessenger messenger;
+    testtools::PrintingMessenger messenger(common::DialogResult::No);
     data::TDMform dm(env, messenger, base);
     dm.SetBaseFolder(base);
     if (!data::EnterBase(dm) || !data::RecoverInterruptedWork(dm)) {
@@ -182,7 +166,7 @@ int main(int argc, char **argv)
         return hold(o.positional.value(0), o.positional.value(1) == QLatin1String("exclusive"));
     if (command == "enter") {
         xbase::Environment env;
-        PrintingMessenger messenger;
+        testtools::PrintingMessenger messenger(common::DialogResult::No);
         data::TDMform dm(env, messenger, o.positional.value(0));
         dm.SetBaseFolder(o.positional.value(0));
         if (!data::EnterBase(dm, 0)) {

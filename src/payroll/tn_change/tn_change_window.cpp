@@ -210,6 +210,7 @@ void TnChangeWindow::SaveClick()
     }
     oldBox_->setText(QString::number(newTn));
     acceptedOld_ = oldBox_->text().trimmed();
+    newBox_->clear();
     ShowTnChangeResult(doc_, data::pFio(*host_.dataModule(), 0), oldTn, newTn);
 }
 

@@ -17,6 +17,7 @@
 //                             or "refused"
 //   open BASE                 opens the base as a start does: "month <yyyymm>" or "refused <text>"
 //   calculate BASE            the base's main calculation for every employee: "calculated <n>"
+#include "../../data/printing_messenger.h"
 #include "closing_station.h"
 
 #include "data/base_files/step_hook.h"
@@ -35,26 +36,7 @@
 
 namespace {
 
-void say(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-class PrintingMessenger : public common::Messenger
-{
-protected:
-    common::DialogResult show(const common::MessageRequest &m) override
-    {
-        const char *kind = m.kind == common::MessageKind::Error  ? "error"
-                           : m.kind == common::MessageKind::Info ? "info"
-                                                                 : "message";
-        say(QString::fromLatin1(kind) + QLatin1Char(' ') +
-            QString(m.text).replace(QLatin1Char('\n'), QStringLiteral(" | ")));
-        // The one question of a closing: go on with another archive of the month.
-        return m.kind == common::MessageKind::Confirm ? common::DialogResult::Yes
-                                                      : common::DialogResult::Ok;
-    }
-};
+using testtools::say;
 
 struct Options
 {
@@ -118,7 +100,7 @@ void watchSteps(const Options &o)
 
 int closeMonth(const Options &o)
 {
-    PrintingMessenger messenger;
+    testtools::PrintingMessenger messenger(common::DialogResult::Yes);
     closingtest::Station station(o.base, messenger);
     if (!station.open()) {
         say(QStringLiteral("stopped"));
@@ -137,7 +119,7 @@ int closeMonth(const Options &o)
 
 int recover(const Options &o)
 {
-    PrintingMessenger messenger;
+    testtools::PrintingMessenger messenger(common::DialogResult::Yes);
     closingtest::Station station(o.base, messenger);
     const bool ok = station.open();
     say(ok ? QStringLiteral("ok") : QStringLiteral("refused"));
@@ -159,7 +141,7 @@ int open(const Options &o)
 
 int calculate(const Options &o)
 {
-    PrintingMessenger messenger;
+    testtools::PrintingMessenger messenger(common::DialogResult::Yes);
     closingtest::Station station(o.base, messenger);
     if (!station.open())
         return 1;

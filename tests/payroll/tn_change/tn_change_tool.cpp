@@ -9,6 +9,7 @@
 //                                   "ok" or "refused"
 //       --kill-at STEP              SIGKILL when the step is passed
 //       --kill-after N              SIGKILL at the N-th step
+#include "../../data/printing_messenger.h"
 #include "../closing/closing_station.h"
 
 #include "data/base_files/step_hook.h"
@@ -23,25 +24,7 @@
 
 namespace {
 
-void say(const QString &line)
-{
-    std::cout << line.toStdString() << std::endl;
-}
-
-class PrintingMessenger : public common::Messenger
-{
-protected:
-    common::DialogResult show(const common::MessageRequest &m) override
-    {
-        const char *kind = m.kind == common::MessageKind::Error  ? "error"
-                           : m.kind == common::MessageKind::Info ? "info"
-                                                                 : "message";
-        say(QString::fromLatin1(kind) + QLatin1Char(' ') +
-            QString(m.text).replace(QLatin1Char('\n'), QStringLiteral(" | ")));
-        return m.kind == common::MessageKind::Confirm ? common::DialogResult::Yes
-                                                      : common::DialogResult::Ok;
-    }
-};
+using testtools::say;
 
 struct Options
 {
@@ -83,7 +66,7 @@ int main(int argc, char **argv)
     }
     payroll::RegisterTnChangeFinisher();
     watchSteps(o);
-    PrintingMessenger messenger;
+    testtools::PrintingMessenger messenger(common::DialogResult::Yes);
     closingtest::Station station(base, messenger);
     if (command == "recover") {
         const bool ok = station.open();

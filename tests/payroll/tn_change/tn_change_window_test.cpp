@@ -125,6 +125,7 @@ TEST_F(TnWindowTest, SearchesAndRenumbers)
     EXPECT_TRUE(result.contains(QStringLiteral(" Процедура успешно завершена  ")));
     EXPECT_FALSE(w->saveButton()->isEnabled());
     EXPECT_EQ(w->oldNumberBox()->text().trimmed(), QStringLiteral("5"));
+    EXPECT_TRUE(w->newNumberBox()->text().trimmed().isEmpty());
     EXPECT_EQ(data::RetKey(session.dm(), 0), QStringLiteral("     5"));
 }
 
