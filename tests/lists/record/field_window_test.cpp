@@ -18,13 +18,6 @@ namespace {
 class FieldWindowTest : public RecordTest
 {
 protected:
-    template <class T> T *control(lists::RecordWindow *w, const char *name)
-    {
-        auto *c = qobject_cast<T *>(w->control(QString::fromLatin1(name)));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-
     // A new ПРИЕМ order, active, its TN focused.
     lists::RecordWindow *newOrder()
     {

@@ -59,6 +59,14 @@ protected:
 
     common::RecordingMessenger &messages() { return host.messages; }
 
+    // The control of the element of that name, of the class the test expects.
+    template <class T> T *control(lists::RecordWindow *w, const char *name)
+    {
+        auto *c = qobject_cast<T *>(w->control(QString::fromLatin1(name)));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
     // The common FORM of a kind and sub-kind becomes `text`.
     void describe(const QString &kind, const QString &subKind, const QString &text)
     {

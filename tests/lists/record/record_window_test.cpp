@@ -22,16 +22,7 @@
 namespace liststest {
 namespace {
 
-class RecordWindowTest : public RecordTest
-{
-protected:
-    template <class T> T *control(lists::RecordWindow *w, const char *name)
-    {
-        auto *c = qobject_cast<T *>(w->control(QString::fromLatin1(name)));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-};
+using RecordWindowTest = RecordTest;
 
 // What the demonstration shows: the employee the list stands on, a new employee, and the
 // organisation parameters of the pay month.
