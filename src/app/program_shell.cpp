@@ -24,6 +24,7 @@
 #include "payroll/archive/archive_dialog.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/archive/restore_dialog.h"
+#include "payroll/books/book_services.h"
 #include "payroll/calendars/diary_window.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
@@ -139,6 +140,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(reports::DocumentWindowHandlers(*main_));
     main_->services().provide(lists::RecordWindowHandlers(*main_));
     main_->services().provide(lists::ListWindowHandlers(*main_));
+    main_->services().provide(payroll::ReferenceBookHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();

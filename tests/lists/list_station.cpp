@@ -1,9 +1,12 @@
-// A second workstation for the list tests: reads one command per line on stdin and answers one
-// line on stdout ("ok ..." or "error <message>"). Tables are opened shared by path (without
-// extension, so their index is kept) and stay open until the station ends.
+// A second workstation for the list and reference-book tests: reads one command per line on stdin
+// and answers one line on stdout ("ok ..." or "error <message>"). Tables are opened shared by path
+// (without extension, so their index is kept) and stay open until the station ends.
 //   append PATH FIELD=VALUE|FIELD=VALUE...   answers "ok <record number>"
 //   delete PATH RECNO
 //   lock PATH RECNO                          holds the record lock
+//   hold PATH                                takes the header lock and answers "held"; the
+//                                            next line "append FIELD=VALUE|..." appends a row
+//                                            under that lock, and the lock goes
 //   lockfile PATH                            holds the file lock (nobody else writes)
 #include "xbase/environment.h"
 #include "xbase/error.h"
@@ -31,25 +34,49 @@ xbase::Table &table(const std::string &path)
     return *t;
 }
 
+std::string append(xbase::Table &t, std::istringstream &in)
+{
+    std::string pairs;
+    std::getline(in >> std::ws, pairs);
+    t.append();
+    std::istringstream each(pairs);
+    std::string pair;
+    while (std::getline(each, pair, '|')) {
+        const size_t eq = pair.find('=');
+        t.setText(t.fieldIndex(pair.substr(0, eq)), pair.substr(eq + 1));
+    }
+    t.post();
+    return "ok " + std::to_string(t.recno());
+}
+
+// Holds the header lock, as a workstation between its check of a new code and its append, until
+// the next command, which runs under it.
+std::string hold(xbase::Table &t)
+{
+    std::string answer = "error no append";
+    t.withHeaderLock([&] {
+        std::cout << "held" << std::endl;
+        std::string next, cmd;
+        if (!std::getline(std::cin, next))
+            return;
+        std::istringstream nextIn(next);
+        nextIn >> cmd;
+        if (cmd == "append")
+            answer = append(t, nextIn);
+    });
+    return answer;
+}
+
 std::string run(const std::string &line)
 {
     std::istringstream in(line);
     std::string cmd, path;
     in >> cmd >> path;
     xbase::Table &t = table(path);
-    if (cmd == "append") {
-        std::string pairs;
-        std::getline(in >> std::ws, pairs);
-        t.append();
-        std::istringstream each(pairs);
-        std::string pair;
-        while (std::getline(each, pair, '|')) {
-            const size_t eq = pair.find('=');
-            t.setText(t.fieldIndex(pair.substr(0, eq)), pair.substr(eq + 1));
-        }
-        t.post();
-        return "ok " + std::to_string(t.recno());
-    }
+    if (cmd == "append")
+        return append(t, in);
+    if (cmd == "hold")
+        return hold(t);
     if (cmd == "lockfile")
         return t.lockFile() ? "ok" : "error locked";
     uint32_t recno = 0;

@@ -1,7 +1,6 @@
 #include "lists/window/list_window.h"
 
 #include "lists/window/band_menu.h"
-#include "lists/window/title_header.h"
 
 #include "common/messenger.h"
 #include "common/numbers.h"
@@ -10,6 +9,8 @@
 #include "data/list_filters.h"
 #include "gui/picker_caller.h"
 #include "gui/services.h"
+#include "gui/title_header.h"
+#include "gui/tool_icons.h"
 #include "gui/window_host.h"
 
 #include <QAction>
@@ -93,25 +94,6 @@ public:
 private:
     const ListModel &model_;
 };
-
-// A sheet of paper, with a second one behind it for a copy, and a green plus: the New and Copy
-// buttons. Drawn rather than taken from the desktop's theme, whose page icon is pale.
-QIcon pageIcon(bool copy)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(Qt::white);
-    if (copy)
-        p.drawRect(QRectF(6.5, 1.5, 11, 14));
-    p.drawRect(QRectF(2.5, 4.5, 11, 14));
-    p.setPen(QPen(QColor(0, 150, 0), 2.4));
-    p.drawLine(QPointF(8, 8), QPointF(8, 16));
-    p.drawLine(QPointF(4, 12), QPointF(12, 12));
-    return QIcon(pixmap);
-}
 
 // The grid, telling whether a cell is being edited.
 class Grid : public QTableView
@@ -270,7 +252,7 @@ void ListWindow::buildWidgets()
 
     grid_ = new Grid(this);
     grid_->setObjectName(QStringLiteral("RxDBGrid1"));
-    titles_ = new TitleHeader(grid_);
+    titles_ = new gui::TitleHeader(grid_);
     titles_->setMinimumSectionSize(8); // the code column is 20 pixels wide
     grid_->setHorizontalHeader(titles_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -363,8 +345,8 @@ void ListWindow::buildToolbar()
         toolbarWidgets_[name] = w;
         toolbar_->addWidget(w);
     };
-    addButton(QStringLiteral("SbNew"), {}, pageIcon(false));
-    addButton(QStringLiteral("SbCopy"), {}, pageIcon(true));
+    addButton(QStringLiteral("SbNew"), {}, gui::PageIcon(false));
+    addButton(QStringLiteral("SbCopy"), {}, gui::PageIcon(true));
     addButton(QStringLiteral("SbEdit"), {}, s->standardIcon(QStyle::SP_FileDialogDetailedView));
     addButton(QStringLiteral("SbListVop"), QStringLiteral("Список"), {});
     addButton(QStringLiteral("SbDelete"), {}, s->standardIcon(QStyle::SP_TrashIcon));

@@ -30,12 +30,11 @@ class QToolBar;
 class QToolButton;
 
 namespace gui {
+class TitleHeader;
 class WindowHost;
-}
+} // namespace gui
 
 namespace lists {
-
-class TitleHeader;
 
 class ListWindow : public gui::ChildWindow
 {
@@ -144,7 +143,7 @@ private:
     QWidget *pathBar_ = nullptr;
     QToolButton *pathRoot_ = nullptr;
     QTableView *grid_ = nullptr;
-    TitleHeader *titles_ = nullptr;
+    gui::TitleHeader *titles_ = nullptr;
     QLabel *labelKey_ = nullptr;
     QLineEdit *editFind_ = nullptr;
     QLabel *labelKol_ = nullptr;

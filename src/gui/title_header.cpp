@@ -1,8 +1,8 @@
-#include "lists/window/title_header.h"
+#include "gui/title_header.h"
 
 #include <QPainter>
 
-namespace lists {
+namespace gui {
 
 TitleHeader::TitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -43,4 +43,4 @@ void TitleHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     painter->restore();
 }
 
-} // namespace lists
+} // namespace gui

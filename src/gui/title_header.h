@@ -1,11 +1,11 @@
 // The column titles of a list grid: centred, clickable, and one of them highlighted (the active
-// search key's: cyan background, red bold text). Drawn here because styles may ignore a header's
-// background roles.
+// search key of a list, the sort column of a reference book: cyan background, red bold text). Drawn
+// here because styles may ignore a header's background roles.
 #pragma once
 
 #include <QHeaderView>
 
-namespace lists {
+namespace gui {
 
 class TitleHeader : public QHeaderView
 {
@@ -24,4 +24,4 @@ private:
     int highlighted_ = -1;
 };
 
-} // namespace lists
+} // namespace gui
