@@ -16,6 +16,7 @@
 #include "gui/window_host.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -635,6 +636,11 @@ void RecordWindow::leaveField(QWidget *w, size_t i)
     QPointer<QWidget> field(w);
     QTimer::singleShot(0, this, [this, field, i] {
         if (!field || closing_ || calloutOpen_ || !isVisible())
+            return;
+        // Only a move to another control of this window leaves the field: the focus going to
+        // another window of the program (a picker, a list) is no leaving of it.
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !isAncestorOf(now))
             return;
         const QString bad = runExitCheck(int(i));
         if (bad.isEmpty())

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 namespace liststest {
@@ -95,6 +97,32 @@ TEST_F(FieldWindowTest, LeavingRefusedFieldsNeverTrapsTheFocus)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(errors().size(), 3u);
+}
+
+// Another window of the program taking the focus (the picker the TN button opens, a list the user
+// clicks into) is no leaving of the field.
+TEST_F(FieldWindowTest, AnotherWindowTakingTheFocusStartsNoCheck)
+{
+    lists::RecordWindow *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    QMdiArea area;
+    QMdiSubWindow *orderFrame = area.addSubWindow(w);
+    auto *other = new QLineEdit;
+    QMdiSubWindow *otherFrame = area.addSubWindow(other);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    area.setActiveSubWindow(orderFrame);
+    auto *tn = control<gui::ButtonEdit>(w, "TN");
+    tn->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), tn);
+    area.setActiveSubWindow(otherFrame);
+    other->setFocus(Qt::OtherFocusReason);
+    settle();
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    orderFrame->setWidget(nullptr);
+    w->setParent(nullptr);
 }
 
 TEST_F(FieldWindowTest, PickersAskServicesForTheirKind)
