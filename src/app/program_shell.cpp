@@ -21,6 +21,7 @@
 #include "lang/stdlib/stdlib_system.h"
 #include "lists/record/record_services.h"
 #include "lists/window/list_services.h"
+#include "payroll/address/address_window.h"
 #include "payroll/archive/archive_dialog.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/archive/restore_dialog.h"
@@ -28,6 +29,7 @@
 #include "payroll/calendars/diary_window.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
+#include "payroll/kladr/kladr_window.h"
 #include "payroll/reindex/reindex_window.h"
 #include "payroll/seniority/staj_window.h"
 #include "payroll/tn_change/tn_change_window.h"
@@ -141,6 +143,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(lists::RecordWindowHandlers(*main_));
     main_->services().provide(lists::ListWindowHandlers(*main_));
     main_->services().provide(payroll::ReferenceBookHandlers(*main_));
+    main_->services().provide(payroll::AddressWindowHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();
@@ -199,6 +202,8 @@ void ProgramShell::registerOperations()
                      [main] { payroll::RestoreDialog::Execute(*main, main); });
     main->setCommand(QStringLiteral("ReindItemClick"),
                      [main] { payroll::ReindexWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("KladrItemClick"),
+                     [main] { payroll::KladrWindow::Execute(*main); });
     main->setCommand(QStringLiteral("DiaryExecute"),
                      [main] { payroll::DiaryWindow::Execute(*main); });
     main->setCommand(QStringLiteral("KadrStajItemClick"),
