@@ -128,8 +128,13 @@ QString ReferenceBook::codeField() const
 
 QString ReferenceBook::codeKey(const QString &code) const
 {
-    if (header_.numeric())
-        return header_.prefix() + common::PadLeft(code.trimmed(), kNumericWidth);
+    if (header_.numeric()) {
+        // A numeric code is its number: "007" is the code 7.
+        bool number = false;
+        const qint64 n = code.trimmed().toLongLong(&number);
+        const QString text = number ? QString::number(n) : code.trimmed();
+        return header_.prefix() + common::PadLeft(text, kNumericWidth);
+    }
     return header_.prefix() + common::PadRight(code, kCharacterWidth).left(kCharacterWidth);
 }
 

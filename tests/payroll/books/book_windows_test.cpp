@@ -257,9 +257,10 @@ TEST_F(BookWindowTest, EntryWindowRefusesAtSaveWithTheFieldsCallout)
     host.messages.messages.clear();
     entry->EditCodExit();
     EXPECT_TRUE(host.messages.messages.empty());
-    entry->codeField()->setText(QStringLiteral("1"));
+    entry->codeField()->setText(QStringLiteral("01"));
     entry->EditCodExit();
-    EXPECT_EQ(errors(), std::vector<QString>{QStringLiteral("Повторение кода!")});
+    EXPECT_EQ(errors(), std::vector<QString>{QStringLiteral("Повторение кода!")})
+        << "01 is the code 1";
 }
 
 TEST_F(BookWindowTest, SaveOfARowAnotherWorkstationHoldsKeepsTheWindowOpen)

@@ -28,6 +28,7 @@ TEST_F(BookTest, HeaderAndKeysFollowTheKeyType)
     EXPECT_EQ(numeric->codeField(), QStringLiteral("NPP"));
     EXPECT_EQ(numeric->codeKey(QStringLiteral("5")),
               QStringLiteral("NC             ") + QStringLiteral("         5"));
+    EXPECT_EQ(numeric->codeKey(QStringLiteral("005")), numeric->codeKey(QStringLiteral("5")));
     // A numeric find text is right-aligned in 10 after the prefix: nine blanks and "5".
     EXPECT_EQ(numeric->findKey(QStringLiteral(" 5 ")),
               QStringLiteral("NC             ") + QString(9, u' ') + QStringLiteral("5"));
