@@ -126,7 +126,7 @@ namespace {
 QString truncatedText(const QString &file, const QString &label)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray h = f.read(12);
     if (h.size() < 12)
