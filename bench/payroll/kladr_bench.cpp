@@ -118,8 +118,9 @@ int main(int argc, char **argv)
     fs::remove_all(root);
     fs::create_directories(root / "source");
     mkbase::WriteOptions options;
-    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
-        if (const data::TableTags *tags = data::FindTableTags(QString::fromStdString(spec.name)))
+    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &described) {
+        if (const data::TableTags *tags =
+                data::FindTableTags(QString::fromStdString(described.name)))
             data::BuildTags(table, *tags, nullptr);
     };
     mkbase::writeBase(mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base"), root / "base", options);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -54,7 +55,9 @@ inline std::string join(const TableFiles &f)
 inline const std::string &workFolder()
 {
     static const std::string dir = [] {
-        std::string d = "/tmp/fuzz-xbase-" + std::to_string(::getpid());
+        std::string d =
+            (std::filesystem::temp_directory_path() / ("fuzz-xbase-" + std::to_string(::getpid())))
+                .string();
         ::mkdir(d.c_str(), 0700);
         return d;
     }();

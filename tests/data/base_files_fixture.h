@@ -52,8 +52,9 @@ inline void writeDemoBase(const fs::path &out)
     mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
     mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
     mkbase::WriteOptions options;
-    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &spec) {
-        if (const data::TableTags *tags = data::FindTableTags(QString::fromStdString(spec.name)))
+    options.buildIndex = [](xbase::Table &table, const mkbase::TableSpec &described) {
+        if (const data::TableTags *tags =
+                data::FindTableTags(QString::fromStdString(described.name)))
             data::BuildTags(table, *tags, nullptr);
     };
     mkbase::writeBase(source, out, options);

@@ -32,19 +32,20 @@ TEST_F(TableAccessTest, EveryTableOfTheGeneratedBaseOpensWithItsTags)
 {
     const mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
     data::TableObject table{"TableWork"};
-    for (const mkbase::TableSpec &spec : source.tables) {
-        SCOPED_TRACE(spec.folder + "/" + spec.name);
-        const QString name = QString::fromStdString(spec.name);
+    for (const mkbase::TableSpec &described : source.tables) {
+        SCOPED_TRACE(described.folder + "/" + described.name);
+        const QString name = QString::fromStdString(described.name);
         const data::TableTags *tags = data::FindTableTags(name);
         ASSERT_NE(tags, nullptr);
         std::vector<QString> orders{QString()};
         for (const data::TagDef &d : tags->tags)
             orders.push_back(QString::fromLatin1(d.name));
         for (const QString &tag : orders) {
-            data::OpenRequest r = request(QString::fromStdString(spec.folder) + "\\", name, tag);
-            r.oem = spec.codePage == xbase::CodePage::Cp866;
+            data::OpenRequest r =
+                request(QString::fromStdString(described.folder) + "\\", name, tag);
+            r.oem = described.codePage == xbase::CodePage::Cp866;
             ASSERT_TRUE(dm.OpenApDBF(table, r).ok()) << tag.toStdString();
-            EXPECT_EQ(table->recCount(), spec.rows.size());
+            EXPECT_EQ(table->recCount(), described.rows.size());
             dm.CloseTable(table);
         }
     }

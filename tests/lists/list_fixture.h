@@ -140,10 +140,10 @@ protected:
 
     static int columnOf(const lists::ListModel &m, const QString &field)
     {
-        const auto &specs = m.columnSpecs();
-        for (size_t c = 0; c < specs.size(); ++c)
-            if (specs[c].field.compare(field, Qt::CaseInsensitive) == 0 &&
-                specs[c].display != lists::CellDisplay::Code)
+        const auto &plans = m.columnPlans();
+        for (size_t c = 0; c < plans.size(); ++c)
+            if (plans[c].field.compare(field, Qt::CaseInsensitive) == 0 &&
+                plans[c].display != lists::CellDisplay::Code)
                 return int(c);
         return -1;
     }

@@ -5,6 +5,7 @@
 
 #include "zip_fixtures.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -124,7 +125,8 @@ TEST(ZipRead, FailuresNameTheirCauseAndLeaveNoFile)
 TEST(ZipRead, UnsafeNamesRefuseTheWholeArchive)
 {
     QTemporaryDir dir;
-    const QString outside = QStringLiteral("/tmp/mardian_zip_escape_%1").arg(::getpid());
+    const QString outside =
+        QDir::tempPath() + QStringLiteral("/mardian_zip_escape_%1").arg(::getpid());
     const std::vector<QByteArray> unsafe = {
         "../x",
         outside.toUtf8(),

@@ -54,7 +54,7 @@ Qt::Alignment alignmentOf(CellDisplay display, QChar type)
 }
 
 // The field's text as the grid shows it without a display of its own.
-QString generalText(const ListColumnSpec &c, const xbase::Table &row)
+QString generalText(const ColumnPlan &c, const xbase::Table &row)
 {
     const int i = c.fieldIndex;
     if (isNumeric(c.type))
@@ -74,7 +74,7 @@ QString generalText(const ListColumnSpec &c, const xbase::Table &row)
     return text;
 }
 
-QString bookText(const ListColumnSpec &c, const xbase::Table &row, const CellContext &ctx)
+QString bookText(const ColumnPlan &c, const xbase::Table &row, const CellContext &ctx)
 {
     const int i = c.fieldIndex;
     const bool numeric = isNumeric(c.type);
@@ -134,39 +134,39 @@ ListColumns BuildColumns(const std::vector<data::ListColumn> &layout, const xbas
             out.columnFields.push_back(field);
     };
     if (codeColumn) {
-        ListColumnSpec code;
+        ColumnPlan code;
         code.field = codeField;
         code.fieldIndex = table.fieldIndex(codeField.toStdString());
         code.width = kCodeColumnWidth;
         code.display = CellDisplay::Code;
         code.alignment = Qt::AlignCenter;
-        out.specs.push_back(code);
+        out.plans.push_back(code);
         addField(QString()); // the rules never name the code column
     }
     for (const data::ListColumn &c : layout) {
         const int index = table.fieldIndex(c.name.toStdString());
         if (!c.active || index < 0)
             continue;
-        ListColumnSpec spec;
-        spec.field = c.name;
-        spec.fieldIndex = index;
-        spec.type = c.fieldType;
-        spec.length = c.length;
-        spec.decimals = c.decimals;
-        spec.caption = c.caption;
-        spec.width = std::max(0, c.width);
-        spec.display = ChooseDisplay(c, listKind);
-        spec.alignment = alignmentOf(spec.display, spec.type);
-        spec.readOnly = c.readOnly || c.name.compare(QLatin1String("TN"), Qt::CaseInsensitive) == 0;
-        if (spec.display == CellDisplay::MappedBook)
+        ColumnPlan plan;
+        plan.field = c.name;
+        plan.fieldIndex = index;
+        plan.type = c.fieldType;
+        plan.length = c.length;
+        plan.decimals = c.decimals;
+        plan.caption = c.caption;
+        plan.width = std::max(0, c.width);
+        plan.display = ChooseDisplay(c, listKind);
+        plan.alignment = alignmentOf(plan.display, plan.type);
+        plan.readOnly = c.readOnly || c.name.compare(QLatin1String("TN"), Qt::CaseInsensitive) == 0;
+        if (plan.display == CellDisplay::MappedBook)
             out.spravMap += c.name + QLatin1Char(',') + c.sprav.trimmed() + QLatin1Char(';');
-        out.specs.push_back(spec);
+        out.plans.push_back(plan);
         addField(c.name);
     }
     return out;
 }
 
-QString CellText(const ListColumnSpec &c, const xbase::Table &row, const CellContext &ctx,
+QString CellText(const ColumnPlan &c, const xbase::Table &row, const CellContext &ctx,
                  bool groupRow, const QString &nameField)
 {
     if (c.display == CellDisplay::Code || c.fieldIndex < 0)

@@ -42,7 +42,7 @@ enum class CellDisplay
 };
 
 // One column of the list as the model shows it.
-struct ListColumnSpec
+struct ColumnPlan
 {
     QString field;       // the field shown (the code column's field for the leading column)
     int fieldIndex = -1; // in the list's table
@@ -62,7 +62,7 @@ CellDisplay ChooseDisplay(const data::ListColumn &column, const QString &listKin
 
 struct ListColumns
 {
-    std::vector<ListColumnSpec> specs;
+    std::vector<ColumnPlan> plans;
     // Grid column n (counted from 1) at index n - 1, up to 50: the field the colour rules name
     // by number; empty for the code column.
     std::vector<QString> columnFields;
@@ -84,7 +84,7 @@ struct CellContext
 };
 
 // The text of a cell of the row the table stands on; `groupRow` shows only `nameField`.
-QString CellText(const ListColumnSpec &column, const xbase::Table &row, const CellContext &context,
+QString CellText(const ColumnPlan &column, const xbase::Table &row, const CellContext &context,
                  bool groupRow, const QString &nameField);
 
 } // namespace lists

@@ -143,7 +143,7 @@ bool ListModel::loadLook()
     painter_ = std::make_unique<gui::ColorRulePainter>(
         rules.rules, t, columns_.columnFields, source_.grouped ? source_.codeField : QString());
 
-    for (const ListColumnSpec &c : columns_.specs)
+    for (const ColumnPlan &c : columns_.plans)
         if (c.display == CellDisplay::EmployeeName)
             employees_.open();
     return hasColumns();
@@ -400,15 +400,15 @@ ListModel::Refreshed ListModel::refresh()
 
 int ListModel::columnWidth(int column) const
 {
-    return column >= 0 && size_t(column) < columns_.specs.size()
-               ? columns_.specs[size_t(column)].width
+    return column >= 0 && size_t(column) < columns_.plans.size()
+               ? columns_.plans[size_t(column)].width
                : 0;
 }
 
 ListModel::DecodedRow ListModel::decode(uint32_t recNo) const
 {
     DecodedRow d;
-    d.texts.resize(columns_.specs.size());
+    d.texts.resize(columns_.plans.size());
     try {
         xbase::Table &t = *table_.get();
         t.goTo(recNo);
@@ -428,9 +428,9 @@ ListModel::DecodedRow ListModel::decode(uint32_t recNo) const
         d.accrual = pvpField_ >= 0 && t.logical(pvpField_);
         d.amount = sumField_ >= 0 ? t.number(sumField_) : 0.0;
         const CellContext context{*names_, employees_, columns_.spravMap};
-        for (size_t c = 0; c < columns_.specs.size(); ++c) {
+        for (size_t c = 0; c < columns_.plans.size(); ++c) {
             try {
-                d.texts[c] = CellText(columns_.specs[c], t, context, d.group, source_.nameField);
+                d.texts[c] = CellText(columns_.plans[c], t, context, d.group, source_.nameField);
             } catch (const std::exception &) {
                 // a damaged memo or value shows an empty cell
             }
@@ -440,7 +440,7 @@ ListModel::DecodedRow ListModel::decode(uint32_t recNo) const
     } catch (const std::exception &) {
         // a record that cannot be read shows empty cells; painting goes on
         d = DecodedRow{};
-        d.texts.resize(columns_.specs.size());
+        d.texts.resize(columns_.plans.size());
     }
     return d;
 }
@@ -491,14 +491,14 @@ int ListModel::rowCount(const QModelIndex &parent) const
 
 int ListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(columns_.specs.size());
+    return parent.isValid() ? 0 : int(columns_.plans.size());
 }
 
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= RowCount() || index.column() >= columnCount())
         return {};
-    const ListColumnSpec &column = columns_.specs[size_t(index.column())];
+    const ColumnPlan &column = columns_.plans[size_t(index.column())];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column.alignment);
     if (role == RecNoRole)
@@ -537,7 +537,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole)
-        return columns_.specs[size_t(section)].caption;
+        return columns_.plans[size_t(section)].caption;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
@@ -549,7 +549,7 @@ Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     const Qt::ItemFlags plain = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (!editable_ || index.column() >= columnCount() ||
-        columns_.specs[size_t(index.column())].readOnly || decoded(index.row()).group)
+        columns_.plans[size_t(index.column())].readOnly || decoded(index.row()).group)
         return plain;
     return plain | Qt::ItemIsEditable;
 }
@@ -558,7 +558,7 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    const ListColumnSpec &column = columns_.specs[size_t(index.column())];
+    const ColumnPlan &column = columns_.plans[size_t(index.column())];
     const uint32_t recNo = rows_->recNoAt(index.row());
     xbase::Table &t = *table_.get();
     try {

@@ -82,8 +82,8 @@ public:
     bool isOpen() const { return table_.isOpen(); }
     const ListSource &source() const { return source_; }
     const data::OpenResult &openResult() const { return openResult_; }
-    bool hasColumns() const { return !columns_.specs.empty(); }
-    const std::vector<ListColumnSpec> &columnSpecs() const { return columns_.specs; }
+    bool hasColumns() const { return !columns_.plans.empty(); }
+    const std::vector<ColumnPlan> &columnPlans() const { return columns_.plans; }
     int columnWidth(int column) const; // pixels; 0 leaves the grid's own
     // The field of grid column n (counted from 1) at n - 1, as the colour rules number them.
     const std::vector<QString> &ColumnFields() const { return columns_.columnFields; }

@@ -75,9 +75,9 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         auto *line = qobject_cast<QLineEdit *>(editor);
-        if (!line || index.column() >= int(model_.columnSpecs().size()))
+        if (!line || index.column() >= int(model_.columnPlans().size()))
             return editor;
-        const ListColumnSpec &c = model_.columnSpecs()[size_t(index.column())];
+        const ColumnPlan &c = model_.columnPlans()[size_t(index.column())];
         if (c.type == QLatin1Char('N')) {
             const int whole = std::max(1, c.decimals > 0 ? c.length - c.decimals - 1 : c.length);
             const QString pattern =
@@ -541,9 +541,9 @@ void ListWindow::buildColumns()
 {
     const ListSource &source = model_->source();
     titles_->setSectionResizeMode(QHeaderView::Interactive);
-    const auto &specs = model_->columnSpecs();
-    for (int c = 0; c < int(specs.size()); ++c) {
-        if (source.codeColumn && c == 0 && specs[0].display == CellDisplay::Code)
+    const auto &plans = model_->columnPlans();
+    for (int c = 0; c < int(plans.size()); ++c) {
+        if (source.codeColumn && c == 0 && plans[0].display == CellDisplay::Code)
             grid_->setColumnWidth(c, 20);
         else if (model_->columnWidth(c) > 0)
             grid_->setColumnWidth(c, model_->columnWidth(c));
@@ -552,9 +552,9 @@ void ListWindow::buildColumns()
     // Each key's column: the first that shows its field.
     for (SearchKey &k : keys_) {
         k.column = -1;
-        for (int c = 0; c < int(specs.size()); ++c)
-            if (specs[size_t(c)].display != CellDisplay::Code &&
-                specs[size_t(c)].field.compare(k.field, Qt::CaseInsensitive) == 0) {
+        for (int c = 0; c < int(plans.size()); ++c)
+            if (plans[size_t(c)].display != CellDisplay::Code &&
+                plans[size_t(c)].field.compare(k.field, Qt::CaseInsensitive) == 0) {
                 k.column = c;
                 break;
             }
