@@ -7,6 +7,7 @@
 #include "gui/child_window.h"
 #include "gui/progress_window.h"
 #include "gui/services.h"
+#include "gui/window_fit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -228,8 +229,18 @@ void MainWindow::AddChild(gui::ChildWindow &child)
     sub->show();
     if (chosen.isValid())
         sub->resize(sub->size() - child.size() + chosen.expandedTo(child.minimumSizeHint()));
+    // The area places a new frame after the ones already open; a big window (or a small main
+    // window) would stand partly outside what the area shows, its buttons out of reach.
+    if (!sub->isMaximized())
+        sub->setGeometry(gui::FitInto(sub->geometry(), gui::RoomFor(sub)));
     mdiArea_->setActiveSubWindow(sub);
     AddWindowTabs();
+    // A window that changes its caption later (a document saved under a new name, a record
+    // window on another row) shows the new one on its tab too.
+    connect(&child, &QWidget::windowTitleChanged, panel_,
+            [this, handle = child.handle()](const QString &caption) {
+                panel_->setTabCaption(handle, caption);
+            });
 }
 
 void MainWindow::AddWindowTabs()

@@ -312,6 +312,15 @@ int WindowPanel::addTab(int handle, const QString &caption)
     return index;
 }
 
+void WindowPanel::setTabCaption(int handle, const QString &caption)
+{
+    const int index = indexOf(handle);
+    if (index < 0)
+        return;
+    tabs_->setTabText(index, caption);
+    tabs_->setTabToolTip(index, caption);
+}
+
 void WindowPanel::removeTab(int handle)
 {
     const int index = indexOf(handle);

@@ -62,6 +62,7 @@ public:
     // Tab operations by child-window handle (the tab's data).
     int addTab(int handle, const QString &caption);
     void removeTab(int handle);
+    void setTabCaption(int handle, const QString &caption);
     void setCurrentHandle(int handle);
     int currentHandle() const;
     int indexOf(int handle) const;

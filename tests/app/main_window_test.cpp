@@ -131,6 +131,35 @@ TEST_F(MainWindowTest, AChildOpensAtTheSizeItChoseOrElseAtItsHint)
     EXPECT_EQ(hinted->size(), hinted->sizeHint().expandedTo(hinted->minimumSizeHint()));
 }
 
+TEST_F(MainWindowTest, ChildrenOpenInsideTheAreaWhateverTheirSizeAndPlace)
+{
+    const QRect area = main->mdiArea()->viewport()->rect();
+    // Several windows in a row are placed one after another; a window bigger than the area
+    // is shrunk to it. None stands outside, not even in part.
+    for (const QSize wanted : {QSize(300, 200), QSize(area.width() - 20, area.height() - 20),
+                               QSize(400, 300), QSize(area.width() + 200, area.height() + 100)}) {
+        auto *child = new TestChild("FormDoc", "Окно");
+        child->resize(wanted);
+        child->showInHost(*main);
+        const QRect frame = child->subWindow()->geometry();
+        EXPECT_TRUE(area.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
+}
+
+TEST_F(MainWindowTest, ACaptionChangedLaterShowsOnItsTab)
+{
+    TestChild *a = open("FormDoc", "Сотрудники");
+    TestChild *b = open("FormPrint", "Документ");
+    b->setWindowTitle("Отчет: Расчетная ведомость");
+    EXPECT_EQ(tabTexts(), (QStringList{"Сотрудники", "Отчет: Расчетная ведомость"}));
+    EXPECT_EQ(b->subWindow()->windowTitle(), "Отчет: Расчетная ведомость");
+    a->subWindow()->close();
+    flushDeletes();
+    b->setWindowTitle("Документ 2");
+    EXPECT_EQ(tabTexts(), QStringList{"Документ 2"});
+}
+
 TEST_F(MainWindowTest, PickingATabMakesTheBaseFolderCurrentAgain)
 {
     QTemporaryDir base, elsewhere;
