@@ -80,75 +80,28 @@ bool ArchiveDialog::Execute(gui::WindowHost &host, QWidget *parent)
 }
 
 ArchiveDialog::ArchiveDialog(gui::WindowHost &host, QWidget *parent, ArchiveDialogHooks hooks)
-    : QDialog(parent), host_(host), hooks_(std::move(hooks)), archiver_(*host.dataModule()),
-      doc_(ArchiveStyles()), view_(new richtext::DocumentView), name_(new QLineEdit),
-      password_(new QLineEdit),
+    : ArchiveFrame(host, parent, std::move(hooks), ArchiveStyles(), QStringLiteral("FormArchiv"),
+                   QStringLiteral("Архивирование данных")),
+      archiver_(*host.dataModule()), name_(new QLineEdit),
       lastMonth_(new QCheckBox(QStringLiteral("Включить архив прошедшего месяца"))),
-      create_(new QPushButton(QStringLiteral("Создать архив"))),
-      close_(new QPushButton(QStringLiteral("Закрыть"))), statusBar_(new QStatusBar),
-      status_(new QLabel)
+      create_(new QPushButton(QStringLiteral("Создать архив")))
 {
-    setObjectName(QStringLiteral("FormArchiv"));
-    setWindowTitle(QStringLiteral("Архивирование данных"));
-    if (!hooks_.today)
-        hooks_.today = [] { return QDate::currentDate(); };
-    view_->setObjectName(QStringLiteral("rv"));
-    view_->setRichDocument(&doc_);
-    view_->setMinimumSize(460, 220);
     name_->setObjectName(QStringLiteral("Edit1"));
-    password_->setObjectName(QStringLiteral("Edit2"));
     lastMonth_->setObjectName(QStringLiteral("cb1"));
     create_->setObjectName(QStringLiteral("Button1"));
-    close_->setObjectName(QStringLiteral("Button2"));
-    firstPanel_ = SetUpStatusPanels(*statusBar_, *status_, 300);
 
     auto *fields = new QGridLayout;
     auto *nameLabel = new QLabel(QStringLiteral("Имя архива"));
     nameLabel->setBuddy(name_);
-    auto *passwordLabel = new QLabel(QStringLiteral("Пароль"));
-    passwordLabel->setBuddy(password_);
     fields->addWidget(nameLabel, 0, 0);
     fields->addWidget(name_, 0, 1);
-    fields->addWidget(passwordLabel, 1, 0);
-    fields->addWidget(password_, 1, 1);
     fields->addWidget(lastMonth_, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(create_);
-    buttons->addWidget(close_);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(view_, 1);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->addWidget(statusBar_);
-
+    Assemble(fields, 1, create_);
     connect(create_, &QPushButton::clicked, this, &ArchiveDialog::Button1Click);
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    AddHelpKey(*this, host_);
 }
 
-ArchiveDialog::~ArchiveDialog()
+void ArchiveDialog::Opened()
 {
-    // The view outlives the document (its widget goes with the base class): it lets go first.
-    view_->setRichDocument(nullptr);
-}
-
-void ArchiveDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
-}
-
-void ArchiveDialog::FormActivate()
-{
-    // The archive is of the base as it is on disk: nothing of this workstation may stay open.
-    if (!CloseOtherWindows(host_)) {
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
     opening_ = archiver_.Open(hooks_.today());
     tablesClosed_ = true;
     name_->setText(opening_.name);
@@ -179,15 +132,14 @@ void ArchiveDialog::Button1Click()
     request.password = password_->text();
     request.withLastMonth = lastMonth_->isEnabled() && lastMonth_->isChecked();
     setBusy(true);
-    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_, firstPanel_);
+    LendGauge();
     tablesClosed_ = true;
     const ArchiveOutcome outcome =
         archiver_.Make(request, gauge_.get(), [this](const QString &file) {
             status_->setText(QStringLiteral("Упаковываем данные...") +
                              QDir::toNativeSeparators(file));
         });
-    gauge_.reset();
-    status_->clear();
+    ReturnGauge();
     setBusy(false);
     switch (outcome.status) {
     case ArchiveOutcome::Status::BadName:
@@ -219,15 +171,6 @@ void ArchiveDialog::Button1Click()
     }
     host_.dataModule()->OpenAll();
     tablesClosed_ = false;
-}
-
-void ArchiveDialog::done(int result)
-{
-    gauge_.reset();
-    if (tablesClosed_ && host_.dataModule())
-        host_.dataModule()->OpenAll();
-    tablesClosed_ = false;
-    QDialog::done(result);
 }
 
 } // namespace payroll

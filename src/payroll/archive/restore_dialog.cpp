@@ -47,26 +47,15 @@ int RestoreDialog::Execute(gui::WindowHost &host, QWidget *parent)
 }
 
 RestoreDialog::RestoreDialog(gui::WindowHost &host, QWidget *parent, ArchiveDialogHooks hooks)
-    : QDialog(parent), host_(host), hooks_(std::move(hooks)), doc_(RestoreStyles()),
-      view_(new richtext::DocumentView), file_(new QLineEdit), browse_(new QToolButton),
-      password_(new QLineEdit), extract_(new QPushButton(QStringLiteral("Извлечь из  архива"))),
-      close_(new QPushButton(QStringLiteral("Закрыть"))), statusBar_(new QStatusBar),
-      status_(new QLabel)
+    : ArchiveFrame(host, parent, std::move(hooks), RestoreStyles(),
+                   QStringLiteral("FormArchivFrom"), QStringLiteral("Загрузить из архива")),
+      file_(new QLineEdit), browse_(new QToolButton),
+      extract_(new QPushButton(QStringLiteral("Извлечь из  архива")))
 {
-    setObjectName(QStringLiteral("FormArchivFrom"));
-    setWindowTitle(QStringLiteral("Загрузить из архива"));
-    if (!hooks_.today)
-        hooks_.today = [] { return QDate::currentDate(); };
-    view_->setObjectName(QStringLiteral("rv"));
-    view_->setRichDocument(&doc_);
-    view_->setMinimumSize(460, 220);
     file_->setObjectName(QStringLiteral("FilenameEdit1"));
     browse_->setObjectName(QStringLiteral("FilenameEdit1Button"));
     browse_->setText(QStringLiteral("..."));
-    password_->setObjectName(QStringLiteral("Edit2"));
     extract_->setObjectName(QStringLiteral("Button1"));
-    close_->setObjectName(QStringLiteral("Button2"));
-    firstPanel_ = SetUpStatusPanels(*statusBar_, *status_, 300);
 
     auto *fileRow = new QHBoxLayout;
     fileRow->setSpacing(0);
@@ -75,51 +64,18 @@ RestoreDialog::RestoreDialog(gui::WindowHost &host, QWidget *parent, ArchiveDial
     auto *fields = new QGridLayout;
     auto *fileLabel = new QLabel(QStringLiteral("Загрузить из файла"));
     fileLabel->setBuddy(file_);
-    auto *passwordLabel = new QLabel(QStringLiteral("Пароль"));
-    passwordLabel->setBuddy(password_);
     fields->addWidget(fileLabel, 0, 0);
     fields->addLayout(fileRow, 0, 1);
-    fields->addWidget(passwordLabel, 1, 0);
-    fields->addWidget(password_, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(extract_);
-    buttons->addWidget(close_);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(view_, 1);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->addWidget(statusBar_);
+    Assemble(fields, 1, extract_);
 
     connect(file_, &QLineEdit::textChanged, this, &RestoreDialog::CheckArchiveFile);
     connect(browse_, &QToolButton::clicked, this, &RestoreDialog::browse);
     connect(extract_, &QPushButton::clicked, this, &RestoreDialog::Button1Click);
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    AddHelpKey(*this, host_);
     CheckArchiveFile();
 }
 
-RestoreDialog::~RestoreDialog()
+void RestoreDialog::Opened()
 {
-    // The view outlives the document (its widget goes with the base class): it lets go first.
-    view_->setRichDocument(nullptr);
-}
-
-void RestoreDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
-}
-
-void RestoreDialog::FormActivate()
-{
-    if (!CloseOtherWindows(host_)) {
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
     file_->clear();
     password_->clear();
     ShowRestoreOpening(doc_);
@@ -154,14 +110,13 @@ void RestoreDialog::Button1Click()
         return;
     data::TDMform &dm = *host_.dataModule();
     setBusy(true);
-    gauge_ = std::make_unique<gui::GaugeLoan>(host_, *statusBar_, firstPanel_);
+    LendGauge();
     tablesClosed_ = true;
     RestoreProgress progress;
     progress.sink = gauge_.get();
     progress.status = [this](const QString &text) { status_->setText(text); };
     outcome_ = BaseRestore(dm).Run(archive, password_->text(), hooks_.today(), progress);
-    gauge_.reset();
-    status_->clear();
+    ReturnGauge();
     setBusy(false);
     CheckArchiveFile();
     view_->setPalette(QPalette());
@@ -195,15 +150,6 @@ void RestoreDialog::Button1Click()
         dm.OpenAll();
         tablesClosed_ = false;
     }
-}
-
-void RestoreDialog::done(int result)
-{
-    gauge_.reset();
-    if (tablesClosed_ && !baseChanged_ && host_.dataModule())
-        host_.dataModule()->OpenAll();
-    tablesClosed_ = false;
-    QDialog::done(result);
 }
 
 } // namespace payroll

@@ -8,31 +8,14 @@
 // changed nothing opens the tables again.
 #pragma once
 
-#include "payroll/archive/archive_dialog.h"
+#include "payroll/archive/archive_frame.h"
 #include "payroll/archive/base_restore.h"
-#include "richtext/document.h"
 
-#include <QDialog>
-
-#include <memory>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStatusBar;
 class QToolButton;
-
-namespace gui {
-class GaugeLoan;
-class WindowHost;
-} // namespace gui
-namespace richtext {
-class DocumentView;
-}
 
 namespace payroll {
 
-class RestoreDialog : public QDialog
+class RestoreDialog : public ArchiveFrame
 {
     Q_OBJECT
 public:
@@ -43,7 +26,6 @@ public:
     static int Execute(gui::WindowHost &host, QWidget *parent);
 
     RestoreDialog(gui::WindowHost &host, QWidget *parent = nullptr, ArchiveDialogHooks hooks = {});
-    ~RestoreDialog() override;
 
     // "Извлечь из  архива".
     void Button1Click();
@@ -55,42 +37,21 @@ public:
     bool baseChanged() const { return baseChanged_; }
     const RestoreOutcome &lastOutcome() const { return outcome_; }
 
-    richtext::Document &text() { return doc_; }
-    richtext::DocumentView *view() const { return view_; }
     QLineEdit *fileEdit() const { return file_; }
     QToolButton *browseButton() const { return browse_; }
-    QLineEdit *passwordEdit() const { return password_; }
     QPushButton *extractButton() const { return extract_; }
-    QPushButton *closeButton() const { return close_; }
-    QLabel *statusLine() const { return status_; }
-    QStatusBar *statusBar() const { return statusBar_; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void done(int result) override;
 
 private:
-    void FormActivate();
+    void Opened() override;
+    bool TablesToReopen() const override { return tablesClosed_ && !baseChanged_; }
     void browse();
     void setBusy(bool busy);
 
-    gui::WindowHost &host_;
-    ArchiveDialogHooks hooks_;
-    bool activated_ = false;
-    bool tablesClosed_ = false;
     bool baseChanged_ = false;
     RestoreOutcome outcome_;
-    richtext::Document doc_;
-    richtext::DocumentView *view_;
     QLineEdit *file_;
     QToolButton *browse_;
-    QLineEdit *password_;
     QPushButton *extract_;
-    QPushButton *close_;
-    QStatusBar *statusBar_;
-    QLabel *firstPanel_ = nullptr; // the lent gauge covers it
-    QLabel *status_;
-    std::unique_ptr<gui::GaugeLoan> gauge_;
 };
 
 } // namespace payroll
