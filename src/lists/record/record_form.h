@@ -140,6 +140,12 @@ public:
     RecordLoad load(const RecordArgs &args, const QString &month = {}, int page = 0);
     const RecordArgs &args() const { return args_; }
     bool isNew() const { return args_.mode != QLatin1Char('k'); }
+    // After a save the window edits the row it wrote: saving again rewrites that row.
+    void markSaved(int recNo)
+    {
+        args_.mode = QLatin1Char('k');
+        args_.recNo = recNo;
+    }
 
     // The window's own cursor on the kind's table; closed when the table could not be opened.
     data::TableObject &table() { return table_; }

@@ -84,6 +84,44 @@ AlignLayout *alignLayoutOf(QWidget *container)
 
 } // namespace
 
+// What the window's controls hold, for the save and the scripts.
+class RecordWindow::WindowControls : public RecordControls
+{
+public:
+    explicit WindowControls(RecordWindow &window) : w_(window) {}
+
+    std::optional<ControlValue> value(int element) const override
+    {
+        QWidget *c = w_.control(element);
+        if (!c)
+            return std::nullopt;
+        ControlValue v;
+        v.control = w_.form_->plans()[size_t(element)].control;
+        if (auto *numeric = qobject_cast<gui::NumericEdit *>(c))
+            v.number = numeric->value();
+        if (auto *edit = qobject_cast<QLineEdit *>(c))
+            v.text = edit->text();
+        else if (auto *check = qobject_cast<QCheckBox *>(c))
+            v.checked = check->isChecked();
+        else if (auto *box = qobject_cast<LookupBox *>(c))
+            v.key = box->keyValue();
+        return v;
+    }
+    void focus(int element) override
+    {
+        if (QWidget *c = w_.control(element)) {
+            // A control on another page is shown first.
+            for (int p = 0; p < w_.pages_->count(); ++p)
+                if (w_.pages_->widget(p)->isAncestorOf(c))
+                    w_.pages_->setCurrentIndex(p);
+            c->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+private:
+    RecordWindow &w_;
+};
+
 RecordWindow::RecordWindow(gui::WindowHost &host, QWidget *parent)
     : gui::ChildWindow(QStringLiteral("FormEdit"), parent), host_(host), books_(*host.dataModule())
 {
@@ -145,6 +183,9 @@ void RecordWindow::build()
         }
     }
     resize(clientSize_);
+    windowControls_ = std::make_unique<WindowControls>(*this);
+    scripts_ = std::make_unique<RecordScripts>(*host_.dataModule(), host_.services(), *form_);
+    scripts_->Build([this](int element) -> QObject * { return control(element); });
     updateAddressButtons();
     connect(&host_.services(), &gui::Services::changed, this, &RecordWindow::updateAddressButtons);
 }
@@ -388,6 +429,7 @@ QWidget *RecordWindow::applyLoad(const RecordLoad &load)
 void RecordWindow::Execute(const RecordArgs &args)
 {
     QWidget *focus = applyLoad(form_->load(args));
+    scripts_->SetMode(args.mode == QLatin1Char('n'));
     showInHost(host_);
     // Focus goes to a shown control only.
     if (focus)
@@ -412,20 +454,58 @@ void RecordWindow::buttonClicked(size_t i)
         BitBtn3Click(sender);
 }
 
+RecordControls &RecordWindow::controls()
+{
+    return *windowControls_;
+}
+
+int RecordWindow::elementOf(QWidget *sender) const
+{
+    if (!sender)
+        return -1; // the element named BITBTN1
+    const int i = sender->property("element").toInt();
+    return control(i) == sender ? i : -1;
+}
+
+bool RecordWindow::runButton(QWidget *sender)
+{
+    return scripts_->Click(elementOf(sender), sender, *windowControls_);
+}
+
 void RecordWindow::BitBtn1Click(QWidget *sender)
 {
-    // Saving a record is not built yet: the user is told so, and nothing is written.
-    host_.messenger().InfoBox(sender, QStringLiteral("Запись из этого окна пока не сохраняется"));
+    FormSaveTable table(*form_);
+    RecordSave save(*host_.dataModule(), *form_, *windowControls_, table);
+    if (save.Full(sender) != SaveOutcome::Saved)
+        return;
+    const bool ran = runButton(sender);
+    // The row is written: saving again (after a failing script) rewrites it.
+    form_->markSaved(save.savedRecNo());
+    scripts_->SetMode(false);
+    if (ran)
+        close();
 }
 
-void RecordWindow::BitBtn2Click(QWidget *)
+void RecordWindow::BitBtn2Click(QWidget *sender)
 {
-    close();
+    if (runButton(sender))
+        close();
 }
 
-void RecordWindow::BitBtn3Click(QWidget *)
+void RecordWindow::BitBtn3Click(QWidget *sender)
 {
-    // Button scripts do not run yet.
+    runButton(sender);
+}
+
+bool RecordWindow::PlainSave()
+{
+    FormSaveTable table(*form_);
+    RecordSave save(*host_.dataModule(), *form_, *windowControls_, table);
+    if (save.Plain(nullptr) != SaveOutcome::Saved)
+        return false;
+    form_->markSaved(save.savedRecNo());
+    scripts_->SetMode(false);
+    return true;
 }
 
 bool RecordWindow::saveKeyPressed()

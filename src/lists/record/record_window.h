@@ -33,6 +33,8 @@
 #include "lists/record/field_checks.h"
 #include "lists/record/record_books.h"
 #include "lists/record/record_form.h"
+#include "lists/record/record_save.h"
+#include "lists/record/record_scripts.h"
 
 #include "gui/child_window.h"
 #include "gui/picker_caller.h"
@@ -73,11 +75,19 @@ public:
     QTabWidget *pages() const { return pages_; }
     QWidget *mainPanel() const { return mainPanel_; }
 
-    // The buttons. BITBTN1 saves the record and closes the window, BITBTN2 closes it, every
-    // other button runs its script; sender is the button, or nullptr for Ctrl+Enter.
+    // The buttons. BITBTN1 saves the record (record_save.h), runs its script and document and
+    // closes the window; BITBTN2 runs its script and closes it; every other button runs its
+    // script and document (record_scripts.h). Sender is the button, or nullptr for Ctrl+Enter.
+    // A refused or failed save and a failing script keep the window open with what was typed.
     void BitBtn1Click(QWidget *sender);
     void BitBtn2Click(QWidget *sender);
     void BitBtn3Click(QWidget *sender);
+    // Writes the record and keeps the window open (the organisation parameters' month menu).
+    bool PlainSave();
+
+    // The controls as the save and the scripts read them.
+    RecordControls &controls();
+    RecordScripts &scripts() { return *scripts_; }
 
     QSize sizeHint() const override;
 
@@ -117,8 +127,16 @@ private:
     QString controlText(const char *name) const;
     void setControlText(const char *name, const QString &text);
 
+    int elementOf(QWidget *sender) const;
+    // Runs the button's script and document; false when the script failed.
+    bool runButton(QWidget *sender);
+
+    class WindowControls;
+
     gui::WindowHost &host_;
     std::unique_ptr<RecordForm> form_;
+    std::unique_ptr<RecordScripts> scripts_;
+    std::unique_ptr<WindowControls> windowControls_;
     QWidget *mainPanel_ = nullptr;
     QTabWidget *pages_ = nullptr;
     QWidget *buttonPanel_ = nullptr; // the month buttons of the organisation parameters

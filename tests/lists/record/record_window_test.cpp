@@ -146,16 +146,28 @@ TEST_F(RecordWindowTest, Keys)
     // Enter moves on as Tab does, in creation order.
     QTest::keyClick(fam, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->control(QStringLiteral("IMIA")));
-    // Ctrl+Enter asks the save button's handler: nothing is saved yet, and the user is told.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(messages().texts(common::MessageKind::Info),
-              std::vector<QString>{"Запись из этого окна пока не сохраняется"});
-    // Esc closes without a question.
+    // Esc closes without a question, and what was typed is not written.
+    control<QLineEdit>(w, "IMIA")->setText(QStringLiteral("Ирина"));
     QPointer<lists::RecordWindow> alive(w);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(host.tabs.empty());
+    EXPECT_EQ(data::pFio(dm, 0), "Морозова Елена Андреевна");
+
+    // Ctrl+Enter saves as the save button does, and the window closes.
+    w = open(QStringLiteral("SR"), {}, 'k', int(dm.TableSR->recno()));
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    alive = w;
+    control<QLineEdit>(w, "IMIA")->setText(QStringLiteral("Ирина"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(messages().messages.empty());
+    EXPECT_EQ(dm.ReselectRow, int(dm.TableSR->recno()));
+    dm.TableSR->goTo(dm.TableSR->recno()); // reads the row again
+    EXPECT_EQ(data::pFio(dm, 0), "Морозова Ирина Андреевна");
 }
 
 TEST_F(RecordWindowTest, TheCloseButtonCloses)

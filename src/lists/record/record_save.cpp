@@ -1,0 +1,292 @@
+#include "lists/record/record_save.h"
+
+#include "common/dates.h"
+#include "common/field_types.h"
+#include "common/messenger.h"
+#include "common/text_routines.h"
+#include "data/data_module.h"
+#include "data/order_services.h"
+#include "data/record_services.h"
+#include "xbase/table.h"
+
+#include <span>
+
+namespace lists {
+namespace {
+
+bool is(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The staff units each order kind books or frees.
+constexpr RecordSave::UnitSlot kHiring[] = {{"NC1", "DOLJ1", -1}};
+constexpr RecordSave::UnitSlot kDismissal[] = {{"NC1", "DOLJ1", +1}};
+constexpr RecordSave::UnitSlot kTransfer[] = {{"NC1", "DOLJ1", +1}, {"NC2", "DOLJ2", -1}};
+
+std::span<const RecordSave::UnitSlot> unitSlots(const QString &kind, const QString &subKind)
+{
+    if (!is(kind, "KADRS"))
+        return {};
+    if (subKind == QStringLiteral("ПРИЕМ"))
+        return kHiring;
+    if (subKind == QStringLiteral("УВОЛЬНЕНИЕ"))
+        return kDismissal;
+    if (subKind == QStringLiteral("ПЕРЕВОД"))
+        return kTransfer;
+    return {};
+}
+
+int fieldIndex(const xbase::Table &t, const char *name)
+{
+    return t.fieldIndex(name);
+}
+
+} // namespace
+
+void SaveTable::post()
+{
+    object()->post();
+}
+
+RecordSave::RecordSave(data::TDMform &dm, RecordForm &form, RecordControls &controls,
+                       SaveTable &table)
+    : dm_(dm), form_(form), controls_(controls), table_(table)
+{
+}
+
+int RecordSave::element(const char *name) const
+{
+    return form_.builtElement(QString::fromLatin1(name));
+}
+
+QString RecordSave::typedText(const char *name) const
+{
+    const std::optional<ControlValue> v = controls_.value(element(name));
+    return v ? v->text : QString();
+}
+
+// ---- checks ----
+
+bool RecordSave::numberRepeated(QObject *sender)
+{
+    const int nump = element("NUMP");
+    if (nump < 0 || element("DATP") < 0 || !controls_.value(nump))
+        return false;
+    const int found = data::FindKK(dm_, typedText("NUMP"), typedText("DATP"));
+    if (found <= 0 || (!form_.isNew() && found == form_.args().recNo))
+        return false;
+    dm_.messenger().ErrorBox(sender, QStringLiteral("Повторение номера приказа!!!"));
+    controls_.focus(nump);
+    return true;
+}
+
+std::optional<RecordSave::Unit> RecordSave::typedUnit(const UnitSlot &slot) const
+{
+    const std::optional<ControlValue> department = controls_.value(element(slot.department));
+    const std::optional<ControlValue> position = controls_.value(element(slot.position));
+    if (!department || !position)
+        return std::nullopt;
+    return Unit{department->key.toInt(), position->key.toInt()};
+}
+
+// A new order always counts as changed; an edited one when its unit is not the one stored.
+bool RecordSave::unitChanged(size_t slot) const
+{
+    const std::optional<Unit> typed = typedUnit(slots_[slot]);
+    if (!typed)
+        return false;
+    return form_.isNew() || before_[slot] != typed;
+}
+
+bool RecordSave::unitRefused(QObject *sender)
+{
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const UnitSlot &slot = slots_[i];
+        if (slot.delta > 0 || !unitChanged(i))
+            continue;
+        const Unit unit = *typedUnit(slot);
+        const int answer = data::CheckManTable(dm_, unit.department, unit.position);
+        if (answer == 0)
+            continue;
+        dm_.messenger().ErrorBox(sender, answer == 1
+                                             ? QStringLiteral("Нет в штатном расписании")
+                                             : QStringLiteral("Нет свободных штатных единиц"));
+        controls_.focus(element(slot.department));
+        return true;
+    }
+    return false;
+}
+
+// ---- the write ----
+
+void RecordSave::copyAddress(const TObjInfo &e)
+{
+    xbase::Table &t = *table_.object().get();
+    for (int part = 0; part < data::InfoAddres::PartCount; ++part) {
+        const QString name = common::GetToken(e.Kladr, part + 1, QStringLiteral(",")).trimmed();
+        if (name.isEmpty())
+            continue;
+        const int f = t.fieldIndex(name.toStdString());
+        if (f >= 0)
+            t.setText(f, e.Address.parts[size_t(part)].toStdString());
+    }
+}
+
+void RecordSave::copyControls()
+{
+    xbase::Table &t = *table_.object().get();
+    const std::vector<TObjInfo> &elements = form_.elements();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const ElementPlan &p = form_.plans()[i];
+        if (p.field < 0)
+            continue;
+        const std::optional<ControlValue> v = controls_.value(int(i));
+        if (!v)
+            continue;
+        const TObjInfo &e = elements[i];
+        const char type = t.fields()[size_t(p.field)].type;
+        switch (v->control) {
+        case RecordControl::MaskEdit:
+            t.setText(p.field, common::CleanFieldText(v->text, e.FieldType).toStdString());
+            break;
+        case RecordControl::NumericEdit:
+            t.setNumber(p.field, v->number);
+            break;
+        case RecordControl::DateEdit:
+            t.setText(p.field, common::DateTextOrEmpty(v->text).toStdString());
+            break;
+        case RecordControl::CheckBox:
+            if (type == 'L')
+                t.setLogical(p.field, v->checked);
+            else
+                t.setText(p.field, v->checked ? "T" : "F");
+            break;
+        case RecordControl::LookupBox:
+            if (type == 'N' || type == 'F')
+                t.setNumber(p.field, double(v->key.toLongLong()));
+            else if (type == 'C')
+                t.setText(p.field, v->key.toString().toStdString());
+            break;
+        case RecordControl::ButtonEdit:
+            t.setText(p.field, v->text.toStdString());
+            if (e.EditorKind == QLatin1String("Addres"))
+                copyAddress(e);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool RecordSave::write(QObject *sender, bool full)
+{
+    data::TableObject &object = table_.object();
+    try {
+        if (!object.isOpen())
+            throw std::runtime_error("таблица записи не открыта");
+        xbase::Table &t = *object.get();
+        const RecordArgs &args = form_.args();
+        if (args.recNo > 0)
+            t.goTo(uint32_t(args.recNo));
+        if (form_.isNew())
+            t.append();
+        else
+            t.edit();
+        const bool order = is(form_.kind(), "KADRS");
+        if (order)
+            if (const int id = fieldIndex(t, "ID"); id >= 0)
+                t.setText(id, form_.subKind().toStdString());
+        copyControls();
+        if (full) {
+            if (order)
+                if (const int author = fieldIndex(t, "AUTHOR"); author >= 0)
+                    t.setText(author, dm_.AuthorName.toStdString());
+            // The employee's recalculation mark and a new row's group go with the row itself,
+            // so that the row is never stored without them.
+            if (is(form_.kind(), "SR"))
+                data::CheckPer(dm_, object, false);
+            const int folder = fieldIndex(t, "IS_FOLDER");
+            const int parent = fieldIndex(t, "PARENT");
+            if (form_.isNew() && folder >= 0 && t.fields()[size_t(folder)].type == 'N' &&
+                parent >= 0)
+                t.setNumber(parent, double(args.parentGroup));
+        }
+        table_.post();
+        saved_ = int(t.recno());
+        return true;
+    } catch (const std::exception &e) {
+        if (object.isOpen() && object->state() != xbase::Table::State::Browse) {
+            try {
+                object->cancel();
+            } catch (const std::exception &) {
+                // The cancel's own failure adds nothing the user can act on.
+            }
+        }
+        dm_.messenger().AttentionBox(sender, QStringLiteral("Ошибка при сохранении (") +
+                                                 QString::fromStdString(e.what()) +
+                                                 QLatin1Char(')'));
+        return false;
+    }
+}
+
+// ---- after the post ----
+
+void RecordSave::bookUnits()
+{
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const UnitSlot &slot = slots_[i];
+        if (!unitChanged(i))
+            continue;
+        const Unit now = *typedUnit(slot);
+        if (!form_.isNew() && before_[i])
+            data::FreeManTable(dm_, before_[i]->department, before_[i]->position, -slot.delta);
+        data::FreeManTable(dm_, now.department, now.position, slot.delta);
+    }
+}
+
+void RecordSave::markForRecalculation()
+{
+    if (is(form_.kind(), "ARC"))
+        data::CheckPer(dm_, dm_.TableSR, false);
+    else if (is(form_.kind(), "PRM"))
+        data::CheckPerAll(dm_);
+}
+
+SaveOutcome RecordSave::Full(QObject *sender)
+{
+    slots_ = unitSlots(form_.kind(), form_.subKind());
+    before_.assign(slots_.size(), std::nullopt);
+    data::TableObject &object = table_.object();
+    if (!form_.isNew() && object.isOpen() && form_.args().recNo > 0) {
+        // The units the order stood on, read before anything is written.
+        try {
+            xbase::Table &t = *object.get();
+            t.goTo(uint32_t(form_.args().recNo));
+            for (size_t i = 0; i < slots_.size(); ++i) {
+                const int department = t.fieldIndex(slots_[i].department);
+                const int position = t.fieldIndex(slots_[i].position);
+                if (department >= 0 && position >= 0 && !t.eof())
+                    before_[i] = Unit{int(t.number(department)), int(t.number(position))};
+            }
+        } catch (const std::exception &) {
+            // An unreadable row fails again in the write, which says why.
+        }
+    }
+    if (is(form_.kind(), "KADRS") && (numberRepeated(sender) || unitRefused(sender)))
+        return SaveOutcome::Refused;
+    if (!write(sender, true))
+        return SaveOutcome::Failed;
+    bookUnits();
+    markForRecalculation();
+    if (!is(form_.kind(), "PRM"))
+        dm_.ReselectRow = saved_;
+    return SaveOutcome::Saved;
+}
+
+SaveOutcome RecordSave::Plain(QObject *sender)
+{
+    return write(sender, false) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+} // namespace lists

@@ -1,0 +1,143 @@
+// Saving a record window's record, without widgets. The window gives the save two things: its
+// controls (RecordControls: what each element's control holds, and a way to focus it) and its
+// table (SaveTable: the form's own cursor, which writes the row). Tests drive the save with a
+// fake control map and a table that can be made to fail.
+//
+// The full save (the save button and Ctrl+Enter), in this order:
+//   1. HR orders: a number another order of the same year has is refused; a hiring or transfer
+//      order into a staff unit that is missing or full is refused (the check passes every unit
+//      while the settings say to ignore the staff schedule). An edited order is checked only
+//      when its unit changed.
+//   2. The write: the row is edited (mode "k") or appended; the order kind goes into ID, the
+//      controls into the fields, the operator into AUTHOR of an order; an employee gets the
+//      recalculation mark, a new row of a grouped table its group. Then the row is posted.
+//      A failed write cancels the edit or the append, says why in the "Внимание!" box and keeps
+//      the window with what the user typed; nothing after it runs.
+//   3. Only after the post: the staff units of an order are booked or freed (a new hiring order
+//      books its unit, a dismissal frees it, a transfer frees the old and books the new; an
+//      edited order moves its booking when its unit changed), the employees of the archive
+//      month or of every employee (organisation parameters) are marked for recalculation, and
+//      the list is told which row to stand on.
+// The plain save (the organisation parameters' month menu) writes the row and nothing else.
+#pragma once
+
+#include "lists/record/record_form.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace data {
+class TDMform;
+class TableObject;
+} // namespace data
+
+namespace lists {
+
+// What an element's control holds.
+struct ControlValue
+{
+    RecordControl control = RecordControl::None;
+    QString text;      // masked, date and button edits: as shown
+    double number = 0; // a numeric edit's value
+    bool checked = false;
+    QVariant key; // a look-up box's code (a number for numeric books, else text)
+};
+
+// The window's controls, by element index.
+class RecordControls
+{
+public:
+    virtual ~RecordControls() = default;
+    // What the element's control holds; none when the element built no control.
+    virtual std::optional<ControlValue> value(int element) const = 0;
+    // Puts the focus on the element's control (a refused save points the user there).
+    virtual void focus(int element) = 0;
+};
+
+// The window's table as the save writes it: the form's own cursor.
+class SaveTable
+{
+public:
+    virtual ~SaveTable() = default;
+    virtual data::TableObject &object() = 0;
+    // Writes the row being edited or appended.
+    virtual void post();
+};
+
+// The form's cursor, as the window writes it.
+class FormSaveTable : public SaveTable
+{
+public:
+    explicit FormSaveTable(RecordForm &form) : form_(form) {}
+    data::TableObject &object() override { return form_.table(); }
+
+private:
+    RecordForm &form_;
+};
+
+enum class SaveOutcome
+{
+    Refused, // a check refused the record; the user was told and the focus put on the field
+    Failed,  // the write failed; the user was told, nothing is written
+    Saved,
+};
+
+class RecordSave
+{
+public:
+    RecordSave(data::TDMform &dm, RecordForm &form, RecordControls &controls, SaveTable &table);
+
+    // The full save; messages point at the sender (nullptr for Ctrl+Enter).
+    SaveOutcome Full(QObject *sender);
+    // Writes the row without the checks and the steps after the post.
+    SaveOutcome Plain(QObject *sender);
+
+    // The record number of the row written last, 0 before.
+    int savedRecNo() const { return saved_; }
+
+    // The staff unit of an order's department and position (the codes of two look-up boxes).
+    struct Unit
+    {
+        int department = 0;
+        int position = 0;
+        bool operator==(const Unit &) const = default;
+    };
+    // A unit an order kind books (delta -1: checked for a free position first) or frees (+1).
+    struct UnitSlot
+    {
+        const char *department;
+        const char *position;
+        int delta;
+    };
+
+private:
+    bool numberRepeated(QObject *sender);
+    bool unitRefused(QObject *sender);
+    std::optional<Unit> typedUnit(const UnitSlot &slot) const;
+    bool unitChanged(size_t slot) const;
+    bool write(QObject *sender, bool full);
+    void copyControls();
+    void copyAddress(const TObjInfo &e);
+    void bookUnits();
+    void markForRecalculation();
+    int element(const char *name) const;
+    QString typedText(const char *name) const;
+
+    data::TDMform &dm_;
+    RecordForm &form_;
+    RecordControls &controls_;
+    SaveTable &table_;
+    // The units the order kind books or frees, and those the edited order stood on before
+    // this save.
+    std::span<const UnitSlot> slots_;
+    std::vector<std::optional<Unit>> before_;
+    int saved_ = 0;
+};
+
+} // namespace lists
