@@ -36,7 +36,7 @@
 #include "payroll/tn_change/tn_tables.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
-#include "reports/document/document_window_service.h"
+#include "reports/report_services.h"
 #include "reports/workspace/report_workspace.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
@@ -139,7 +139,7 @@ ProgramShell::ProgramShell()
     main_->helpServices().setCalculatorHost(CalculatorHostFor(*dm_));
     main_->operatorServices().setDataModule(dm_.get());
     main_->operatorServices().setMessenger(messenger_.get());
-    main_->services().provide(reports::DocumentWindowHandlers(*main_));
+    main_->services().provide(reports::ReportServiceHandlers(*main_));
     main_->services().provide(lists::RecordWindowHandlers(*main_));
     main_->services().provide(lists::ListWindowHandlers(*main_));
     main_->services().provide(payroll::ReferenceBookHandlers(*main_));

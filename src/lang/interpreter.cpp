@@ -388,6 +388,7 @@ private:
     const Instr *endFor(const Instr &loop);
     void checkCancel()
     {
+        pollTick();
         if (cancel_->load(std::memory_order_relaxed))
             throw ERunError(QStringLiteral("Выполнение программы прервано"), "EAbort");
     }

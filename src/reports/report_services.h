@@ -1,0 +1,18 @@
+// The reports side of gui::Services, provided by the shell at start:
+//   services.provide(reports::ReportServiceHandlers(host));
+// OpenDocumentWindow opens the document window (document/document_window_service.h). RunReport
+// (the runner window on a MASSOT row) and PrintEmployeeDocument (the one-employee document) are
+// filled here as their windows are built; until then they stay empty and answer NotAvailable.
+#pragma once
+
+#include "gui/services.h"
+
+namespace gui {
+class WindowHost;
+}
+
+namespace reports {
+
+gui::Services::Handlers ReportServiceHandlers(gui::WindowHost &host);
+
+} // namespace reports
