@@ -170,11 +170,6 @@ KeyMode KeyModeOf(const QString &keyText)
     return KeyMode::Enterprise;
 }
 
-bool IsOneEmployeeMode(const ReportDefinition &def)
-{
-    return IsAlgorithm(def) && KeyChoices(def) == QStringList{kKeyEmployee};
-}
-
 KeyList FillKeyList(data::TDMform &dm, const QString &keyText)
 {
     namespace d = data::detail;

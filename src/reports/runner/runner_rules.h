@@ -85,9 +85,6 @@ inline const QString kKeyEmployee = QStringLiteral("Табельный номе�
 QStringList KeyChoices(const ReportDefinition &def);
 KeyMode KeyModeOf(const QString &keyText);
 
-// An algorithm that offers only "Табельный номер" runs for the current employee alone.
-bool IsOneEmployeeMode(const ReportDefinition &def);
-
 struct KeyItem
 {
     QString text;
