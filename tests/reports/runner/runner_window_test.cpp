@@ -236,11 +236,13 @@ TEST_F(RunnerWindowTest, OpeningWarningsOfTheDefinition)
         const auto errors = host.messages.texts(common::MessageKind::Error);
         const auto warnings = host.messages.texts(common::MessageKind::Warning);
         EXPECT_EQ(errors.size(), c.error ? 1u : 0u);
-        if (c.error && !errors.empty())
+        if (c.error && !errors.empty()) {
             EXPECT_EQ(errors.front(), QString::fromUtf8(c.error));
+        }
         EXPECT_EQ(warnings.size(), c.warning ? 1u : 0u);
-        if (c.warning && !warnings.empty())
+        if (c.warning && !warnings.empty()) {
             EXPECT_EQ(warnings.front(), QString::fromUtf8(c.warning));
+        }
         EXPECT_EQ(find<QPushButton>(*w, "BitBtn1")->isEnabled(), c.runEnabled);
         EXPECT_EQ(items(find<QComboBox>(*w, "cbKey")), QStringList{QStringLiteral("Предприятие")});
     }
