@@ -61,8 +61,9 @@ struct ZipMemoryEntry
 
 struct ZipEntryInfo
 {
-    QString name; // decoded, with '/' between folders; a folder entry ends with '/'
-    qint64 size = 0;
+    QString name;              // decoded, with '/' between folders; a folder entry ends with '/'
+    qint64 size = 0;           // unpacked, as the directory gives it
+    qint64 compressedSize = 0; // packed
     bool encrypted = false;
     bool isFolder() const { return name.endsWith(QLatin1Char('/')); }
 };

@@ -165,7 +165,8 @@ bool ZipReader::list()
             close();
             return fail(QStringLiteral("Архив %1 не может быть распакован. %2").arg(path_, check));
         }
-        entries_.push_back({name, qint64(st.size), st.encryption_method != ZIP_EM_NONE});
+        entries_.push_back(
+            {name, qint64(st.size), qint64(st.comp_size), st.encryption_method != ZIP_EM_NONE});
         handle_->encryption.push_back(st.encryption_method);
     }
     return true;
@@ -232,6 +233,10 @@ Streamed streamEntry(zip_t *za, zip_uint64_t index, const ZipEntryInfo &entry,
         zip_int64_t n;
         while ((n = zip_fread(f, buffer.data(), buffer.size())) > 0) {
             total += n;
+            // Never more than the directory promises: an entry that inflates past it is damaged
+            // (or decrypted with a wrong password), and a reader must not run out of memory.
+            if (total > entry.size)
+                break;
             if (!sink.write(buffer.data(), n) || (onBlock && !onBlock(n))) {
                 zip_fclose(f);
                 return {true, {}};
