@@ -90,6 +90,17 @@ TEST(ZipRead, FailuresNameTheirCauseAndLeaveNoFile)
     flipped[second] = char(flipped[second] ^ 1);
     writeFile(dir.filePath(QStringLiteral("flipped.zip")), flipped);
     writeFile(dir.filePath(QStringLiteral("truncated.zip")), readFile(plain).left(50000));
+    // Deflated zeros whose headers promise far fewer bytes than they inflate to (a zip bomb's
+    // shape): the reader stops at the promised size instead of filling memory.
+    const QString zeros = dir.filePath(QStringLiteral("zeros.zip"));
+    libzipArchive(zeros, {{"dbf/z.dbf", QByteArray(4 << 20, '\0')}});
+    QByteArray understated = readFile(zeros);
+    for (const auto &[signature, offset] : {std::pair("PK\x03\x04", 22), {"PK\x01\x02", 24}}) {
+        const qsizetype at = understated.indexOf(QByteArray(signature, 4)) + offset;
+        understated[at] = char(0x10),
+        understated[at + 1] = understated[at + 2] = understated[at + 3] = 0;
+    }
+    writeFile(dir.filePath(QStringLiteral("understated.zip")), understated);
 
     struct Case
     {
@@ -102,6 +113,7 @@ TEST(ZipRead, FailuresNameTheirCauseAndLeaveNoFile)
         {"aes.zip", "", "защищен паролем"},
         {"flipped.zip", "", "не сходится контрольная сумма"},
         {"truncated.zip", "", "поврежден"},
+        {"understated.zip", "", "поврежден"},
         {"missing.zip", "", "Не нахожу архив"},
     };
     for (const Case &c : cases) {
