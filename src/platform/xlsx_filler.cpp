@@ -5,6 +5,7 @@
 #include "platform/zip_archive.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -150,6 +151,7 @@ struct WorkbookFiller::Book
 
     QString readRoot(QString &officeDocument);
     QString readWorkbook();
+    QString calcChainOf(const QString &part) const;
     QString readSheet(SheetInfo &info, const pugi::xml_node &sheet);
     QString setArea(int sheet, CellRef from, CellRef to, const QString &value);
     void finish();
@@ -378,7 +380,7 @@ QString WorkbookFiller::Book::readSheet(SheetInfo &info, const pugi::xml_node &s
     const std::vector<Relationship> rels = relationships(workbookRels);
     for (const Relationship &r : rels)
         if (id && std::strcmp(r.id, id.value()) == 0)
-            rel = &r;
+            rel = &r; // ids are unique: checked when the relationships were read
     if (!rel) {
         info.notWritable = QStringLiteral("лист не найден в книге");
         return {};
@@ -409,6 +411,22 @@ QString WorkbookFiller::Book::readSheet(SheetInfo &info, const pugi::xml_node &s
     ws->p = PrefixOf(root.name());
     worksheets.emplace(info.part, std::move(ws));
     return {};
+}
+
+// The part a calcChain relationship names, when it is a calculation chain: a chain is dropped
+// with its entry, which must never take a sheet along.
+QString WorkbookFiller::Book::calcChainOf(const QString &part) const
+{
+    const int e = part.isEmpty() ? -1 : find(part);
+    if (e < 0)
+        return {};
+    pugi::xml_document doc;
+    if (!ParsePart(entries[size_t(e)].data, doc, limits.maxXmlDepth).isEmpty())
+        return {};
+    const pugi::xml_node root = doc.document_element();
+    if (!InNamespace(root, Ns::Main) || PrefixOf(root.name()) + "calcChain" != root.name())
+        return {};
+    return entries[size_t(e)].name;
 }
 
 QString WorkbookFiller::Book::readWorkbook()
@@ -442,9 +460,17 @@ QString WorkbookFiller::Book::readWorkbook()
             !why.isEmpty())
             return workbookRelsPart + QStringLiteral(": ") + why;
         hasWorkbookRels = true;
-        for (const Relationship &r : relationships(workbookRels))
+        QSet<QByteArray> ids;
+        for (const Relationship &r : relationships(workbookRels)) {
+            // One id, one relationship: else which part a sheet is would depend on the reader.
+            if (ids.contains(r.id))
+                return workbookRelsPart +
+                       QStringLiteral(": два отношения с Id %1").arg(QString::fromUtf8(r.id));
+            ids.insert(r.id);
             if (endsWithType(r.type, "calcChain"))
-                calcChainPart = ResolveTarget(workbookPart, QString::fromUtf8(r.target));
+                calcChainPart =
+                    calcChainOf(ResolveTarget(workbookPart, QString::fromUtf8(r.target)));
+        }
     }
     const std::string sheetsName = wp + "sheets", sheetName = wp + "sheet";
     for (pugi::xml_node sheet : root.child(sheetsName.c_str()).children(sheetName.c_str())) {

@@ -359,6 +359,11 @@ TEST(XlsxDamaged, EachIsRefusedWithItsReasonAndNothingIsWritten)
         {"malformed workbook", set(kWorkbook, "<workbook"), "ошибка XML"},
         {"too deep", set(kSheet1, deep), "глубже 256"},
         {"not a workbook", set(kWorkbook, "<document/>"), "не книга"},
+        {"two relationships with one id",
+         [](std::vector<platform::ZipMemoryEntry> &l) {
+             xlsxtest::entry(l, kRels).replace("Id=\"rId2\"", "Id=\"rId1\"");
+         },
+         "два отношения с Id rId1"},
         {"too many entries",
          [](std::vector<platform::ZipMemoryEntry> &l) {
              for (int i = 0; i < 10000; ++i)
