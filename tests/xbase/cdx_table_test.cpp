@@ -373,3 +373,80 @@ TEST(CdxTableReadHold, WritesWaitForTheEndOfEveryHold)
     b->setNumber(1, 55);
     EXPECT_NO_THROW(b->post()) << "a closed cursor's hold was left behind";
 }
+
+// Index files are shared with other workstations and kept from one run of the program to the
+// next: a bulk build writes the same bytes for the same rows, whatever the engine does inside
+// (page order, compression, unused space, the free list). The digests are of files as the
+// engine has always built them; each case builds one tag into a fresh index by reindex.
+TEST(CdxTableBuild, BuiltIndexFilesKeepTheirBytes)
+{
+    struct BuildCase
+    {
+        const char *tag, *expression;
+        bool descending;
+        uint64_t digestSmall, digestLarge; // of the file at 300 and at 40000 rows
+    };
+    const BuildCase cases[] = {
+        // Eight surnames of mixed case: every key agrees with thousands of others on its
+        // first eight bytes and more.
+        {"ZAR_2", "upper(FIO)", false, 0x623d6fbf3a8a7eb, 0xcd0aecedbf9ed1cf},
+        {"ZAR_1", "str(TN,6)+str(VOP,3)+str(NP,5)+NUMDOC", false, 0x3a71eec8c0dc57bd,
+         0xb85db6be3580cf57},
+        {"ZAR_3", "str(NC,3)+str(TN,6)+str(VOP,3)", false, 0x6ff9158207d40d6f, 0x7c6d27dd99f67ae},
+        {"ZAR_6", "str(NP,5)+upper(FIO)", false, 0xa2fc17144f711297, 0x3c573e85c7e9dec6},
+        {"DOWN", "upper(FIO)", true, 0x70a93614852bb46f, 0xe5363dd314c029b7},
+        // Keys under eight bytes; one key for every row; ties that run past the fiftieth
+        // byte; numbers (negative ones among them) and dates (empty ones among them).
+        {"SHORT", "str(NC,3)", false, 0x6ed87da4f19949c8, 0xce0c7e37db0f9d81},
+        {"SAME", "IDDOC", false, 0x66c923e3d303f04d, 0xdf0b715e60843c57},
+        {"LONG", "FIO+IDDOC+FIO+ZT", false, 0x50d6b22f78ad46cc, 0x6a05a03134ce75cc},
+        {"SUM", "SM", false, 0x2fa5b5424cbb148f, 0xcdb49003e45dad96},
+        {"DAY", "DATDOC", false, 0x99e187c95aacdb89, 0x37994dea99233ae4},
+    };
+    static const char *surnames[] = {"Алёшин",  "воробьёв", "ЁЛКИНА",  "Журавлёва",
+                                     "Королёв", "Семёнова", "фёдоров", "ЩЁголев"};
+    static const char *initials[] = {"А.Б.", "Ё.В.", "и.и.", "Ю.Я."};
+    auto fnv = [](const std::string &bytes) {
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char c : bytes)
+            h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    TempDir dir;
+    Environment env;
+    env.createTable(dir.file("ROWS.dbf"), zarvxFields());
+    OpenOptions o;
+    o.path = dir.file("ROWS");
+    o.exclusive = true;
+    auto t = env.open(o);
+    t->setWriteBehind(true);
+    auto field = [&](const char *name) { return t->fieldIndex(name); };
+    int64_t rows = 0;
+    for (int64_t n : {int64_t(300), int64_t(40000)}) {
+        for (int64_t i = rows + 1; i <= n; ++i) {
+            const int64_t tn = 1 + (7919 * i) % 2000;
+            t->append();
+            t->setNumber(field("TN"), double(tn));
+            t->setNumber(field("VOP"), double(1 + (31 * i) % 400));
+            t->setNumber(field("NP"), double(1 + (37 * i) % 99998));
+            t->setNumber(field("NC"), double(1 + i % 50));
+            t->setText(field("FIO"), std::string(surnames[i % 8]) + " " + initials[i % 4] + " " +
+                                         std::to_string(tn));
+            t->setText(field("ZT"), "З" + std::to_string(i % 100));
+            t->setNumber(field("SM"), double((102947 * i) % 1000000) / (i % 97 ? 100 : -100));
+            t->setText(field("IDDOC"), "Ведомость");
+            t->setText(field("NUMDOC"), std::to_string(i % 1000));
+            if (i % 13)
+                t->setDate(field("DATDOC"), 2460311 + int32_t(i % 365));
+            t->post();
+        }
+        rows = n;
+        t->flush();
+        for (const BuildCase &c : cases) {
+            t->reindex({TagInfo{c.tag, c.expression, 0, 'C', c.descending}});
+            const uint64_t digest = fnv(readAll(dir.file("ROWS.cdx")));
+            EXPECT_EQ(digest, n == 300 ? c.digestSmall : c.digestLarge)
+                << c.tag << " at " << n << " rows: 0x" << std::hex << digest;
+        }
+    }
+}
