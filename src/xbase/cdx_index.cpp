@@ -716,12 +716,11 @@ std::vector<std::string> CdxIndex::check(const RecordVisitor *allRecords)
             problems.push_back(t->info.name + ": ключей " + std::to_string(walked.size()) +
                                ", записей " + std::to_string(expected.size()));
         for (size_t i = 0; i < std::min(walked.size(), expected.size()); ++i) {
-            uint32_t j = expected.order[i];
-            if (walked[i].first != expected.key(j) || walked[i].second != expected.recnos[j]) {
+            const KeySet::Item &want = expected.items[i];
+            if (walked[i].first != expected.key(want.index) || walked[i].second != want.recno) {
                 if (++mismatches == 1)
                     problems.push_back(t->info.name + ": ключ записи " +
-                                       std::to_string(expected.recnos[j]) +
-                                       " не совпадает с индексом");
+                                       std::to_string(want.recno) + " не совпадает с индексом");
             }
         }
     }

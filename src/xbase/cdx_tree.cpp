@@ -16,6 +16,11 @@ namespace {
 
 uint64_t bigEndianPrefix(const char *p, int len)
 {
+    if (len >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i)
         v = (v << 8) | (i < len ? uint8_t(p[i]) : 0);
@@ -44,105 +49,149 @@ void adviseHugePages(const void *data, size_t size)
 void KeySet::reserve(size_t count)
 {
     keys.reserve(count * size_t(keyLength));
-    recnos.reserve(count);
+    items.reserve(count);
     adviseHugePages(keys.data(), keys.capacity());
+    adviseHugePages(items.data(), items.capacity() * sizeof(Item));
 }
 
 void KeySet::add(std::string_view key, uint32_t recno)
 {
+    items.push_back({bigEndianPrefix(key.data(), int(key.size())), recno, uint32_t(size())});
     keys.append(key.data(), key.size());
-    recnos.push_back(recno);
 }
 
 namespace {
 
-struct SortItem
-{
-    uint64_t chunk; // eight key bytes at the current depth, big-endian
-    uint32_t recno;
-    uint32_t index;
-    bool operator<(const SortItem &o) const
-    {
-        return chunk != o.chunk ? chunk < o.chunk : recno < o.recno;
-    }
-};
+using Item = KeySet::Item;
 
+bool headThenRecno(const Item &a, const Item &b)
+{
+    return a.head != b.head ? a.head < b.head : a.recno < b.recno;
+}
+
+// Sorts items by (key, recno) most significant bytes first, eight key bytes at a time as one
+// number (`head`), and only runs that agree so far look at the next eight. Every range it is
+// given is in record-number order, and every step keeps that order among equal heads: then a
+// run of equal heads needs no sorting of its own, and a stable radix pass over the heads
+// leaves (head, recno) order.
 class KeySorter
 {
 public:
     explicit KeySorter(const KeySet &ks) : ks_(ks), len_(size_t(ks.keyLength)) {}
 
-    // Sorts n items whose keys agree before `depth` (chunks loaded from `depth`) by the rest of
-    // the key, then by record number.
-    void sort(SortItem *items, size_t n, size_t depth)
+    // Sorts n items whose keys agree before `depth` (heads loaded from `depth`).
+    void sort(Item *items, size_t n, size_t depth)
     {
-        if (n >= kSplitAbove && split(items, n, depth))
+        if (n < 2)
             return;
-        if (n >= 4096 && inRecnoOrder(items, n))
-            radixSort(items, n);
-        else
-            std::sort(items, items + n);
-        if (depth + 8 >= len_)
+        if (n < kRadixFrom) {
+            std::sort(items, items + n, headThenRecno);
+            nextDepthOfRuns(items, n, depth);
             return;
-        for (size_t a = 0; a < n;) {
-            size_t b = a + 1;
-            while (b < n && items[b].chunk == items[a].chunk)
-                ++b;
-            if (b - a > 1)
-                sortRun(items + a, b - a, depth + 8);
-            a = b;
+        }
+        uint64_t any = 0, all = ~uint64_t(0);
+        for (size_t i = 0; i < n; ++i) {
+            any |= items[i].head;
+            all &= items[i].head;
+        }
+        const uint64_t differ = any ^ all;
+        if (differ == 0) // one head for all: already in order so far
+            nextDepth(items, n, depth);
+        else if (n >= kSplitAbove)
+            split(items, n, depth, differ);
+        else {
+            radixSort(items, n, differ);
+            nextDepthOfRuns(items, n, depth);
         }
     }
 
 private:
+    // Below this many items a comparison sort costs less than the radix passes.
+    static constexpr size_t kRadixFrom = 256;
     // Above this many items the sort first splits them into parts that fit the processor's
     // cache: passes over memory cost more than the sorting itself.
     static constexpr size_t kSplitAbove = size_t(1) << 15;
 
-    // Splits the items by the highest chunk byte that differs among them, keeping their order
-    // within each part (so record numbers stay ascending), and sorts each part on its own.
-    // False when every chunk is the same.
-    bool split(SortItem *items, size_t n, size_t depth)
+    // Splits the items by the highest head byte that differs among them, keeping their order
+    // within each part, and sorts each part on its own.
+    void split(Item *items, size_t n, size_t depth, uint64_t differ)
     {
-        uint64_t any = 0, all = ~uint64_t(0);
-        for (size_t i = 0; i < n; ++i) {
-            any |= items[i].chunk;
-            all &= items[i].chunk;
-        }
-        const uint64_t differ = any ^ all;
-        if (differ == 0)
-            return false;
         const int shift = std::max(0, 63 - std::countl_zero(differ) - 7);
         size_t count[257] = {};
         for (size_t i = 0; i < n; ++i)
-            ++count[((items[i].chunk >> shift) & 0xFF) + 1];
+            ++count[((items[i].head >> shift) & 0xFF) + 1];
         for (int b = 0; b < 256; ++b)
             count[b + 1] += count[b];
-        reserveTmp(n);
+        Item *tmp = reserveTmp(n);
         size_t at[256];
         std::copy(count, count + 256, at);
         for (size_t i = 0; i < n; ++i)
-            tmp_[at[(items[i].chunk >> shift) & 0xFF]++] = items[i];
-        std::copy(tmp_.get(), tmp_.get() + n, items);
+            tmp[at[(items[i].head >> shift) & 0xFF]++] = items[i];
+        std::copy(tmp, tmp + n, items);
         for (int b = 0; b < 256; ++b)
-            if (count[b + 1] - count[b] > 1)
-                sort(items + count[b], count[b + 1] - count[b], depth);
-        return true;
+            sort(items + count[b], count[b + 1] - count[b], depth);
     }
-    void reserveTmp(size_t n)
+    Item *reserveTmp(size_t n)
     {
         if (tmpSize_ < n) {
-            tmp_.reset(new SortItem[n]);
+            tmp_.reset(new Item[n]); // written before it is read: no zero-filling
             tmpSize_ = n;
+        }
+        return tmp_.get();
+    }
+
+    // Stable sort by head, a byte at a time from the least significant, over the bytes that
+    // differ only; the counts of every byte come from one pass.
+    void radixSort(Item *items, size_t n, uint64_t differ)
+    {
+        int shifts[8], passes = 0;
+        for (int shift = 0; shift < 64; shift += 8)
+            if ((differ >> shift) & 0xFF)
+                shifts[passes++] = shift;
+        size_t count[8][256] = {};
+        for (size_t i = 0; i < n; ++i)
+            for (int p = 0; p < passes; ++p)
+                ++count[p][(items[i].head >> shifts[p]) & 0xFF];
+        Item *from = items, *to = reserveTmp(n);
+        for (int p = 0; p < passes; ++p) {
+            size_t at[256], sum = 0;
+            for (int b = 0; b < 256; ++b) {
+                at[b] = sum;
+                sum += count[p][b];
+            }
+            const int shift = shifts[p];
+            for (size_t i = 0; i < n; ++i)
+                to[at[(from[i].head >> shift) & 0xFF]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != items)
+            std::copy(from, from + n, items);
+    }
+
+    // Runs of equal heads (sorted items) go on to the next eight bytes.
+    void nextDepthOfRuns(Item *items, size_t n, size_t depth)
+    {
+        if (depth + 8 >= len_)
+            return;
+        for (size_t a = 0; a < n;) {
+            size_t b = a + 1;
+            while (b < n && items[b].head == items[a].head)
+                ++b;
+            if (b - a > 1)
+                nextDepth(items + a, b - a, depth);
+            a = b;
         }
     }
 
-    // A run of keys equal up to `depth`: most often whole duplicates, which stay in recno
-    // order; otherwise sort the run by the next eight bytes.
-    void sortRun(SortItem *items, size_t n, size_t depth)
+    // Items whose keys agree up to depth + 8: most often whole duplicates, which stay in
+    // recno order; otherwise sorted by the next eight bytes.
+    void nextDepth(Item *items, size_t n, size_t depth)
     {
+        depth += 8;
+        if (depth >= len_)
+            return;
         const char *first = key(items[0].index) + depth;
-        size_t rest = len_ - depth;
+        const size_t rest = len_ - depth;
         size_t i = 1;
         for (; i < n; ++i) {
             if (i + 8 < n)
@@ -155,68 +204,33 @@ private:
         for (size_t j = 0; j < n; ++j) {
             if (j + 8 < n)
                 __builtin_prefetch(key(items[j + 8].index) + depth);
-            items[j].chunk = bigEndianPrefix(key(items[j].index) + depth, int(rest));
+            items[j].head = bigEndianPrefix(key(items[j].index) + depth, int(rest));
         }
         sort(items, n, depth);
     }
     const char *key(uint32_t index) const { return ks_.keys.data() + size_t(index) * len_; }
 
-    static bool inRecnoOrder(const SortItem *items, size_t n)
-    {
-        for (size_t i = 1; i < n; ++i)
-            if (items[i].recno < items[i - 1].recno)
-                return false;
-        return true;
-    }
-    // Stable sort by chunk, a byte at a time from the least significant; items that come in
-    // record-number order leave in (chunk, recno) order. Bytes that are the same in every item
-    // (most of them in text keys) cost one counting pass and no move.
-    void radixSort(SortItem *items, size_t n)
-    {
-        reserveTmp(n);
-        SortItem *from = items, *to = tmp_.get();
-        for (int shift = 0; shift < 64; shift += 8) {
-            size_t count[257] = {};
-            for (size_t i = 0; i < n; ++i)
-                ++count[((from[i].chunk >> shift) & 0xFF) + 1];
-            if (count[((from[0].chunk >> shift) & 0xFF) + 1] == n)
-                continue;
-            for (int b = 0; b < 256; ++b)
-                count[b + 1] += count[b];
-            for (size_t i = 0; i < n; ++i)
-                to[count[(from[i].chunk >> shift) & 0xFF]++] = from[i];
-            std::swap(from, to);
-        }
-        if (from != items)
-            std::copy(from, from + n, items);
-    }
-
     const KeySet &ks_;
     size_t len_;
-    std::unique_ptr<SortItem[]> tmp_; // radix sort's other half, written before it is read
+    std::unique_ptr<Item[]> tmp_; // the radix passes' other half
     size_t tmpSize_ = 0;
 };
 
 } // namespace
 
-// Sorts by (key, recno) most significant bytes first: eight key bytes at a time as one
-// integer, and only runs that agree so far look at the next eight. Keys of a big table are
-// mostly duplicates or share long prefixes, which whole-key comparisons would read again and
-// again.
+// Keys of a big table are mostly duplicates or share long prefixes, which whole-key comparisons
+// would read again and again: the sorter looks at eight bytes at a time, and further only
+// where keys agree so far.
 void KeySet::sort()
 {
-    // Every item is written before it is read: no zero-filling first.
-    const size_t n = size();
-    std::unique_ptr<SortItem[]> items(new SortItem[n]);
-    adviseHugePages(items.get(), n * sizeof(SortItem));
-    for (size_t i = 0; i < n; ++i)
-        items[i] = {bigEndianPrefix(keys.data() + i * keyLength, keyLength), recnos[i],
-                    uint32_t(i)};
-    KeySorter(*this).sort(items.get(), n, 0);
-    order.clear();
-    order.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        order.push_back(items[i].index);
+    for (size_t i = 1; i < items.size(); ++i)
+        if (items[i].recno < items[i - 1].recno) { // the sorter starts from recno order
+            std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+                return a.recno != b.recno ? a.recno < b.recno : a.index < b.index;
+            });
+            break;
+        }
+    KeySorter(*this).sort(items.data(), items.size(), 0);
 }
 
 // ---- search ----
@@ -481,10 +495,10 @@ void Tree::propagateLast(const std::vector<Step> &path, int level, uint32_t chil
 
 void Tree::insertLater(std::string_view key, uint32_t recno)
 {
-    laterKeys_.append(key.data(), size_t(keyLength_));
-    laterRecnos_.push_back(recno);
+    later_.keyLength = keyLength_;
+    later_.add(key.substr(0, size_t(keyLength_)), recno);
     file_.noteChange(); // cursors look for their place again, and so apply these first
-    if (laterRecnos_.size() >= kLaterLimit)
+    if (later_.size() >= kLaterLimit)
         applyLater();
 }
 
@@ -492,21 +506,17 @@ void Tree::insertLater(std::string_view key, uint32_t recno)
 // leaf the one before it went to goes into that leaf without a descent from the root.
 void Tree::applyLater()
 {
-    if (laterRecnos_.empty())
+    if (later_.items.empty())
         return;
-    KeySet later;
-    later.keyLength = keyLength_;
-    later.keys = std::move(laterKeys_);
-    later.recnos = std::move(laterRecnos_);
-    laterKeys_.clear();
-    laterRecnos_.clear();
+    KeySet later = std::move(later_);
+    later_ = KeySet();
     later.sort();
     std::vector<Step> path;
     uint32_t finger = kNone; // the leaf of the last insert, while the tree kept its shape
     uint64_t shape = 0;
-    for (uint32_t index : later.order) {
-        std::string_view key = later.key(index);
-        const uint32_t recno = later.recnos[index];
+    for (const KeySet::Item &item : later.items) {
+        std::string_view key = later.key(item.index);
+        const uint32_t recno = item.recno;
         Pos p;
         if (finger != kNone && shape == shape_) {
             const Node &leaf = node(finger);
@@ -926,13 +936,10 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
     // fetched meanwhile.
     constexpr size_t kAhead = 16;
     for (size_t j = 0; j < ks.size(); ++j) {
-        if (j + kAhead < ks.size()) {
-            uint32_t ahead = ks.order[j + kAhead];
-            __builtin_prefetch(ks.keys.data() + size_t(ahead) * len);
-            __builtin_prefetch(&ks.recnos[ahead]);
-        }
-        uint32_t i = ks.order[j];
-        leaves.add(ks.keys.data() + size_t(i) * len, ks.recnos[i]);
+        if (j + kAhead < ks.size())
+            __builtin_prefetch(ks.keys.data() + size_t(ks.items[j + kAhead].index) * len);
+        const KeySet::Item &item = ks.items[j];
+        leaves.add(ks.keys.data() + size_t(item.index) * len, item.recno);
         if (leaves.pendingBytes() >= flushBytes) {
             leaves.writeComplete(file_);
             if (progress)

@@ -32,12 +32,19 @@ struct Pos
 // Keys and record numbers to bulk-load, with the order that sorts them.
 struct KeySet
 {
+    // One entry: its record number and where its key stands in `keys`. `head` is the sort's
+    // own (eight key bytes as one number).
+    struct Item
+    {
+        uint64_t head;
+        uint32_t recno;
+        uint32_t index;
+    };
     int keyLength = 0;
-    std::string keys; // back to back
-    std::vector<uint32_t> recnos;
-    std::vector<uint32_t> order; // indexes in entry order after sort()
+    std::string keys;        // back to back, in the order they were added
+    std::vector<Item> items; // in the order added; in entry order after sort()
 
-    size_t size() const { return recnos.size(); }
+    size_t size() const { return items.size(); }
     std::string_view key(size_t i) const
     {
         return std::string_view(keys).substr(i * keyLength, keyLength);
@@ -62,8 +69,7 @@ public:
         header_ = headerOffset;
         keyLength_ = keyLength;
         trail_ = trail;
-        laterKeys_.clear();
-        laterRecnos_.clear();
+        later_ = KeySet();
     }
     int keyLength() const { return keyLength_; }
     char trail() const { return trail_; }
@@ -92,7 +98,7 @@ public:
     // anything else reads or changes the tree, at the latest by applyLater().
     void insertLater(std::string_view key, uint32_t recno);
     void applyLater();
-    bool hasLater() const { return !laterRecnos_.empty(); }
+    bool hasLater() const { return later_.size() != 0; }
 
     // Writes a new tree for the sorted keys at the end of the file and points the header's root
     // at it. `progress` gets 0..100 as pages are written.
@@ -135,9 +141,8 @@ private:
     int keyLength_;
     char trail_;
     static constexpr size_t kLaterLimit = size_t(1) << 18; // entries kept for later at most
-    uint64_t shape_ = 0;    // changes with every split or merge of nodes
-    std::string laterKeys_; // entries inserted later, back to back
-    std::vector<uint32_t> laterRecnos_;
+    uint64_t shape_ = 0; // changes with every split or merge of nodes
+    KeySet later_;       // entries inserted later
 };
 
 } // namespace xbase::cdx

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -94,6 +95,57 @@ private:
 }
 
 } // namespace
+
+// A key of the simple shapes (ExprNode::keyPieces) built straight from the record bytes: bulk
+// index builds evaluate a key for every record, and the node tree costs more than the bytes.
+struct KeyPlan
+{
+    std::vector<KeyPiece> pieces;
+    size_t recordNeed = 0; // record bytes the pieces read
+    size_t length = 0;     // key bytes they give
+
+    explicit KeyPlan(std::vector<KeyPiece> p) : pieces(std::move(p))
+    {
+        for (const KeyPiece &piece : pieces) {
+            recordNeed = std::max(recordNeed, piece.offset + piece.length);
+            length += piece.kind == KeyPiece::Kind::Integer ? size_t(piece.width) : piece.length;
+        }
+    }
+
+    // False when the record needs the whole evaluation: too short to hold the fields, or
+    // digits that STR shows otherwise than stored.
+    bool run(std::string_view rec, std::string &out) const
+    {
+        if (rec.size() < recordNeed)
+            return false;
+        out.resize(length);
+        char *to = out.data();
+        for (const KeyPiece &piece : pieces) {
+            const char *from = rec.data() + piece.offset;
+            switch (piece.kind) {
+            case KeyPiece::Kind::Copy:
+                std::memcpy(to, from, piece.length);
+                to += piece.length;
+                break;
+            case KeyPiece::Kind::Map:
+                expr_detail::mapBytes(from, piece.length, *piece.map, to);
+                to += piece.length;
+                break;
+            case KeyPiece::Kind::Integer: {
+                auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);
+                if (!digits)
+                    return false;
+                const size_t pad = size_t(piece.width) - digits->size();
+                std::memset(to, ' ', pad);
+                std::memcpy(to + pad, digits->data(), digits->size());
+                to += piece.width;
+                break;
+            }
+            }
+        }
+        return true;
+    }
+};
 
 Value Value::ofChar(std::string s)
 {
@@ -191,7 +243,8 @@ void Expr::evalChar(const RecordSource &rec, std::string &out) const
 
 void Expr::evalKey(const RecordSource &rec, std::string &out) const
 {
-    evalChar(rec, out);
+    if (!keyPlan_ || !keyPlan_->run(rec.record(), out))
+        evalChar(rec, out);
     if (resultLength_ >= 0)
         out.resize(size_t(resultLength_), ' ');
 }
@@ -249,6 +302,9 @@ Expr compileExpr(std::string_view text, const RecordSource &layout, const AliasR
         e.resultLength_ = e.lengthOnBlankRecord(layout);
         if (opt.indexKey && (e.resultLength_ < 1 || e.resultLength_ > kMaxKeyLength))
             throw Error(ErrorCode::BadExpression, "key length");
+        std::vector<KeyPiece> pieces;
+        if (opt.indexKey && e.node_->type == ExprType::Char && e.node_->keyPieces(pieces))
+            e.keyPlan_ = std::make_shared<KeyPlan>(std::move(pieces));
         return e;
     } catch (const Error &err) {
         if (opt.indexKey)

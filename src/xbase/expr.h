@@ -67,6 +67,7 @@ struct CompileOptions
 };
 
 struct ExprNode;
+struct KeyPlan;
 
 class Expr
 {
@@ -98,6 +99,7 @@ private:
     int lengthOnBlankRecord(const RecordSource &layout) const;
 
     std::shared_ptr<const ExprNode> node_;
+    std::shared_ptr<const KeyPlan> keyPlan_; // keys of the simple shapes, from the record bytes
     std::string text_;
     const AliasResolver *aliases_ = nullptr;
     CodePage codePage_ = CodePage::Cp866;

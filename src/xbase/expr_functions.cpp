@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 namespace xbase::expr_detail {
@@ -170,17 +171,45 @@ NodePtr atFn(Args a, bool fromRight)
     });
 }
 
+// UPPER / LOWER: each byte through the code page's table.
+class CaseFn : public ExprNode
+{
+public:
+    CaseFn(Args a, CodePage cp, bool up) : ExprNode(C), a_(std::move(a))
+    {
+        for (int i = 0; i < 256; ++i)
+            map_[size_t(i)] =
+                up ? upperByte((unsigned char)i, cp) : lowerByte((unsigned char)i, cp);
+    }
+    void str(EvalCtx &c) const override
+    {
+        std::string &b = *c.buf;
+        size_t at = appendStr(c, *a_[0]);
+        mapBytes(b.data() + at, b.size() - at, map_, b.data() + at);
+    }
+    bool keyPieces(std::vector<KeyPiece> &out) const override
+    {
+        std::vector<KeyPiece> text;
+        if (!a_[0]->keyPieces(text))
+            return false;
+        for (KeyPiece &piece : text) {
+            if (piece.kind != KeyPiece::Kind::Copy)
+                return false;
+            piece.kind = KeyPiece::Kind::Map;
+            piece.map = &map_;
+        }
+        out.insert(out.end(), text.begin(), text.end());
+        return true;
+    }
+
+private:
+    Args a_;
+    std::array<unsigned char, 256> map_;
+};
+
 NodePtr caseFn(Args a, CodePage cp, bool up)
 {
-    std::array<unsigned char, 256> map{};
-    for (int i = 0; i < 256; ++i)
-        map[size_t(i)] = up ? upperByte((unsigned char)i, cp) : lowerByte((unsigned char)i, cp);
-    return strFn(std::move(a), [map](EvalCtx &c, const Args &a) {
-        std::string &b = *c.buf;
-        size_t at = appendStr(c, *a[0]);
-        for (size_t i = at; i < b.size(); ++i)
-            b[i] = char(map[static_cast<unsigned char>(b[i])]);
-    });
+    return std::make_unique<CaseFn>(std::move(a), cp, up);
 }
 
 // PADL / PADR / PADC: `side` is 'L', 'R' or 'C'.
@@ -244,29 +273,81 @@ NodePtr leftRightFn(Args a, bool left)
     });
 }
 
+} // namespace
+
+void mapBytes(const char *from, size_t n, const std::array<unsigned char, 256> &map, char *to)
+{
+    // Stored text mostly ends in blanks, which the case tables leave as they are: whole words
+    // of them are copied.
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    const bool blankStays = map[' '] == ' ';
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, from + i, 8);
+        if (blankStays && w == kBlanks) {
+            std::memcpy(to + i, &w, 8);
+            continue;
+        }
+        for (size_t k = i; k < i + 8; ++k)
+            to[k] = char(map[static_cast<unsigned char>(from[k])]);
+    }
+    for (; i < n; ++i)
+        to[i] = char(map[static_cast<unsigned char>(from[i])]);
+}
+
+std::optional<std::string_view> canonicalInteger(std::string_view stored, int width)
+{
+    const char *p = stored.data(), *e = p + stored.size();
+    while (p < e && *p == ' ')
+        ++p;
+    while (e > p && e[-1] == ' ')
+        --e;
+    const char *digits = p < e && *p == '-' ? p + 1 : p;
+    if (digits == e || e - p > width)
+        return std::nullopt;
+    if (*digits == '0' && (e - digits > 1 || digits != p)) // a leading zero, or "-0"
+        return std::nullopt;
+    for (const char *q = digits; q < e; ++q)
+        if (unsigned(*q - '0') > 9)
+            return std::nullopt;
+    return std::string_view(p, size_t(e - p));
+}
+
+namespace {
+
 // STR(N field, w) with the field's digits already canonical: copies them, no number formatting.
+class StrOfIntField : public ExprNode
+{
+public:
+    StrOfIntField(Args a, int width) : ExprNode(C), a_(std::move(a)), width_(width) {}
+    void str(EvalCtx &c) const override
+    {
+        if (auto d = canonicalInteger(a_[0]->rawBytes(c), width_)) {
+            c.buf->append(size_t(width_) - d->size(), ' ');
+            c.buf->append(*d);
+        } else {
+            exprnum::appendStr(*c.buf, a_[0]->num(c), width_, 0);
+        }
+    }
+    bool keyPieces(std::vector<KeyPiece> &out) const override
+    {
+        KeyPiece piece{KeyPiece::Kind::Integer};
+        if (!a_[0]->fieldPlace(piece.offset, piece.length))
+            return false;
+        piece.width = width_;
+        out.push_back(piece);
+        return true;
+    }
+
+private:
+    Args a_;
+    int width_;
+};
+
 NodePtr strOfIntField(Args a, int width)
 {
-    return strFn(std::move(a), [width](EvalCtx &c, const Args &a) {
-        std::string_view d = a[0]->rawBytes(c);
-        size_t i = 0, e = d.size();
-        while (i < e && d[i] == ' ')
-            ++i;
-        while (e > i && d[e - 1] == ' ')
-            --e;
-        d = d.substr(i, e - i);
-        size_t sign = !d.empty() && d[0] == '-';
-        bool canonical = d.size() > sign && d.size() <= size_t(width) &&
-                         (d[sign] != '0' || d.size() == sign + 1) && !(sign && d == "-0");
-        for (size_t k = sign; canonical && k < d.size(); ++k)
-            canonical = d[k] >= '0' && d[k] <= '9';
-        if (canonical) {
-            c.buf->append(size_t(width) - d.size(), ' ');
-            c.buf->append(d);
-        } else {
-            exprnum::appendStr(*c.buf, a[0]->num(c), width, 0);
-        }
-    });
+    return std::make_unique<StrOfIntField>(std::move(a), width);
 }
 
 NodePtr strFnGeneral(Args a, bool zero)

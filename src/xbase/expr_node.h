@@ -8,8 +8,11 @@
 
 #include "xbase/expr.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xbase {
@@ -22,6 +25,22 @@ struct EvalCtx
     bool exact = false;
     const std::string *text = nullptr; // the expression, for run-time error messages
     CodePage cp = CodePage::Cp866;     // of the table the expression was compiled for
+};
+
+// A piece of a key built straight from the stored bytes of the evaluated table's record (see
+// ExprNode::keyPieces).
+struct KeyPiece
+{
+    enum class Kind
+    {
+        Copy,   // the field's bytes as stored
+        Map,    // each byte of the field through `map` (UPPER, LOWER)
+        Integer // STR(field, width) of an integer field whose digits are canonical
+    };
+    Kind kind = Kind::Copy;
+    size_t offset = 0, length = 0; // the field's bytes in the record
+    int width = 0;
+    const std::array<unsigned char, 256> *map = nullptr; // owned by the node that made it
 };
 
 struct ExprNode
@@ -52,6 +71,12 @@ struct ExprNode
     virtual const std::string *constantText() const { return nullptr; }
     // The value of a number literal, nullptr for anything else.
     virtual const double *constantNumber() const { return nullptr; }
+    // Where a plain field of the evaluated table stands in the record; false for any other node.
+    virtual bool fieldPlace(size_t &offset, size_t &length) const { return false; }
+    // Appends the pieces that give this node's text from the record bytes alone, for the key
+    // shapes of the base's tags: fields, UPPER and LOWER of a field, STR of an integer field,
+    // joined with +. False for any other node.
+    virtual bool keyPieces(std::vector<KeyPiece> &) const { return false; }
 };
 
 using NodePtr = std::unique_ptr<ExprNode>;
@@ -69,6 +94,13 @@ struct BuildCtx
 [[noreturn]] void throwSyntax(const BuildCtx &b, size_t pos, const std::string &what);
 [[noreturn]] void throwTypeMismatch(const std::string &text, const std::string &what);
 [[noreturn]] void throwRuntime(const EvalCtx &ctx, const std::string &what);
+
+// The digits of an integer field's stored bytes when STR(field, width) shows them as they are
+// (blanks trimmed, no leading zero, no "-0", at most `width` of them); nullopt otherwise.
+std::optional<std::string_view> canonicalInteger(std::string_view stored, int width);
+
+// Each of `n` bytes through `map` (from and to may be the same).
+void mapBytes(const char *from, size_t n, const std::array<unsigned char, 256> &map, char *to);
 
 // Appends a character node's result and returns where it starts in the buffer.
 inline size_t appendStr(EvalCtx &ctx, const ExprNode &n)

@@ -57,6 +57,12 @@ public:
             fieldType = f.type;
     }
     std::string_view rawBytes(EvalCtx &ctx) const override { return bytes(ctx); }
+    bool fieldPlace(size_t &offset, size_t &length) const override
+    {
+        offset = offset_;
+        length = length_;
+        return alias_.empty();
+    }
 
 protected:
     const RecordSource &source(EvalCtx &ctx) const
@@ -95,6 +101,13 @@ public:
             ctx.buf->append(length_, ' ');
         else
             ctx.buf->append(b);
+    }
+    bool keyPieces(std::vector<KeyPiece> &out) const override
+    {
+        if (!alias_.empty())
+            return false;
+        out.push_back({KeyPiece::Kind::Copy, offset_, length_});
+        return true;
     }
 };
 
@@ -250,6 +263,10 @@ public:
     {
         l_->str(ctx);
         r_->str(ctx);
+    }
+    bool keyPieces(std::vector<KeyPiece> &out) const override
+    {
+        return l_->keyPieces(out) && r_->keyPieces(out);
     }
 };
 

@@ -125,8 +125,8 @@ TEST(CdxKeySort, OrdersByKeyThenRecordNumber)
         ks.sort();
         std::sort(want.begin(), want.end());
         std::vector<std::pair<std::string, uint32_t>> got;
-        for (uint32_t i : ks.order)
-            got.emplace_back(ks.key(i), ks.recnos[i]);
+        for (const KeySet::Item &item : ks.items)
+            got.emplace_back(ks.key(item.index), item.recno);
         EXPECT_TRUE(got == want);
     }
 }

@@ -213,7 +213,53 @@ TEST(ExprKeys, StrOfAFieldReadsLikeTheNumberItHolds)
         rec.set("TN", c.stored);
         Value v = compileExpr(c.expr, rec).eval(rec);
         EXPECT_EQ(v.str, c.key);
+        std::string key; // an index key takes its digits from the stored bytes too
+        compileExpr(c.expr, rec, nullptr, CompileOptions{true}).evalKey(rec, key);
+        EXPECT_EQ(key, c.key);
     }
+}
+
+// Keys of fields, UPPER and LOWER of fields and STR of integer fields, joined with +, are built
+// straight from the record bytes: they must be what the expression gives, in either code page,
+// and for a record too short to hold its fields (read as blank).
+TEST(ExprKeys, KeysFromStoredBytesAreTheExpressionsValue)
+{
+    const char *expressions[] = {"upper(FIO)", "lower(FIO)+NUMP", "str(TN,6)+upper(FIO+NUMP)",
+                                 "str(TN,3)+str(VOP,3)+NUMP", "FIO"};
+    struct Row
+    {
+        const char *tn, *vop, *fio, *nump;
+    } rows[] = {
+        {"1234", "7", "Ёлкин ёжик Щукин-Öst", "№ 17"},
+        {"0012", "-0", "alpha BETA ё Ё", ""},
+        {"", "-45", "", "x"},
+        {"12345678", "+5", "ЯКОВЛЕВА ольга", "a b"},
+        {"1 2", "0", "                    х", "Я"},
+    };
+    for (CodePage cp : {CodePage::Cp866, CodePage::Cp1251})
+        for (const Row &r : rows)
+            for (const char *text : expressions) {
+                SCOPED_TRACE(std::string(text) + " / " + r.fio + " / " + r.tn);
+                TestRecord rec(
+                    {{"TN", 'N', 8}, {"VOP", 'N', 3}, {"FIO", 'C', 30}, {"NUMP", 'C', 5}}, cp);
+                rec.set("TN", r.tn).set("VOP", r.vop).set("FIO", r.fio).set("NUMP", r.nump);
+                Expr e = compileExpr(text, rec, nullptr, CompileOptions{true});
+                std::string key;
+                e.evalKey(rec, key);
+                EXPECT_EQ(key, e.eval(rec).str);
+                // A record cut short before its last field.
+                struct Short : TestRecord
+                {
+                    using TestRecord::TestRecord;
+                    std::string_view record() const override
+                    {
+                        return TestRecord::record().substr(0, 20);
+                    }
+                } cut({{"TN", 'N', 8}, {"VOP", 'N', 3}, {"FIO", 'C', 30}, {"NUMP", 'C', 5}}, cp);
+                cut.set("TN", r.tn).set("VOP", r.vop).set("FIO", r.fio).set("NUMP", r.nump);
+                e.evalKey(cut, key);
+                EXPECT_EQ(key, e.eval(cut).str);
+            }
 }
 
 TEST(ExprKeys, LaterKeysArePaddedOrCutToTheBlankRecordLength)
