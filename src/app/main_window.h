@@ -86,7 +86,7 @@ public:
     void setCommand(const QString &name, std::function<void()> run);
     bool hasCommand(const QString &name) const;
     // Runs the command; false when there is none of that name.
-    bool runCommand(const QString &name);
+    bool runCommand(const QString &name) override;
 
 signals:
     // A command was registered or replaced: its menu item and button may become available.

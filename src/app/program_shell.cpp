@@ -30,6 +30,7 @@
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
 #include "payroll/kladr/kladr_window.h"
+#include "payroll/paymonth/pay_month_window.h"
 #include "payroll/reindex/reindex_window.h"
 #include "payroll/seniority/staj_window.h"
 #include "payroll/tn_change/tn_change_window.h"
@@ -193,9 +194,12 @@ void ProgramShell::registerOperations()
     payroll::RegisterClosingFinisher();
     payroll::RegisterRestoreFinisher();
     payroll::RegisterTnChangeFinisher();
+    payroll::RegisterRollBackFinisher();
     MainWindow *main = main_.get();
     main->setCommand(QStringLiteral("EndItemClick"),
                      [main] { payroll::EndOfMonthWindow::Execute(*main, main); });
+    main->setCommand(QStringLiteral("RasPerItemClick"),
+                     [main] { payroll::PayMonthWindow::Execute(*main); });
     main->setCommand(QStringLiteral("ArcItemClick"),
                      [main] { payroll::ArchiveDialog::Execute(*main, main); });
     main->setCommand(QStringLiteral("ArcFromItemClick"),

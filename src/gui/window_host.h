@@ -92,6 +92,10 @@ public:
 
     // ---- the main window's own parts that windows use ----
 
+    // Runs a command of the main window by its handler name ("EndItemClick"), as its menu item
+    // does; false when the host has no such command.
+    virtual bool runCommand(const QString &name) = 0;
+
     // The main window's progress gauge. A long operation may take it into its own status bar
     // for the run (GaugeLoan does that) and must give it back at the end or when its window
     // closes; it is hidden while nobody uses it.

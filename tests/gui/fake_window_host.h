@@ -50,6 +50,12 @@ public:
     lang::MainCalculation *mainCalculation() const override { return calculation; }
     QString baseFolder() const override { return folder; }
     void restoreBaseFolder() override { ++baseFolderRestored; }
+    // Records the command and answers true.
+    bool runCommand(const QString &name) override
+    {
+        commandsRun.append(name);
+        return true;
+    }
 
     // The tabs by handle, in the order they were made: the caption each got.
     std::map<int, QString> tabs;
@@ -71,6 +77,7 @@ public:
     int statusBarShown = 0;
     QString folder;
     int baseFolderRestored = 0;
+    QStringList commandsRun;
     int enteredAgain = 0;
     bool enterAgainAnswer = true;
     std::function<void()> enterAgain;

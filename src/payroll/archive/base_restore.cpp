@@ -1,22 +1,19 @@
 #include "payroll/archive/base_restore.h"
 
 #include "payroll/archive/archive_shape.h"
+#include "payroll/shared/staging_folder.h"
 
-#include "common/paths.h"
 #include "data/base_files/base_lock.h"
 #include "data/base_files/base_replace.h"
-#include "data/base_files/durable_files.h"
 #include "data/base_files/step_hook.h"
 #include "data/base_files/zip_progress.h"
 #include "data/data_module.h"
 #include "data/record_services.h"
 #include "platform/zip_archive.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSet>
 
 namespace payroll {
 
@@ -35,38 +32,6 @@ RestoreOutcome outcome(Status status, const QString &error = {})
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// A new, empty folder under BACK for the extracted files; empty after a failure.
-QString makeStaging(const QString &baseFolder, QString &error)
-{
-    const QString back = BaseFolderMade(baseFolder, QStringLiteral("BACK"));
-    if (back.isEmpty()) {
-        error = QStringLiteral("Не могу создать папку ") +
-                native(QDir(baseFolder).filePath(QStringLiteral("BACK")));
-        return {};
-    }
-    for (int n = 0; n < 1000; ++n) {
-        const QString name =
-            QStringLiteral("Restore%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
-        if (QDir(back).mkdir(name))
-            return QDir(back).filePath(name);
-    }
-    error = QStringLiteral("Не могу создать папку для распаковки в ") + native(back);
-    return {};
-}
-
-// Removes a staging folder the journal names, only when it really lies in the base's BACK.
-void removeStaging(const QString &baseFolder, const QString &relative)
-{
-    if (relative.isEmpty())
-        return;
-    const common::ResolvedPath back = common::ResolveStoredPath(baseFolder, QStringLiteral("BACK"));
-    const QString path = BaseFilePath(baseFolder, relative);
-    if (!back.ok || QFileInfo(path).absolutePath() != QFileInfo(back.path).absoluteFilePath())
-        return;
-    QDir(path).removeRecursively();
-    data::SyncFolder(back.path);
 }
 
 // The names the archive stores its files under ('/' between folders), and the first entry that
@@ -94,20 +59,11 @@ common::ProgressTexts progressTexts(const QString &action)
 
 QString SafetyArchiveName(const QString &baseFolder, const QDate &day, const QStringList &taken)
 {
-    QSet<QString> inArchive;
-    for (QString name : taken)
-        inArchive.insert(name.replace(QLatin1Char('\\'), QLatin1Char('/')).toCaseFolded());
-    const QString stem = QStringLiteral("ARC\\") + day.toString(QStringLiteral("yyyyMMdd")) +
-                         QStringLiteral("Restore");
-    for (int n = 0;; ++n) {
-        const QString name =
-            stem + (n == 0 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".zip");
-        QString slashed = name;
-        slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!QFileInfo::exists(BaseFilePath(baseFolder, name)) &&
-            !inArchive.contains(slashed.toCaseFolded()))
-            return name;
-    }
+    return FreeNumberedArchiveName(baseFolder,
+                                   QStringLiteral("ARC\\") +
+                                       day.toString(QStringLiteral("yyyyMMdd")) +
+                                       QStringLiteral("Restore"),
+                                   taken);
 }
 
 BaseRestore::BaseRestore(data::TDMform &dm) : dm_(dm) {}
@@ -140,7 +96,7 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
                            .arg(native(archive)));
 
     QString error;
-    const QString staging = makeStaging(base, error);
+    const QString staging = MakeStagingFolder(base, QStringLiteral("Restore"), error);
     if (staging.isEmpty())
         return outcome(Status::Failed, error);
     RestoreOutcome r;
@@ -150,7 +106,7 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
     journal.SetArgument(QStringLiteral("Staging"), QDir(base).relativeFilePath(staging));
     journal.SetArgument(QStringLiteral("Safety"), r.safetyArchive);
     const auto giveUp = [&](Status status, const QString &why) {
-        removeStaging(base, QDir(base).relativeFilePath(staging));
+        RemoveStagingFolder(base, QDir(base).relativeFilePath(staging));
         journal.Finish();
         RestoreOutcome failed = outcome(status, why);
         return failed;
@@ -211,7 +167,7 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
         return r; // the journals stay: the recovery finishes the replace and removes the staging
     }
     data::PassStep(kRestoreOperation + QStringLiteral(": ") + RestoreStep::Replaced);
-    removeStaging(base, QDir(base).relativeFilePath(staging));
+    RemoveStagingFolder(base, QDir(base).relativeFilePath(staging));
     journal.Finish();
     r.status = Status::Done;
     return r;
@@ -220,16 +176,9 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
 data::FinishResult FinishInterruptedRestore(data::TDMform &dm, const data::OperationRecord &record)
 {
     const QString base = dm.GetCurrentFolder();
-    removeStaging(base, record.Argument(QStringLiteral("Staging")));
+    RemoveStagingFolder(base, record.Argument(QStringLiteral("Staging")));
     // A safety archive killed while it was written leaves its temporary file beside its name.
-    const QString safety = record.Argument(QStringLiteral("Safety"));
-    if (!safety.isEmpty()) {
-        const QFileInfo target(BaseFilePath(base, safety));
-        const QStringList parts = target.dir().entryList(
-            {target.fileName() + QStringLiteral(".part*")}, QDir::Files | QDir::Hidden);
-        for (const QString &part : parts)
-            data::RemoveFileDurably(target.dir().filePath(part));
-    }
+    RemovePartialArchive(base, record.Argument(QStringLiteral("Safety")));
     const QString archive = native(record.Argument(QStringLiteral("Archive")));
     data::FinishResult r;
     if (record.step == RestoreStep::Replaced)

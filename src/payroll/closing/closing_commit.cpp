@@ -4,10 +4,13 @@
 #include "payroll/closing/next_month_table.h"
 
 #include "common/dates.h"
+#include "common/messenger.h"
 #include "data/base_files/base_replace.h"
 #include "data/base_files/durable_files.h"
 #include "data/data_module.h"
 #include "data/record_services.h"
+#include "lang/lang_error.h"
+#include "lang/payroll/pay_main_calc.h"
 #include "platform/zip_archive.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -256,6 +259,22 @@ data::FinishResult FinishInterruptedClosing(data::TDMform &dm, const data::Opera
 void RegisterClosingFinisher()
 {
     data::RegisterOperationFinisher(kClosingOperation, FinishInterruptedClosing);
+}
+
+void CompileMainCalcAgain(data::TDMform &dm, lang::MainCalculation *calc,
+                          common::Messenger &messenger, QObject *anchor)
+{
+    if (!calc)
+        return;
+    try {
+        if (lang::FindSystemAlgorithm(dm, QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")) &&
+            !calc->CompileMainCalc())
+            messenger.ErrorBox(anchor, calc->StartupError());
+    } catch (const lang::Error &e) {
+        messenger.ErrorBox(anchor, e.message());
+    } catch (const std::exception &e) {
+        messenger.ErrorBox(anchor, QString::fromStdString(e.what()));
+    }
 }
 
 } // namespace payroll

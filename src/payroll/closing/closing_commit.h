@@ -13,11 +13,17 @@
 
 #include <QString>
 
+class QObject;
+
 namespace common {
+class Messenger;
 class ProgressSink;
-}
+} // namespace common
 namespace data {
 class TDMform;
+}
+namespace lang {
+class MainCalculation;
 }
 
 namespace payroll {
@@ -44,6 +50,12 @@ data::FinishResult FinishClosing(data::TDMform &dm, const ClosingJournalArgs &ar
 // included) dated the 1st of the next month; without a row of the closed month the next month
 // gets its row from the latest one. Then ZSETUP.DT_C := the next month. Throws xbase::Error.
 void AdvancePayMonth(data::TDMform &dm, const QString &month, const QString &nextMonth);
+
+// The pay month changed (a closing, the pay-month window): the main calculation the program
+// holds (may be null) is found and compiled again, so its "Дата" is the new month's. A failure
+// is shown at `anchor`.
+void CompileMainCalcAgain(data::TDMform &dm, lang::MainCalculation *calc,
+                          common::Messenger &messenger, QObject *anchor);
 
 // Whether a journal's arguments name a month, the month after it, a closing archive
 // ("ARC\<yyyymm>[_n].zip") and a new month's table ("WORK\End<n>.dbf"), and nothing else.

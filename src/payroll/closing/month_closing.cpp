@@ -35,7 +35,6 @@ namespace payroll {
 namespace {
 
 const QString kClosingId = QStringLiteral("ЗАВЕРШИТЬМЕСЯЦ");
-const QString kMainCalcId = QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ");
 
 QString cannotClose()
 {
@@ -665,14 +664,7 @@ void MonthClosing::afterClosing()
     reopenBase();
     if (hooks_.showPayMonth)
         hooks_.showPayMonth();
-    if (lang::MainCalculation *calc = hooks_.mainCalculation) {
-        try {
-            if (lang::FindSystemAlgorithm(dm_, kMainCalcId) && !calc->CompileMainCalc())
-                messenger_.ErrorBox(anchor_, calc->StartupError());
-        } catch (const std::exception &e) {
-            messenger_.ErrorBox(anchor_, textOf(e));
-        }
-    }
+    CompileMainCalcAgain(dm_, hooks_.mainCalculation, messenger_, anchor_);
     setPhase(ClosingPhase::Closed, true);
 }
 

@@ -11,6 +11,7 @@
 #include "lang/tables/base_work_areas.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/closing/closing_commit.h"
+#include "payroll/paymonth/pay_month.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
 
@@ -32,6 +33,7 @@ public:
         // The finishers the program registers at start.
         payroll::RegisterClosingFinisher();
         payroll::RegisterRestoreFinisher();
+        payroll::RegisterRollBackFinisher();
     }
     ~Station() { close(); }
     Station(const Station &) = delete;
