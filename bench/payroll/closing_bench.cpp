@@ -3,9 +3,11 @@
 // algorithm, stage by stage, and the seconds of each stage are printed (wall time: the archive
 // and the commit wait for the disk). Then the same base, killed just before the closing's commit,
 // is started again, and the seconds of that recovery (every table put back from the archive) are
-// printed.
+// printed. Last, the closed base is rolled back to December from its closing archive, and the
+// seconds of the roll-back's extraction, safety archive and replace are printed.
 //
-// Target: 1,000 employees closed, archive included, in under 30 s; 10,000 measured.
+// Targets: 1,000 employees closed, archive included, in under 30 s; the roll-back of 10,000
+// employees in under 60 s.
 //
 //   closing_bench [N ...]     bases of N employees (1,000 and 10,000 unless given)
 #include "closing_station.h"
@@ -17,6 +19,7 @@
 #include "data/record_services.h"
 #include "lang/payroll/pay_main_calc.h"
 #include "payroll/closing/month_closing.h"
+#include "payroll/paymonth/pay_month.h"
 #include "xbase/table.h"
 
 #include <QDateTime>
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +145,34 @@ bool recoverKilled(const fs::path &folder)
     return ok;
 }
 
+// The closed base rolled back to the month before; the seconds between the roll-back's steps.
+bool rollBack(const fs::path &folder, int employees)
+{
+    static std::map<QString, double> passed;
+    passed.clear();
+    data::SetStepHook([](const QString &step) { passed[step] = now(); });
+    StderrMessenger messenger;
+    closingtest::Station s(QString::fromStdString(folder.string()), messenger);
+    bool ok = s.open();
+    double total = 0;
+    if (ok) {
+        payroll::PayMonthHooks hooks;
+        hooks.today = [] { return QDate(2026, 1, 20); };
+        payroll::PayMonth pm(s.dm(), messenger, hooks);
+        total = seconds(
+            [&] { return pm.RollBackMonth() == payroll::PayMonth::RollBackOutcome::Done; }, ok);
+    }
+    data::SetStepHook({});
+    const auto at = [](const char *step) { return passed[QString::fromLatin1(step)]; };
+    std::printf("  %6d employees: roll-back: extraction %.2f s, checks and safety archive %.2f s, "
+                "replace %.2f s; in all %.2f s%s\n",
+                employees, at("RollBack: extracted") - at("RollBack: extracting"),
+                at("RollBack: safety") - at("RollBack: extracted"),
+                at("RollBack: replaced") - at("RollBack: safety"), total,
+                ok ? "" : "  -- the roll-back did not pass");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,6 +208,7 @@ int main(int argc, char **argv)
         fs::copy(folder, killed, fs::copy_options::recursive);
         ok = closeMonth(folder, employees) && ok;
         ok = recoverKilled(killed) && ok;
+        ok = rollBack(folder, employees) && ok;
         fs::remove_all(folder);
         fs::remove_all(killed);
     }

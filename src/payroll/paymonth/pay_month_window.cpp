@@ -13,12 +13,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -126,12 +126,9 @@ PayMonthWindow::PayMonthWindow(gui::WindowHost &host)
         host_.setHelpTopic(helpTopic());
         host_.ShowHelp();
     });
-    for (const QKeySequence &keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_PageUp), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &PayMonthWindow::NextTab);
-    }
+    // Ctrl+PageUp and Ctrl+PageDown reach the window from whatever control has the focus.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
 
     // Opening: the pay month shown read-only, both months' labels and a fresh code.
     ResetPayMonthControls();
@@ -405,6 +402,14 @@ void PayMonthWindow::closeEvent(QCloseEvent *event)
 
 bool PayMonthWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier &&
+            (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+            NextTab();
+            return true;
+        }
+    }
     if (watched == codeLabel_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         RzLabel1Click();

@@ -1,5 +1,5 @@
-// A workstation that restores a base headless, for the kill tests of the restore. Built with
-// the tests, never installed.
+// A workstation that restores a base or rolls it back to the previous month headless, for the
+// kill tests of both. Built with the tests, never installed.
 //
 //   restore BASE ARCHIVE [options]   opens the base as a start does and restores it from the
 //                                    archive (the day fixed at 14.03.2025); prints "step <name>"
@@ -7,12 +7,16 @@
 //       --password P
 //       --kill-at STEP               SIGKILL when the step is passed
 //       --kill-after N               SIGKILL at the N-th step
+//   rollback BASE [options]          opens the base as a start does and rolls it back to the
+//                                    previous month (the day fixed at 20.04.2025); prints the
+//                                    steps, then "done" or "failed"; --kill-at and --kill-after
 //   recover BASE [--kill-after N]    the recovery a start runs: the steps, the messages, then
 //                                    "ok" or "refused"
 #include "../closing/closing_station.h"
 
 #include "data/base_files/step_hook.h"
 #include "payroll/archive/base_restore.h"
+#include "payroll/paymonth/pay_month.h"
 #include "platform/zip_archive.h"
 
 #include <QCoreApplication>
@@ -67,7 +71,8 @@ Options parse(int argc, char **argv)
     return o;
 }
 
-void watchSteps(const Options &o)
+// `operation`: whose safety archive the verify step names.
+void watchSteps(const Options &o, const QString &operation)
 {
     static Options options;
     static int count = 0;
@@ -78,8 +83,8 @@ void watchSteps(const Options &o)
             ::raise(SIGKILL);
     });
     // The safety archive's verify is a step too: a kill there leaves its temporary file.
-    platform::SetZipVerifyHook([](const QString &) {
-        data::PassStep(payroll::kRestoreOperation + QStringLiteral(": safety verifying"));
+    platform::SetZipVerifyHook([operation](const QString &) {
+        data::PassStep(operation + QStringLiteral(": safety verifying"));
     });
 }
 
@@ -98,6 +103,22 @@ int restore(const Options &o)
     return out.ok() ? 0 : 1;
 }
 
+int rollBack(const Options &o)
+{
+    PrintingMessenger messenger;
+    closingtest::Station station(o.base, messenger);
+    if (!station.open()) {
+        say(QStringLiteral("failed open"));
+        return 1;
+    }
+    payroll::PayMonthHooks hooks;
+    hooks.today = [] { return QDate(2025, 4, 20); };
+    payroll::PayMonth pm(station.dm(), messenger, hooks);
+    const bool done = pm.RollBackMonth() == payroll::PayMonth::RollBackOutcome::Done;
+    say(done ? QStringLiteral("done") : QStringLiteral("failed"));
+    return done ? 0 : 1;
+}
+
 int recover(const Options &o)
 {
     PrintingMessenger messenger;
@@ -113,14 +134,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::cerr << "usage: payroll_restore_tool restore|recover BASE [ARCHIVE] [options]\n";
+        std::cerr
+            << "usage: payroll_restore_tool restore|rollback|recover BASE [ARCHIVE] [options]\n";
         return 2;
     }
     const std::string command = argv[1];
     const Options o = parse(argc, argv);
-    watchSteps(o);
+    watchSteps(o, command == "rollback" ? payroll::kRollBackOperation : payroll::kRestoreOperation);
     if (command == "restore")
         return restore(o);
+    if (command == "rollback")
+        return rollBack(o);
     if (command == "recover")
         return recover(o);
     std::cerr << "unknown command\n";
