@@ -373,9 +373,11 @@ void PayMonthWindow::RollBackMonth()
         return;
     }
     // The tables were replaced (or are finished by the recovery): the program goes on with the
-    // previous month's base, its menus, operators and main calculation. Entering again closes
-    // every window, this one too, so it runs once this click has returned.
+    // previous month's base, its menus, operators and main calculation. The window closes first
+    // (its tab goes with it before the login is asked); entering again runs once this click has
+    // returned.
     gui::WindowHost *host = &host_;
+    close();
     QTimer::singleShot(0, qApp, [host] { host->EnterBaseAgain(); });
 }
 

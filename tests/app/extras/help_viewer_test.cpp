@@ -40,7 +40,7 @@ TEST_F(HelpViewerTest, TopicsNotWrittenShowTheContents)
     const Case cases[] = {
         {"zarmain.htm", "zarmain.htm"},
         {"ZARCALC.HTM", "zarcalc.htm"},
-        {"zardate.htm", "zarcontents.htm"}, // the pay-month window has no page yet
+        {"zarrastab.htm", "zarcontents.htm"}, // the timesheet has no page yet
         {"", "zarcontents.htm"},
         {"../../etc/zarmain.htm", "zarmain.htm"}, // never outside the help folder
     };
