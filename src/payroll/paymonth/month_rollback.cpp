@@ -15,6 +15,7 @@
 #include "data/base_files/zip_progress.h"
 #include "data/data_module.h"
 #include "data/record_services.h"
+#include "data/run_lock.h"
 #include "platform/zip_archive.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
@@ -144,6 +145,12 @@ PayMonth::RollBackOutcome PayMonth::RollBack::Run()
     if (pm_.hooks_.otherWindows && pm_.hooks_.otherWindows() > 0) {
         messenger_.ErrorBox(pm_.anchor_,
                             QStringLiteral("Для выполнения функции отката закройте все окна!"));
+        return RollBackOutcome::Refused;
+    }
+    // A report or algorithm running meanwhile works on the tables the roll-back replaces.
+    data::RunLock run(QStringLiteral("откат на предыдущий месяц"));
+    if (!run.owned()) {
+        messenger_.WarningBox(pm_.anchor_, data::RunLock::BusyMessage());
         return RollBackOutcome::Refused;
     }
     // Every table goes: any of the list may be replaced. The lock is held to the end.

@@ -10,6 +10,7 @@
 #include "data/base_files/base_lock.h"
 #include "data/data_module.h"
 #include "data/record_services.h"
+#include "data/run_lock.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -111,6 +112,13 @@ QString PayMonth::PreviousMonth() const
 PayMonth::SetOutcome PayMonth::SetPayMonth(int year, int month)
 {
     const QString text = ChosenMonthText(year, month);
+    // A report or algorithm running meanwhile would go on in the old month with the main
+    // calculation compiled again under it.
+    data::RunLock run(QStringLiteral("расчетная дата"));
+    if (!run.owned()) {
+        messenger_.WarningBox(anchor_, data::RunLock::BusyMessage());
+        return SetOutcome::Refused;
+    }
     if (!messenger_.ConfirmBox(anchor_,
                                QStringLiteral("Хотите изменить расчетную дату на\n") + text +
                                    QStringLiteral(" ?"),

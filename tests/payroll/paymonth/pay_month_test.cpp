@@ -3,6 +3,7 @@
 // calculation, and a write of the settings that fails.
 #include "paymonth_fixture.h"
 
+#include "data/run_lock.h"
 #include "lang/payroll/pay_main_calc.h"
 #include "lang/vars.h"
 
@@ -149,6 +150,20 @@ TEST(SetPayMonth, AnotherWorkstationInTheBaseMakesItRefuse)
     EXPECT_EQ(s.messenger.texts(common::MessageKind::Info),
               std::vector<QString>{QStringLiteral("Для изменения расчетной даты требуется "
                                                   "монопольный режим работы!!!")});
+    EXPECT_EQ(s.payMonth(), QStringLiteral("202503"));
+}
+
+TEST(SetPayMonth, WaitsForAReportThatRuns)
+{
+    const auto variant = baseWithArchive({});
+    Session s(variant->path());
+    data::RunLock report(QStringLiteral("отчет"));
+    ASSERT_TRUE(report.owned());
+    s.messenger.scriptAnswer(yes);
+    EXPECT_EQ(s.logic().SetPayMonth(2025, 6), Outcome::Refused);
+    EXPECT_EQ(s.messenger.texts(common::MessageKind::Warning),
+              std::vector<QString>{data::RunLock::BusyMessage()});
+    EXPECT_EQ(s.messenger.scriptedAnswersLeft(), 1); // nothing was asked
     EXPECT_EQ(s.payMonth(), QStringLiteral("202503"));
 }
 

@@ -4,6 +4,7 @@
 // archive that would not bring back a whole base of the previous month before anything changes.
 #include "paymonth_fixture.h"
 
+#include "data/run_lock.h"
 #include "payroll/shared/base_paths.h"
 
 #include <QDirIterator>
@@ -239,6 +240,19 @@ TEST(RollBack, RefusesWhileAnotherWindowIsOpenAndChangesNothing)
         s.messenger.texts(common::MessageKind::Error),
         std::vector<QString>{QStringLiteral("Для выполнения функции отката закройте все окна!")});
     EXPECT_EQ(tablesOf(s.path()), before);
+}
+
+TEST(RollBack, WaitsForAReportThatRuns)
+{
+    Session s;
+    const auto before = tablesOf(s.path());
+    data::RunLock report(QStringLiteral("отчет"));
+    ASSERT_TRUE(report.owned());
+    EXPECT_EQ(s.rollBack(), Outcome::Refused);
+    EXPECT_EQ(s.messenger.texts(common::MessageKind::Warning),
+              std::vector<QString>{data::RunLock::BusyMessage()});
+    EXPECT_EQ(tablesOf(s.path()), before);
+    EXPECT_TRUE(s.dm().TableSet.isOpen()); // the tables were never closed
 }
 
 TEST(RollBack, IsRefusedWhileAnotherWorkstationIsInTheBase)
