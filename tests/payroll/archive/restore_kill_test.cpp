@@ -2,13 +2,9 @@
 // archive holds is either exactly as before the restore or exactly as after it, never a mix;
 // nothing of the restore's own stays (journals, staging folder, a half-written safety archive);
 // every index left matches its table. A second kill during the recovery changes none of this.
-#include "archive_fixture.h"
+#include "kill_checks.h"
 
 #include "data/base_files/base_lock.h"
-#include "xbase/cdx_opener.h"
-
-#include <optional>
-#include <set>
 
 namespace archivetest {
 namespace {
@@ -54,59 +50,11 @@ const Baseline &baseline()
     return b;
 }
 
-enum class State
-{
-    Before,
-    After,
-    Mixed
-};
+using killchecks::State;
 
 State stateOf(const fs::path &base, std::string &detail)
 {
-    const auto now = contentOf(base);
-    const bool before = now == baseline().before, after = now == baseline().after;
-    if (!before && !after) {
-        std::set<std::string> names;
-        for (const auto *files : {&now, &baseline().before, &baseline().after})
-            for (const auto &[rel, bytes] : *files)
-                names.insert(rel);
-        const auto bytesOf = [](const std::map<std::string, QByteArray> &files,
-                                const std::string &rel) {
-            const auto it = files.find(rel);
-            return it == files.end() ? std::optional<QByteArray>() : it->second;
-        };
-        for (const std::string &rel : names) {
-            const auto n = bytesOf(now, rel);
-            const bool isBefore = n == bytesOf(baseline().before, rel),
-                       isAfter = n == bytesOf(baseline().after, rel);
-            if (!isBefore || !isAfter)
-                detail += rel + (isBefore ? " (before) " : isAfter ? " (after) " : " (neither) ");
-        }
-    }
-    return before ? State::Before : after ? State::After : State::Mixed;
-}
-
-// What only an unfinished restore leaves, and indexes that do not match their tables.
-std::vector<std::string> problems(const fs::path &base)
-{
-    std::vector<std::string> out = basefiles::leftovers(base);
-    for (const auto &e : fs::directory_iterator(base / "BACK"))
-        out.push_back("BACK/" + e.path().filename().string());
-    for (const auto &e : fs::recursive_directory_iterator(base)) {
-        const std::string name = e.path().filename().string();
-        if (name.find(".part") != std::string::npos)
-            out.push_back(name);
-        if (e.path().extension() == ".zip" && !verifies(QString::fromStdString(e.path().string())))
-            out.push_back("unverified " + name);
-        if (e.path().extension() == ".cdx" || e.path().extension() == ".CDX") {
-            const fs::path table = e.path().parent_path() / e.path().stem();
-            const auto faults =
-                xbase::checkStructuralIndex(xbase::Environment::tablePath(table.string()));
-            if (!faults.empty())
-                out.push_back("index " + name + ": " + faults.front());
-        }
-    }
-    return out;
+    return killchecks::stateOf(contentOf(base), baseline().before, baseline().after, detail);
 }
 
 // Kills the restore at the step, starts the base again and checks it.
@@ -131,7 +79,7 @@ void killAndRecover(const std::string &step, State expected, int recoveryKill = 
     const State state = stateOf(base.path(), detail);
     EXPECT_NE(state, State::Mixed) << detail;
     EXPECT_EQ(state, expected) << detail;
-    EXPECT_EQ(problems(base.path()), std::vector<std::string>{});
+    EXPECT_EQ(killchecks::problems(base.path()), std::vector<std::string>{});
     // The start that recovered told the user what became of the restore.
     const std::string outcome =
         expected == State::After ? "changed.zip завершено." : "База осталась в прежнем состоянии.";
@@ -140,9 +88,7 @@ void killAndRecover(const std::string &step, State expected, int recoveryKill = 
 
 int indexOf(const std::string &step)
 {
-    const auto &steps = baseline().steps;
-    const auto it = std::find(steps.begin(), steps.end(), step);
-    return it == steps.end() ? -1 : int(it - steps.begin());
+    return killchecks::indexOf(baseline().steps, step);
 }
 
 TEST(RestoreKill, TheBaseIsWhollyAsBeforeOrWhollyRestored)
@@ -150,32 +96,7 @@ TEST(RestoreKill, TheBaseIsWhollyAsBeforeOrWhollyRestored)
     const std::vector<std::string> &steps = baseline().steps;
     const int prepared = indexOf("prepared");
     ASSERT_GT(prepared, 0);
-    ASSERT_GE(indexOf("Restore: extracted"), 0);
-    ASSERT_GE(indexOf("Restore: safety"), 0);
-    ASSERT_GE(indexOf("Restore: replaced"), 0);
-
-    std::vector<int> copies, renames;
-    for (int i = 0; i < int(steps.size()); ++i) {
-        if (steps[size_t(i)].rfind("copy ", 0) == 0)
-            copies.push_back(i);
-        if (steps[size_t(i)].rfind("rename ", 0) == 0)
-            renames.push_back(i);
-    }
-    ASSERT_GT(copies.size(), 20u);
-    ASSERT_EQ(renames.size(), copies.size());
-
-    std::vector<int> kills = {indexOf("Restore: extracting"),
-                              indexOf("Restore: extracted"),
-                              indexOf("Restore: safety verifying"),
-                              indexOf("Restore: safety"),
-                              copies.front(),
-                              copies[copies.size() / 2],
-                              copies.back(),
-                              prepared};
-    kills.insert(kills.end(), renames.begin(), renames.end());
-    for (const char *later : {"operation Restore", "finished", "Restore: replaced"})
-        kills.push_back(indexOf(later));
-    for (int k : kills) {
+    for (int k : killchecks::killPoints(steps, "Restore")) {
         ASSERT_GE(k, 0);
         killAndRecover(steps[size_t(k)], k < prepared ? State::Before : State::After);
     }

@@ -3,8 +3,7 @@
 // base as it was before the closing); a workstation on a fresh copy with the pay-month logic.
 #pragma once
 
-#include "../../data/base_files_fixture.h"
-#include "../closing/closing_fixture.h"
+#include "../archive/archive_fixture.h"
 
 #include "payroll/paymonth/pay_month.h"
 #include "platform/zip_archive.h"
@@ -125,14 +124,7 @@ public:
 // Whether a zip verifies: listed and every entry read with its CRC.
 inline bool verifies(const fs::path &zip)
 {
-    platform::ZipReader r;
-    if (!r.open(QString::fromStdString(zip.string())))
-        return false;
-    QByteArray bytes;
-    for (int i = 0; i < int(r.entries().size()); ++i)
-        if (!r.entries()[size_t(i)].isFolder() && !r.read(i, bytes))
-            return false;
-    return true;
+    return archivetest::verifies(QString::fromStdString(zip.string()));
 }
 
 // The dumps of the tables an archive holds.

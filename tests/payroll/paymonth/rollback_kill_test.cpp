@@ -3,12 +3,8 @@
 // it, never a mix; nothing of the roll-back's own stays (journals, staging folder, a half-written
 // safety archive); every index left matches its table. A kill during the recovery changes none
 // of this.
+#include "../archive/kill_checks.h"
 #include "paymonth_fixture.h"
-
-#include "data/base_files/base_lock.h"
-#include "xbase/cdx_opener.h"
-
-#include <set>
 
 namespace paymonthtest {
 namespace {
@@ -59,49 +55,11 @@ const Baseline &baseline()
     return b;
 }
 
-enum class State
-{
-    Before,
-    After,
-    Mixed
-};
+using killchecks::State;
 
 State stateOf(const fs::path &base, std::string &detail)
 {
-    const auto now = contentOf(base);
-    const bool before = now == baseline().before, after = now == baseline().after;
-    if (!before && !after)
-        for (const auto &[rel, bytes] : now) {
-            const auto b = baseline().before.find(rel), a = baseline().after.find(rel);
-            const bool isBefore = b != baseline().before.end() && b->second == bytes;
-            const bool isAfter = a != baseline().after.end() && a->second == bytes;
-            if (!isBefore || !isAfter)
-                detail += rel + (isBefore ? " (before) " : isAfter ? " (after) " : " (neither) ");
-        }
-    return before ? State::Before : after ? State::After : State::Mixed;
-}
-
-// What only an unfinished roll-back leaves, and indexes that do not match their tables.
-std::vector<std::string> problems(const fs::path &base)
-{
-    std::vector<std::string> out = basefiles::leftovers(base);
-    for (const auto &e : fs::directory_iterator(base / "BACK"))
-        out.push_back("BACK/" + e.path().filename().string());
-    for (const auto &e : fs::recursive_directory_iterator(base)) {
-        const std::string name = e.path().filename().string();
-        if (name.find(".part") != std::string::npos)
-            out.push_back(name);
-        if (e.path().extension() == ".zip" && !verifies(e.path()))
-            out.push_back("unverified " + name);
-        if (e.path().extension() == ".cdx" || e.path().extension() == ".CDX") {
-            const fs::path table = e.path().parent_path() / e.path().stem();
-            const auto faults =
-                xbase::checkStructuralIndex(xbase::Environment::tablePath(table.string()));
-            if (!faults.empty())
-                out.push_back("index " + name + ": " + faults.front());
-        }
-    }
-    return out;
+    return killchecks::stateOf(contentOf(base), baseline().before, baseline().after, detail);
 }
 
 void killAndRecover(const std::string &step, State expected, int recoveryKill = 0)
@@ -124,7 +82,7 @@ void killAndRecover(const std::string &step, State expected, int recoveryKill = 
     const State state = stateOf(base.path(), detail);
     EXPECT_NE(state, State::Mixed) << detail;
     EXPECT_EQ(state, expected) << detail;
-    EXPECT_EQ(problems(base.path()), std::vector<std::string>{});
+    EXPECT_EQ(killchecks::problems(base.path()), std::vector<std::string>{});
     // The start that recovered told the user what became of the roll-back.
     const std::string outcome =
         expected == State::After ? "202503.zip завершен." : "База осталась в прежнем состоянии";
@@ -133,9 +91,7 @@ void killAndRecover(const std::string &step, State expected, int recoveryKill = 
 
 int indexOf(const std::string &step)
 {
-    const auto &steps = baseline().steps;
-    const auto it = std::find(steps.begin(), steps.end(), step);
-    return it == steps.end() ? -1 : int(it - steps.begin());
+    return killchecks::indexOf(baseline().steps, step);
 }
 
 TEST(RollBackKill, TheBaseIsWhollyAsBeforeOrWhollyRolledBack)
@@ -144,28 +100,7 @@ TEST(RollBackKill, TheBaseIsWhollyAsBeforeOrWhollyRolledBack)
     ASSERT_NE(baseline().before, baseline().after);
     const int prepared = indexOf("prepared");
     ASSERT_GT(prepared, 0);
-    std::vector<int> copies, renames;
-    for (int i = 0; i < int(steps.size()); ++i) {
-        if (steps[size_t(i)].rfind("copy ", 0) == 0)
-            copies.push_back(i);
-        if (steps[size_t(i)].rfind("rename ", 0) == 0)
-            renames.push_back(i);
-    }
-    ASSERT_GT(copies.size(), 20u);
-    ASSERT_EQ(renames.size(), copies.size());
-
-    std::vector<int> kills = {indexOf("RollBack: extracting"),
-                              indexOf("RollBack: extracted"),
-                              indexOf("RollBack: safety verifying"),
-                              indexOf("RollBack: safety"),
-                              copies.front(),
-                              copies[copies.size() / 2],
-                              copies.back(),
-                              prepared};
-    kills.insert(kills.end(), renames.begin(), renames.end());
-    for (const char *later : {"operation RollBack", "finished", "RollBack: replaced"})
-        kills.push_back(indexOf(later));
-    for (int k : kills) {
+    for (int k : killchecks::killPoints(steps, "RollBack")) {
         ASSERT_GE(k, 0);
         killAndRecover(steps[size_t(k)], k < prepared ? State::Before : State::After);
     }
