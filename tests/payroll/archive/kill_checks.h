@@ -8,6 +8,7 @@
 
 #include "xbase/cdx_opener.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -70,6 +71,49 @@ inline std::vector<std::string> problems(const fs::path &base)
         }
     }
     return out;
+}
+
+// One operation run by its test program, killed and recovered.
+struct KilledRun
+{
+    std::string tool;                  // the test program
+    std::vector<std::string> command;  // its arguments for the operation on `base`
+    fs::path base;                     // a fresh copy of the base
+    std::string toldAfter, toldBefore; // what the recovering start tells of each outcome
+    std::function<State(std::string &detail)> state; // of the base after the recovery
+};
+
+// Kills the operation at `step`, starts the base again (first killed after `recoveryKill` steps
+// of its own when that is above 0) and checks that the base is wholly `expected`, with nothing
+// left over, and that the start said so.
+inline void killAndRecover(const KilledRun &r, const std::string &step, State expected,
+                           int recoveryKill = 0)
+{
+    SCOPED_TRACE("killed at " + step);
+    const auto runTool = [&r](const std::vector<std::string> &args) {
+        return basefiles::finish(testproc::startChild(r.tool, args));
+    };
+    std::vector<std::string> command = r.command;
+    command.insert(command.end(), {"--kill-at", step});
+    const basefiles::ToolRun run = runTool(command);
+    ASSERT_TRUE(run.killed) << run.text();
+    std::string told;
+    if (recoveryKill > 0) {
+        const basefiles::ToolRun killed =
+            runTool({"recover", r.base.string(), "--kill-after", std::to_string(recoveryKill)});
+        EXPECT_TRUE(killed.killed || killed.has("ok")) << killed.text();
+        told = killed.text();
+    }
+    const basefiles::ToolRun recovered = runTool({"recover", r.base.string()});
+    told += recovered.text();
+    ASSERT_TRUE(recovered.has("ok")) << recovered.text();
+    std::string detail;
+    const State state = r.state(detail);
+    EXPECT_NE(state, State::Mixed) << detail;
+    EXPECT_EQ(state, expected) << detail;
+    EXPECT_EQ(problems(r.base), std::vector<std::string>{});
+    const std::string &outcome = expected == State::After ? r.toldAfter : r.toldBefore;
+    EXPECT_NE(told.find(outcome), std::string::npos) << told;
 }
 
 inline int indexOf(const std::vector<std::string> &steps, const std::string &step)

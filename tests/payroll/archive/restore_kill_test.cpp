@@ -60,30 +60,15 @@ State stateOf(const fs::path &base, std::string &detail)
 // Kills the restore at the step, starts the base again and checks it.
 void killAndRecover(const std::string &step, State expected, int recoveryKill = 0)
 {
-    SCOPED_TRACE("killed at " + step);
     BaseFolder base(demoBase());
-    const basefiles::ToolRun run = runTool(
-        {"restore", base.path().string(), archivedChangedBase().zip.string(), "--kill-at", step});
-    ASSERT_TRUE(run.killed) << run.text();
-    std::string told;
-    if (recoveryKill > 0) {
-        const basefiles::ToolRun killed = runTool(
-            {"recover", base.path().string(), "--kill-after", std::to_string(recoveryKill)});
-        EXPECT_TRUE(killed.killed || killed.has("ok")) << killed.text();
-        told = killed.text();
-    }
-    const basefiles::ToolRun recovered = runTool({"recover", base.path().string()});
-    told += recovered.text();
-    ASSERT_TRUE(recovered.has("ok")) << recovered.text();
-    std::string detail;
-    const State state = stateOf(base.path(), detail);
-    EXPECT_NE(state, State::Mixed) << detail;
-    EXPECT_EQ(state, expected) << detail;
-    EXPECT_EQ(killchecks::problems(base.path()), std::vector<std::string>{});
-    // The start that recovered told the user what became of the restore.
-    const std::string outcome =
-        expected == State::After ? "changed.zip завершено." : "База осталась в прежнем состоянии.";
-    EXPECT_NE(told.find(outcome), std::string::npos) << told;
+    killchecks::KilledRun run;
+    run.tool = kTool;
+    run.command = {"restore", base.path().string(), archivedChangedBase().zip.string()};
+    run.base = base.path();
+    run.toldAfter = "changed.zip завершено.";
+    run.toldBefore = "База осталась в прежнем состоянии.";
+    run.state = [&base](std::string &detail) { return stateOf(base.path(), detail); };
+    killchecks::killAndRecover(run, step, expected, recoveryKill);
 }
 
 int indexOf(const std::string &step)

@@ -62,31 +62,18 @@ State stateOf(const fs::path &base, std::string &detail)
     return killchecks::stateOf(contentOf(base), baseline().before, baseline().after, detail);
 }
 
+// Kills the roll-back at the step, starts the base again and checks it.
 void killAndRecover(const std::string &step, State expected, int recoveryKill = 0)
 {
-    SCOPED_TRACE("killed at " + step);
     BaseFolder base(closedBase().path);
-    const basefiles::ToolRun run = runTool({"rollback", base.path().string(), "--kill-at", step});
-    ASSERT_TRUE(run.killed) << run.text();
-    std::string told;
-    if (recoveryKill > 0) {
-        const basefiles::ToolRun killed = runTool(
-            {"recover", base.path().string(), "--kill-after", std::to_string(recoveryKill)});
-        EXPECT_TRUE(killed.killed || killed.has("ok")) << killed.text();
-        told = killed.text();
-    }
-    const basefiles::ToolRun recovered = runTool({"recover", base.path().string()});
-    told += recovered.text();
-    ASSERT_TRUE(recovered.has("ok")) << recovered.text();
-    std::string detail;
-    const State state = stateOf(base.path(), detail);
-    EXPECT_NE(state, State::Mixed) << detail;
-    EXPECT_EQ(state, expected) << detail;
-    EXPECT_EQ(killchecks::problems(base.path()), std::vector<std::string>{});
-    // The start that recovered told the user what became of the roll-back.
-    const std::string outcome =
-        expected == State::After ? "202503.zip завершен." : "База осталась в прежнем состоянии";
-    EXPECT_NE(told.find(outcome), std::string::npos) << told;
+    killchecks::KilledRun run;
+    run.tool = kTool;
+    run.command = {"rollback", base.path().string()};
+    run.base = base.path();
+    run.toldAfter = "202503.zip завершен.";
+    run.toldBefore = "База осталась в прежнем состоянии";
+    run.state = [&base](std::string &detail) { return stateOf(base.path(), detail); };
+    killchecks::killAndRecover(run, step, expected, recoveryKill);
 }
 
 int indexOf(const std::string &step)
