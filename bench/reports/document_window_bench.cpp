@@ -69,14 +69,15 @@ void BM_OpenReportInDocumentWindow(benchmark::State &state)
     }
 }
 
-// The parts of opening: reading the file, and an editor showing the document read.
+// The parts of opening: reading the file (as the window reads it), and an editor showing the
+// document read.
 void BM_ReadReportFile(benchmark::State &state)
 {
     for (auto _ : state) {
         richtext::Document doc;
         QString error;
-        benchmark::DoNotOptimize(
-            richtext::loadDocumentFile(saved().dir.filePath(saved().file), doc, &error));
+        benchmark::DoNotOptimize(richtext::loadDocumentFile(saved().dir.filePath(saved().file), doc,
+                                                            &error, /*chainLongTables=*/true));
     }
 }
 
@@ -85,7 +86,9 @@ void BM_EditorShowsReport(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<richtext::Document>();
-        richtext::loadDocumentFile(saved().dir.filePath(saved().file), *doc, nullptr);
+        // Read as the window reads it for its editor: the long table as a chain.
+        richtext::loadDocumentFile(saved().dir.filePath(saved().file), *doc, nullptr,
+                                   /*chainLongTables=*/true);
         gui::RichTextEditor editor;
         editor.resize(1000, 700);
         state.ResumeTiming();

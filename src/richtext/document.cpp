@@ -235,6 +235,13 @@ void Document::keepOwnBlockProperties(const QTextBlockFormat &from, QTextBlockFo
                   int(kHorizontalLineWidth), int(QTextFormat::BlockTrailingHorizontalRulerWidth)})
         if (from.hasProperty(p))
             to.setProperty(p, from.property(p));
+    // The joint of a table chain (table_chain.h) stays one of no height in any style.
+    if (from.boolProperty(kTableSeam)) {
+        to.setProperty(kTableSeam, true);
+        to.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        to.setTopMargin(0);
+        to.setBottomMargin(0);
+    }
 }
 
 ListKind listKindOf(const QTextBlock &block)

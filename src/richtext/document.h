@@ -51,6 +51,8 @@ enum Property
     kParaBorderColor,                         //
     kHorizontalLine,                          // block: a horizontal line of this colour
     kHorizontalLineWidth,                     // block: its thickness (px)
+    kTableSeam,                               // block: the empty joint of a table chain
+    kTableContinues,                          // table: continues the table before the joint
 };
 
 // A paragraph in a list: bulleted or numbered (Qt's QTextList holds the paragraphs together).

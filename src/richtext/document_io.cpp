@@ -1,4 +1,5 @@
 #include "richtext/document_io.h"
+#include "richtext/table_chain.h"
 
 #include "richtext/rtf.h"
 #include "richtext/rvf_format.h"
@@ -40,7 +41,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
-bool loadDocumentFile(const QString &path, Document &doc, QString *error)
+bool loadDocumentFile(const QString &path, Document &doc, QString *error, bool chainLongTables)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext != QLatin1String("rvf") && ext != QLatin1String("rtf"))
@@ -54,7 +55,8 @@ bool loadDocumentFile(const QString &path, Document &doc, QString *error)
         return setError(
             error, QStringLiteral("Файл \"%1\" слишком велик").arg(QDir::toNativeSeparators(path)));
     const QByteArray data = file.readAll();
-    return ext == QLatin1String("rvf") ? readRvf(data, doc, error) : readRtf(data, doc, error);
+    return ext == QLatin1String("rvf") ? readRvf(data, doc, error, chainLongTables)
+                                       : readRtf(data, doc, error);
 }
 
 bool saveDocumentFile(const Document &doc, const QString &path, QString *error)
@@ -100,6 +102,9 @@ bool exportPdf(const Document &doc, const QString &path, const PageCaption &capt
 
 bool exportOdt(const Document &doc, const QString &path, QString *error)
 {
+    // Long tables that an editor holds as chains are written as the one table each is.
+    if (const std::unique_ptr<Document> joined = joinedCopy(doc))
+        return exportOdt(*joined, path, error);
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -115,6 +120,9 @@ bool exportOdt(const Document &doc, const QString &path, QString *error)
 bool exportHtml(const Document &doc, const QString &path, const QString &title,
                 const QString &imagePrefix, QString *error)
 {
+    // Long tables that an editor holds as chains are written as the one table each is.
+    if (const std::unique_ptr<Document> joined = joinedCopy(doc))
+        return exportHtml(*joined, path, title, imagePrefix, error);
     std::unique_ptr<Document> copy = doc.clone();
     copy->textDocument()->setMetaInformation(QTextDocument::DocumentTitle, title);
     QString html = copy->textDocument()->toHtml();

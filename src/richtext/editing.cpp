@@ -1,4 +1,5 @@
 #include "richtext/editing.h"
+#include "richtext/table_chain.h"
 
 #include "richtext/table.h"
 
@@ -468,7 +469,8 @@ bool insertTableRows(Document &doc, const QTextCursor &cursor, bool below)
 
 bool insertTableColumns(Document &doc, const QTextCursor &cursor, bool right)
 {
-    return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
+    QTextCursor at = wholeTableAt(doc, cursor);
+    return onCells(doc, at, [&](Table &t, const CellRect &cells) {
         const int last = cells.col + cells.cols - 1;
         t.insertColumns(right ? last + 1 : cells.col, cells.cols, right ? last : cells.col);
     });
@@ -476,6 +478,10 @@ bool insertTableColumns(Document &doc, const QTextCursor &cursor, bool right)
 
 bool removeTableRows(Document &doc, QTextCursor &cursor)
 {
+    // Removing every row of one part of a chain would leave its joints behind.
+    if (const auto cells = selectedCells(cursor);
+        cells && cells->rows == cells->table->rows() && inTableChain(doc, cursor))
+        cursor = wholeTableAt(doc, cursor);
     return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
         cursor.clearSelection();
         t.removeRows(cells.row, cells.rows);
@@ -484,6 +490,7 @@ bool removeTableRows(Document &doc, QTextCursor &cursor)
 
 bool removeTableColumns(Document &doc, QTextCursor &cursor)
 {
+    cursor = wholeTableAt(doc, cursor);
     return onCells(doc, cursor, [&](Table &t, const CellRect &cells) {
         cursor.clearSelection();
         t.removeColumns(cells.col, cells.cols);
@@ -492,6 +499,7 @@ bool removeTableColumns(Document &doc, QTextCursor &cursor)
 
 bool removeTable(Document &doc, QTextCursor &cursor)
 {
+    cursor = wholeTableAt(doc, cursor);
     QTextTable *table = cursor.currentTable();
     if (!table)
         return false;

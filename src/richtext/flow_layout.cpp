@@ -2,6 +2,7 @@
 
 #include "richtext/deferred_rows.h"
 #include "richtext/document.h"
+#include "richtext/table_chain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -350,7 +351,7 @@ struct FlowLayout::Impl
     }
 
     bool readContent(const Document &doc);
-    bool readTable(const Document &doc, QTextTable *table);
+    bool readTable(const Document &doc, const std::vector<QTextTable *> &chain);
     void placeParagraph(int index, const QTextBlockFormat *previous);
     void placeTable(int index);
     void measureTable(LaidTable &t);
@@ -366,18 +367,23 @@ struct FlowLayout::Impl
 
 // --- building
 
-bool FlowLayout::Impl::readTable(const Document &doc, QTextTable *table)
+bool FlowLayout::Impl::readTable(const Document &doc, const std::vector<QTextTable *> &chain)
 {
     LaidTable t;
-    t.format = table->format();
-    t.cols = table->columns();
+    t.format = chain.front()->format();
+    t.cols = chain.front()->columns();
     std::vector<FlowCell> cells;
-    if (!readQtTableCells(table, table->rows(), cells))
-        return false;
-    int rows = table->rows();
-    if (const DeferredRows *held = doc.deferredRows(table)) {
-        held->appendFlowCells(cells);
-        rows += held->rowCount();
+    int rows = 0;
+    for (QTextTable *table : chain) {
+        const size_t first = cells.size();
+        if (!readQtTableCells(table, table->rows(), cells))
+            return false;
+        const DeferredRows *held = doc.deferredRows(table);
+        if (held)
+            held->appendFlowCells(cells);
+        for (size_t i = first; i < cells.size(); ++i)
+            cells[i].row += rows;
+        rows += table->rows() + (held ? held->rowCount() : 0);
     }
     t.rows = rows;
     t.cells.reserve(cells.size());
@@ -396,8 +402,7 @@ bool FlowLayout::Impl::readContent(const Document &doc)
 {
     for (auto it = doc.textDocumentAsIs()->rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *frame = it.currentFrame()) {
-            auto *table = qobject_cast<QTextTable *>(frame);
-            if (!table || !readTable(doc, table))
+            if (!qobject_cast<QTextTable *>(frame) || !readTable(doc, readChain(it)))
                 return false;
             flow.push_back({true, int(tables.size() - 1)});
             continue;

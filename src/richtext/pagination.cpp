@@ -1,4 +1,5 @@
 #include "richtext/pagination.h"
+#include "richtext/table_chain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -40,8 +41,11 @@ PageLayout::PageLayout(const Document &doc, PageCaption caption, std::optional<P
     if (empty_)
         return;
     flow_ = FlowLayout::build(doc, page_);
-    if (!flow_)
-        copy_ = doc.clone([this](QTextDocument &qd) { preparePages(qd, page_); });
+    if (flow_)
+        return;
+    // Qt lays out a copy; long tables an editor holds as chains are laid out as one each.
+    const std::unique_ptr<Document> joined = joinedCopy(doc);
+    copy_ = (joined ? *joined : doc).clone([this](QTextDocument &qd) { preparePages(qd, page_); });
 }
 
 PageLayout::~PageLayout() = default;

@@ -1,4 +1,5 @@
 #include "richtext/plain_text.h"
+#include "richtext/table_chain.h"
 
 #include "xbase/codepage.h"
 
@@ -47,6 +48,9 @@ static QByteArray toCp1251(const QString &text, int *replaced)
 
 QByteArray writePlainText(const Document &doc, TextEncoding encoding, int wrap, int *replaced)
 {
+    // Long tables that an editor holds as chains are written as the one table each is.
+    if (const std::unique_ptr<Document> joined = joinedCopy(doc))
+        return writePlainText(*joined, encoding, wrap, replaced);
     if (replaced)
         *replaced = 0;
     QString text;

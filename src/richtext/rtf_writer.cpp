@@ -1,4 +1,5 @@
 #include "richtext/rtf.h"
+#include "richtext/table_chain.h"
 
 #include "xbase/codepage.h"
 
@@ -368,6 +369,9 @@ private:
 
 QByteArray writeRtf(const Document &doc)
 {
+    // Long tables that an editor holds as chains are written as the one table each is.
+    if (const std::unique_ptr<Document> joined = joinedCopy(doc))
+        return writeRtf(*joined);
     return RtfWriter(doc).write();
 }
 

@@ -5,6 +5,7 @@
 #include "richtext/deferred_rows.h"
 
 #include "richtext/table.h"
+#include "richtext/table_chain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,7 +190,7 @@ private:
             if (QTextFrame *f = it.currentFrame()) {
                 if (auto *t = qobject_cast<QTextTable *>(f)) {
                     if (depth_ < kMaxDepth)
-                        table(t);
+                        table(readChain(it));
                     else
                         flatTable(t);
                 }
@@ -329,25 +330,33 @@ private:
         out_.endObject();
     }
 
-    void table(QTextTable *t)
+    // One table, held in Qt as one table or as a chain (table_chain.h), rows numbered on.
+    void table(const std::vector<QTextTable *> &chain)
     {
-        const QTextTableFormat tf = t->format();
-        const DeferredRows *held = doc_.deferredRows(t);
-        const int rows = t->rows() + (held ? held->rowCount() : 0), cols = t->columns();
+        const QTextTableFormat tf = chain.front()->format();
+        const int cols = chain.front()->columns();
+        int rows = 0;
         out_.beginObject();
         out_.key("table").beginObject();
         out_.key("cells").beginArray();
-        forEachCell(t, [&](const QTextTableCell &cell, int r, int c) { this->cell(cell, r, c); });
-        if (held) {
-            std::vector<FlowCell> cells;
-            held->appendFlowCells(cells);
-            for (const FlowCell &fc : cells)
-                cellOf(fc.format, fc.row, fc.col, [&] {
-                    out_.beginArray();
-                    for (const FlowParagraph &p : fc.paragraphs)
-                        heldParagraph(p);
-                    out_.endArray();
-                });
+        for (QTextTable *t : chain) {
+            const int first = rows;
+            forEachCell(t, [&](const QTextTableCell &cell, int r, int c) {
+                this->cell(cell, first + r, c);
+            });
+            rows += t->rows();
+            if (const DeferredRows *held = doc_.deferredRows(t)) {
+                std::vector<FlowCell> cells;
+                held->appendFlowCells(cells);
+                for (const FlowCell &fc : cells)
+                    cellOf(fc.format, first + fc.row, fc.col, [&] {
+                        out_.beginArray();
+                        for (const FlowParagraph &p : fc.paragraphs)
+                            heldParagraph(p);
+                        out_.endArray();
+                    });
+                rows += held->rowCount();
+            }
         }
         out_.endArray();
         out_.key("cols").value(cols);
@@ -475,7 +484,7 @@ struct Failure
 class Reader
 {
 public:
-    explicit Reader(Document &doc) : doc_(doc) {}
+    Reader(Document &doc, bool chainLongTables) : doc_(doc), chainLongTables_(chainLongTables) {}
 
     void styles(const QJsonObject &root)
     {
@@ -684,20 +693,51 @@ private:
         if (rows < 1 || cols < 1 || cols > kMaxColumns || qint64(rows) * cols > kMaxCells - cells_)
             throw Failure{QStringLiteral("неверный размер таблицы")};
         cells_ += qint64(rows) * cols;
-        QTextTable *t = cur.insertTable(
-            rows, cols, tableFormat(o["look"].toObject(), cols, o["widths"].toArray()));
+        const QTextTableFormat format =
+            tableFormat(o["look"].toObject(), cols, o["widths"].toArray());
         const QJsonArray cells = o["cells"].toArray();
+        const std::vector<int> cuts =
+            chainLongTables_ && depth == 0 ? chainCuts(rows, cells) : std::vector<int>{0};
+        if (cuts.size() == 1) {
+            tablePart(cur, rows, cols, format, cells, 0, depth);
+            return;
+        }
+        // A long table for an editor: one Qt table per part, each cell to the part it starts in.
+        std::vector<QJsonArray> parts(cuts.size());
+        for (const QJsonValue &v : cells) {
+            const int r = v.toObject()["r"].toInt(-1);
+            parts[std::max<ptrdiff_t>(0, std::upper_bound(cuts.begin(), cuts.end(), r) -
+                                             cuts.begin() - 1)]
+                .append(v);
+        }
+        const QTextTableFormat continuing = continuingFormat(format);
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const int end = i + 1 < cuts.size() ? cuts[i + 1] : rows;
+            const int seam = cur.position();
+            tablePart(cur, end - cuts[i], cols, i == 0 ? format : continuing, parts[i], cuts[i],
+                      depth);
+            if (i > 0)
+                QTextCursor(cur.document()->findBlock(seam)).setBlockFormat(seamFormat(0));
+        }
+    }
+
+    // The rows from `firstRow` on of a table in the file as one Qt table at the cursor, which
+    // is left in the paragraph after it.
+    void tablePart(QTextCursor &cur, int rows, int cols, const QTextTableFormat &format,
+                   const QJsonArray &cells, int firstRow, int depth)
+    {
+        QTextTable *t = cur.insertTable(rows, cols, format);
         for (const QJsonValue &v : cells)
-            merge(t, v.toObject());
+            merge(t, v.toObject(), firstRow);
         for (const QJsonValue &v : cells)
-            cell(t, v.toObject(), depth);
+            cell(t, v.toObject(), firstRow, depth);
         cur = t->lastCursorPosition();
         cur.movePosition(QTextCursor::NextBlock);
     }
 
-    void merge(QTextTable *t, const QJsonObject &o)
+    void merge(QTextTable *t, const QJsonObject &o, int firstRow)
     {
-        const int r = o["r"].toInt(-1), c = o["c"].toInt(-1);
+        const int r = o["r"].toInt(-1) - firstRow, c = o["c"].toInt(-1);
         const int rs = o["rs"].toInt(1), cs = o["cs"].toInt(1);
         if (r < 0 || c < 0 || rs < 1 || cs < 1 || r + rs > t->rows() || c + cs > t->columns())
             throw Failure{QStringLiteral("неверная ячейка таблицы")};
@@ -712,9 +752,9 @@ private:
         t->mergeCells(r, c, rs, cs);
     }
 
-    void cell(QTextTable *t, const QJsonObject &o, int depth)
+    void cell(QTextTable *t, const QJsonObject &o, int firstRow, int depth)
     {
-        const int r = o["r"].toInt(), c = o["c"].toInt();
+        const int r = o["r"].toInt() - firstRow, c = o["c"].toInt();
         QTextTableCell cell = t->cellAt(r, c);
         // A cell starts here unless a neighbour above or to the left is the same merged cell;
         // cheaper than asking the cell for its row and column, which searches the table.
@@ -759,6 +799,7 @@ private:
     }
 
     Document &doc_;
+    const bool chainLongTables_;
     QHash<QString, QString> names_; // picture name in the file -> name in the document
     qint64 cells_ = 0;
     std::vector<ListKind> listKinds_;
@@ -846,7 +887,7 @@ static bool fail(QString *error, const QString &why)
     return false;
 }
 
-bool readRvf(const QByteArray &data, Document &doc, QString *error)
+bool readRvf(const QByteArray &data, Document &doc, QString *error, bool chainLongTables)
 {
     const int firstEnd = data.indexOf('\n');
     const QByteArray signature = data.left(firstEnd);
@@ -877,7 +918,7 @@ bool readRvf(const QByteArray &data, Document &doc, QString *error)
     const QJsonObject root = json.object();
     Document scratch;
     try {
-        Reader reader(scratch);
+        Reader reader(scratch, chainLongTables);
         reader.styles(root);
         reader.page(root["page"].toObject());
         reader.lists(root["lists"].toArray());

@@ -18,7 +18,8 @@ inline constexpr int kRvfVersion = 2;
 QByteArray writeRvf(const Document &doc);
 
 // Reads into `doc`, replacing its content; on failure `doc` is left untouched and `error` says
-// why (in Russian, for the user).
-bool readRvf(const QByteArray &data, Document &doc, QString *error);
+// why (in Russian, for the user). `chainLongTables`: long tables are held as chains of shorter
+// ones, which an editor shows at once (table_chain.h).
+bool readRvf(const QByteArray &data, Document &doc, QString *error, bool chainLongTables = false);
 
 } // namespace richtext

@@ -2,6 +2,7 @@
 // into text and splitting a table in two. Cells travel whole (their paragraphs with their styles,
 // their fill and lines), so the style model of the document holds.
 #include "richtext/editing.h"
+#include "richtext/table_chain.h"
 
 #include "richtext/table.h"
 
@@ -71,8 +72,9 @@ bool keyNumber(QString text, double &value)
 
 } // namespace
 
-bool sortTableRows(Document &doc, const QTextCursor &cursor, const SortOptions &options)
+bool sortTableRows(Document &doc, const QTextCursor &caret, const SortOptions &options)
 {
+    const QTextCursor cursor = wholeTableAt(doc, caret);
     QTextTable *t = cursor.currentTable();
     if (!t || options.column < 0 || options.column >= t->columns())
         return false;
@@ -117,6 +119,7 @@ bool sortTableRows(Document &doc, const QTextCursor &cursor, const SortOptions &
 
 bool tableToText(Document &doc, QTextCursor &cursor)
 {
+    cursor = wholeTableAt(doc, cursor);
     QTextTable *t = cursor.currentTable();
     if (!t)
         return false;

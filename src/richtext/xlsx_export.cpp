@@ -3,6 +3,7 @@
 // every paragraph outside tables as one row with its text in column A. Numbers in cells become
 // numbers, so that the sheet can sum them.
 #include "richtext/document_io.h"
+#include "richtext/table_chain.h"
 
 #include "richtext/table.h"
 
@@ -257,6 +258,9 @@ private:
 
 bool exportXlsx(const Document &doc, const QString &path, QString *error)
 {
+    // Long tables that an editor holds as chains are written as the one table each is.
+    if (const std::unique_ptr<Document> joined = joinedCopy(doc))
+        return exportXlsx(*joined, path, error);
     // The library writes the whole file when the book closes; it is made in a scratch folder
     // and then put in place like every other file.
     QTemporaryDir scratch;

@@ -5,6 +5,7 @@
 #include "richtext/flow_layout.h"
 #include "richtext/rvf_format.h"
 #include "richtext/search.h"
+#include "richtext/table_chain.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -193,7 +194,7 @@ void RichTextEditor::clear()
 bool RichTextEditor::loadFile(const QString &path, QString *error)
 {
     auto fresh = std::make_unique<richtext::Document>();
-    if (!richtext::loadDocumentFile(path, *fresh, error))
+    if (!richtext::loadDocumentFile(path, *fresh, error, /*chainLongTables=*/true))
         return false;
     setDocument(std::move(fresh));
     return true;
@@ -207,7 +208,7 @@ bool RichTextEditor::saveFile(const QString &path, QString *error) const
 bool RichTextEditor::loadRvf(const QByteArray &bytes, QString *error)
 {
     auto fresh = std::make_unique<richtext::Document>();
-    if (!richtext::readRvf(bytes, *fresh, error))
+    if (!richtext::readRvf(bytes, *fresh, error, /*chainLongTables=*/true))
         return false;
     setDocument(std::move(fresh));
     return true;
@@ -309,6 +310,9 @@ const richtext::TextStyle &RichTextEditor::currentLook() const
 
 void RichTextEditor::caretChanged()
 {
+    if (stepOverTableSeam())
+        return;
+    lastCaretPosition_ = view_->textCursor().position();
     keepTypingInStyle();
     doc_->caret() = view_->textCursor();
     emit caretMoved(caretLine(), caretColumn());
@@ -318,6 +322,22 @@ void RichTextEditor::caretChanged()
     const int para = currentParaStyle();
     if (para != lastParaStyle_)
         emit currentParaStyleChanged(lastParaStyle_ = para);
+}
+
+// The joint between the parts of a long table has no height and no text: the caret goes on into
+// the next part, or back into the previous one when it comes from there. True when it moved
+// (the move has reported the caret already).
+bool RichTextEditor::stepOverTableSeam()
+{
+    QTextCursor c = view_->textCursor();
+    if (c.hasSelection() || !richtext::isTableSeam(c.block()))
+        return false;
+    const bool back = c.position() < lastCaretPosition_;
+    if (!c.movePosition(back ? QTextCursor::PreviousBlock : QTextCursor::NextBlock))
+        return false;
+    lastCaretPosition_ = c.position();
+    view_->setTextCursor(c);
+    return true;
 }
 
 // Text typed at the caret takes the look of the caret's style, exactly: next to a table cell's
@@ -613,6 +633,16 @@ bool RichTextEditor::isInTable() const
     return view_->textCursor().currentTable() != nullptr;
 }
 
+std::optional<richtext::Table> RichTextEditor::wholeTable()
+{
+    const QTextCursor c = richtext::wholeTableAt(*doc_, view_->textCursor());
+    if (c != view_->textCursor()) {
+        view_->setTextCursor(c);
+        caretChanged();
+    }
+    return richtext::tableAt(*doc_, c);
+}
+
 bool RichTextEditor::insertRowsAbove()
 {
     return richtext::insertTableRows(*doc_, view_->textCursor(), false);
@@ -719,6 +749,8 @@ bool RichTextEditor::splitTable()
 bool RichTextEditor::selectInTable(TablePart part)
 {
     QTextCursor c = view_->textCursor();
+    if (part == TablePart::Table || part == TablePart::Columns)
+        c = richtext::wholeTableAt(*doc_, c);
     QTextTable *t = c.currentTable();
     if (!t)
         return false;

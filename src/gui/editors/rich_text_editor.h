@@ -125,6 +125,9 @@ public:
     // --- tables (false when the caret is not in a table, or the cells cannot be merged)
     void insertTable(int rows, int cols);
     bool isInTable() const;
+    // The caret's table for changes to the whole of it: a long table held as a chain of tables
+    // (richtext/table_chain.h) is made one table first.
+    std::optional<richtext::Table> wholeTable();
     bool insertRowsAbove();
     bool insertRowsBelow();
     bool insertColumnsLeft();
@@ -182,6 +185,7 @@ private:
     // Runs a command on a copy of the caret and shows where it left the caret.
     template <typename F> auto atCaret(F command);
     void caretChanged();
+    bool stepOverTableSeam();
     void keepTypingInStyle();
 
     std::unique_ptr<richtext::Document> doc_;
@@ -189,6 +193,7 @@ private:
     bool showSpecial_ = false;
     int lastTextStyle_ = -1;
     int lastParaStyle_ = -1;
+    int lastCaretPosition_ = 0;
 };
 
 } // namespace gui

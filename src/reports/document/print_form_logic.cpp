@@ -67,6 +67,9 @@ void PrintFormLogic::failed(const QString &error)
     messenger_.ErrorBox(nullptr, error);
 }
 
+// Documents read for the editor hold long tables as chains, which it shows at once.
+constexpr bool kForEditor = true;
+
 // --- preparing
 
 void PrintFormLogic::prepareDocument()
@@ -80,7 +83,7 @@ void PrintFormLogic::prepareDocument()
                 // A file that is there but cannot be read is told about and left as it is;
                 // the window opens empty.
                 QString error;
-                if (richtext::loadDocumentFile(path, *fresh, &error))
+                if (richtext::loadDocumentFile(path, *fresh, &error, kForEditor))
                     CurFileName = path;
                 else
                     failed(error), fresh = std::make_unique<richtext::Document>();
@@ -220,7 +223,7 @@ bool PrintFormLogic::open()
         return false;
     auto fresh = std::make_unique<richtext::Document>();
     QString error;
-    if (!richtext::loadDocumentFile(path, *fresh, &error)) {
+    if (!richtext::loadDocumentFile(path, *fresh, &error, kForEditor)) {
         failed(error);
         return false;
     }

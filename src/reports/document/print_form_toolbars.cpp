@@ -529,7 +529,7 @@ QMenu *TPrintForm::tableMenu()
                 this, QStringLiteral("Строки с объединёнными ячейками не сортируются"));
     });
     add(menu, QStringLiteral("Свойства таблицы..."), this, [this, e] {
-        std::optional<richtext::Table> t = richtext::tableAt(e->document(), e->textCursor());
+        std::optional<richtext::Table> t = e->wholeTable();
         if (!t)
             return;
         const QTextTableFormat f = t->qtTable()->format();

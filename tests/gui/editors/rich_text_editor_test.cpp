@@ -2,6 +2,7 @@
 // saved is what was shown.
 #include "gui/editors/rich_text_editor.h"
 #include "richtext/document.h"
+#include "richtext/rvf_format.h"
 #include "richtext/table.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextTable>
 #include <gtest/gtest.h>
 
@@ -268,4 +270,46 @@ TEST(RichTextEditor, CaretReportsItsParagraphColumnAndStyles)
     EXPECT_EQ(moved.last().at(1).toInt(), 3);
     EXPECT_EQ(para.last().at(0).toInt(), 0);
     EXPECT_EQ(ed.currentLook().fontName, QStringLiteral("Arial"));
+}
+
+// A long table is shown as a chain of shorter ones (richtext/table_chain.h): the caret passes
+// the joints between them, commands on the whole table see all its rows, and the file is
+// written back as it was read.
+TEST(RichTextEditor, ALongTableIsEditedAsOneTable)
+{
+    Document source;
+    richtext::Table t = source.addTable(1, 2);
+    t.appendRows(899);
+    for (int r = 0; r < 900; ++r)
+        t.setCellText(r, 0, QString::number(r));
+    const QByteArray file = richtext::writeRvf(source);
+
+    RichTextEditor ed;
+    ASSERT_TRUE(ed.loadRvf(file, nullptr));
+    const QList<QTextFrame *> parts = ed.document().textDocument()->rootFrame()->childFrames();
+    ASSERT_GT(parts.size(), 1);
+    auto *first = qobject_cast<QTextTable *>(parts[0]);
+    const int lastRow = first->rows() - 1;
+    ed.setTextCursor(first->cellAt(lastRow, 0).firstCursorPosition());
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(ed.focusProxy(), &e);
+    };
+    press(Qt::Key_Down);
+    EXPECT_EQ(ed.textCursor().currentTable(), parts[1]) << "past the joint into the next part";
+    EXPECT_EQ(ed.textCursor().block().text(), QString::number(lastRow + 1));
+    press(Qt::Key_Up);
+    EXPECT_EQ(ed.textCursor().currentTable(), parts[0]) << "and back";
+    EXPECT_FALSE(ed.isModified());
+    EXPECT_EQ(ed.rvf(), file);
+
+    ed.setTextCursor(first->cellAt(5, 1).firstCursorPosition());
+    const std::optional<richtext::Table> whole = ed.wholeTable();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->rows(), 900);
+    EXPECT_EQ(ed.document().textDocument()->rootFrame()->childFrames().size(), 1);
+    EXPECT_EQ(ed.textCursor().currentTable()->cellAt(ed.textCursor().position()).row(), 5);
+    EXPECT_EQ(ed.rvf(), file) << "joining changes nothing in the file";
+    ed.undo();
+    EXPECT_EQ(ed.document().textDocument()->rootFrame()->childFrames().size(), parts.size());
 }
