@@ -207,6 +207,38 @@ TEST_F(RecordWindowTest, ARecordLockedElsewhereLoads)
     EXPECT_EQ(datatest::readBytes(table), before);
 }
 
+// A save that cannot write (another workstation edits the employee) says why and keeps the
+// window open with what the user typed; the stored row is untouched.
+TEST_F(RecordWindowTest, AFailedSaveKeepsTheWindowAndTheInput)
+{
+    standOnEmployee(1003);
+    const uint32_t row = dm.TableSR->recno();
+    lists::RecordWindow *w = open(QStringLiteral("SR"), {}, 'k', int(row));
+    ASSERT_NE(w, nullptr);
+    dm.CloseAllFiles();
+    const fs::path table = file("DBF/SPRRAB.dbf");
+    const QByteArray before = datatest::readBytes(table);
+    QPointer<lists::RecordWindow> alive(w);
+    {
+        datatest::Holder station(table, false, row);
+        ASSERT_TRUE(station.holding());
+        control<QLineEdit>(w, "IMIA")->setText(QStringLiteral("Ирина"));
+        control<QPushButton>(w, "BITBTN1")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(control<QLineEdit>(w, "IMIA")->text(), "Ирина");
+    const auto attention = messages().texts(common::MessageKind::Attention);
+    ASSERT_EQ(attention.size(), 1u);
+    EXPECT_TRUE(attention[0].startsWith("Ошибка при сохранении (")) << attention[0].toStdString();
+    EXPECT_EQ(dm.ReselectRow, 0);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dm.CloseAllFiles();
+    EXPECT_EQ(datatest::readBytes(table), before);
+}
+
 TEST_F(RecordWindowTest, WithoutADescriptionTheWindowIsEmpty)
 {
     lists::RecordWindow *w = open(QStringLiteral("KADRS"), QStringLiteral("ОБУЧЕНИЕ"), 'n', 0);
