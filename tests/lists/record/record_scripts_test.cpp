@@ -48,9 +48,8 @@ protected:
         h.PrintEmployeeDocument = [this](int massotRecNo) {
             printed.push_back(massotRecNo);
             listKind = dm.LastListKind;
-            kadrsRow = dm.TableKadrs.isOpen() && !dm.TableKadrs->eof()
-                           ? int(dm.TableKadrs->recno())
-                           : 0;
+            kadrsRow =
+                dm.TableKadrs.isOpen() && !dm.TableKadrs->eof() ? int(dm.TableKadrs->recno()) : 0;
             kadrsOrder = dm.TableKadrs.isOpen() ? dm.TableKadrs->order() : std::string();
             return true;
         };

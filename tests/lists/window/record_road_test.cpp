@@ -1,0 +1,143 @@
+// The road of every day on the demonstration base: the employee list, the record window it
+// opens, the save, and the list standing on the saved employee with his new look.
+#include "../../common/qstring_printer.h"
+#include "../list_fixture.h"
+
+#include "lists/record/record_services.h"
+#include "lists/record/record_window.h"
+#include "lists/window/list_window.h"
+
+#include "data/lookups.h"
+#include "fake_window_host.h"
+#include "gui/numeric_edit.h"
+#include "lang/payroll/pay_main_calc.h"
+#include "lang/tables/base_work_areas.h"
+#include "xbase/table.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace liststest {
+namespace {
+
+using lists::ListWindow;
+
+const fs::path &demoBase()
+{
+    static const testbase::GeneratedBase base("lists_road_base_", testbase::writeDemoBase);
+    return base.path();
+}
+
+class RecordRoadTest : public ListTest
+{
+protected:
+    RecordRoadTest()
+    {
+        fs::remove_all(folder);
+        fs::copy(demoBase(), folder, fs::copy_options::recursive);
+        common::SetPayMonthProvider([] { return QStringLiteral("202512"); });
+        host.dm = &dm;
+        host.serviceSet.provide(lists::RecordWindowHandlers(host));
+        lang::SetDefaultWorkAreas(&areas);
+    }
+    ~RecordRoadTest() override
+    {
+        lang::SetDefaultWorkAreas(nullptr);
+        for (gui::ChildWindow *w : host.childWindows())
+            delete w;
+    }
+
+    // The record window the list has just opened.
+    lists::RecordWindow *opened()
+    {
+        const QList<gui::ChildWindow *> open = host.childWindows();
+        return open.isEmpty() ? nullptr : qobject_cast<lists::RecordWindow *>(open.last());
+    }
+    QString employeeField(qint64 tn, const char *field)
+    {
+        EXPECT_TRUE(data::FindSR(dm, tn));
+        const xbase::Table &sr = *dm.TableSR.get();
+        return QString::fromStdString(sr.text(sr.fieldIndex(field))).trimmed();
+    }
+
+    gui::FakeWindowHost host;
+    lang::BaseWorkAreas areas{dm};
+};
+
+// A calculated employee whose salary changes: the list stands on him again and shows him as
+// needing recalculation; a new employee saved with Ctrl+Enter is where the list then stands.
+TEST_F(RecordRoadTest, EditAndSaveAnEmployeeAndAddANewOne)
+{
+    lang::MainCalculation calc(dm);
+    ASSERT_TRUE(calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")));
+    ASSERT_TRUE(calc.CompileMainCalc()) << calc.StartupError().toStdString();
+    ASSERT_TRUE(data::FindSR(dm, 1003));
+    {
+        xbase::Table &sr = *dm.TableSR.get();
+        sr.edit();
+        sr.setLogical(sr.fieldIndex("NO_RAS"), false);
+        sr.post();
+    }
+    ASSERT_EQ(calc.RunMainCalc(), lang::MainCalculation::RunResult::Calculated);
+    EXPECT_EQ(employeeField(1003, "NO_RAS"), "T");
+
+    ListWindow *list = ListWindow::Execute(host, {QStringLiteral("SR")});
+    ASSERT_NE(list, nullptr);
+    int row = -1;
+    for (int i = 0; i < list->model().RowCount() && row < 0; ++i)
+        if (list->model().recordText(list->model().recNoAt(i), "TN").trimmed() == "1003")
+            row = i;
+    ASSERT_GE(row, 0);
+    const uint32_t recNo = list->model().recNoAt(row);
+    list->grid()->setCurrentIndex(list->model().index(row, 1));
+    list->grid()->setFocus();
+    QTest::keyClick(list->grid(), Qt::Key_F4);
+    lists::RecordWindow *edit = opened();
+    ASSERT_NE(edit, nullptr);
+    auto *oklad = qobject_cast<gui::NumericEdit *>(edit->control(QStringLiteral("OKLAD")));
+    ASSERT_NE(oklad, nullptr);
+    oklad->setText(QStringLiteral("45000"));
+    QPointer<lists::RecordWindow> alive(edit);
+    qobject_cast<QPushButton *>(edit->control(QStringLiteral("BITBTN1")))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "the window closes after the save";
+    EXPECT_TRUE(host.messages.messages.empty());
+    EXPECT_TRUE(messenger.messages.empty());
+
+    list->FormActivate();
+    EXPECT_EQ(employeeField(1003, "OKLAD"), "45000.00");
+    EXPECT_EQ(employeeField(1003, "NO_RAS"), "F");
+    EXPECT_EQ(list->model().currentRecNo(), recNo);
+    EXPECT_EQ(dm.CurrentKey, "1003");
+    const QModelIndex cell = list->model().index(list->model().rowOf(recNo), 1);
+    EXPECT_EQ(list->model().data(cell, Qt::ForegroundRole).value<QColor>(), QColor(128, 0, 0))
+        << "the colour of \"Требует перерасчета\"";
+
+    // New, typed, Ctrl+Enter.
+    const int before = list->model().RowCount();
+    QTest::keyClick(list->grid(), Qt::Key_Insert);
+    lists::RecordWindow *fresh = opened();
+    ASSERT_NE(fresh, nullptr);
+    const QString tn = qobject_cast<QLineEdit *>(fresh->control(QStringLiteral("TN")))->text();
+    EXPECT_EQ(tn, "1026");
+    qobject_cast<QLineEdit *>(fresh->control(QStringLiteral("FAM")))
+        ->setText(QStringLiteral("Новиков"));
+    alive = fresh;
+    QApplication::setActiveWindow(fresh);
+    fresh->control(QStringLiteral("FAM"))->setFocus();
+    QTest::keyClick(fresh->control(QStringLiteral("FAM")), Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(host.messages.messages.empty());
+    EXPECT_TRUE(messenger.messages.empty());
+    list->FormActivate();
+    EXPECT_EQ(list->model().RowCount(), before + 1);
+    EXPECT_EQ(list->model().recordText(list->model().currentRecNo(), "TN").trimmed(), tn);
+    EXPECT_EQ(dm.CurrentKey, tn);
+    EXPECT_EQ(employeeField(1026, "FAM"), "Новиков");
+}
+
+} // namespace
+} // namespace liststest
