@@ -1,0 +1,139 @@
+// How long "Записать" takes in the organisation parameters of a base of 10,000 employees: the
+// record window's full save of kind PRM, which writes the parameters' row and marks every
+// employee for recalculation (each had been calculated before the save). Target: under 1 s.
+//
+//   record_save_bench [--base DIR] [benchmark options]
+//     --base DIR   keep the generated base in DIR and use it again when it is there; a
+//                  temporary folder otherwise
+#include "stderr_messenger.h"
+#include "synthetic_base.h"
+
+#include "lists/record/record_services.h"
+#include "lists/record/record_window.h"
+
+#include "data/data_module.h"
+#include "data/record_services.h"
+#include "fake_window_host.h"
+#include "xbase/table.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEmployees = 10000;
+
+fs::path basePath;
+
+fs::path prepareBase(const std::string &kept)
+{
+    const fs::path dir = kept.empty() ? fs::temp_directory_path() /
+                                            ("record_save_bench_" + std::to_string(::getpid()))
+                                      : fs::path(kept);
+    if (!kept.empty() && fs::exists(dir / "DBF" / "SPRRAB.dbf"))
+        return dir;
+    fs::remove_all(dir);
+    std::fprintf(stderr, "generating the base in %s...\n", dir.c_str());
+    const payrollbench::SyntheticSource s =
+        payrollbench::syntheticSource(MARDIAN_SOURCE_DIR "/base", kEmployees);
+    if (!payrollbench::writeSyntheticBase(s.source, dir))
+        throw std::runtime_error("the base's index marker cannot be written");
+    return dir;
+}
+
+// Every employee calculated, as after the month's calculation; the number of employees that
+// were not.
+int markAllCalculated(data::TDMform &dm)
+{
+    data::TableObject t(QStringLiteral("marks"));
+    data::OpenRequest r;
+    r.folder = QStringLiteral("DBF\\");
+    r.name = QStringLiteral("SPRRAB");
+    if (!dm.OpenApDBF(t, r).ok())
+        throw std::runtime_error("SPRRAB does not open");
+    int n = 0;
+    const int noRas = t->fieldIndex("NO_RAS");
+    for (t->goTop(); !t->eof(); t->skip()) {
+        n += t->logical(noRas) ? 0 : 1;
+        t->edit();
+        t->setLogical(noRas, true);
+        t->post();
+    }
+    dm.CloseTable(t);
+    return n;
+}
+
+void BM_SaveOrganisationParameters(benchmark::State &state)
+{
+    xbase::Environment env;
+    payrollbench::StderrMessenger messenger;
+    data::TDMform dm(env, messenger, QString());
+    dm.SetBaseFolder(QString::fromStdString(basePath.string()));
+    gui::FakeWindowHost host;
+    host.dm = &dm;
+    host.services().provide(lists::RecordWindowHandlers(host));
+    markAllCalculated(dm);
+    int marked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!data::SetDateOt(dm, QString()))
+            throw std::runtime_error("PARM has no row for the pay month");
+        dm.EditKind = QStringLiteral("PRM");
+        host.services().OpenRecordWindow(
+            {QStringLiteral("PRM"), {}, QLatin1Char('k'), 0, int(dm.TableParm->recno())});
+        auto *w = qobject_cast<lists::RecordWindow *>(host.childWindows().last());
+        state.ResumeTiming();
+
+        w->BitBtn1Click(nullptr);
+
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (gui::ChildWindow *open : host.childWindows())
+            delete open;
+        marked = markAllCalculated(dm);
+        state.ResumeTiming();
+    }
+    state.counters["marked"] = marked;
+    if (messenger.shown > 0)
+        state.SkipWithError("the save showed a message");
+    dm.CloseAllFiles();
+}
+BENCHMARK(BM_SaveOrganisationParameters)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string kept;
+    std::vector<char *> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--base" && i + 1 < argc)
+            kept = argv[++i];
+        else
+            args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(n, args.data());
+    benchmark::Initialize(&n, args.data());
+    try {
+        basePath = prepareBase(kept);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (kept.empty())
+        fs::remove_all(basePath);
+    return 0;
+}
