@@ -132,10 +132,25 @@ bool ChildWindow::event(QEvent *event)
         }
         frameClosing_ = false;
     } else if (event->type() == QEvent::ParentChange) {
-        if (QMdiSubWindow *sub = subWindow())
+        if (QMdiSubWindow *sub = subWindow()) {
             sub->installEventFilter(this);
+            connect(sub, &QMdiSubWindow::windowStateChanged, this, &ChildWindow::frameStateChanged,
+                    Qt::UniqueConnection);
+        }
     }
     return QWidget::event(event);
+}
+
+void ChildWindow::frameStateChanged(Qt::WindowStates before, Qt::WindowStates now)
+{
+    // A window in a frame of the window area hears nothing of its activation from Qt, which
+    // tells only top-level windows; its frame's state says it.
+    const bool was = before.testFlag(Qt::WindowActive);
+    const bool is = now.testFlag(Qt::WindowActive);
+    if (was == is)
+        return;
+    QEvent activation(is ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(this, &activation);
 }
 
 bool ChildWindow::eventFilter(QObject *watched, QEvent *event)

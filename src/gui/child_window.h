@@ -11,6 +11,8 @@
 //  - the kind of a list window (empty for every other window);
 //  - its help topic, which becomes the main window's topic while the window is active;
 //  - its tab handle (tag): 0 until the window has a tab in the panel.
+// A window in a frame of the window area receives WindowActivate and WindowDeactivate when its
+// frame becomes the active one or stops being so, as a top-level window does.
 // The window closes on Esc, Enter moves the focus to its next control, and Ctrl+Enter presses
 // the window's save button when it has one (saveKeyPressed). However it closes
 // (Esc, its own button calling close(), the frame, the tab), it closes with its frame and tab.
@@ -83,6 +85,9 @@ protected:
 
 private:
     void focusNextControl(QWidget *from);
+    // The frame became active or stopped being so: the window gets WindowActivate or
+    // WindowDeactivate, as a top-level window does.
+    void frameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
 
     QString formId_;
     QString key_;

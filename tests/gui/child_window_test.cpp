@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,4 +161,49 @@ TEST(ChildWindowTest, KeysOfAWindowShownOnItsOwn)
     flushDeletes();
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(host.tabs.empty());
+}
+
+namespace {
+
+// A window that counts what it hears of its activation.
+class CountingChild : public ChildWindow
+{
+public:
+    CountingChild() : ChildWindow(QStringLiteral("FormCounting")) {}
+    int activated = 0, deactivated = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowActivate)
+            ++activated;
+        else if (e->type() == QEvent::WindowDeactivate)
+            ++deactivated;
+        return ChildWindow::event(e);
+    }
+};
+
+} // namespace
+
+// Windows in frames of the window area hear of their activation as top-level windows do: the
+// list window re-reads its rows and goes to the saved row when it is activated again.
+TEST(ChildWindowTest, AWindowInAFrameHearsOfItsActivation)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto *first = new CountingChild;
+    auto *second = new CountingChild;
+    QMdiSubWindow *firstFrame = area.addSubWindow(first);
+    firstFrame->show();
+    area.setActiveSubWindow(firstFrame);
+    EXPECT_EQ(first->activated, 1);
+    QMdiSubWindow *secondFrame = area.addSubWindow(second);
+    secondFrame->show();
+    area.setActiveSubWindow(secondFrame);
+    EXPECT_EQ(first->deactivated, 1);
+    EXPECT_EQ(second->activated, 1);
+    // The active window closes: the one behind it is active again.
+    secondFrame->close();
+    EXPECT_EQ(first->activated, 2);
 }
