@@ -89,6 +89,14 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
                        QStringLiteral("Архив %1 содержит файл %2, который не может быть "
                                       "восстановлен в базу.")
                            .arg(native(archive), native(refused)));
+    // A file whose name is a folder of the base could never take its place: the replace would
+    // stop half way, and every start after it too.
+    for (const QString &name : names)
+        if (UseOfEntry(name) == EntryUse::Restore && QFileInfo(BaseFilePath(base, name)).isDir())
+            return outcome(Status::ArchiveFailed,
+                           QStringLiteral("Архив %1 содержит файл %2, а в базе под этим именем "
+                                          "папка.")
+                               .arg(native(archive), native(name)));
     if (!HoldsBaseSettings(names))
         return outcome(Status::ArchiveFailed,
                        QStringLiteral("Архив %1 не является архивом базы: в нем нет файла "

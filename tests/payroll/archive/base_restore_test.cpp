@@ -198,6 +198,8 @@ TEST(Restore, ArchivesOfNoBaseAndFilesOfTheProgramsOwnAreRefused)
          "WORK/Restore.operation"},
         {{{"dbf/ZSETUP.DBF", "x"}, {"back/a", "x"}}, "back/a"},
         {{{"dbf/ZSETUP.DBF", "x"}, {"mardian-base.lock", ""}}, "mardian-base.lock"},
+        // A file where the base has a folder (found without regard to case).
+        {{{"dbf/ZSETUP.DBF", "x"}, {"sablon", "x"}}, "sablon"},
     };
     for (const auto &c : cases) {
         Session s;
