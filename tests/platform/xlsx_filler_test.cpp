@@ -2,6 +2,7 @@
 // for byte, the addresses it reads, the number-or-text rule and the templates it refuses.
 #include "platform/xlsx_filler.h"
 
+#include "../common/qstring_printer.h"
 #include "xlsx_fixtures.h"
 
 #include <QTemporaryDir>

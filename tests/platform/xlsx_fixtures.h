@@ -4,8 +4,6 @@
 
 #include "platform/zip_archive.h"
 
-#include "../common/qstring_printer.h"
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,6 @@
   Sablon/Prikaz_priem.rtf, Sablon/Zagolovok.rvf
                        templates of a hiring order and of a report heading; the capitalised
                        words are the markers a report replaces by its values
-  Sablon/Svod.xlsx     a workbook template of a summary of accruals and deductions
   Ico/*.bmp            16x16 menu pictures of the pay algorithms
 
 mkbase copies base/files/ into every base it writes, byte for byte. Run this after changing
@@ -14,11 +13,9 @@ what it writes and commit the result; the output is the same bytes on every run.
     tools/mkbase/make_shipped_files.py [BASE_SOURCE_DIR]
 """
 
-import io
 import json
 import struct
 import sys
-import zipfile
 from pathlib import Path
 
 # --- RTF -------------------------------------------------------------------------------------
@@ -141,87 +138,6 @@ REPORT_HEADING = rvf_document([
     (0, 0, "Подразделение: ПОДРАЗДЕЛЕНИЕ"),
 ])
 
-# --- XLSX: a workbook of one sheet, inline strings, the same bytes on every run ---------------
-
-XLSX_TIME = (2025, 1, 1, 0, 0, 0)
-
-
-def xml(text):
-    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' + text).encode("utf-8")
-
-
-def cell(ref, text, style=0):
-    text = text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
-    return '<c r="%s" t="inlineStr" s="%d"><is><t>%s</t></is></c>' % (ref, style, text)
-
-
-def workbook(sheet_name, rows, widths):
-    sheet_rows = "".join(
-        '<row r="%d">%s</row>' % (r, "".join(cell(ref, text, style) for ref, text, style in cells))
-        for r, cells in rows)
-    cols = "".join('<col min="%d" max="%d" width="%g" customWidth="1"/>' % (i + 1, i + 1, w)
-                   for i, w in enumerate(widths))
-    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
-    parts = [
-        ("[Content_Types].xml", xml(
-            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-            '<Default Extension="rels" '
-            'ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-            '<Default Extension="xml" ContentType="application/xml"/>'
-            '<Override PartName="/xl/workbook.xml" ContentType="application/'
-            'vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
-            '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/'
-            'vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
-            '<Override PartName="/xl/styles.xml" ContentType="application/'
-            'vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
-            '</Types>')),
-        ("_rels/.rels", xml(
-            '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
-            'Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))),
-        ("xl/workbook.xml", xml(
-            '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="%s" sheetId="1" r:id="rId1"/>'
-            '</sheets></workbook>' % (main, rel, sheet_name))),
-        ("xl/_rels/workbook.xml.rels", xml(
-            '<Relationships xmlns="%s">'
-            '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
-            '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/>'
-            '</Relationships>' % (pkg, rel, rel))),
-        ("xl/styles.xml", xml(
-            '<styleSheet xmlns="%s">'
-            '<fonts count="2"><font><sz val="11"/><name val="Arial"/></font>'
-            '<font><b/><sz val="12"/><name val="Arial"/></font></fonts>'
-            '<fills count="2"><fill><patternFill patternType="none"/></fill>'
-            '<fill><patternFill patternType="gray125"/></fill></fills>'
-            '<borders count="2"><border/><border><left style="thin"/><right style="thin"/>'
-            '<top style="thin"/><bottom style="thin"/></border></borders>'
-            '<cellStyleXfs count="1"><xf/></cellStyleXfs>'
-            '<cellXfs count="3"><xf/><xf fontId="1" applyFont="1"/>'
-            '<xf borderId="1" fontId="1" applyBorder="1" applyFont="1"/></cellXfs>'
-            '</styleSheet>' % main)),
-        ("xl/worksheets/sheet1.xml", xml(
-            '<worksheet xmlns="%s"><cols>%s</cols><sheetData>%s</sheetData></worksheet>'
-            % (main, cols, sheet_rows))),
-    ]
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in parts:
-            info = zipfile.ZipInfo(name, XLSX_TIME)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.create_system = 0
-            info.external_attr = 0
-            z.writestr(info, data)
-    return buffer.getvalue()
-
-
-SUMMARY = workbook("Свод", [
-    (1, [("A1", "Свод начислений и удержаний", 1)]),
-    (2, [("A2", "Организация:", 0)]),
-    (3, [("A3", "Период:", 0)]),
-    (5, [("A5", "Код", 2), ("B5", "Вид оплаты", 2), ("C5", "Сумма", 2)]),
-], [10, 40, 16])
-
 # --- BMP: 16x16, 24 bits; the bottom-left pixel's colour is the transparent one -------------
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
@@ -282,7 +198,6 @@ def files():
     out = {("Sablon", kind + ".rtf"): description(*texts) for kind, texts in DESCRIPTIONS.items()}
     out[("Sablon", "Prikaz_priem.rtf")] = HIRING_ORDER
     out[("Sablon", "Zagolovok.rvf")] = REPORT_HEADING
-    out[("Sablon", "Svod.xlsx")] = SUMMARY
     out[("Ico", "calc.bmp")] = calculator()
     out[("Ico", "avans.bmp")] = banknote()
     return out

@@ -102,7 +102,8 @@ public:
     // Main. False when it could not be read (the loader's message was shown).
     bool AddTemplateWithSums(const QString &name);
     void AddHeadingTemplate() { AddTemplateWithSums(masks.MaskHeading); }
-    // The sum-sheet template (only with ITOG_LIST); a workbook is not filled yet (told, left out).
+    // The sum-sheet template (only with ITOG_LIST). A workbook is not part of the document: the
+    // run fills a copy of it after the output (excel_output.h).
     void AddSumSheet();
     // Without a sum-sheet template (only with ITOG_LIST): the entries with Sum as rows of a
     // two-column table, their names and GroupSum.

@@ -2,6 +2,7 @@
 // sheet, the statistics of an algorithm, and the copies of the kind "DOC".
 #include "reports/definitions/report_look.h"
 #include "reports/engine/report_engine.h"
+#include "reports/output/excel_output.h"
 #include "reports/output/report_document.h"
 #include "reports/workspace/report_workspace.h"
 #include "reports/workspace/stored_documents.h"
@@ -30,8 +31,7 @@ bool named(const QString &name)
 
 bool isWorkbook(const QString &name)
 {
-    const QString ext = QFileInfo(name.trimmed()).suffix().toUpper();
-    return ext == QLatin1String("XLS") || ext == QLatin1String("XLSX");
+    return WorkbookTemplateKind(name) != WorkbookTemplate::None;
 }
 
 // Formulas run for a template say which entry failed: Поле "<Name>".
@@ -159,12 +159,8 @@ void ReportDocument::AddClosingParts()
 void ReportDocument::AddSumSheet()
 {
     const QString name = masks.MaskSumSheet.trimmed();
-    if (isWorkbook(name)) {
-        e_.ctx.dm.messenger().WarningBox(
-            nullptr, QStringLiteral("Итоговый лист по шаблону Excel \"") + name +
-                         QStringLiteral("\" пока не выводится: заполнение книг Excel не готово"));
-        return;
-    }
+    if (isWorkbook(name))
+        return; // the run fills it as a workbook of its own (FillExcelTemplate)
     if (!e_.ctx.look.ITOG_LIST)
         return;
     const QString path = templatePath(name);

@@ -130,16 +130,18 @@ TEST_F(TemplatesTest, MissingAndDamagedTemplates)
     EXPECT_EQ(tables()[0].cellText(1, 0), "Иванов");
 }
 
-TEST_F(TemplatesTest, AWorkbookSumSheetIsToldAndLeftOut)
+TEST_F(TemplatesTest, AWorkbookSumSheetIsLeftToTheWorkbookOfTheRun)
 {
-    workspacetest::writeBytes(dir.filePath(QStringLiteral("itog.xls")), "workbook");
-    load("SUM", oneColumn(), {}, [](ReportDefinition &d) { d.ITOG_LIST = true; });
-    doc.masks.MaskSumSheet = QStringLiteral("ITOG.XLS");
-    EXPECT_TRUE(doc.LoadTemplateMasks());
-    EXPECT_TRUE(messenger.messages.empty());
-    doc.AddClosingParts();
-    EXPECT_EQ(messenger.texts(MessageKind::Warning).size(), 1u);
-    EXPECT_TRUE(main().isEmpty());
+    for (const char *name : {"itog.xls", "itog.xlsx", "itog.xlsm"}) {
+        SCOPED_TRACE(name);
+        workspacetest::writeBytes(dir.filePath(QString::fromLatin1(name)), "workbook");
+        load("SUM", oneColumn(), {}, [](ReportDefinition &d) { d.ITOG_LIST = true; });
+        doc.masks.MaskSumSheet = QString::fromLatin1(name).toUpper();
+        EXPECT_TRUE(doc.LoadTemplateMasks());
+        doc.AddClosingParts();
+        EXPECT_TRUE(messenger.messages.empty());
+        EXPECT_TRUE(main().isEmpty()) << "neither read as rich text nor the plain sum sheet";
+    }
 }
 
 TEST(FitsOnSheet, ThreeCopiesOf390OnAPageOf1200)
