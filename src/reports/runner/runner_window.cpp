@@ -4,6 +4,7 @@
 #include "reports/definitions/report_kinds.h"
 #include "reports/engine/report_engine.h"
 #include "reports/list/definition_editor_hook.h"
+#include "reports/output/excel_output.h"
 #include "reports/output/report_document.h"
 #include "reports/run/report_run.h"
 #include "reports/runner/parms_form.h"
@@ -21,6 +22,7 @@
 
 #include "gui/services.h"
 #include "gui/window_host.h"
+#include "platform/desktop_open.h"
 #include "richtext/rvf_format.h"
 #include <QProgressBar>
 
@@ -215,6 +217,7 @@ void TFormReport::loadOrderList()
     ReportDocument document(engine, workspace);
     document.masks = texts.masks;
     document.LoadTemplateMasks();
+    sumSheet_ = texts.masks.MaskSumSheet;
 }
 
 // ---- controls
@@ -478,8 +481,10 @@ void TFormReport::setIdleButtons()
                           host_.userInfo().hasRight(kRightEditDefinitions));
     btnCopy_->setEnabled(bool(hooks.CopyMadeFiles) && run_ && run_->FilesMade() > 0);
     const data::TDMform *dm = host_.dataModule();
+    // A workbook report opens the copy of the period set when pressed, or says there is none.
     btnLast_->setEnabled(dm &&
-                         QFileInfo::exists(common::PathUnder(dm->BaseFolder(), resultFile())));
+                         (WorkbookTemplateKind(sumSheet_) != WorkbookTemplate::None ||
+                          QFileInfo::exists(common::PathUnder(dm->BaseFolder(), resultFile()))));
 }
 
 bool TFormReport::runActive() const
@@ -555,6 +560,12 @@ void TFormReport::cancelOrClose()
 
 void TFormReport::openLastResult()
 {
+    if (WorkbookTemplateKind(sumSheet_) != WorkbookTemplate::None) {
+        const RunnerPeriod period = currentPeriod();
+        OpenLastWorkbook(host_.dataModule()->BaseFolder(), sumSheet_, period.fromKey, period.toKey,
+                         messenger(), platform::OpenWithDesktop);
+        return;
+    }
     gui::DocumentWindowRequest r;
     r.caption = QStringLiteral("Отчет: ") + def_.NAMEOT;
     r.loadFile = resultFile();

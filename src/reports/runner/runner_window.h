@@ -126,6 +126,7 @@ private:
     gui::WindowHost &host_;
     ReportDefinition def_;
     SortList sortList_;
+    QString sumSheet_; // the sum-sheet template: a workbook makes "Последний отчет" open its copy
     KeyList keys_;
     QString monthFrom_, monthTo_; // month mode's keys "yyyymm"
     QString fileKey_;             // k of txt\ot<k>.rvf, txt\prim<k>.rvf

@@ -354,3 +354,30 @@ TEST_F(RunnerWindowTest, ANoteTheRowCannotTakeNowIsToldAndKeptUntilItCan)
     ASSERT_TRUE(richtext::readRvf(LoadDefinition(dm, recNo)->PRIM, back, &error));
     EXPECT_TRUE(back.textDocument()->toPlainText().contains(QStringLiteral("Новое примечание")));
 }
+
+TEST_F(RunnerWindowTest, TheLastResultOfAWorkbookReportIsTheCopyOfThePeriodSetNow)
+{
+    common::SetPayMonthProvider([] { return QStringLiteral("202403"); });
+    const int recNo = addDefinition({{"ID", "OT"},
+                                     {"ID_OT", "SR"},
+                                     {"NO_OT", "49"},
+                                     {"NAMEOT", "Свод в Excel"},
+                                     {"ZAG", "MaskSumSheet=\"Sablon\\Svod.xlsx\";"},
+                                     {"DAT1", "01.01.2024"},
+                                     {"DAT2", "01.03.2024"}});
+    fs::create_directories(file("Sablon"));
+    fs::create_directories(file("doc"));
+    QFile(QString::fromStdString(file("Sablon/Svod.xlsx").string())).open(QIODevice::WriteOnly);
+    TFormReport *w = TFormReport::Open(host, recNo);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(find<QPushButton>(*w, "SbLastOt")->isEnabled())
+        << "no .rvf: the workbook of the period is looked for when pressed";
+    // Another period than any run's: the copy of that period is looked for, and told missing.
+    w->chooseQuick(1); // "II квартал"
+    host.messages.messages.clear();
+    w->openLastResult();
+    EXPECT_EQ(
+        host.messages.texts(common::MessageKind::Warning),
+        std::vector<QString>{QStringLiteral("Не нахожу документ doc\\Svod_202404_202406.xlsx")});
+    EXPECT_EQ(host.childWindows().size(), 1) << "no document window for a workbook report";
+}
