@@ -584,14 +584,18 @@ void CdxIndex::collectKeys(Tag &t, const RecordVisitor &allRecords, KeySet &keys
         keys.reserve(recordHint_);
     }
     std::string key;
-    size_t step = std::max<size_t>(recordHint_ / 50, 1000);
+    const size_t step = std::max<size_t>(recordHint_ / 50, 1000);
+    size_t untilPercent = step;
     allRecords([&](const RecordSource &rec) {
         k.eval(rec, key);
         if (int(key.size()) != k.length)
             key.resize(k.length, trailByte(k.type));
         keys.add(key, rec.recno());
-        if (percent && recordHint_ && keys.size() % step == 0)
-            percent(int(std::min<size_t>(keys.size() * 60 / recordHint_, 60)));
+        if (--untilPercent == 0) {
+            untilPercent = step;
+            if (percent && recordHint_)
+                percent(int(std::min<size_t>(keys.size() * 60 / recordHint_, 60)));
+        }
     });
     keys.sort();
     if (percent)

@@ -56,6 +56,8 @@ void KeySet::reserve(size_t count)
 
 void KeySet::add(std::string_view key, uint32_t recno)
 {
+    if (!items.empty() && recno < items.back().recno)
+        inRecnoOrder_ = false;
     items.push_back({bigEndianPrefix(key.data(), int(key.size())), recno, uint32_t(size())});
     keys.append(key.data(), key.size());
 }
@@ -77,7 +79,10 @@ bool headThenRecno(const Item &a, const Item &b)
 class KeySorter
 {
 public:
-    explicit KeySorter(const KeySet &ks) : ks_(ks), len_(size_t(ks.keyLength)) {}
+    KeySorter(const KeySet &ks, std::vector<uint64_t> &repeats)
+        : ks_(ks), len_(size_t(ks.keyLength)), repeats_(repeats)
+    {
+    }
 
     // Sorts n items whose keys agree before `depth` (heads loaded from `depth`).
     void sort(Item *items, size_t n, size_t depth)
@@ -171,8 +176,6 @@ private:
     // Runs of equal heads (sorted items) go on to the next eight bytes.
     void nextDepthOfRuns(Item *items, size_t n, size_t depth)
     {
-        if (depth + 8 >= len_)
-            return;
         for (size_t a = 0; a < n;) {
             size_t b = a + 1;
             while (b < n && items[b].head == items[a].head)
@@ -182,14 +185,23 @@ private:
             a = b;
         }
     }
+    // Items whose keys are all the same: each one after the first repeats the key before it.
+    void markRepeats(const Item *items, size_t n)
+    {
+        const size_t from = size_t(items - ks_.items.data());
+        for (size_t i = from + 1; i < from + n; ++i)
+            repeats_[i / 64] |= uint64_t(1) << (i % 64);
+    }
 
     // Items whose keys agree up to depth + 8: most often whole duplicates, which stay in
     // recno order; otherwise sorted by the next eight bytes.
     void nextDepth(Item *items, size_t n, size_t depth)
     {
         depth += 8;
-        if (depth >= len_)
+        if (depth >= len_) {
+            markRepeats(items, n);
             return;
+        }
         const char *first = key(items[0].index) + depth;
         const size_t rest = len_ - depth;
         size_t i = 1;
@@ -199,8 +211,10 @@ private:
             if (std::memcmp(key(items[i].index) + depth, first, rest) != 0)
                 break;
         }
-        if (i == n)
+        if (i == n) {
+            markRepeats(items, n);
             return;
+        }
         for (size_t j = 0; j < n; ++j) {
             if (j + 8 < n)
                 __builtin_prefetch(key(items[j + 8].index) + depth);
@@ -212,6 +226,7 @@ private:
 
     const KeySet &ks_;
     size_t len_;
+    std::vector<uint64_t> &repeats_;
     std::unique_ptr<Item[]> tmp_; // the radix passes' other half
     size_t tmpSize_ = 0;
 };
@@ -223,14 +238,14 @@ private:
 // where keys agree so far.
 void KeySet::sort()
 {
-    for (size_t i = 1; i < items.size(); ++i)
-        if (items[i].recno < items[i - 1].recno) { // the sorter starts from recno order
-            std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-                return a.recno != b.recno ? a.recno < b.recno : a.index < b.index;
-            });
-            break;
-        }
-    KeySorter(*this).sort(items.data(), items.size(), 0);
+    if (!inRecnoOrder_) { // the sorter starts from recno order
+        std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+            return a.recno != b.recno ? a.recno < b.recno : a.index < b.index;
+        });
+        inRecnoOrder_ = true;
+    }
+    repeats_.assign((items.size() + 63) / 64, 0);
+    KeySorter(*this, repeats_).sort(items.data(), items.size(), 0);
 }
 
 // ---- search ----
@@ -780,7 +795,7 @@ public:
     LeafWriter(int keyLength, char trail, uint32_t firstOffset)
         : len_(keyLength), trail_(trail), next_(firstOffset)
     {
-        std::memset(trailWord_, trail, sizeof trailWord_);
+        std::memset(&trailWord_, trail, sizeof trailWord_);
     }
 
     void add(const char *key, uint32_t recno)
@@ -790,10 +805,23 @@ public:
         if (!entries_.empty())
             dup = commonPrefix(key, entries_.back().key,
                                len_ - std::max(trl, int(entries_.back().trl)));
+        place(key, recno, dup, trl);
+    }
+    // An entry whose key is the one before it: nothing of the key needs reading.
+    void addRepeat(uint32_t recno)
+    {
+        place(lastKey_, recno, entries_.empty() ? 0 : len_ - lastTrl_, lastTrl_);
+    }
+
+private:
+    void place(const char *key, uint32_t recno, int dup, int trl)
+    {
+        lastKey_ = key;
+        lastTrl_ = trl;
         uint32_t maxRec = std::max(maxRec_, recno);
-        if (maxRec != layoutRec_) {
+        if (int(std::bit_width(maxRec)) != layoutWidth_) { // the layout goes by the width alone
+            layoutWidth_ = int(std::bit_width(maxRec));
             reqByte_ = leafLayoutFor(len_, maxRec).reqByte;
-            layoutRec_ = maxRec;
         }
         int need = stored_ + (len_ - dup - trl) + int(entries_.size() + 1) * reqByte_;
         if (!entries_.empty() && need > kLeafSpace) {
@@ -806,6 +834,7 @@ public:
         maxRec_ = maxRec;
     }
 
+public:
     // Closes the last leaf; returns the page images not yet taken.
     std::string &finish()
     {
@@ -848,11 +877,25 @@ private:
     int trailing(const char *key) const
     {
         int n = 0;
-        while (n + 8 <= len_ && std::memcmp(key + len_ - n - 8, trailWord_, 8) == 0)
-            n += 8;
+        for (; n + 8 <= len_; n += 8) {
+            uint64_t w;
+            std::memcpy(&w, key + len_ - n - 8, 8);
+            if (const uint64_t diff = w ^ trailWord_) // the highest bytes are the last ones
+                return n + std::countl_zero(diff) / 8;
+        }
         while (n < len_ && key[len_ - 1 - n] == trail_)
             ++n;
         return n;
+    }
+    // Stored key bytes are few (the rest is shared or trailing): no call for them.
+    static void copyBytes(char *to, const char *from, size_t n)
+    {
+        if (n > 16) {
+            std::memcpy(to, from, n);
+            return;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
     }
     static int commonPrefix(const char *a, const char *b, int limit)
     {
@@ -880,15 +923,24 @@ private:
         putLe(b + 2, entries_.size(), 2);
         putLe(b + 4, offsets.empty() ? kNone : offsets.back(), 4);
         putLe(b + 8, next_ + kPageSize, 4);
-        size_t pos = kPageSize, entry = kLeafHeaderSize;
+        // Each entry is written as eight bytes, the next one over its spare ones; what the last
+        // one spills is cleared before the keys go in from the end of the page.
+        size_t entry = kLeafHeaderSize;
         for (const Entry &e : entries_) {
-            size_t stored = size_t(len_ - e.dup - e.trl);
-            pos -= stored;
-            std::memcpy(b + pos, e.key + e.dup, stored);
             uint64_t v = uint64_t(e.recno) | (uint64_t(e.dup) << l.recBits) |
                          (uint64_t(e.trl) << (l.recBits + l.dupBits));
-            putLe(b + entry, v, l.reqByte);
+            if (entry + 8 <= kPageSize)
+                std::memcpy(b + entry, &v, 8);
+            else
+                putLe(b + entry, v, l.reqByte);
             entry += size_t(l.reqByte);
+        }
+        std::memset(b + entry, 0, std::min<size_t>(8, kPageSize - entry));
+        size_t pos = kPageSize;
+        for (const Entry &e : entries_) {
+            const size_t stored = size_t(len_ - e.dup - e.trl);
+            pos -= stored;
+            copyBytes(b + pos, e.key + e.dup, stored);
         }
         putLe(b + 12, pos - entry, 2);
         putLe(b + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1, 4);
@@ -909,9 +961,11 @@ private:
 
     int len_;
     char trail_;
-    char trailWord_[8];
+    uint64_t trailWord_;
     uint32_t next_;
-    uint32_t layoutRec_ = ~0u;
+    int layoutWidth_ = -1;          // bits of the highest record number reqByte_ was chosen for
+    const char *lastKey_ = nullptr; // of the entry placed last, and its trailing count
+    int lastTrl_ = 0;
     int reqByte_ = 3;
     std::vector<Entry> entries_;
     int stored_ = 0;
@@ -939,7 +993,10 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
         if (j + kAhead < ks.size())
             __builtin_prefetch(ks.keys.data() + size_t(ks.items[j + kAhead].index) * len);
         const KeySet::Item &item = ks.items[j];
-        leaves.add(ks.keys.data() + size_t(item.index) * len, item.recno);
+        if (ks.repeats(j))
+            leaves.addRepeat(item.recno);
+        else
+            leaves.add(ks.keys.data() + size_t(item.index) * len, item.recno);
         if (leaves.pendingBytes() >= flushBytes) {
             leaves.writeComplete(file_);
             if (progress)

@@ -51,8 +51,15 @@ struct KeySet
     }
     void add(std::string_view key, uint32_t recno);
     void sort();
+    // After sort(): whether the key of entry j is the same as that of entry j - 1 (as far as
+    // the sort found out; false when it did not look).
+    bool repeats(size_t j) const { return repeats_[j / 64] >> (j % 64) & 1; }
     // Makes room for `count` entries up front (a bulk build knows the record count).
     void reserve(size_t count);
+
+private:
+    std::vector<uint64_t> repeats_; // a bit per entry, in entry order
+    bool inRecnoOrder_ = true;      // entries added in record-number order
 };
 
 class Tree

@@ -96,6 +96,54 @@ private:
 
 } // namespace
 
+namespace {
+
+// Copies the few bytes of a key piece without a call.
+inline __attribute__((always_inline)) void copyShort(char *to, const char *from, size_t n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) { // two words that may overlap
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+// Whether STR(field, width) of an integer field as wide as `width` shows exactly its stored
+// bytes: blanks, an optional minus, and digits without a leading zero up to the last byte.
+bool showsAsStored(const char *f, size_t n)
+{
+    size_t i = n;
+    while (i > 0 && unsigned(f[i - 1] - '0') <= 9)
+        --i;
+    const size_t digits = n - i;
+    if (digits == 0 || (f[i] == '0' && digits > 1))
+        return false;
+    if (i > 0 && f[i - 1] == '-') {
+        if (f[i] == '0')
+            return false; // "-0"
+        --i;
+    }
+    while (i > 0)
+        if (f[--i] != ' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
 // A key of the simple shapes (ExprNode::keyPieces) built straight from the record bytes: bulk
 // index builds evaluate a key for every record, and the node tree costs more than the bytes.
 struct KeyPlan
@@ -124,23 +172,26 @@ struct KeyPlan
             const char *from = rec.data() + piece.offset;
             switch (piece.kind) {
             case KeyPiece::Kind::Copy:
-                std::memcpy(to, from, piece.length);
+                copyShort(to, from, piece.length);
                 to += piece.length;
                 break;
             case KeyPiece::Kind::Map:
                 expr_detail::mapBytes(from, piece.length, *piece.map, to);
                 to += piece.length;
                 break;
-            case KeyPiece::Kind::Integer: {
-                auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);
-                if (!digits)
-                    return false;
-                const size_t pad = size_t(piece.width) - digits->size();
-                std::memset(to, ' ', pad);
-                std::memcpy(to + pad, digits->data(), digits->size());
+            case KeyPiece::Kind::Integer:
+                if (piece.length == size_t(piece.width) && showsAsStored(from, piece.length)) {
+                    copyShort(to, from, piece.length);
+                } else {
+                    auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);
+                    if (!digits)
+                        return false;
+                    const size_t pad = size_t(piece.width) - digits->size();
+                    std::memset(to, ' ', pad);
+                    copyShort(to + pad, digits->data(), digits->size());
+                }
                 to += piece.width;
                 break;
-            }
             }
         }
         return true;

@@ -278,19 +278,25 @@ NodePtr leftRightFn(Args a, bool left)
 void mapBytes(const char *from, size_t n, const std::array<unsigned char, 256> &map, char *to)
 {
     // Stored text mostly ends in blanks, which the case tables leave as they are: whole words
-    // of them are copied.
-    constexpr uint64_t kBlanks = 0x2020202020202020ull;
-    const bool blankStays = map[' '] == ' ';
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, from + i, 8);
-        if (blankStays && w == kBlanks) {
-            std::memcpy(to + i, &w, 8);
-            continue;
+    // of them at the end are copied.
+    if (map[' '] == ' ') {
+        constexpr uint64_t kBlanks = 0x2020202020202020ull;
+        for (uint64_t w; n >= 8; n -= 8) {
+            std::memcpy(&w, from + n - 8, 8);
+            if (w != kBlanks)
+                break;
+            std::memcpy(to + n - 8, &w, 8);
         }
-        for (size_t k = i; k < i + 8; ++k)
-            to[k] = char(map[static_cast<unsigned char>(from[k])]);
+    }
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const auto *f = reinterpret_cast<const unsigned char *>(from + i);
+        const char a = char(map[f[0]]), b = char(map[f[1]]), c = char(map[f[2]]),
+                   d = char(map[f[3]]);
+        to[i] = a;
+        to[i + 1] = b;
+        to[i + 2] = c;
+        to[i + 3] = d;
     }
     for (; i < n; ++i)
         to[i] = char(map[static_cast<unsigned char>(from[i])]);

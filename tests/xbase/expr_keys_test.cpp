@@ -224,8 +224,12 @@ TEST(ExprKeys, StrOfAFieldReadsLikeTheNumberItHolds)
 // and for a record too short to hold its fields (read as blank).
 TEST(ExprKeys, KeysFromStoredBytesAreTheExpressionsValue)
 {
-    const char *expressions[] = {"upper(FIO)", "lower(FIO)+NUMP", "str(TN,6)+upper(FIO+NUMP)",
-                                 "str(TN,3)+str(VOP,3)+NUMP", "FIO"};
+    const char *expressions[] = {"upper(FIO)",
+                                 "lower(FIO)+NUMP",
+                                 "str(TN,6)+upper(FIO+NUMP)",
+                                 "str(TN,3)+str(VOP,3)+NUMP",
+                                 "FIO",
+                                 "str(TN,8)+lower(NUMP)"};
     struct Row
     {
         const char *tn, *vop, *fio, *nump;
