@@ -1,5 +1,7 @@
 #include "xbase/cdx_format.h"
 
+#include "xbase/short_copy.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -301,27 +303,6 @@ int interiorCapacity(int keyLength)
 
 namespace {
 
-// The few bytes of a key's prefix or stored part, a word at a time: a leaf's keys are decoded
-// by the dozen, and string instructions or calls cost more than the bytes.
-inline void copyShort(char *dst, const char *src, int n)
-{
-    for (; n >= 8; n -= 8, dst += 8, src += 8) {
-        uint64_t w;
-        std::memcpy(&w, src, 8);
-        std::memcpy(dst, &w, 8);
-    }
-    if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, src, 4);
-        std::memcpy(&tail, src + n - 4, 4);
-        std::memcpy(dst, &head, 4);
-        std::memcpy(dst + n - 4, &tail, 4);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i];
-}
-
 std::string encodeLeaf(const Node &n, int keyLength, char trail)
 {
     std::string b(kPageSize, '\0');
@@ -343,7 +324,7 @@ std::string encodeLeaf(const Node &n, int keyLength, char trail)
         if (pos < entries + l.reqByte + stored)
             formatError("leaf overflow");
         pos -= stored;
-        copyShort(&b[pos], n.keys.data() + i * keyLength + c.dup, int(stored));
+        copyShort(&b[pos], n.keys.data() + i * keyLength + c.dup, stored);
         uint64_t v = uint64_t(n.recnos[i]) | (uint64_t(c.dup) << l.recBits) |
                      (uint64_t(c.trail) << (l.recBits + l.dupBits));
         for (int k = 0; k < l.reqByte; ++k)

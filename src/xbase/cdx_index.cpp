@@ -32,10 +32,16 @@ struct CdxIndex::State
     std::vector<std::unique_ptr<Tag>> tags;    // creation order
     std::vector<std::string> oldKeys, newKeys; // reused by recordChanged
     std::vector<std::unique_ptr<Tag>> retired; // tags another process removed
-    uint64_t directoryEpoch = 0;               // the file's epoch the tag list was read in
+    // The memory of the last bulk build, for the next one (tags are built one after another).
+    KeySet spareKeys;
+    uint64_t directoryEpoch = 0; // the file's epoch the tag list was read in
 };
 
 namespace {
+
+// The most memory an index keeps from one bulk build for the next (a million rows of keys of
+// a hundred bytes).
+constexpr size_t kSpareKeysAtMost = size_t(256) << 20;
 
 [[noreturn]] void damaged(const std::string &path, const std::string &what)
 {
@@ -642,7 +648,8 @@ void CdxIndex::addTag(const std::string &name, const std::string &expression, bo
             progress(tagName, p);
     };
     percent(0);
-    KeySet keys;
+    KeySet keys = std::move(s_->spareKeys);
+    keys.clear();
     collectKeys(*t, allRecords, keys, percent);
 
     {
@@ -651,6 +658,8 @@ void CdxIndex::addTag(const std::string &name, const std::string &expression, bo
     }
     // A finished build is written through at once, so it survives whatever comes next.
     flush();
+    if (keys.memoryBytes() <= kSpareKeysAtMost)
+        s_->spareKeys = std::move(keys);
 }
 
 void CdxIndex::insertTag(std::unique_ptr<Tag> t, const KeySet &keys,

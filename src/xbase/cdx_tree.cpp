@@ -1,13 +1,13 @@
 #include "xbase/cdx_tree.h"
 
 #include "xbase/error.h"
+#include "xbase/short_copy.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <numeric>
-#include <sys/mman.h>
 #include <unordered_set>
 
 namespace xbase::cdx {
@@ -31,27 +31,20 @@ uint64_t bigEndianPrefix(const char *p, int len)
 
 // ---- KeySet ----
 
-namespace {
-
-// Asks for huge pages under a big buffer that is about to be filled: the keys of a million-row
-// table take tens of megabytes, and faulting them in 4 KiB at a time costs more than copying.
-void adviseHugePages(const void *data, size_t size)
-{
-    constexpr uintptr_t kHuge = 2u << 20;
-    uintptr_t from = (uintptr_t(data) + kHuge - 1) & ~(kHuge - 1);
-    uintptr_t to = (uintptr_t(data) + size) & ~(kHuge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-}
-
-} // namespace
-
+// Fresh memory is left to the system's small pages: asking for huge ones made each fault wait
+// for the system to compact memory, which cost more than all the small faults.
 void KeySet::reserve(size_t count)
 {
     keys.reserve(count * size_t(keyLength));
     items.reserve(count);
-    adviseHugePages(keys.data(), keys.capacity());
-    adviseHugePages(items.data(), items.capacity() * sizeof(Item));
+}
+
+void KeySet::clear()
+{
+    keys.clear();
+    items.clear();
+    repeats_.clear();
+    inRecnoOrder_ = true;
 }
 
 void KeySet::add(std::string_view key, uint32_t recno)
@@ -79,8 +72,8 @@ bool headThenRecno(const Item &a, const Item &b)
 class KeySorter
 {
 public:
-    KeySorter(const KeySet &ks, std::vector<uint64_t> &repeats)
-        : ks_(ks), len_(size_t(ks.keyLength)), repeats_(repeats)
+    KeySorter(const KeySet &ks, std::vector<uint64_t> &repeats, std::vector<Item> &tmp)
+        : ks_(ks), len_(size_t(ks.keyLength)), repeats_(repeats), tmp_(tmp)
     {
     }
 
@@ -138,11 +131,12 @@ private:
     }
     Item *reserveTmp(size_t n)
     {
-        if (tmpSize_ < n) {
-            tmp_.reset(new Item[n]); // written before it is read: no zero-filling
-            tmpSize_ = n;
+        if (tmp_.size() < n) {
+            tmp_.clear(); // written before it is read: no copying, no zero-filling
+            tmp_.reserve(n);
+            tmp_.resize(n);
         }
-        return tmp_.get();
+        return tmp_.data();
     }
 
     // Stable sort by head, a byte at a time from the least significant, over the bytes that
@@ -153,13 +147,14 @@ private:
         for (int shift = 0; shift < 64; shift += 8)
             if ((differ >> shift) & 0xFF)
                 shifts[passes++] = shift;
-        size_t count[8][256] = {};
+        uint32_t count[8][256]; // only the bytes that differ are counted, and cleared
+        std::memset(count, 0, size_t(passes) * sizeof count[0]);
         for (size_t i = 0; i < n; ++i)
             for (int p = 0; p < passes; ++p)
                 ++count[p][(items[i].head >> shifts[p]) & 0xFF];
         Item *from = items, *to = reserveTmp(n);
         for (int p = 0; p < passes; ++p) {
-            size_t at[256], sum = 0;
+            uint32_t at[256], sum = 0;
             for (int b = 0; b < 256; ++b) {
                 at[b] = sum;
                 sum += count[p][b];
@@ -227,8 +222,7 @@ private:
     const KeySet &ks_;
     size_t len_;
     std::vector<uint64_t> &repeats_;
-    std::unique_ptr<Item[]> tmp_; // the radix passes' other half
-    size_t tmpSize_ = 0;
+    std::vector<Item> &tmp_; // the radix passes' other half
 };
 
 } // namespace
@@ -245,7 +239,7 @@ void KeySet::sort()
         inRecnoOrder_ = true;
     }
     repeats_.assign((items.size() + 63) / 64, 0);
-    KeySorter(*this, repeats_).sort(items.data(), items.size(), 0);
+    KeySorter(*this, repeats_, sortScratch_).sort(items.data(), items.size(), 0);
 }
 
 // ---- search ----
@@ -887,16 +881,6 @@ private:
             ++n;
         return n;
     }
-    // Stored key bytes are few (the rest is shared or trailing): no call for them.
-    static void copyBytes(char *to, const char *from, size_t n)
-    {
-        if (n > 16) {
-            std::memcpy(to, from, n);
-            return;
-        }
-        for (size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-    }
     static int commonPrefix(const char *a, const char *b, int limit)
     {
         static_assert(std::endian::native == std::endian::little);
@@ -940,7 +924,7 @@ private:
         for (const Entry &e : entries_) {
             const size_t stored = size_t(len_ - e.dup - e.trl);
             pos -= stored;
-            copyBytes(b + pos, e.key + e.dup, stored);
+            copyShort(b + pos, e.key + e.dup, stored);
         }
         putLe(b + 12, pos - entry, 2);
         putLe(b + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1, 4);

@@ -36,6 +36,8 @@ struct KeySet
     // own (eight key bytes as one number).
     struct Item
     {
+        Item() {} // not zero-filled: every item is written before it is read
+        Item(uint64_t h, uint32_t r, uint32_t i) : head(h), recno(r), index(i) {}
         uint64_t head;
         uint32_t recno;
         uint32_t index;
@@ -56,10 +58,19 @@ struct KeySet
     bool repeats(size_t j) const { return repeats_[j / 64] >> (j % 64) & 1; }
     // Makes room for `count` entries up front (a bulk build knows the record count).
     void reserve(size_t count);
+    // Empties the set but keeps its memory for the next keys: a build that reuses the memory
+    // of the one before does not wait for the system to clear fresh pages.
+    void clear();
+    size_t memoryBytes() const
+    {
+        return keys.capacity() + items.capacity() * sizeof(Item) +
+               sortScratch_.capacity() * sizeof(Item);
+    }
 
 private:
     std::vector<uint64_t> repeats_; // a bit per entry, in entry order
     bool inRecnoOrder_ = true;      // entries added in record-number order
+    std::vector<Item> sortScratch_; // the sort's other half
 };
 
 class Tree

@@ -3,9 +3,11 @@
 #include "xbase/error.h"
 #include "xbase/expr_node.h"
 #include "xbase/expr_parser.h"
+#include "xbase/short_copy.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -98,29 +100,6 @@ private:
 
 namespace {
 
-// Copies the few bytes of a key piece without a call.
-inline __attribute__((always_inline)) void copyShort(char *to, const char *from, size_t n)
-{
-    if (n > 16) {
-        std::memcpy(to, from, n);
-    } else if (n >= 8) { // two words that may overlap
-        uint64_t a, b;
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + n - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + n - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + n - 4, &b, 4);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-    }
-}
-
 // Whether STR(field, width) of an integer field as wide as `width` shows exactly its stored
 // bytes: blanks, an optional minus, and digits without a leading zero up to the last byte.
 bool showsAsStored(const char *f, size_t n)
@@ -140,6 +119,28 @@ bool showsAsStored(const char *f, size_t n)
         if (f[--i] != ' ')
             return false;
     return true;
+}
+
+// The same for a field of at most eight bytes that the record holds eight bytes from, looked
+// at as one word: which bytes are digits and which blanks, all at once.
+bool showsAsStoredWord(const char *f, size_t n)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    uint64_t x;
+    std::memcpy(&x, f, 8); // byte i of the field in bits 8i..8i+7
+    const uint64_t inField = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+    const uint64_t d = x ^ 0x3030303030303030ull; // digits become 0..9
+    const uint64_t nonDigit = (((d & kLow7) + 0x7676767676767676ull) | d) & kHigh & inField;
+    const size_t first = nonDigit ? size_t(63 - std::countl_zero(nonDigit)) / 8 + 1 : 0;
+    if (first >= n)
+        return false;                             // no digit at the end
+    const uint64_t b = x ^ 0x2020202020202020ull; // blanks become 0
+    const uint64_t before = first ? (uint64_t(1) << (8 * first)) - 1 : 0;
+    const uint64_t nonBlank = (((b & kLow7) + kLow7) | b) & kHigh & before;
+    const bool minus = nonBlank != 0;
+    if (minus && (nonBlank != uint64_t(0x80) << (8 * (first - 1)) || f[first - 1] != '-'))
+        return false;
+    return f[first] != '0' || (n - first == 1 && !minus); // no leading zero, no "-0"
 }
 
 } // namespace
@@ -180,7 +181,10 @@ struct KeyPlan
                 to += piece.length;
                 break;
             case KeyPiece::Kind::Integer:
-                if (piece.length == size_t(piece.width) && showsAsStored(from, piece.length)) {
+                if (piece.length == size_t(piece.width) &&
+                    (piece.length <= 8 && piece.offset + 8 <= rec.size()
+                         ? showsAsStoredWord(from, piece.length)
+                         : showsAsStored(from, piece.length))) {
                     copyShort(to, from, piece.length);
                 } else {
                     auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);

@@ -45,6 +45,9 @@ public:
     // there as it does to a read. nullptr when the file could not be mapped.
     const char *mapped(uint32_t recno);
     uint64_t stamp() const { return stamp_; }
+    // Before reading every record of an exclusive file through the mapping: asks the system to
+    // map them all at once rather than at a page fault every few pages.
+    void prepareFullScan();
     // Asks the processor to fetch a mapped record that will be read soon (nothing otherwise).
     void prefetch(uint32_t recno) const
     {

@@ -48,6 +48,7 @@ void Table::forEachRecord(const std::function<void(const RecordSource &)> &fn)
     std::string chunk;
     RecordBuffer rec(s.header.fields, s.codePage, &s.memo);
     if (s.exclusive && count > 0 && s.records.view(1)) { // straight from the mapping
+        s.records.prepareFullScan();
         for (uint32_t r = 1; r <= count; ++r) {
             const char *bytes = s.records.view(r);
             if (!bytes)

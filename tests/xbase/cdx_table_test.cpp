@@ -402,6 +402,8 @@ TEST(CdxTableBuild, BuiltIndexFilesKeepTheirBytes)
         {"LONG", "FIO+IDDOC+FIO+ZT", false, 0x50d6b22f78ad46cc, 0x6a05a03134ce75cc},
         {"SUM", "SM", false, 0x2fa5b5424cbb148f, 0xcdb49003e45dad96},
         {"DAY", "DATDOC", false, 0x99e187c95aacdb89, 0x37994dea99233ae4},
+        // A field never filled: every key blank, leaves as full of entries as they get.
+        {"BLANK", "LABEL", false, 0x20f62beb6ba20740, 0x78e0027bda928212},
     };
     static const char *surnames[] = {"Алёшин",  "воробьёв", "ЁЛКИНА",  "Журавлёва",
                                      "Королёв", "Семёнова", "фёдоров", "ЩЁголев"};
@@ -449,4 +451,13 @@ TEST(CdxTableBuild, BuiltIndexFilesKeepTheirBytes)
                 << c.tag << " at " << n << " rows: 0x" << std::hex << digest;
         }
     }
+    // Every tag in one index, created one after another: each build may reuse what the one
+    // before it left, long keys after short ones and back.
+    t->reindex({TagInfo{cases[0].tag, cases[0].expression, 0, 'C', cases[0].descending}});
+    for (const BuildCase &c : cases)
+        if (&c != &cases[0])
+            t->createTag(c.tag, c.expression, c.descending);
+    t->flush();
+    const uint64_t digest = fnv(readAll(dir.file("ROWS.cdx")));
+    EXPECT_EQ(digest, 0x25c2d54570880e24ull) << "all tags: 0x" << std::hex << digest;
 }

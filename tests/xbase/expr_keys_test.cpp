@@ -239,6 +239,9 @@ TEST(ExprKeys, KeysFromStoredBytesAreTheExpressionsValue)
         {"", "-45", "", "x"},
         {"12345678", "+5", "ЯКОВЛЕВА ольга", "a b"},
         {"1 2", "0", "                    х", "Я"},
+        {"-1234567", "-", "Ё", "-"},
+        {"-0", "10", "", ""},
+        {"10000000", "-1", "", ""},
     };
     for (CodePage cp : {CodePage::Cp866, CodePage::Cp1251})
         for (const Row &r : rows)
