@@ -15,10 +15,12 @@
 #include "richtext/preview_widget.h"
 #include "richtext/rvf_format.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 
 using namespace reports;
@@ -97,6 +99,25 @@ void BM_EditorShowsReport(benchmark::State &state)
     }
 }
 
+// What Qt lays out afterwards, a step at a time while the user reads: the whole report, to its
+// last row (the editor's scroll range).
+void BM_EditorLaysOutWholeReport(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<richtext::Document>();
+        richtext::loadDocumentFile(saved().dir.filePath(saved().file), *doc, nullptr,
+                                   /*chainLongTables=*/true);
+        gui::RichTextEditor editor;
+        editor.resize(1000, 700);
+        state.ResumeTiming();
+        editor.setDocument(std::move(doc));
+        benchmark::DoNotOptimize(editor.grab());
+        benchmark::DoNotOptimize(
+            editor.document().textDocument()->documentLayout()->documentSize());
+    }
+}
+
 void BM_PreviewFirstPage(benchmark::State &state)
 {
     gui::FakeWindowHost host;
@@ -123,6 +144,7 @@ void BM_PreviewFirstPage(benchmark::State &state)
 BENCHMARK(BM_OpenReportInDocumentWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadReportFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorShowsReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorLaysOutWholeReport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)

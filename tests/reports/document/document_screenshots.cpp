@@ -1,7 +1,7 @@
 // Pictures of the document window and the preview, taken under an X server (not a test): a
 // list of the demonstration base's employees with their pay over several sheets, in the window,
-// then in the preview at the page width and at 50 %. Each stays on screen for a few seconds
-// (for a screenshot tool) and is also written to <folder>/<name>.png.
+// then in the preview at the page width and at 50 %; then a report of ten thousand rows. Each stays
+// on screen for a few seconds (for a screenshot tool) and is also written to <folder>/<name>.png.
 #include "../screenshot_pause.h"
 #include "fake_window_host.h"
 
@@ -29,6 +29,9 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 
 #include <filesystem>
@@ -148,5 +151,45 @@ int main(int argc, char **argv)
     keep(preview, out, QStringLiteral("preview_page_width"));
     preview->applyZoomText(QStringLiteral("50"));
     keep(preview, out, QStringLiteral("preview_50"));
+
+    // A long report (ten thousand rows): the window shows its first page at once; then the
+    // rows around the first joint of the parts the editor holds it in.
+    richtext::Document big(richtext::StyleSheet::tableDefault());
+    big.addParagraph(QStringLiteral("Свод начислений за январь"), 11, 1);
+    richtext::Table bt = big.addTable(1, 8);
+    for (int c = 0; c < 8; ++c) {
+        bt.setColumnWidth(c, richtext::ColumnWidth::fromCaption(big, c == 1 ? 24 : 10, 11));
+        bt.setCellText(0, c,
+                       c == 1 ? QStringLiteral("Фамилия И.О.") : QStringLiteral("Графа %1").arg(c),
+                       12, 1);
+        bt.setCellFill(0, c, QColor(0xE0, 0xE0, 0xE0));
+    }
+    bt.appendRows(10000);
+    for (int r = 1; r <= 10000; ++r) {
+        bt.setCellText(r, 0, QString::number(r), 11, 2);
+        bt.setCellText(r, 1, names[r % names.size()], 11);
+        for (int c = 2; c < 8; ++c)
+            bt.setCellText(r, c, QString::number((r * 37 + c * 11) % 100000 / 100.0, 'f', 2), 11,
+                           2);
+    }
+    QFile bigFile(base + QStringLiteral("/TXT/ot2_1.rvf"));
+    bigFile.open(QIODevice::WriteOnly);
+    bigFile.write(richtext::writeRvf(big));
+    bigFile.close();
+    request.caption = QStringLiteral("Отчет: Свод начислений");
+    request.loadFile = QStringLiteral("TXT\\ot2_1.rvf");
+    QElapsedTimer opening;
+    opening.start();
+    reports::TPrintForm *longWindow = reports::OpenDocumentWindow(host, request);
+    longWindow->resize(1100, 760);
+    longWindow->move(60, 30);
+    longWindow->grab();
+    qInfo("the long report showed its first page in %lld ms", opening.elapsed());
+    keep(longWindow, out, QStringLiteral("document_window_long_report"));
+    auto *secondPart = qobject_cast<QTextTable *>(
+        longWindow->editor().document().textDocument()->rootFrame()->childFrames().at(1));
+    QTextCursor atJoint = secondPart->cellAt(10, 1).firstCursorPosition();
+    longWindow->editor().setTextCursor(atJoint);
+    keep(longWindow, out, QStringLiteral("document_window_long_report_joint"));
     return 0;
 }
