@@ -83,12 +83,14 @@ void BM_ReadReportFile(benchmark::State &state)
     }
 }
 
-void BM_EditorShowsReport(benchmark::State &state)
+// An editor showing the report read as the window reads it for its editor (the long table as a
+// chain) until its first page is painted; with `whole`, also what Qt lays out afterwards, a step
+// at a time while the user reads: the whole report, to its last row (the scroll range).
+void showInEditor(benchmark::State &state, bool whole)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<richtext::Document>();
-        // Read as the window reads it for its editor: the long table as a chain.
         richtext::loadDocumentFile(saved().dir.filePath(saved().file), *doc, nullptr,
                                    /*chainLongTables=*/true);
         gui::RichTextEditor editor;
@@ -96,26 +98,20 @@ void BM_EditorShowsReport(benchmark::State &state)
         state.ResumeTiming();
         editor.setDocument(std::move(doc));
         benchmark::DoNotOptimize(editor.grab());
+        if (whole)
+            benchmark::DoNotOptimize(
+                editor.document().textDocument()->documentLayout()->documentSize());
     }
 }
 
-// What Qt lays out afterwards, a step at a time while the user reads: the whole report, to its
-// last row (the editor's scroll range).
+void BM_EditorShowsReport(benchmark::State &state)
+{
+    showInEditor(state, false);
+}
+
 void BM_EditorLaysOutWholeReport(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto doc = std::make_unique<richtext::Document>();
-        richtext::loadDocumentFile(saved().dir.filePath(saved().file), *doc, nullptr,
-                                   /*chainLongTables=*/true);
-        gui::RichTextEditor editor;
-        editor.resize(1000, 700);
-        state.ResumeTiming();
-        editor.setDocument(std::move(doc));
-        benchmark::DoNotOptimize(editor.grab());
-        benchmark::DoNotOptimize(
-            editor.document().textDocument()->documentLayout()->documentSize());
-    }
+    showInEditor(state, true);
 }
 
 void BM_PreviewFirstPage(benchmark::State &state)
