@@ -122,7 +122,8 @@ Place placeOf(const Document &doc, const QTextCursor &cursor)
     while (top && top->parentFrame() != root)
         top = top->parentFrame();
     Place place;
-    if (!qobject_cast<QTextTable *>(top))
+    // Chains are of top-level tables; a table inside a cell of one is a table of its own.
+    if (!qobject_cast<QTextTable *>(top) || cursor.currentTable() != top)
         return place;
     for (auto it = root->begin(); !it.atEnd(); ++it) {
         if (!qobject_cast<QTextTable *>(it.currentFrame()))
@@ -131,7 +132,7 @@ Place placeOf(const Document &doc, const QTextCursor &cursor)
         int rowsBefore = 0;
         for (QTextTable *t : chain) {
             if (t == top) {
-                if (cursor.hasComplexSelection() && cursor.currentTable() == t) {
+                if (cursor.hasComplexSelection()) {
                     cursor.selectedTableCells(&place.row, &place.rows, &place.col, &place.cols);
                 } else {
                     const QTextTableCell cell = t->cellAt(cursor.position());

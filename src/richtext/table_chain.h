@@ -51,8 +51,7 @@ bool hasTableChains(const Document &doc);
 // A copy of the document with every chain one Qt table; null when it has none.
 std::unique_ptr<Document> joinedCopy(const Document &doc);
 
-// Whether the cursor stands in a table of a chain (inside the top-level table or a table in
-// one of its cells).
+// Whether the cursor stands in a table of a chain (not in a table inside one of its cells).
 bool inTableChain(const Document &doc, const QTextCursor &cursor);
 // For commands on a whole table: when the cursor stands in a table of a chain, makes the chain
 // one table in Qt (one undo step) and returns a cursor on the same cells (the selected ones,

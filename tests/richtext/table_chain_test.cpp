@@ -223,3 +223,32 @@ TEST(TableChains, AStyleGivenToEverythingLeavesTheJointsWithoutHeight)
     const std::unique_ptr<Document> back = read(writeRvf(*chained), false);
     EXPECT_EQ(topLevelTables(*back).size(), 2u) << "still written as one table";
 }
+
+TEST(TableChains, ATableInsideACellOfAPartIsATableOfItsOwn)
+{
+    Document source(StyleSheet::tableDefault());
+    Table t = source.addTable(1, 3);
+    t.appendRows(kRows - 1);
+    for (int r = 0; r < kRows; ++r)
+        t.setCellText(r, 0, QString::number(r));
+    QTextCursor cell = t.qtTable()->cellAt(700, 1).firstCursorPosition();
+    source.insertTable(cell, 2, 1);
+    const QByteArray file = writeRvf(source);
+
+    const std::unique_ptr<Document> whole = read(file, false);
+    const std::unique_ptr<Document> chained = read(file, true);
+    const auto inner = [](const Document &doc) {
+        QTextCursor c = cellCursor(doc, 700, 1);
+        c.movePosition(QTextCursor::NextBlock);
+        return c;
+    };
+    QTextCursor w = inner(*whole), c = inner(*chained);
+    ASSERT_NE(c.currentTable(), nullptr);
+    EXPECT_FALSE(inTableChain(*chained, c));
+    ASSERT_TRUE(insertTableColumns(*whole, w, true));
+    ASSERT_TRUE(insertTableColumns(*chained, c, true));
+    EXPECT_EQ(c.currentTable()->columns(), 2) << "the inner table got the column";
+    EXPECT_TRUE(hasTableChains(*chained)) << "the long table stays in parts";
+    const std::string d = difference(writeRvf(*whole), writeRvf(*chained));
+    EXPECT_TRUE(d.empty()) << d;
+}
