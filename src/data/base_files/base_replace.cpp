@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,41 +174,6 @@ private:
     QString base_;
 };
 
-// Copies a file whole and fsyncs the copy. An empty text on success.
-QString copyDurably(const QString &from, const QString &to)
-{
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return QStringLiteral("Не могу прочитать файл %1: %2").arg(from, systemError(errno));
-    const int out =
-        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return QStringLiteral("Не могу записать файл %1: %2").arg(to, systemError(err));
-    }
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::sendfile(out, in, nullptr, 1 << 24);
-        if (n == 0)
-            break;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            err = errno;
-            break;
-        }
-    }
-    if (err == 0 && ::fsync(out) != 0)
-        err = errno;
-    if (::close(out) != 0 && err == 0)
-        err = errno;
-    ::close(in);
-    if (err != 0)
-        return QStringLiteral("Не могу записать файл %1: %2").arg(to, systemError(err));
-    return {};
-}
-
 // The old file under a second name: a hard link where the file system has them, else a copy.
 QString linkOrCopy(const QString &from, const QString &to)
 {
@@ -223,7 +187,7 @@ QString linkOrCopy(const QString &from, const QString &to)
             return QStringLiteral("Не могу записать файл %1: %2").arg(to, systemError(rc));
         return {};
     }
-    return copyDurably(from, to);
+    return CopyFileDurably(from, to);
 }
 
 // Rebuilds the index of a table that the data module has no tag list for from the tags its
@@ -535,7 +499,7 @@ ReplaceOutcome BaseReplace::Run(common::ProgressSink *progress)
         if (s.kind == Step::Kind::Keep)
             error = linkOrCopy(files.abs(s.file), files.abs(s.keep + kNew));
         else if (s.kind == Step::Kind::Rename)
-            error = copyDurably(s.staged, files.abs(s.file + kNew));
+            error = CopyFileDurably(s.staged, files.abs(s.file + kNew));
         else
             continue;
         if (error.isEmpty()) {

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace data {
@@ -89,6 +91,69 @@ QString WriteFileWhole(const QString &path, const QByteArray &bytes, const QStri
     if (!step.isEmpty())
         PassStep(step + QStringLiteral(": renamed"));
     return SyncFolder(QFileInfo(path).absolutePath());
+}
+
+QString CopyFileDurably(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return QStringLiteral("Не могу прочитать файл %1: %2").arg(from, systemError(errno));
+    const int out =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return QStringLiteral("Не могу записать файл %1: %2").arg(to, systemError(err));
+    }
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::sendfile(out, in, nullptr, 1 << 24);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+    }
+    if (err == 0 && ::fsync(out) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    ::close(in);
+    if (err != 0)
+        return QStringLiteral("Не могу записать файл %1: %2").arg(to, systemError(err));
+    return {};
+}
+
+QString CopyFileWhole(const QString &from, const QString &to, const QString &step)
+{
+    // A file its owner made read-only stays as it is, also for the superuser, whom the rename
+    // below would let through.
+    struct stat st
+    {
+    };
+    const QByteArray target = QFile::encodeName(to);
+    if (::stat(target.constData(), &st) == 0 &&
+        (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.constData(), W_OK) != 0))
+        return QStringLiteral("Файл %1 защищен от записи").arg(to);
+    const QString scratch = to + QStringLiteral(".tmp");
+    QString error = CopyFileDurably(from, scratch);
+    if (!error.isEmpty()) {
+        ::unlink(QFile::encodeName(scratch).constData());
+        return error;
+    }
+    if (!step.isEmpty())
+        PassStep(step + QStringLiteral(": scratch written"));
+    if (::rename(QFile::encodeName(scratch).constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(QFile::encodeName(scratch).constData());
+        return QStringLiteral("Не могу записать файл %1: %2").arg(to, systemError(err));
+    }
+    if (!step.isEmpty())
+        PassStep(step + QStringLiteral(": renamed"));
+    return SyncFolder(QFileInfo(to).absolutePath());
 }
 
 QString RemoveFileDurably(const QString &path)

@@ -17,6 +17,17 @@ QString WorkFolderOf(const QString &baseFolder);
 // `step` + ": renamed" (step_hook.h).
 QString WriteFileWhole(const QString &path, const QByteArray &bytes, const QString &step = {});
 
+// Copies a file whole into `to` (created or emptied first) and fsyncs the copy. An empty text
+// on success, else the reason.
+QString CopyFileDurably(const QString &from, const QString &to);
+
+// Replaces `to` by a copy of `from` as WriteFileWhole writes: a scratch file beside it, fsync,
+// rename over, folder fsync; the file is whole as before or whole as new. A file that exists and
+// is protected against writing (no write permission) is refused, whoever runs the program. An
+// empty text on success, else the reason. With a step name the copy passes the steps `step` +
+// ": scratch written" and `step` + ": renamed".
+QString CopyFileWhole(const QString &from, const QString &to, const QString &step = {});
+
 // Removes the file (a missing one is no error) and makes the removal durable.
 QString RemoveFileDurably(const QString &path);
 

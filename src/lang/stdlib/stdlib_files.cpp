@@ -152,6 +152,14 @@ std::vector<QString> ProgramFiles::names() const
     return out;
 }
 
+std::vector<QString> ProgramFiles::paths() const
+{
+    std::vector<QString> out;
+    for (const auto &e : entries_)
+        out.push_back(e->path);
+    return out;
+}
+
 namespace {
 
 using stdlib::textArg;

@@ -43,6 +43,8 @@ public:
 
     // The names as the programs gave them, in the order of their handles.
     std::vector<QString> names() const;
+    // The real files, in the same order (what the copy of a run's files copies).
+    std::vector<QString> paths() const;
 
 private:
     struct Entry;
