@@ -120,13 +120,13 @@ std::vector<FunctionItem> CategoryFunctions(int code)
         for (const lang::TFunction &f : lang::UserFunctions())
             addRow(f);
     }
-    // Sorted as the name and the description joined make a text: by name, then description.
-    const QString joint = QStringLiteral("<?>");
-    std::stable_sort(
-        items.begin(), items.end(), [&joint](const FunctionItem &a, const FunctionItem &b) {
-            return QString::compare(a.name + joint + a.description, b.name + joint + b.description,
-                                    Qt::CaseInsensitive) < 0;
-        });
+    // Sorted as text by name, then by description (LOG before LOG10), letters without case.
+    std::stable_sort(items.begin(), items.end(), [](const FunctionItem &a, const FunctionItem &b) {
+        const int byName = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+        if (byName != 0)
+            return byName < 0;
+        return QString::compare(a.description, b.description, Qt::CaseInsensitive) < 0;
+    });
     return items;
 }
 

@@ -103,13 +103,15 @@ TEST(FormulaReferenceFunctions, CategoriesHoldTheLanguagesFunctionsSortedAsText)
         }
         EXPECT_EQ(listed, expected);
         for (size_t i = 1; i < items.size(); ++i)
-            EXPECT_LE(QString::compare(items[i - 1].name + u"<?>"_s + items[i - 1].description,
-                                       items[i].name + u"<?>"_s + items[i].description,
-                                       Qt::CaseInsensitive),
-                      0)
+            EXPECT_LE(QString::compare(items[i - 1].name, items[i].name, Qt::CaseInsensitive), 0)
                 << items[i - 1].name.toStdString() << " before " << items[i].name.toStdString();
     }
     EXPECT_EQ(reports::CategoryFunctions(103).size(), 83u);
+    QStringList logs; // a name before the longer names it begins
+    for (const reports::FunctionItem &i : reports::CategoryFunctions(1))
+        if (i.name.startsWith(u"LOG"_s))
+            logs << i.name;
+    EXPECT_EQ(logs, (QStringList{u"LOG"_s, u"LOG10"_s, u"LOG2"_s, u"LOGN"_s}));
 
     struct Insertion
     {
