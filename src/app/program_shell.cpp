@@ -141,6 +141,7 @@ ProgramShell::ProgramShell()
     main_->operatorServices().setDataModule(dm_.get());
     main_->operatorServices().setMessenger(messenger_.get());
     main_->services().provide(reports::ReportServiceHandlers(*main_));
+    reports::ProvideRunnerHooks();
     main_->services().provide(lists::RecordWindowHandlers(*main_));
     main_->services().provide(lists::ListWindowHandlers(*main_));
     main_->services().provide(payroll::ReferenceBookHandlers(*main_));

@@ -15,4 +15,9 @@ namespace reports {
 
 gui::Services::Handlers ReportServiceHandlers(gui::WindowHost &host);
 
+// Registers the runner's "Документация" (the reference documents window) and "Копировать" with
+// the copy at the end of a run (the copy dialog) in runner/runner_hooks.h; the shell calls it
+// once at start.
+void ProvideRunnerHooks();
+
 } // namespace reports
