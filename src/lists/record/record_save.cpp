@@ -214,20 +214,27 @@ bool RecordSave::write(QObject *sender, bool full)
         }
         table_.post();
         saved_ = int(t.recno());
-        return true;
     } catch (const std::exception &e) {
-        if (object.isOpen() && object->state() != xbase::Table::State::Browse) {
-            try {
-                object->cancel();
-            } catch (const std::exception &) {
-                // The cancel's own failure adds nothing the user can act on.
-            }
-        }
-        dm_.messenger().AttentionBox(sender, QStringLiteral("Ошибка при сохранении (") +
-                                                 QString::fromStdString(e.what()) +
-                                                 QLatin1Char(')'));
+        failed(sender, e);
         return false;
     }
+    if (afterPost_)
+        afterPost_(saved_);
+    return true;
+}
+
+void RecordSave::failed(QObject *sender, const std::exception &e)
+{
+    data::TableObject &object = table_.object();
+    if (object.isOpen() && object->state() != xbase::Table::State::Browse) {
+        try {
+            object->cancel();
+        } catch (const std::exception &) {
+            // The cancel's own failure adds nothing the user can act on.
+        }
+    }
+    dm_.messenger().AttentionBox(sender, QStringLiteral("Ошибка при сохранении (") +
+                                             QString::fromStdString(e.what()) + QLatin1Char(')'));
 }
 
 // ---- after the post ----

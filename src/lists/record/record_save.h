@@ -28,6 +28,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -101,6 +102,13 @@ public:
     // The record number of the row written last, 0 before.
     int savedRecNo() const { return saved_; }
 
+    // What is stored beside the row once it is posted (the rich-text areas of the record); it
+    // gets the row's record number. Runs after every successful post, of both saves.
+    void setAfterPost(std::function<void(int recNo)> afterPost)
+    {
+        afterPost_ = std::move(afterPost);
+    }
+
     // The staff unit of an order's department and position (the codes of two look-up boxes).
     struct Unit
     {
@@ -122,6 +130,8 @@ private:
     std::optional<Unit> typedUnit(const UnitSlot &slot) const;
     bool unitChanged(size_t slot) const;
     bool write(QObject *sender, bool full);
+    // A write that failed: the edit or append given up, the user told why.
+    void failed(QObject *sender, const std::exception &e);
     void copyControls();
     void copyAddress(const TObjInfo &e);
     void bookUnits();
@@ -138,6 +148,7 @@ private:
     std::span<const UnitSlot> slots_;
     std::vector<std::optional<Unit>> before_;
     int saved_ = 0;
+    std::function<void(int)> afterPost_;
 };
 
 } // namespace lists

@@ -185,7 +185,6 @@ void RecordWindow::build()
     resize(clientSize_);
     windowControls_ = std::make_unique<WindowControls>(*this);
     scripts_ = std::make_unique<RecordScripts>(*host_.dataModule(), host_.services(), *form_);
-    scripts_->Build([this](int element) -> QObject * { return control(element); });
     updateAddressButtons();
     connect(&host_.services(), &gui::Services::changed, this, &RecordWindow::updateAddressButtons);
 }
@@ -429,8 +428,14 @@ QWidget *RecordWindow::applyLoad(const RecordLoad &load)
 void RecordWindow::Execute(const RecordArgs &args)
 {
     QWidget *focus = applyLoad(form_->load(args));
-    scripts_->SetMode(args.mode == QLatin1Char('n'));
     showInHost(host_);
+    // The scripts are compiled once the controls are on the screen, so that a compile error
+    // points at its button.
+    if (!scriptsBuilt_) {
+        scriptsBuilt_ = true;
+        scripts_->Build([this](int element) -> QObject * { return control(element); });
+    }
+    scripts_->SetMode(args.mode == QLatin1Char('n'));
     // Focus goes to a shown control only.
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);

@@ -147,6 +147,7 @@ private:
     bool closing_ = false;   // Esc or the close box: no field is checked any more
     bool returning_ = false; // the focus goes back to a refused field
     bool calloutOpen_ = false;
+    bool scriptsBuilt_ = false;
     int fontSize_ = 8;
     QSize clientSize_{640, 480};
 };

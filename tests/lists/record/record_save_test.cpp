@@ -587,7 +587,8 @@ TEST_F(RecordSaveTest, AFailedWriteChangesNothing)
     }
 }
 
-// The plain save writes the row and nothing else: no recalculation marks, no list row.
+// The plain save writes the row and nothing else: no recalculation marks, no list row. What
+// is stored beside the row follows every post of both saves.
 TEST_F(RecordSaveTest, ThePlainSave)
 {
     ASSERT_TRUE(data::SetDateOt(dm, QStringLiteral("202512")));
@@ -595,18 +596,28 @@ TEST_F(RecordSaveTest, ThePlainSave)
     const uint32_t employee = rowWhere(QStringLiteral("SPRRAB"), "TN = 1003");
     setField(QStringLiteral("SPRRAB"), employee, "NO_RAS", "T");
     Window w = window(QStringLiteral("PRM"), {}, 'k', parameters);
+    // What is stored beside the row hears of every post, and of no failed one.
+    std::vector<int> posted;
+    w.save->setAfterPost([&posted](int recNo) { posted.push_back(recNo); });
     w.controls->type("SHORT_NAME", QStringLiteral("АО \"Новое имя\""));
     EXPECT_EQ(w.save->Plain(nullptr), lists::SaveOutcome::Saved);
     w.table->fail = true;
     EXPECT_EQ(w.save->Plain(nullptr), lists::SaveOutcome::Failed);
+    EXPECT_EQ(fieldOf(QStringLiteral("SPRRAB"), employee, "NO_RAS"), "T")
+        << "the plain save marks nobody";
+    EXPECT_EQ(dm.ReselectRow, 0);
+    EXPECT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Failed);
+    w.table->fail = false;
+    EXPECT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+    EXPECT_EQ(posted, std::vector<int>({parameters, parameters}));
     w.form.reset();
     EXPECT_EQ(
         QString::fromStdString(fieldOf(QStringLiteral("PARM"), uint32_t(parameters), "SHORT_NAME"))
             .trimmed(),
         "АО \"Новое имя\"");
-    EXPECT_EQ(fieldOf(QStringLiteral("SPRRAB"), employee, "NO_RAS"), "T");
+    EXPECT_EQ(fieldOf(QStringLiteral("SPRRAB"), employee, "NO_RAS"), "F") << "the full save";
     EXPECT_EQ(dm.ReselectRow, 0);
-    EXPECT_EQ(messages().texts(common::MessageKind::Attention).size(), 1u);
+    EXPECT_EQ(messages().texts(common::MessageKind::Attention).size(), 2u);
 }
 
 } // namespace
