@@ -51,10 +51,11 @@ QString stagedFile(const QString &staging, const QString &name, const QString &e
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-// ZSETUP.DT_C of the extracted tables; empty when it cannot be read.
-QString stagedPayMonth(const QString &staging)
+// ZSETUP.DT_C of the tables in `folder` (the base's or the extracted ones), read from the file;
+// empty when it cannot be read.
+QString payMonthIn(const QString &folder)
 {
-    const QString path = stagedFile(staging, QStringLiteral("ZSETUP"), QStringLiteral("dbf"));
+    const QString path = stagedFile(folder, QStringLiteral("ZSETUP"), QStringLiteral("dbf"));
     if (path.isEmpty())
         return {};
     try {
@@ -133,6 +134,12 @@ PayMonth::RollBackOutcome PayMonth::RollBackMonth()
 
 PayMonth::RollBackOutcome PayMonth::RollBack::Run()
 {
+    // The pay month as it is now: another workstation may have closed a month since the window
+    // opened, and the roll-back must never go two months back.
+    try {
+        pm_.startMonth_ = ReadPayMonth(dm_);
+    } catch (const std::exception &) {
+    }
     const QString prev = pm_.PreviousMonth();
     const QString archive = LatestClosingArchive(base_, prev);
     if (archive.isEmpty()) {
@@ -160,6 +167,13 @@ PayMonth::RollBackOutcome PayMonth::RollBack::Run()
     if (!alone.ok() || dm_.CountExErr() != 0) {
         messenger_.InfoBox(pm_.anchor_, QStringLiteral("Для отката на предыдущий месяц требуется "
                                                        "монопольный режим работы!!!"));
+        dm_.CloseAllFiles();
+        dm_.OpenAll();
+        return RollBackOutcome::Refused;
+    }
+    if (payMonthIn(base_) != pm_.startMonth_) {
+        messenger_.InfoBox(pm_.anchor_, QStringLiteral("Расчетная дата базы изменилась. Откат не "
+                                                       "выполнен, повторите его."));
         dm_.CloseAllFiles();
         dm_.OpenAll();
         return RollBackOutcome::Refused;
@@ -221,7 +235,7 @@ bool PayMonth::RollBack::checkStaged()
             messenger_.ErrorBox(pm_.anchor_, missingDataText());
             return false;
         }
-    if (stagedPayMonth(staging_) != pm_.PreviousMonth()) {
+    if (payMonthIn(staging_) != pm_.PreviousMonth()) {
         messenger_.ErrorBox(pm_.anchor_, missingDataText());
         return false;
     }

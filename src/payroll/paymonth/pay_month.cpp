@@ -137,6 +137,9 @@ PayMonth::SetOutcome PayMonth::SetPayMonth(int year, int month)
     }
     const QString key = monthKey(year, month);
     try {
+        // The pay month as it is now, under the lock: another workstation may have closed a
+        // month since the window opened.
+        startMonth_ = ReadPayMonth(dm_);
         const ArchiveRows rows = archiveRows(dm_, key);
         if (rows.ofMonth) {
             messenger_.InfoBox(anchor_, QStringLiteral("За ") + text +

@@ -367,7 +367,10 @@ void PayMonthWindow::RollBackMonth()
     QApplication::restoreOverrideCursor();
     running_ = false;
     if (outcome == PayMonth::RollBackOutcome::Refused) {
-        // The window stays for another try: the three buttons work again.
+        // The window stays for another try: the three buttons work again, the months are the
+        // base's as the roll-back found them.
+        labelMes_->setText(monthLabel(logic_.StartMonth()));
+        labelMes1_->setText(monthLabel(logic_.PreviousMonth()));
         EnableButtons(true);
         CodeChanged();
         return;

@@ -153,6 +153,28 @@ TEST(SetPayMonth, AnotherWorkstationInTheBaseMakesItRefuse)
     EXPECT_EQ(s.payMonth(), QStringLiteral("202503"));
 }
 
+TEST(SetPayMonth, ComparesWithThePayMonthAsTheBaseHasItNow)
+{
+    const auto variant = baseWithArchive({"202502"});
+    Session s(variant->path());
+    payroll::PayMonth pm = s.logic();
+    ASSERT_EQ(pm.StartMonth(), QStringLiteral("202503"));
+    // Meanwhile another workstation moved the base on to June: May is now an earlier month.
+    {
+        xbase::Table &set = *s.dm().TableSet.get();
+        set.goTop();
+        set.edit();
+        set.setText(set.fieldIndex("DT_C"), "202506");
+        set.post();
+    }
+    s.messenger.scriptAnswer(yes);
+    s.messenger.scriptAnswer(yes);
+    EXPECT_EQ(pm.SetPayMonth(2025, 5), Outcome::Refused);
+    EXPECT_TRUE(s.lastMessage().rfind("Не могу установить дату < расчетной даты!!!", 0) == 0)
+        << s.lastMessage();
+    EXPECT_EQ(s.payMonth(), QStringLiteral("202506"));
+}
+
 TEST(SetPayMonth, WaitsForAReportThatRuns)
 {
     const auto variant = baseWithArchive({});

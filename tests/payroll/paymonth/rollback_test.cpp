@@ -274,6 +274,26 @@ TEST(RollBack, IsRefusedWhileAnotherWorkstationIsInTheBase)
     EXPECT_TRUE(s.dm().TableSet.isOpen());
 }
 
+TEST(RollBack, TakesThePayMonthAsTheBaseHasItNowNeverTwoMonthsBack)
+{
+    Session s;
+    payroll::PayMonth pm = s.logic();
+    ASSERT_EQ(pm.StartMonth(), QStringLiteral("202504"));
+    // Meanwhile another workstation moved the base on to May (and April's archive is missing).
+    {
+        xbase::Table &set = *s.dm().TableSet.get();
+        set.goTop();
+        set.edit();
+        set.setText(set.fieldIndex("DT_C"), "202505");
+        set.post();
+    }
+    const auto before = tablesOf(s.path());
+    EXPECT_EQ(pm.RollBackMonth(), Outcome::Refused);
+    EXPECT_EQ(s.lastMessage(), "Не нахожу архив за Апрель 2025 года!!!");
+    EXPECT_EQ(pm.PreviousMonth(), QStringLiteral("202504"));
+    EXPECT_EQ(tablesOf(s.path()), before);
+}
+
 TEST(RollBack, NeverCopiesATableAnEarlierRunLeftInBack)
 {
     Session s;
