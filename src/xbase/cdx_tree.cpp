@@ -94,7 +94,7 @@ public:
         }
         const uint64_t differ = any ^ all;
         if (differ == 0) // one head for all: already in order so far
-            nextDepth(items, n, depth);
+            nextDepthOfRuns(items, n, depth);
         else if (n >= kSplitAbove)
             split(items, n, depth, differ);
         else {
@@ -109,6 +109,14 @@ private:
     // Above this many items the sort first splits them into parts that fit the processor's
     // cache: passes over memory cost more than the sorting itself.
     static constexpr size_t kSplitAbove = size_t(1) << 15;
+    // Keys are read in sorted order, all over the key buffer: the ones this many steps ahead
+    // are fetched meanwhile.
+    static constexpr size_t kAhead = 16;
+    struct Run
+    {
+        size_t start, size;
+        bool same; // every key of the run is the same
+    };
 
     // Splits the items by the highest head byte that differs among them, keeping their order
     // within each part, and sorts each part on its own.
@@ -168,17 +176,49 @@ private:
             std::copy(from, from + n, items);
     }
 
-    // Runs of equal heads (sorted items) go on to the next eight bytes.
+    // Runs of equal heads (sorted items) go on to the next eight bytes: most often they are
+    // whole duplicates, which stay in recno order; otherwise each run is sorted by the next
+    // eight bytes. The keys of all runs are read in one pass, fetched ahead across the runs.
     void nextDepthOfRuns(Item *items, size_t n, size_t depth)
     {
+        const size_t base = runs_.size(); // runs_ is shared by the nested calls
         for (size_t a = 0; a < n;) {
             size_t b = a + 1;
             while (b < n && items[b].head == items[a].head)
                 ++b;
             if (b - a > 1)
-                nextDepth(items + a, b - a, depth);
+                runs_.push_back({a, b - a, false});
             a = b;
         }
+        depth += 8;
+        if (depth >= len_) { // equal heads at the end of the keys: equal keys
+            for (size_t r = base; r < runs_.size(); ++r)
+                markRepeats(items + runs_[r].start, runs_[r].size);
+            runs_.resize(base);
+            return;
+        }
+        const size_t rest = len_ - depth;
+        for (size_t r = base; r < runs_.size(); ++r) {
+            Item *run = items + runs_[r].start;
+            const char *first = key(run[0].index) + depth;
+            bool same = true;
+            for (size_t j = 0; j < runs_[r].size; ++j) {
+                if (runs_[r].start + j + kAhead < n)
+                    __builtin_prefetch(key(run[j + kAhead].index) + depth);
+                const char *k = key(run[j].index) + depth;
+                same = same && std::memcmp(k, first, rest) == 0;
+                run[j].head = bigEndianPrefix(k, int(rest));
+            }
+            runs_[r].same = same;
+        }
+        for (size_t r = base; r < runs_.size(); ++r) {
+            const Run run = runs_[r]; // a copy: the nested sorts add runs of their own
+            if (run.same)
+                markRepeats(items + run.start, run.size);
+            else
+                sort(items + run.start, run.size, depth);
+        }
+        runs_.resize(base);
     }
     // Items whose keys are all the same: each one after the first repeats the key before it.
     void markRepeats(const Item *items, size_t n)
@@ -187,42 +227,13 @@ private:
         for (size_t i = from + 1; i < from + n; ++i)
             repeats_[i / 64] |= uint64_t(1) << (i % 64);
     }
-
-    // Items whose keys agree up to depth + 8: most often whole duplicates, which stay in
-    // recno order; otherwise sorted by the next eight bytes.
-    void nextDepth(Item *items, size_t n, size_t depth)
-    {
-        depth += 8;
-        if (depth >= len_) {
-            markRepeats(items, n);
-            return;
-        }
-        const char *first = key(items[0].index) + depth;
-        const size_t rest = len_ - depth;
-        size_t i = 1;
-        for (; i < n; ++i) {
-            if (i + 8 < n)
-                __builtin_prefetch(key(items[i + 8].index) + depth);
-            if (std::memcmp(key(items[i].index) + depth, first, rest) != 0)
-                break;
-        }
-        if (i == n) {
-            markRepeats(items, n);
-            return;
-        }
-        for (size_t j = 0; j < n; ++j) {
-            if (j + 8 < n)
-                __builtin_prefetch(key(items[j + 8].index) + depth);
-            items[j].head = bigEndianPrefix(key(items[j].index) + depth, int(rest));
-        }
-        sort(items, n, depth);
-    }
     const char *key(uint32_t index) const { return ks_.keys.data() + size_t(index) * len_; }
 
     const KeySet &ks_;
     size_t len_;
     std::vector<uint64_t> &repeats_;
     std::vector<Item> &tmp_; // the radix passes' other half
+    std::vector<Run> runs_;  // runs of equal heads waiting for their next eight bytes
 };
 
 } // namespace
