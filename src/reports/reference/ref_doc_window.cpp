@@ -240,8 +240,11 @@ void TFormInfoDoc::openClicked()
         return;
     auto *window = new TPrintForm(host_);
     window->setCaption(QLatin1Char(' ') + entry->Name + QLatin1Char(' '));
-    window->logic().DocFileName = list_->currentFile().path;
-    window->logic().SaveAsFileName = list_->currentFile().path;
+    // "Сохранить" writes the reference document itself, as the user opened it to edit it.
+    const QString path = list_->currentFile().path;
+    window->logic().DocFileName = path;
+    window->logic().SaveAsFileName = path;
+    window->logic().SaveFileName = path;
     window->ExecuteOt(QString(), nullptr);
 }
 

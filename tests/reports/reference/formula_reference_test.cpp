@@ -3,9 +3,7 @@
 // what choosing an item inserts, and the groups of the demonstration base.
 #include "reference_fixture.h"
 
-#include "base_source.h"
-#include "base_writer.h"
-#include "demo_source.h"
+#include "base_copies.h"
 
 #include "reports/reference/formula_reference.h"
 
@@ -139,9 +137,7 @@ TEST(FormulaReferenceDemo, TheDemoBaseListsTheEmployeesFieldsAndItsJournal)
     const fs::path folder =
         fs::temp_directory_path() / ("reports_demo_reference_" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, folder);
+    testbase::writeDemoBase(folder);
     {
         xbase::Environment env;
         common::RecordingMessenger messenger;

@@ -5,9 +5,7 @@
 #include "../screenshot_pause.h"
 #include "fake_window_host.h"
 
-#include "base_source.h"
-#include "base_writer.h"
-#include "demo_source.h"
+#include "base_copies.h"
 
 #include "data/data_module.h"
 #include "gui/editors/code_editor.h"
@@ -50,9 +48,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QTemporaryDir baseDir;
     const std::filesystem::path folder = baseDir.path().toStdString();
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, folder);
+    testbase::writeDemoBase(folder);
     const QString base = baseDir.path();
 
     xbase::Environment env;

@@ -10,7 +10,11 @@
 #include "fake_window_host.h"
 #include "gui/button_edit.h"
 #include "gui/editors/code_editor.h"
+#include "gui/editors/rich_text_editor.h"
 
+#include "reports/document/print_form.h"
+#include "richtext/document.h"
+#include "richtext/document_io.h"
 #include "richtext/document_view.h"
 
 #include <QApplication>
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -163,6 +168,11 @@ TEST_F(ReferenceWindowsTest, TheDocumentsWindowListsDeletesWithItsKeyAndWritesBa
     const int recNo = reports::AppendDefinition(dm, d);
     ASSERT_GT(recNo, 0);
 
+    richtext::Document first;
+    first.addParagraph(u"Первый документ"_s);
+    QString error;
+    ASSERT_TRUE(richtext::saveDocumentFile(first, qfile("a.rtf"), &error)) << error.toStdString();
+
     QPointer<reports::TFormInfoDoc> w = reports::TFormInfoDoc::Open(host, recNo);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), u"Справочные материалы: Стаж"_s);
@@ -171,8 +181,25 @@ TEST_F(ReferenceWindowsTest, TheDocumentsWindowListsDeletesWithItsKeyAndWritesBa
     ASSERT_EQ(w->entryList()->count(), 3);
     EXPECT_EQ(w->nameBox()->text(), u"Первый"_s);
 
+    // "Материал:" opens the document window on the file, which "Сохранить" writes.
+    w->openClicked();
+    reports::TPrintForm *opened = nullptr;
+    for (gui::ChildWindow *c : host.childWindows())
+        if (auto *p = qobject_cast<reports::TPrintForm *>(c))
+            opened = p;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->windowTitle(), u" Первый "_s);
+    EXPECT_EQ(opened->logic().CurFileName, qfile("a.rtf"));
+    EXPECT_EQ(opened->editor().document().textDocument()->toPlainText().trimmed(),
+              u"Первый документ"_s);
+    delete opened;
+
     w->entryList()->setCurrentRow(2);
     EXPECT_EQ(w->pathBox()->text(), u"c.doc"_s);
+    w->openClicked(); // a missing file: told, no window
+    EXPECT_EQ(host.messages.texts(MessageKind::Error),
+              std::vector<QString>{u"Файл c.doc не существует!!!"_s});
+    EXPECT_EQ(host.childWindows().size(), 1);
     EXPECT_TRUE(w->previewPane()->toPlainText().endsWith(u"c.doc не существует!!!"_s));
 
     w->entryList()->setCurrentRow(1);
