@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/field_types.h"
 #include "common/numbers.h"
+#include "common/text_routines.h"
 #include "data/data_module.h"
 #include "data/table_fields.h"
 #include "gui/date_edit.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +39,19 @@ bool isType(const InfoParm &p, const char *type)
 int charWidth(const QWidget &w)
 {
     return w.fontMetrics().horizontalAdvance(QLatin1Char('X'));
+}
+
+// A number as the mask of its edit takes it: the whole part right-aligned in its places, then
+// the point and the decimals, so that "1000.00" does not stand at the mask's left edge.
+QString maskedNumberText(const QString &init, int length, int decimals)
+{
+    const QString number = common::NumericText(init);
+    if (decimals <= 0)
+        return common::PadLeft(number.section(QLatin1Char('.'), 0, 0), length);
+    const QString whole = number.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = number.section(QLatin1Char('.'), 1, 1).left(decimals);
+    return common::PadLeft(whole, std::max(length - decimals - 1, 1)) + QLatin1Char('.') +
+           common::PadRight(fraction, decimals, QLatin1Char('0'));
 }
 
 QString definitionNameOf(data::TDMform &dm)
@@ -137,7 +152,9 @@ TFormParms::TFormParms(std::vector<InfoParm> &params, int count, const QString &
     layout->addWidget(scroll_, 1);
     layout->addLayout(buttons);
 
-    resize(460, count_ > 1 ? count_ * 30 + 40 + ok_->sizeHint().height() + 20 : 120);
+    // Wide enough for every row; then grown when shown until no scroll bar is left.
+    resize(std::max(460, rows->sizeHint().width() + 40),
+           count_ > 1 ? count_ * 30 + 40 + ok_->sizeHint().height() + 20 : 120);
 }
 
 QWidget *TFormParms::makeControl(int i, const InfoParm &p)
@@ -178,8 +195,11 @@ QWidget *TFormParms::makeControl(int i, const InfoParm &p)
         edit->setMinimumWidth(std::min(p.Len, kMaxTextChars) * charWidth(*edit));
     if (isType(p, "N")) {
         const QString mask = common::FieldEditMask(QStringLiteral("N"), p.Len, p.Dec, {});
-        if (!mask.isEmpty())
+        if (!mask.isEmpty()) {
             edit->setInputMask(mask.section(QLatin1Char(';'), 0, 0) + QStringLiteral("; "));
+            edit->setText(maskedNumberText(p.Init, p.Len, p.Dec));
+            return edit;
+        }
     }
     edit->setText(p.Init);
     return edit;
@@ -248,7 +268,8 @@ void TFormParms::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!grown_) {
         grown_ = true;
-        gui::GrowFormToFit(this, scroll_);
+        // Once the rows are laid out: only then do the scroll bars show what is missing.
+        QTimer::singleShot(0, this, [this] { gui::GrowFormToFit(this, scroll_); });
     }
 }
 

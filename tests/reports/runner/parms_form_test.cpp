@@ -111,6 +111,9 @@ TEST(ParmsFormTest, ValuesGoBackIntoInitAndTheVariablesWhateverTheAnswer)
         EXPECT_TRUE(dept->isEditable());
         EXPECT_EQ(dept->count(), 2);
         ASSERT_TRUE(qobject_cast<gui::DateEdit *>(dialog.control(4)));
+        // The number stands in its mask's places, not at its left edge.
+        EXPECT_EQ(qobject_cast<QLineEdit *>(dialog.control(2))->displayText(),
+                  QStringLiteral("  100.00"));
         whenShown([confirm](TFormParms &dlg) {
             qobject_cast<QComboBox *>(dlg.control(0))->setCurrentIndex(2);
             qobject_cast<QComboBox *>(dlg.control(1))->setEditText(QStringLiteral("Гараж"));
