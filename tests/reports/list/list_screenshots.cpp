@@ -2,12 +2,8 @@
 // demonstration base with a few reports added, the report list inside a group, the "Новый"
 // dialog over it, the "Группа" dialog, and the algorithm list. Each stays on screen for a few
 // seconds (for a screenshot tool) and is also written to <folder>/<name>.png.
+#include "../picture_base.h"
 #include "../screenshot_pause.h"
-#include "fake_window_host.h"
-
-#include "base_source.h"
-#include "base_writer.h"
-#include "demo_source.h"
 #include "list_fixture.h"
 
 #include "data/data_module.h"
@@ -53,18 +49,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir baseDir;
-    const std::filesystem::path folder = baseDir.path().toStdString();
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, folder);
-    const QString base = baseDir.path();
-
-    xbase::Environment env;
-    gui::FakeWindowHost host;
-    data::TDMform dm(env, host.messages, base);
-    dm.SetBaseFolder(base);
-    host.dm = &dm;
+    reportstest::PictureBase pictures;
+    gui::FakeWindowHost &host = pictures.host;
+    data::TDMform &dm = pictures.dm;
     for (const reports::ReportDefinition &d :
          {report("SR", 1, QStringLiteral("Список работников по отделам")),
           report("SRS", 2, QStringLiteral("Начисления и удержания за месяц")),

@@ -3,12 +3,8 @@
 // main calculation, the parameter dialog, the window while a run lasts and the progress window.
 // Each stays on screen for a few seconds (for a screenshot tool) and is also written to
 // <folder>/<name>.png.
+#include "../picture_base.h"
 #include "../screenshot_pause.h"
-#include "fake_window_host.h"
-
-#include "base_source.h"
-#include "base_writer.h"
-#include "demo_source.h"
 
 #include "data/data_module.h"
 #include "data/lookups.h"
@@ -69,21 +65,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QTemporaryDir baseDir;
-    const std::filesystem::path folder = baseDir.path().toStdString();
-    mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
-    mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
-    mkbase::writeBase(source, folder);
-    const QString base = baseDir.path();
-
-    xbase::Environment env;
-    gui::FakeWindowHost host;
-    data::TDMform dm(env, host.messages, base);
-    dm.SetBaseFolder(base);
+    reportstest::PictureBase pictures;
+    gui::FakeWindowHost &host = pictures.host;
+    data::TDMform &dm = pictures.dm;
     if (!dm.OpenAll())
         return 1;
-    host.dm = &dm;
-    host.folder = base;
     host.serviceSet.provide(reports::ReportServiceHandlers(host));
 
     reports::ReportDefinition monthly =
