@@ -170,6 +170,12 @@ KeyMode KeyModeOf(const QString &keyText)
     return KeyMode::Enterprise;
 }
 
+bool RunsForOneEmployee(bool algorithm, const QStringList &offeredKeys)
+{
+    return algorithm && offeredKeys.size() == 1 &&
+           KeyModeOf(offeredKeys.front()) == KeyMode::Employee;
+}
+
 KeyList FillKeyList(data::TDMform &dm, const QString &keyText)
 {
     namespace d = data::detail;

@@ -85,6 +85,10 @@ inline const QString kKeyEmployee = QStringLiteral("Табельный номе�
 QStringList KeyChoices(const ReportDefinition &def);
 KeyMode KeyModeOf(const QString &keyText);
 
+// An algorithm whose only offered key is "Табельный номер" runs for one employee alone; the
+// runner then hides its order and options.
+bool RunsForOneEmployee(bool algorithm, const QStringList &offeredKeys);
+
 struct KeyItem
 {
     QString text;

@@ -164,7 +164,7 @@ bool TFormReport::openDefinition(int recNo)
     keys_ = FillKeyList(dm, cbKey_->currentText());
     fillKeyItems();
 
-    oneEmployee_ = IsOneEmployeeMode(algorithm, KeyChoices(def_));
+    oneEmployee_ = RunsForOneEmployee(algorithm, KeyChoices(def_));
     panel4_->setVisible(!oneEmployee_);
     const ReportKind kind = KindOf(def_.ID_OT);
     if (algorithm && kind != ReportKind::SR && kind != ReportKind::DOC)

@@ -3,7 +3,6 @@
 #include "../engine/engine_fixture.h"
 
 #include "reports/definitions/report_kinds.h"
-#include "reports/run/report_run.h"
 #include "reports/runner/runner_rules.h"
 
 #include "data/lookups.h"
@@ -189,7 +188,7 @@ TEST(RunnerRulesTest, KeysOfferedByTheDefinition)
         def.ID_OT = QString::fromLatin1(c.kind);
         def.ID = QString::fromLatin1(c.family);
         EXPECT_EQ(KeyChoices(def), c.want);
-        EXPECT_EQ(IsOneEmployeeMode(IsAlgorithm(def), KeyChoices(def)), c.oneEmployee);
+        EXPECT_EQ(RunsForOneEmployee(IsAlgorithm(def), KeyChoices(def)), c.oneEmployee);
     }
 }
 
