@@ -119,15 +119,16 @@ PayMonth::SetOutcome PayMonth::SetPayMonth(int year, int month)
         messenger_.WarningBox(anchor_, data::RunLock::BusyMessage());
         return SetOutcome::Refused;
     }
+    // The pay month is stored as six digits "yyyymm".
+    if (year < 1000 || year > 9999 || month < 1 || month > 12) {
+        messenger_.ErrorBox(anchor_, QStringLiteral("Неверно задана расчетная дата: ") + text);
+        return SetOutcome::Refused;
+    }
     if (!messenger_.ConfirmBox(anchor_,
                                QStringLiteral("Хотите изменить расчетную дату на\n") + text +
                                    QStringLiteral(" ?"),
                                10, -10))
         return SetOutcome::Declined;
-    if (year < 1000 || year > 9999 || month < 1 || month > 12) {
-        messenger_.ErrorBox(anchor_, QStringLiteral("Неверно задана расчетная дата: ") + text);
-        return SetOutcome::Refused;
-    }
     // Another workstation would go on computing and writing in the old month.
     data::ExclusiveBaseUse alone(dm_.baseLock());
     if (!alone.ok()) {

@@ -175,6 +175,19 @@ TEST(SetPayMonth, ComparesWithThePayMonthAsTheBaseHasItNow)
     EXPECT_EQ(s.payMonth(), QStringLiteral("202506"));
 }
 
+TEST(SetPayMonth, OnlyAYearOfFourDigitsMakesAPayMonth)
+{
+    const auto variant = baseWithArchive({});
+    Session s(variant->path());
+    for (const auto &[year, month] : {std::pair{12345, 1}, {999, 5}, {2025, 13}, {2025, 0}}) {
+        s.messenger.messages.clear();
+        EXPECT_EQ(s.logic().SetPayMonth(year, month), Outcome::Refused) << year << " " << month;
+        EXPECT_EQ(s.messenger.texts(common::MessageKind::Error).size(), 1u);
+        EXPECT_TRUE(s.messenger.texts(common::MessageKind::Confirm).empty());
+    }
+    EXPECT_EQ(s.payMonth(), QStringLiteral("202503"));
+}
+
 TEST(SetPayMonth, WaitsForAReportThatRuns)
 {
     const auto variant = baseWithArchive({});
