@@ -97,7 +97,8 @@ protected:
         for (const auto &row : books)
             appendRow(QStringLiteral("SYSFILE"), row);
 
-        // MASSOT has the three algorithms 1 .. 3; these are 4 .. 17.
+        // MASSOT keeps the base's three algorithms 1 .. 3 (its reports go); these are 4 .. 17.
+        keepBaseAlgorithmsOnly();
         const std::vector<std::map<std::string, std::string>> rows{
             {{"ID", "OT"},
              {"ID_OT", "SR"},
@@ -208,6 +209,20 @@ protected:
         };
         for (const auto &row : rows)
             appendRow(QStringLiteral("MASSOT"), row);
+    }
+
+    void keepBaseAlgorithmsOnly()
+    {
+        xbase::OpenOptions o;
+        o.path = file("DBF/MASSOT.dbf").string();
+        o.exclusive = true;
+        auto t = env.open(o);
+        for (t->goTop(); !t->eof(); t->skip())
+            if (t->text(t->fieldIndex("ID")).rfind("RAS", 0) != 0)
+                t->remove();
+        t->pack();
+        ASSERT_EQ(t->recCount(), 3u);
+        t->close();
     }
 
     MenuModel build(const data::UserInfo &user)

@@ -24,6 +24,8 @@ public:
     // Opens the base in `folder` and makes it the current folder. With a personnel number the
     // employee is made current in SPRRAB. False with `error` set when the base cannot be used.
     bool open(const QString &folder, const QString &tn, QString &error);
+    data::TDMform &dm() { return *dm_; }
+    common::Messenger &messenger() { return messenger_; }
 
 private:
     bool readPayMonth(QString &error);

@@ -1,6 +1,7 @@
 #include "app/extras/formula_calculator.h"
 
 #include "data/record_services.h"
+#include "data/run_lock.h"
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
 #include "lang/program.h"
@@ -102,6 +103,12 @@ CalcEvaluation FormulaCalculator::Evaluate(const QString &paneText)
     }
     if (paneText.trimmed().isEmpty()) {
         result.outcome = CalcEvaluation::Outcome::NothingToDo;
+        return result;
+    }
+    // The evaluation works on the language's process-wide state, as a run does.
+    data::RunLock lock(QStringLiteral("калькулятор"));
+    if (!lock.owned()) {
+        result.outcome = CalcEvaluation::Outcome::Refused;
         return result;
     }
 

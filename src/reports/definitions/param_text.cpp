@@ -24,6 +24,18 @@ ParamDefs LoadParamDefs(const QString &text)
     return out;
 }
 
+QString LatinParamType(const QString &type)
+{
+    const QString t = type.trimmed().toUpper();
+    if (t == QStringLiteral("С"))
+        return QStringLiteral("C");
+    if (t == QStringLiteral("Н"))
+        return QStringLiteral("N");
+    if (t == QStringLiteral("Д"))
+        return QStringLiteral("D");
+    return t;
+}
+
 WrittenText SaveParms(const std::vector<InfoParm> &params)
 {
     WrittenText out;

@@ -82,6 +82,9 @@ struct ParamDefs
 
 // Every line that is not blank is one parameter.
 ParamDefs LoadParamDefs(const QString &text);
+// A parameter's type as a letter of the Latin alphabet: "С", "Н", "Д" (Cyrillic) as "C", "N",
+// "D"; upper case; other letters as they are.
+QString LatinParamType(const QString &type);
 WrittenText SaveParms(const std::vector<InfoParm> &params);
 
 // ---- templates and the menu icon (ZAG) ----

@@ -57,7 +57,8 @@ struct RunChoices
     int KeyIndex = 0;
     std::vector<qint64> CheckedKeyValues;
 
-    // Order ("Сортировка"): used when SortEnabled; the index in the order list (FillSortList).
+    // Order ("Сортировка"): used when SortEnabled; the index in the order list (FillSortList),
+    // -1 for the order the definition was last run in (SORT).
     bool SortEnabled = false;
     int SortIndex = 0;
     // "По убыванию": written back and used only when the box is enabled.

@@ -75,18 +75,6 @@ QStringList ParamListItems(const QString &list)
     return items;
 }
 
-QString LatinParamType(const QString &type)
-{
-    const QString t = type.trimmed().toUpper();
-    if (t == QStringLiteral("С"))
-        return QStringLiteral("C");
-    if (t == QStringLiteral("Н"))
-        return QStringLiteral("N");
-    if (t == QStringLiteral("Д"))
-        return QStringLiteral("D");
-    return t;
-}
-
 void SetParamVariable(lang::TVars &vars, const InfoParm &param)
 {
     const QString type = LatinParamType(param.Type);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "reports/definitions/text_entries.h"
+#include "reports/definitions/text_formats.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -32,8 +33,6 @@ namespace reports {
 // The choices of a parameter's list: the texts between ';', every one whole; a trailing ';'
 // adds no empty item.
 QStringList ParamListItems(const QString &list);
-// "С", "Н", "Д" (Cyrillic) as "C", "N", "D"; upper case; other letters as they are.
-QString LatinParamType(const QString &type);
 // Sets the parameter's variable in `vars` from its Init: "C" the text, "N" the number, "D" the
 // date (a text that is no date gives the empty date); other types set nothing.
 void SetParamVariable(lang::TVars &vars, const InfoParm &param);

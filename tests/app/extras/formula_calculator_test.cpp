@@ -1,5 +1,6 @@
 #include "app/extras/formula_calculator.h"
 
+#include "data/run_lock.h"
 #include "lang/run_state.h"
 #include "lang/vars.h"
 
@@ -160,4 +161,13 @@ TEST(FormulaCalculator, RefusesWhileARunIsActive)
     running = false;
     EXPECT_EQ(calc.Evaluate(QStringLiteral("1+1")).outcome, Outcome::Done);
     EXPECT_EQ(periodSet, 1);
+
+    // The process-wide run lock held by a run (or a one-employee document) refuses it too,
+    // and the calculator's own evaluation holds the lock only while it evaluates.
+    {
+        data::RunLock run(QStringLiteral("отчет"));
+        EXPECT_EQ(calc.Evaluate(QStringLiteral("1+1")).outcome, Outcome::Refused);
+    }
+    EXPECT_EQ(calc.Evaluate(QStringLiteral("1+1")).outcome, Outcome::Done);
+    EXPECT_FALSE(data::RunLock::Busy());
 }

@@ -524,6 +524,9 @@ TEST_F(MainMenusTest, ReportItemsCarryTheirLookAndButtonsTheirPicture)
         for (int j = 4; j < 12; ++j)
             icon.setPixel(i, j, qRgb(200, 0, 0));
     ASSERT_TRUE(icon.save(qpath() + QStringLiteral("/ico/sheet.bmp")));
+    // The sheet's row comes after the base's own definitions.
+    const int sheetRecNo = int(open(dm.TableOt, QStringLiteral("MASSOT")).recCount()) + 1;
+    dm.CloseTable(dm.TableOt);
     appendRow(QStringLiteral("MASSOT"), {{"ID", "OT"},
                                          {"ID_OT", "SR"},
                                          {"NO_OT", "10"},
@@ -566,7 +569,7 @@ TEST_F(MainMenusTest, ReportItemsCarryTheirLookAndButtonsTheirPicture)
     EXPECT_EQ(calc,
               (QStringList{QStringLiteral("Основной расчет зарплаты"), QStringLiteral("Аванс")}));
 
-    QToolButton *button = menus.button(QStringLiteral("SpeedOt4"));
+    QToolButton *button = menus.button(QStringLiteral("SpeedOt%1").arg(sheetRecNo));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Расчетный листок"));
     const QImage picture = button->defaultAction()->icon().pixmap(18, 18).toImage();
@@ -593,7 +596,8 @@ TEST_F(MainMenusTest, ReportItemsCarryTheirLookAndButtonsTheirPicture)
     EXPECT_TRUE(button->isEnabled());
     sheet->trigger();
     button->defaultAction()->trigger();
-    EXPECT_EQ(runs, (std::vector<std::pair<QString, int>>{{"runner", 4}, {"document", 4}}));
+    EXPECT_EQ(runs, (std::vector<std::pair<QString, int>>{{"runner", sheetRecNo},
+                                                          {"document", sheetRecNo}}));
 }
 
 TEST_F(MainMenusTest, ListCommandsOpenTheirListOnceTheListsAreThere)

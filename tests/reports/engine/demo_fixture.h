@@ -29,7 +29,8 @@ protected:
         ASSERT_TRUE(lang::OpenWorkAreaTables(dm));
         areas = std::make_unique<lang::BaseWorkAreas>(dm);
         lang::SetDefaultWorkAreas(areas.get());
-        calculateTheMonth();
+        if (calculateFirst)
+            calculateTheMonth();
         data::SetDate(dm, QStringLiteral("202512"), QStringLiteral("202512"));
     }
     void TearDown() override
@@ -97,6 +98,8 @@ protected:
         }
     }
 
+    // False: the month is left as the base ships it (a test whose run calculates it).
+    bool calculateFirst = true;
     datatest::TempFolder folder;
     const fs::path base = folder.path() / "base";
     const QString path = QString::fromStdString(base.string());

@@ -81,7 +81,11 @@ TEST_F(DemoListTest, TheShippedAlgorithmsAreListedKeptCopiedAndMoved)
     EXPECT_EQ(names, (QStringList{"Основной расчет зарплаты", "Завершение месяца", "Аванс"}));
     DefinitionList reports(dm, messenger, QStringLiteral("ot"));
     ASSERT_TRUE(reports.Load());
-    EXPECT_TRUE(reports.rows().empty());
+    // The reports of the base stand in their group.
+    QStringList reportNames;
+    for (const ListRow &r : reports.rows())
+        reportNames << r.NAMEOT;
+    EXPECT_EQ(reportNames, QStringList{"Расчетная ведомость"});
 
     // The system rows stay, with their own messages and no question.
     select(list, QStringLiteral("Основной расчет зарплаты"));

@@ -1,6 +1,7 @@
 // The pay algorithms that come with the base: each compiles the way the program compiles it (a
-// fresh store holding "Дата" and "ТекДата"), and each is stored as the program's editors store
-// a text, with CR LF line ends and no TAB, which a stricter reader of the language would refuse.
+// fresh store holding "Дата" and "ТекДата"), and each program and report column text is stored
+// as the program's editors store a text, with CR LF line ends and no TAB, which a stricter
+// reader of the language would refuse.
 #include "base_source.h"
 #include "test_files.h"
 
@@ -66,12 +67,17 @@ TEST(BaseAlgorithms, StoredWithCrLfAndWithoutTabs)
 {
     const mkbase::TableSpec *massot = baseSource().find("DBF", "MASSOT");
     for (const auto &row : massot->rows) {
-        const std::string text = valueOf(row, "FORMULA");
-        ASSERT_FALSE(text.empty()) << valueOf(row, "NAMEOT");
-        EXPECT_EQ(text.find('\t'), std::string::npos) << valueOf(row, "NAMEOT");
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << valueOf(row, "NAMEOT") << " at " << i;
+        // An algorithm is its program; reports and groups may have none.
+        if (valueOf(row, "ID") == "RAS")
+            ASSERT_FALSE(valueOf(row, "FORMULA").empty()) << valueOf(row, "NAMEOT");
+        for (const char *memo : {"FORMULA", "BEFOR", "REC"}) {
+            const std::string text = valueOf(row, memo);
+            EXPECT_EQ(text.find('\t'), std::string::npos) << valueOf(row, "NAMEOT") << " " << memo;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\n') {
+                    ASSERT_TRUE(i > 0 && text[i - 1] == '\r')
+                        << valueOf(row, "NAMEOT") << " " << memo << " at " << i;
+                }
             }
         }
     }

@@ -1,0 +1,180 @@
+// The reports the base ships, run on the demonstration base as the runner window runs them:
+// "Расчетная ведомость" with its main calculation first, and "Свод по видам оплат". Their
+// amounts are those of the month's pay rows and of base/demo/EXPECTED.md.
+#include "run_fixture.h"
+
+#include "../../lang/payroll/demo_expected.h"
+#include "../engine/demo_fixture.h"
+
+#include "reports/definitions/report_kinds.h"
+
+#include "data/lookups.h"
+
+namespace runtest {
+namespace {
+
+double amountOf(QString cell)
+{
+    cell.remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+    return cell.isEmpty() ? 0 : cell.toDouble();
+}
+
+class DemoRunTest : public enginetest::DemoReportsTest
+{
+protected:
+    DemoRunTest() { calculateFirst = false; } // the register's own pre-run calculates it
+    void SetUp() override
+    {
+        DemoReportsTest::SetUp();
+        calc = std::make_unique<lang::MainCalculation>(dm);
+        ASSERT_TRUE(calc->FindSystemAlgorithm(kMainCalculationId));
+        ASSERT_TRUE(calc->CompileMainCalc()) << calc->StartupError().toStdString();
+    }
+
+    // The report of the base by its name, run for the pay month over the enterprise.
+    std::vector<QStringList> runReport(const QString &name)
+    {
+        int recNo = 0;
+        xbase::Table &ot = *dm.TableOt.get();
+        for (ot.goTop(); !ot.eof(); ot.skip())
+            if (QString::fromStdString(ot.text(ot.fieldIndex("NAMEOT"))).trimmed() == name &&
+                QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() != "GRU")
+                recNo = int(ot.recno());
+        EXPECT_GT(recNo, 0) << name.toStdString();
+        ReportRun run(dm, runHost, calc.get());
+        RunChoices choices;
+        choices.DefRecNo = recNo;
+        choices.SortEnabled = true;
+        choices.SortIndex = -1;
+        EXPECT_EQ(run.Run(choices), RunOutcome::Done)
+            << (runHost.messages.messages.empty()
+                    ? std::string()
+                    : runHost.messages.messages.back().text.toStdString());
+        EXPECT_EQ(runHost.shown.size(), 1u);
+        richtext::Document doc;
+        QString error;
+        EXPECT_TRUE(
+            richtext::loadDocumentFile(common::PathUnder(path, run.ResultFile()), doc, &error))
+            << error.toStdString();
+        std::vector<QStringList> rows;
+        for (const richtext::Table &t : workspacetest::tablesIn(doc))
+            for (int r = 0; r < t.rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < t.columns(); ++c)
+                    cells << t.cellText(r, c).trimmed();
+                rows.push_back(cells);
+            }
+        return rows;
+    }
+
+    // The month's pay rows: accrued and deducted, in all and by department.
+    struct Sums
+    {
+        double accrued = 0, deducted = 0;
+    };
+    std::map<int, Sums> byDepartment;
+    std::map<int, double> byTypeSum;
+    Sums all;
+    void payRows()
+    {
+        std::map<int, int> department;
+        xbase::Table &sr = *dm.TableSR.get();
+        for (sr.goTop(); !sr.eof(); sr.skip())
+            department[int(sr.number(sr.fieldIndex("TN")))] = int(sr.number(sr.fieldIndex("NC")));
+        xbase::Table &zar = *dm.TableZar.get();
+        zar.setOrder("");
+        for (zar.goTop(); !zar.eof(); zar.skip()) {
+            const int vop = int(zar.number(zar.fieldIndex("VOP")));
+            const double sm = zar.number(zar.fieldIndex("SM"));
+            Sums &d = byDepartment[department[int(zar.number(zar.fieldIndex("TN")))]];
+            byTypeSum[vop] += sm;
+            const bool accrual = data::GetProp(dm, vop, QStringLiteral("PVP"));
+            (accrual ? d.accrued : d.deducted) += sm;
+            (accrual ? all.accrued : all.deducted) += sm;
+        }
+    }
+
+    std::unique_ptr<lang::MainCalculation> calc;
+    ScriptedRunHost runHost;
+};
+
+// Columns of the register: №, Таб. №, Фамилия и инициалы, Подразделение, Начислено, Удержано,
+// К выплате.
+TEST_F(DemoRunTest, ThePayRegisterShowsTheMonthsPayRowsByDepartment)
+{
+    const std::vector<QStringList> rows = runReport(QStringLiteral("Расчетная ведомость"));
+    payRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], QStringList({"№", "Таб. №", "Фамилия и инициалы", "Подразделение",
+                                    "Начислено", "Удержано", "К выплате"}));
+    const std::map<int, demoexpected::Expected> expected = demoexpected::expectedRows();
+    ASSERT_FALSE(expected.empty());
+    int employeesShown = 0, departmentTotals = 0, reportTotals = 0;
+    std::map<QString, Sums> shownByDepartment;
+    for (const QStringList &r : rows) {
+        if (r[0].startsWith("Итого по Подразделение=")) {
+            ++departmentTotals;
+            continue;
+        }
+        if (r[0] == "Итого по ведомости") {
+            ++reportTotals;
+            EXPECT_NEAR(amountOf(r[4]), all.accrued, 0.005);
+            EXPECT_NEAR(amountOf(r[5]), all.deducted, 0.005);
+            EXPECT_NEAR(amountOf(r[6]), all.accrued - all.deducted, 0.005);
+            continue;
+        }
+        const int tn = r[1].toInt();
+        if (tn == 0)
+            continue; // the heading and the sheet's total
+        ++employeesShown;
+        EXPECT_EQ(r[0].toInt(), employeesShown) << "rows are numbered in the order shown";
+        shownByDepartment[r[3]].accrued += amountOf(r[4]);
+        shownByDepartment[r[3]].deducted += amountOf(r[5]);
+        if (auto e = expected.find(tn); e != expected.end())
+            EXPECT_NEAR(amountOf(r[6]), e->second.toPay, 0.005) << "TN " << tn;
+    }
+    EXPECT_GE(employeesShown, int(expected.size()));
+    EXPECT_EQ(departmentTotals, int(shownByDepartment.size()));
+    EXPECT_EQ(reportTotals, 1);
+    // Each department's subtotal row follows its employees.
+    for (const QStringList &r : rows)
+        if (r[0].startsWith("Итого по Подразделение=")) {
+            const QString name = r[0].section('"', 1, 1);
+            ASSERT_TRUE(shownByDepartment.count(name)) << name.toStdString();
+            const int column = r.size() == 7 ? 4 : r.size() - 3;
+            EXPECT_NEAR(amountOf(r[column]), shownByDepartment[name].accrued, 0.005);
+        }
+    std::map<int, double> accruedByDepartment;
+    for (const auto &[nc, sums] : byDepartment)
+        if (sums.accrued != 0)
+            accruedByDepartment[nc] = sums.accrued;
+    EXPECT_EQ(shownByDepartment.size(), accruedByDepartment.size());
+}
+
+TEST_F(DemoRunTest, TheSummaryByPaymentTypeAgreesWithTheRegister)
+{
+    const std::vector<QStringList> rows = runReport(QStringLiteral("Свод по видам оплат"));
+    payRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], QStringList({"Код", "Наименование", "Начислено", "Удержано"}));
+    std::map<int, double> shown;
+    bool total = false;
+    for (const QStringList &r : rows) {
+        if (r[0] == "Итого по ведомости") {
+            total = true;
+            EXPECT_NEAR(amountOf(r[2]), all.accrued, 0.005);
+            EXPECT_NEAR(amountOf(r[3]), all.deducted, 0.005);
+        } else if (const int vop = r[0].toInt(); vop > 0) {
+            EXPECT_FALSE(shown.count(vop)) << "one row a payment type: " << vop;
+            shown[vop] = amountOf(r[2]) + amountOf(r[3]);
+            EXPECT_FALSE(r[1].isEmpty()) << vop;
+        }
+    }
+    EXPECT_TRUE(total);
+    ASSERT_EQ(shown.size(), byTypeSum.size());
+    for (const auto &[vop, sum] : byTypeSum)
+        EXPECT_NEAR(shown[vop], sum, 0.005) << "type " << vop;
+}
+
+} // namespace
+} // namespace runtest

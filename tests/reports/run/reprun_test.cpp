@@ -1,0 +1,81 @@
+// The developer's tool that runs a definition of a base headless: the register of the
+// demonstration base written as RTF and PDF, and a definition that does not exist.
+#include "base_writer.h"
+#include "demo_source.h"
+
+#include "richtext/document_io.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QString errors;
+};
+
+class Reprun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        mkbase::BaseSource source = mkbase::loadBaseSource(MARDIAN_SOURCE_DIR "/base");
+        mkbase::addDemoRows(source, MARDIAN_SOURCE_DIR "/base/demo");
+        mkbase::writeBase(source, std::filesystem::path(base().toStdString()));
+    }
+    QString base() const { return dir.filePath(QStringLiteral("base")); }
+
+    Result reprun(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(MARDIAN_BINARY_DIR "/bin/reprun"),
+                QStringList{QStringLiteral("--base"), base()} + args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Reprun, WritesTheRegisterAsRtfAndPdf)
+{
+    for (const char *ext : {"rtf", "pdf"}) {
+        SCOPED_TRACE(ext);
+        const QString out = dir.filePath(QStringLiteral("register.") + QLatin1String(ext));
+        const Result r = reprun({QStringLiteral("--report"), QStringLiteral("Расчетная ведомость"),
+                                 QStringLiteral("--out"), out});
+        ASSERT_EQ(r.status, 0) << r.errors.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (QLatin1String(ext) == QLatin1String("pdf")) {
+            EXPECT_TRUE(bytes.startsWith("%PDF"));
+            continue;
+        }
+        richtext::Document doc;
+        QString error;
+        ASSERT_TRUE(richtext::loadDocumentFile(out, doc, &error)) << error.toStdString();
+        const QString text = doc.textDocument()->toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого по ведомости")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Волков А.П.")));
+    }
+}
+
+TEST_F(Reprun, ADefinitionThatDoesNotExistExitsWithItsMessage)
+{
+    const Result r = reprun({QStringLiteral("--report"), QStringLiteral("Нет такого"),
+                             QStringLiteral("--out"), dir.filePath(QStringLiteral("x.rtf"))});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.errors.contains(QStringLiteral("Не нахожу отчет \"Нет такого\"")))
+        << r.errors.toStdString();
+    EXPECT_EQ(reprun({QStringLiteral("--number"), QStringLiteral("2")}).status, 1) << "no --out";
+}
+
+} // namespace
