@@ -332,6 +332,15 @@ TEST_F(RunTest, ADocReportMonthByMonthGivesACopyAMonth)
         QStringList({"Таб 1 с 01.01.2024 по 01.01.2024", "Таб 1 с 01.02.2024 по 01.02.2024",
                      "Таб 1 с 01.03.2024 по 01.03.2024", "Таб 2 с 01.01.2024 по 01.01.2024",
                      "Таб 2 с 01.02.2024 по 01.02.2024", "Таб 2 с 01.03.2024 по 01.03.2024"}));
+
+    // Days within one month: one copy, the period's own ends ("ДатКон" the month's last day).
+    choices.DayMode = true;
+    choices.PeriodFromKey = QStringLiteral("20240301");
+    choices.PeriodToKey = QStringLiteral("20240315");
+    ASSERT_EQ(run(recNo, choices), RunOutcome::Done) << errorText(host).toStdString();
+    copies = resultText(QStringLiteral("o1_0")).split('\n').filter("Таб ");
+    EXPECT_EQ(copies, QStringList({"Таб 1 с 01.03.2024 по 31.03.2024",
+                                   "Таб 2 с 01.03.2024 по 31.03.2024"}));
 }
 
 // The main calculation run as a definition: each employee's earlier rows go, each is marked.
@@ -418,6 +427,36 @@ TEST_F(RunTest, AResultThatCannotBeWrittenIsToldAndKeepsThePreviousOne)
     EXPECT_TRUE(error.startsWith("Не удалось записать результат отчета: ")) << error.toStdString();
     EXPECT_TRUE(host.shown.empty());
     EXPECT_TRUE(QFileInfo(resultPath(QStringLiteral("o1_0"))).isDir());
+}
+
+// A program that moves SPRRAB never moves the walk: each employee comes once, in order.
+TEST_F(RunTest, AProgramMovingTheEmployeeTableNeverMovesTheWalk)
+{
+    const int recNo = define("SR", kNumberAndSalary,
+                             [](ReportDefinition &d) { d.FORMULA = QStringLiteral("SKIP(1)"); });
+    ASSERT_EQ(run(recNo), RunOutcome::Done) << errorText(host).toStdString();
+    const std::vector<QString> rows = resultRows(QStringLiteral("o1_0"));
+    ASSERT_EQ(rows.size(), 7u);
+    for (int tn = 1; tn <= 5; ++tn)
+        EXPECT_TRUE(rows[size_t(tn)].startsWith(QString::number(tn) + " |")) << tn;
+}
+
+// The main calculation before a report runs inside the run's guard: its error ends the run,
+// names the employee and keeps the previous result.
+TEST_F(RunTest, AnErrorOfTheMainCalculationBeforeAReportEndsTheRun)
+{
+    calc = std::make_unique<lang::MainCalculation>(dm);
+    ASSERT_TRUE(calc->CompileText(QStringLiteral("X = SR.НЕТТАКОГО")));
+    const int recNo = define("SR", kNumberAndSalary, [](ReportDefinition &d) { d.NORAS = false; });
+    workspacetest::writeBytes(resultPath(QStringLiteral("o1_0")), "previous");
+    EXPECT_EQ(run(recNo), RunOutcome::Failed);
+    const QString error = errorText(host);
+    EXPECT_TRUE(error.startsWith("Ошибка этапа выполнения отчета\r")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith("\rТабельный = 1")) << error.toStdString();
+    EXPECT_EQ(workspacetest::readBytes(resultPath(QStringLiteral("o1_0"))), "previous");
+    EXPECT_EQ(host.parameterDialogs, 0);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_FALSE(data::RunLock::Busy());
 }
 
 } // namespace
