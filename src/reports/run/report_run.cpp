@@ -3,6 +3,7 @@
 // whatever way the run ends, the employee table, the gauge and the window put back.
 #include "reports/run/run_state.h"
 
+#include "reports/copying/file_copy.h"
 #include "reports/definitions/report_kinds.h"
 #include "reports/definitions/report_look.h"
 #include "reports/engine/read_ahead.h"
@@ -19,7 +20,6 @@
 #include "lang/payroll/pay_run_state.h"
 #include "lang/payroll/report_tables.h"
 #include "lang/run_state.h"
-#include "lang/stdlib/stdlib_files.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -75,12 +75,6 @@ QString RunFileKey(bool algorithm, qint64 number, int tempFileNumber)
 {
     return QString(algorithm ? QLatin1Char('r') : QLatin1Char('o')) + QString::number(number) +
            QLatin1Char('_') + QString::number(tempFileNumber);
-}
-
-bool IsOneEmployeeMode(bool algorithm, const QStringList &offeredKeys)
-{
-    return algorithm && offeredKeys.size() == 1 &&
-           KeyModeOf(offeredKeys.front()) == KeyMode::Employee;
 }
 
 // ---- the start
@@ -210,7 +204,7 @@ void ReportRun::State::chooseKeys()
         for (qint64 v : choices.CheckedKeyValues)
             keys.items.push_back({QString(), v, true});
     }
-    oneEmployee = IsOneEmployeeMode(algorithm, offered);
+    oneEmployee = RunsForOneEmployee(algorithm, offered);
 }
 
 // The window's options go back into the definition in one edit.
@@ -466,7 +460,7 @@ RunOutcome ReportRun::State::output()
 // Files the programs made: the copy-to-diskette window is offered.
 void ReportRun::State::offerCopy()
 {
-    filesMade = int(dm.OpenedTables().size() + lang::programFiles().names().size());
+    filesMade = FilesMadeCount(dm);
     if (filesMade == 0)
         return;
     for (int n = 1; n <= 5; ++n)

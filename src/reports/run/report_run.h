@@ -111,8 +111,4 @@ private:
 // k of the run's files: "o" (report) or "r" (algorithm) + NO_OT + "_" + TempFileNumber.
 QString RunFileKey(bool algorithm, qint64 number, int tempFileNumber);
 
-// Whether a definition runs for one employee only: an algorithm whose only offered key is
-// "Табельный номер".
-bool IsOneEmployeeMode(bool algorithm, const QStringList &offeredKeys);
-
 } // namespace reports
