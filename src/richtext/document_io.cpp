@@ -56,7 +56,7 @@ bool loadDocumentFile(const QString &path, Document &doc, QString *error, bool c
             error, QStringLiteral("Файл \"%1\" слишком велик").arg(QDir::toNativeSeparators(path)));
     const QByteArray data = file.readAll();
     return ext == QLatin1String("rvf") ? readRvf(data, doc, error, chainLongTables)
-                                       : readRtf(data, doc, error);
+                                       : readRtf(data, doc, error, chainLongTables);
 }
 
 bool saveDocumentFile(const Document &doc, const QString &path, QString *error)

@@ -10,7 +10,7 @@
 namespace richtext {
 
 // ".rvf" or ".rtf" (any case); anything else is refused with a message. `chainLongTables`: for
-// an editor, long tables of an .rvf are held as chains of shorter ones (table_chain.h).
+// an editor, long tables are held as chains of shorter ones (table_chain.h).
 bool loadDocumentFile(const QString &path, Document &doc, QString *error,
                       bool chainLongTables = false);
 // ".rvf", ".rtf" or ".txt" (code page 1251, wrapped at 80).

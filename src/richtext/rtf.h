@@ -14,6 +14,8 @@ QByteArray writeRtf(const Document &doc);
 
 // Reads into `doc`, replacing its content. Text and paragraph styles are found in the document's
 // style sheet or added to it. On failure `doc` is left untouched and `error` says why.
-bool readRtf(const QByteArray &data, Document &doc, QString *error);
+// `chainLongTables`: long tables are held as chains of shorter ones, which an editor shows at
+// once (table_chain.h).
+bool readRtf(const QByteArray &data, Document &doc, QString *error, bool chainLongTables = false);
 
 } // namespace richtext

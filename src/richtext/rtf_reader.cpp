@@ -3,6 +3,7 @@
 // sizes are limited, and every byte is read once, so damaged input ends with an error, never a
 // crash or a hang.
 #include "richtext/rtf.h"
+#include "richtext/table_chain.h"
 
 #include "richtext/table.h"
 #include "xbase/codepage.h"
@@ -899,7 +900,10 @@ private:
 class Builder
 {
 public:
-    Builder(const Parser &parser, Document &doc) : parser_(parser), doc_(doc) {}
+    Builder(const Parser &parser, Document &doc, bool chainLongTables)
+        : parser_(parser), doc_(doc), chainLongTables_(chainLongTables)
+    {
+    }
 
     void items(const std::vector<Item> &list, QTextCursor &cur, int depth)
     {
@@ -1050,23 +1054,53 @@ private:
             widths.append(QTextLength(QTextLength::FixedLength,
                                       (edges[c] - (c ? edges[c - 1] : 0)) * kLayoutDpi / 1440.0));
         tf.setColumnWidthConstraints(widths);
-        QTextTable *qt = cur.insertTable(rows, cols, tf);
+        std::vector<int> cuts{0};
+        if (chainLongTables_ && depth == 0) {
+            // For an editor a long table is a chain of shorter ones (table_chain.h).
+            std::vector<MergedDown> merges;
+            for (const Placed &p : placed)
+                if (p.rowSpan > 1)
+                    merges.push_back({p.row, p.rowSpan});
+            cuts = chainCuts(rows, merges);
+        }
+        // Cells are placed row by row: each part takes the next of them.
+        auto next = placed.cbegin();
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const int end = i + 1 < cuts.size() ? cuts[i + 1] : rows;
+            const auto last =
+                std::find_if(next, placed.cend(), [end](const Placed &p) { return p.row >= end; });
+            const int seam = cur.position();
+            QTextTable *qt = cur.insertTable(end - cuts[i], cols, tf);
+            tablePart(t, qt, next, last, cuts[i], depth);
+            if (i > 0) {
+                qt->setFormat(continuingFormat(qt->format()));
+                QTextCursor(cur.document()->findBlock(seam)).setBlockFormat(seamFormat(0));
+            }
+            next = last;
+            cur = qt->lastCursorPosition();
+            cur.movePosition(QTextCursor::NextBlock);
+        }
+        return true;
+    }
+
+    // The look of a table and its cells from `first` on to `last`, whose rows start at
+    // `firstRow`.
+    void tablePart(const RtfTable &t, QTextTable *qt, std::vector<Placed>::const_iterator first,
+                   std::vector<Placed>::const_iterator last, int firstRow, int depth)
+    {
         Table table(&doc_, qt);
         table.initClassic(1, 0, 0, 0);
         lookFromRtf(table, t);
-        for (const Placed &p : placed)
-            if (p.rowSpan > 1 || p.colSpan > 1)
-                qt->mergeCells(p.row, p.col, p.rowSpan, p.colSpan);
-        for (const Placed &p : placed) {
-            cellLook(qt->cellAt(p.row, p.col), *p.def);
-            if (p.cell) {
-                QTextCursor cc = qt->cellAt(p.row, p.col).firstCursorPosition();
-                items(p.cell->items, cc, depth + 1);
+        for (auto p = first; p != last; ++p)
+            if (p->rowSpan > 1 || p->colSpan > 1)
+                qt->mergeCells(p->row - firstRow, p->col, p->rowSpan, p->colSpan);
+        for (auto p = first; p != last; ++p) {
+            cellLook(qt->cellAt(p->row - firstRow, p->col), *p->def);
+            if (p->cell) {
+                QTextCursor cc = qt->cellAt(p->row - firstRow, p->col).firstCursorPosition();
+                items(p->cell->items, cc, depth + 1);
             }
         }
-        cur = qt->lastCursorPosition();
-        cur.movePosition(QTextCursor::NextBlock);
-        return true;
     }
 
     void placeRow(const Row &row, int r, const std::vector<int> &edges, std::vector<Placed> &placed,
@@ -1164,6 +1198,7 @@ private:
 
     const Parser &parser_;
     Document &doc_;
+    const bool chainLongTables_;
     QTextList *list_ = nullptr;
     ListKind lastList_ = ListKind::None;
     QTextBlock listBlock_; // the last paragraph put into list_
@@ -1171,7 +1206,7 @@ private:
 
 } // namespace
 
-bool readRtf(const QByteArray &data, Document &doc, QString *error)
+bool readRtf(const QByteArray &data, Document &doc, QString *error, bool chainLongTables)
 {
     Document scratch(doc.styles());
     try {
@@ -1179,7 +1214,7 @@ bool readRtf(const QByteArray &data, Document &doc, QString *error)
         const std::vector<Item> items = parser.parse();
         scratch.pageSetup() = parser.page();
         QTextCursor cur(scratch.textDocument());
-        Builder(parser, scratch).items(items, cur, 0);
+        Builder(parser, scratch, chainLongTables).items(items, cur, 0);
     } catch (const Failure &f) {
         if (error)
             *error = QStringLiteral("Не удаётся прочитать RTF: %1").arg(f.message);

@@ -13,20 +13,18 @@
 
 namespace richtext {
 
-std::vector<int> chainCuts(int rows, const QJsonArray &cells)
+std::vector<int> chainCuts(int rows, const std::vector<MergedDown> &merges)
 {
     std::vector<int> cuts{0};
     if (rows <= kChainFromRows)
         return cuts;
     // joins[k] > 0: some cell merged down joins row k to the row above it.
     std::vector<int> joins(size_t(rows) + 1, 0);
-    for (const QJsonValue &v : cells) {
-        const QJsonObject o = v.toObject();
-        const qint64 r = o["r"].toInt(-1), span = o["rs"].toInt(1);
-        if (r < 0 || r >= rows || span <= 1)
+    for (const MergedDown &m : merges) {
+        if (m.row < 0 || m.row >= rows || m.rowSpan <= 1)
             continue;
-        ++joins[r + 1];
-        --joins[std::min<qint64>(r + span, rows)];
+        ++joins[m.row + 1];
+        --joins[std::min<qint64>(qint64(m.row) + m.rowSpan, rows)];
     }
     for (int k = 1; k <= rows; ++k)
         joins[k] += joins[k - 1];
@@ -39,6 +37,19 @@ std::vector<int> chainCuts(int rows, const QJsonArray &cells)
         next += kChainRows;
     }
     return cuts;
+}
+
+std::vector<int> chainCuts(int rows, const QJsonArray &cells)
+{
+    if (rows <= kChainFromRows)
+        return {0};
+    std::vector<MergedDown> merges;
+    for (const QJsonValue &v : cells) {
+        const QJsonObject o = v.toObject();
+        if (const int span = o["rs"].toInt(1); span > 1)
+            merges.push_back({o["r"].toInt(-1), span});
+    }
+    return chainCuts(rows, merges);
 }
 
 QTextTableFormat continuingFormat(QTextTableFormat first)

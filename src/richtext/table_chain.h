@@ -32,9 +32,16 @@ namespace richtext {
 inline constexpr int kChainFromRows = 500;
 inline constexpr int kChainRows = 200;
 
+// A cell merged down: its first row and how many rows it spans.
+struct MergedDown
+{
+    int row, rowSpan;
+};
+
 // The first rows of each table of the chain: cuts about every kChainRows rows, moved down past
-// rows that a cell merged down joins to the row above. `cells` are the cells of the table as
-// the .rvf file lists them ("r" and "rs"); a single {0} when the table stays whole.
+// rows that a cell merged down joins to the row above; a single {0} when the table stays whole.
+std::vector<int> chainCuts(int rows, const std::vector<MergedDown> &merges);
+// The same for the cells of a table as the .rvf file lists them ("r" and "rs").
 std::vector<int> chainCuts(int rows, const QJsonArray &cells);
 
 // The format of a table after the first of a chain, made from the first's; and of the joint.

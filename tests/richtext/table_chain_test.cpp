@@ -128,6 +128,25 @@ TEST(TableChains, ALongTableIsCutBetweenFreeRowsAndWrittenAsTheOneTableOfTheFile
     EXPECT_EQ(a.readAll(), b.readAll());
 }
 
+TEST(TableChains, AnRtfFileIsReadIntoAChainOfTheSameTable)
+{
+    const QByteArray rtf = writeRtf(*read(longTableFile(), false));
+    Document whole, chained;
+    QString error;
+    ASSERT_TRUE(readRtf(rtf, whole, &error)) << error.toStdString();
+    ASSERT_TRUE(readRtf(rtf, chained, &error, /*chainLongTables=*/true)) << error.toStdString();
+    const std::vector<QTextTable *> parts = topLevelTables(chained);
+    ASSERT_GT(parts.size(), 4u);
+    EXPECT_EQ(parts.front()->rows(), 203) << "not cut inside the cells merged over rows 197..202";
+    const std::string d = difference(writeRvf(whole), writeRvf(chained));
+    EXPECT_TRUE(d.empty()) << d;
+    EXPECT_EQ(writeRtf(chained), writeRtf(whole));
+    const PageLayout a(whole), b(chained);
+    ASSERT_EQ(b.pageCount(), a.pageCount());
+    for (int n : {1, 2, a.pageCount()})
+        EXPECT_TRUE(page(b, n) == page(a, n)) << "page " << n;
+}
+
 TEST(TableChains, PagesAreLaidOutAndPaintedAsFromTheWholeTable)
 {
     const QByteArray file = longTableFile();
