@@ -35,24 +35,43 @@ uint64_t bigEndianPrefix(const char *p, int len)
 // for the system to compact memory, which cost more than all the small faults.
 void KeySet::reserve(size_t count)
 {
-    keys.reserve(count * size_t(keyLength));
     items.reserve(count);
 }
 
 void KeySet::clear()
 {
-    keys.clear();
     items.clear();
+    blocksUsed_ = 0;
+    fillLeft_ = 0;
     repeats_.clear();
     inRecnoOrder_ = true;
+}
+
+void KeySet::nextBlock()
+{
+    if (blocksUsed_ == 0) { // the first key: as many keys a block as fit, a power of two
+        blockShift_ = std::bit_width(kBlockBytes / size_t(std::max(keyLength, 1))) - 1;
+        blockMask_ = (size_t(1) << blockShift_) - 1;
+    }
+    if (blocksUsed_ == blocks_.size())
+        blocks_.emplace_back(new char[kBlockBytes]); // written before it is read
+    fill_ = blocks_[blocksUsed_++].get();
+    fillLeft_ = blockMask_ + 1;
 }
 
 void KeySet::add(std::string_view key, uint32_t recno)
 {
     if (!items.empty() && recno < items.back().recno)
         inRecnoOrder_ = false;
-    items.push_back({bigEndianPrefix(key.data(), int(key.size())), recno, uint32_t(size())});
-    keys.append(key.data(), key.size());
+    if (fillLeft_ == 0)
+        nextBlock();
+    const size_t length = size_t(keyLength);
+    copyShort(fill_, key.data(), std::min(length, key.size()));
+    if (key.size() < length) // keys come whole; a short one is blank-filled all the same
+        std::memset(fill_ + key.size(), ' ', length - key.size());
+    items.push_back({bigEndianPrefix(fill_, keyLength), recno, uint32_t(size())});
+    fill_ += length;
+    --fillLeft_;
 }
 
 namespace {
@@ -227,7 +246,7 @@ private:
         for (size_t i = from + 1; i < from + n; ++i)
             repeats_[i / 64] |= uint64_t(1) << (i % 64);
     }
-    const char *key(uint32_t index) const { return ks_.keys.data() + size_t(index) * len_; }
+    const char *key(uint32_t index) const { return ks_.keyData(index); }
 
     const KeySet &ks_;
     size_t len_;
@@ -986,12 +1005,12 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
     constexpr size_t kAhead = 16;
     for (size_t j = 0; j < ks.size(); ++j) {
         if (j + kAhead < ks.size())
-            __builtin_prefetch(ks.keys.data() + size_t(ks.items[j + kAhead].index) * len);
+            __builtin_prefetch(ks.keyData(ks.items[j + kAhead].index));
         const KeySet::Item &item = ks.items[j];
         if (ks.repeats(j))
             leaves.addRepeat(item.recno);
         else
-            leaves.add(ks.keys.data() + size_t(item.index) * len, item.recno);
+            leaves.add(ks.keyData(item.index), item.recno);
         if (leaves.pendingBytes() >= flushBytes) {
             leaves.writeComplete(file_);
             if (progress)

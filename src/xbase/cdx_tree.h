@@ -15,6 +15,7 @@
 #include "xbase/cdx_pagefile.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +44,15 @@ struct KeySet
         uint32_t index;
     };
     int keyLength = 0;
-    std::string keys;        // back to back, in the order they were added
     std::vector<Item> items; // in the order added; in entry order after sort()
 
     size_t size() const { return items.size(); }
-    std::string_view key(size_t i) const
+    // The key added i-th (keyLength bytes).
+    const char *keyData(size_t i) const
     {
-        return std::string_view(keys).substr(i * keyLength, keyLength);
+        return blocks_[i >> blockShift_].get() + (i & blockMask_) * size_t(keyLength);
     }
+    std::string_view key(size_t i) const { return {keyData(i), size_t(keyLength)}; }
     void add(std::string_view key, uint32_t recno);
     void sort();
     // After sort(): whether the key of entry j is the same as that of entry j - 1 (as far as
@@ -63,11 +65,21 @@ struct KeySet
     void clear();
     size_t memoryBytes() const
     {
-        return keys.capacity() + items.capacity() * sizeof(Item) +
+        return blocks_.size() * kBlockBytes + items.capacity() * sizeof(Item) +
                sortScratch_.capacity() * sizeof(Item);
     }
 
 private:
+    // Keys are kept in blocks of a fixed size, each holding a power of two of them: a build
+    // reuses the blocks of the one before whatever the key lengths.
+    static constexpr size_t kBlockBytes = size_t(4) << 20;
+    void nextBlock();
+    std::vector<std::unique_ptr<char[]>> blocks_; // those in use first, then spare ones
+    size_t blocksUsed_ = 0;
+    int blockShift_ = 0;
+    size_t blockMask_ = 0;
+    char *fill_ = nullptr; // where the next key goes, room for `fillLeft_` keys
+    size_t fillLeft_ = 0;
     std::vector<uint64_t> repeats_; // a bit per entry, in entry order
     bool inRecnoOrder_ = true;      // entries added in record-number order
     std::vector<Item> sortScratch_; // the sort's other half
