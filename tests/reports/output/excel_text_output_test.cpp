@@ -320,4 +320,15 @@ TEST_F(TextOutputTest, TheNameAProgramSetIsProposedFirst)
     EXPECT_EQ(proposed, QStringList{qfile("TXT/Реестр_банк.txt")});
 }
 
+TEST_F(TextOutputTest, AChosenFileThatCannotBeWrittenIsToldAndTheNameStays)
+{
+    const QString chosen = qfile("нет такой папки/reestr.txt");
+    EXPECT_EQ(run(false, chosen), QString());
+    ASSERT_EQ(messenger.texts(common::MessageKind::Error).size(), 1u);
+    EXPECT_TRUE(
+        messenger.texts(common::MessageKind::Error)[0].contains(QStringLiteral("reestr.txt")));
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_EQ(LoadDefinition(dm, engine.ctx.def.recNo)->NAMETXT, QStringLiteral("TXT\\reestr.txt"));
+}
+
 } // namespace
