@@ -5,6 +5,8 @@
 
 #include "reports/definitions/text_entries.h"
 
+#include "platform/desktop_open.h"
+
 #include <QString>
 
 #include <vector>
@@ -60,6 +62,10 @@ public:
     // Text output only: the file the text goes to, asked in the save dialog ("Текстовый
     // (*.txt)") starting from `suggested` (NAMETXT); empty when the user cancelled.
     virtual QString ChooseTextFile(const QString &suggested) = 0;
+
+    // Opens a file the run made (the filled workbook) with the desktop's program; false when
+    // nothing could open it. Tests record the call instead.
+    virtual bool OpenFile(const QString &path) { return platform::OpenWithDesktop(path); }
 
     // Shows a result document (the saved txt\ot<k>.rvf) in a document window. The program's
     // host passes it to gui::Services::OpenDocumentWindow; false when it could not be shown.

@@ -62,7 +62,16 @@ public:
         if (onEvents)
             onEvents();
     }
-    QString ChooseTextFile(const QString &) override { return {}; }
+    QString ChooseTextFile(const QString &suggested) override
+    {
+        suggestedTextFiles << suggested;
+        return textFile;
+    }
+    bool OpenFile(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
     bool ShowDocument(const gui::DocumentWindowRequest &request) override
     {
         shown.push_back(request);
@@ -84,6 +93,8 @@ public:
     QStringList statuses;
     std::vector<gui::DocumentWindowRequest> shown;
     std::vector<int> copyOffers;
+    QString textFile; // the save dialog's answer; empty: cancelled
+    QStringList suggestedTextFiles, opened;
 };
 
 // One REC column: its keys and its formula.
