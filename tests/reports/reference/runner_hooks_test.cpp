@@ -6,6 +6,8 @@
 #include "fake_window_host.h"
 
 #include "reports/copying/copy_disk_form.h"
+#include "reports/copying/file_copy.h"
+#include "reports/definitions/definition_record.h"
 #include "reports/reference/ref_doc_window.h"
 #include "reports/report_services.h"
 #include "reports/runner/runner_hooks.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -124,6 +127,65 @@ TEST_F(RunnerHooksTest, TheCopyHookShowsTheMadeFilesAndGivesBackTheFolderWritten
         EXPECT_EQ(shown, QStringList{u"spisok.txt"_s});
     }
     EXPECT_TRUE(fs::exists(file("OUT/spisok.txt")));
+}
+
+// A report whose code writes a text file and opens a table, run through the runner window:
+// at its end the copy dialog offers both files, the table with its memo file, and the folder
+// written into becomes the definition's PATH_COPY.
+TEST_F(RunnerHooksTest, ARunThatMadeFilesOffersThemInTheCopyDialogAtItsEnd)
+{
+    ASSERT_TRUE(dm.CreateDBF(QString::fromStdString(file("WORK/Svod.dbf").string()), dm.TableWork,
+                             {{"TN", "N", 6, 0, ""}, {"PRIM", "M", 10, 0, ""}}));
+    QDir::setCurrent(host.folder); // the program works in the base folder
+    const int recNo = addDefinition(
+        {{"ID", "OT"},
+         {"ID_OT", "SR"},
+         {"NO_OT", "43"},
+         {"NAMEOT", "Выгрузка"},
+         {"NORAS", "T"},
+         {"KEY_1", "1"},
+         {"STRLIST", "100"},
+         {"REC", "Name=\"Npp\", Type=\"N\", Len=3;\r\n<Formula>\r\nNpp\r\n<\\Formula>\r\n"},
+         {"BEFOR", "H = FCREATE(\"TXT\\spisok.txt\")\r\nX = FPUTS(H, \"Список\")\r\n"
+                   "X = FCLOSE(H)\r\nX = OPENDBF(\"SV\", \"WORK\\Svod.dbf\")"}});
+    reports::TFormReport *runner = reports::TFormReport::Open(host, recNo);
+    ASSERT_NE(runner, nullptr);
+
+    fs::create_directories(file("OUT"));
+    const QString out = QString::fromStdString(file("OUT").string());
+    QStringList offered;
+    QString caption;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *dialog =
+                qobject_cast<reports::TCopyDiskForm *>(QApplication::activeModalWidget())) {
+            caption = dialog->countLabel()->text();
+            for (int i = 0; i < dialog->fileList()->count(); ++i)
+                offered << dialog->fileList()->item(i)->text();
+            dialog->folderBox()->setText(out);
+            dialog->writeClicked();
+            dialog->reject();
+        }
+    });
+    watch.start();
+    runner->findChild<QPushButton *>(u"BitBtn1"_s)->click();
+    watch.stop();
+
+    EXPECT_EQ(caption, u"Файлы для копирования ( 2 ) :"_s)
+        << host.messages.texts(common::MessageKind::Error).size();
+    EXPECT_EQ(offered, (QStringList{u"spisok.txt"_s, u"Svod.dbf"_s}));
+    const std::vector<reports::FileToCopy> files = reports::FilesToCopy(dm);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].paths.size(), 2) << files[1].paths.join(u' ').toStdString(); // with its memo
+    EXPECT_TRUE(runner->findChild<QPushButton *>(u"BitBtnCopy"_s)->isEnabled());
+
+    // Written into the folder, which the run keeps as the definition's PATH_COPY.
+    EXPECT_TRUE(fs::exists(file("OUT/spisok.txt")));
+    EXPECT_TRUE(fs::exists(file("OUT/Svod.dbf")));
+    const std::optional<reports::ReportDefinition> def = reports::LoadDefinition(dm, recNo);
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->PATH_COPY, out);
 }
 
 } // namespace
