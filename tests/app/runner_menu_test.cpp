@@ -1,23 +1,34 @@
 // The "Расчет" and "Отчеты" menus of the main window on the demonstration base open the runner
-// window of their definition, once: the item chosen again brings the window forward.
+// window of their definition, once: the item chosen again brings the window forward. Its
+// "Выполнить" runs the definition: the main calculation shows its statistics, the pay register
+// its rows with the month's totals.
 #include "demo_base.h"
 #include "test_app.h"
 
 #include "../data/base_copies.h"
 
+#include "../reports/workspace/workspace_fixture.h"
+
 #include "app/login/operator_services.h"
 #include "app/main_window.h"
 #include "app/menu_builder.h"
 #include "app/service_commands.h"
+#include "app/startup/startup_road.h"
+#include "common/dates.h"
 #include "common/messenger.h"
+#include "common/paths.h"
 #include "data/data_module.h"
+#include "data/lookups.h"
 #include "gui/child_window.h"
+#include "reports/document/print_form.h"
 #include "reports/report_services.h"
 #include "reports/runner/runner_window.h"
+#include "richtext/document_io.h"
 #include "xbase/environment.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -34,15 +45,73 @@ protected:
         fs::remove_all(folder_);
     }
 
-    QAction *item(app::MainWindow &main, const char *menu, const QString &text)
+    void SetUp() override
     {
-        QMenu *m = main.operatorServices().menus().menu(QString::fromLatin1(menu));
-        if (!m)
-            return nullptr;
-        for (QAction *a : m->actions())
-            if (a->text() == text)
+        // The work folders the start-up road makes.
+        for (const char *sub : {"WORK", "TXT"})
+            fs::create_directories(folder_ / sub);
+        dm.SetBaseFolder(base());
+        main = shownMainWindow();
+        main->operatorServices().setDataModule(&dm);
+        main->operatorServices().setMessenger(&messenger);
+        main->services().provide(reports::ReportServiceHandlers(*main));
+        app::ConnectServiceCommands(*main);
+        ASSERT_TRUE(dm.OpenAll());
+        ASSERT_TRUE(language.CompileAtStart().isEmpty());
+        main->setMainCalculation(&language.mainCalculation());
+        main->operatorServices().BuildMenus();
+    }
+    void TearDown() override
+    {
+        main->CloseChildWindows();
+        main.reset();
+    }
+
+    QString base() const { return QString::fromStdString(folder_.string()); }
+
+    // The item of a menu or of one of its groups.
+    static QAction *item(QMenu *menu, const QString &text)
+    {
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>()) {
+            if (a->menu())
+                if (QAction *inner = item(a->menu(), text))
+                    return inner;
+            if (!a->menu() && a->text() == text)
                 return a;
+        }
         return nullptr;
+    }
+    QAction *item(const char *menu, const QString &text)
+    {
+        return item(main->operatorServices().menus().menu(QString::fromLatin1(menu)), text);
+    }
+
+    // Opens the item's runner and presses "Выполнить"; the runner.
+    reports::TFormReport *run(const char *menu, const QString &text)
+    {
+        QAction *a = item(menu, text);
+        EXPECT_TRUE(a && a->isEnabled()) << text.toStdString();
+        if (!a)
+            return nullptr;
+        a->trigger();
+        reports::TFormReport *runner = nullptr;
+        for (gui::ChildWindow *w : main->childWindows())
+            if (w->windowTitle() == text)
+                runner = qobject_cast<reports::TFormReport *>(w);
+        EXPECT_TRUE(runner) << text.toStdString();
+        if (runner)
+            runner->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        return runner;
+    }
+
+    // The document windows open, by caption.
+    QStringList documents() const
+    {
+        QStringList out;
+        for (gui::ChildWindow *w : main->childWindows())
+            if (qobject_cast<reports::TPrintForm *>(w))
+                out << w->windowTitle();
+        return out;
     }
 
     fs::path folder_ =
@@ -50,19 +119,19 @@ protected:
     xbase::Environment env;
     common::RecordingMessenger messenger;
     data::TDMform dm{env, messenger, QString::fromStdString(folder_.string())};
+    app::BaseLanguage language{dm};
+    std::unique_ptr<app::MainWindow> main;
 };
+
+double amountOf(QString cell)
+{
+    cell.remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+    return cell.isEmpty() ? 0 : cell.toDouble();
+}
 
 TEST_F(RunnerMenuTest, TheCalculationItemOpensItsRunnerOnce)
 {
-    dm.SetBaseFolder(QString::fromStdString(folder_.string()));
-    std::unique_ptr<app::MainWindow> main = shownMainWindow();
-    main->operatorServices().setDataModule(&dm);
-    main->operatorServices().setMessenger(&messenger);
-    main->services().provide(reports::ReportServiceHandlers(*main));
-    app::ConnectServiceCommands(*main);
-    main->operatorServices().BuildMenus();
-
-    QAction *calc = item(*main, "RasItem", QStringLiteral("Основной расчет зарплаты"));
+    QAction *calc = item("RasItem", QStringLiteral("Основной расчет зарплаты"));
     ASSERT_TRUE(calc);
     EXPECT_TRUE(calc->isEnabled());
     calc->trigger();
@@ -74,7 +143,48 @@ TEST_F(RunnerMenuTest, TheCalculationItemOpensItsRunnerOnce)
     EXPECT_EQ(runner->windowTitle(), QStringLiteral("Основной расчет зарплаты"));
     EXPECT_EQ(main->HelpTopic(), QStringLiteral("zarrasgo.htm"));
     EXPECT_TRUE(messenger.messages.empty());
-    main->CloseChildWindows();
+}
+
+TEST_F(RunnerMenuTest, TheCalculationRunsAndShowsItsStatistics)
+{
+    ASSERT_TRUE(run("RasItem", QStringLiteral("Основной расчет зарплаты")));
+    EXPECT_EQ(documents().size(), 1) << documents().join(u'|').toStdString();
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
+TEST_F(RunnerMenuTest, TheRegisterRunsWithTheMonthsTotals)
+{
+    reports::TFormReport *runner = run("OtItem", QStringLiteral("Расчетная ведомость"));
+    ASSERT_TRUE(runner);
+    ASSERT_EQ(documents().size(), 1)
+        << (messenger.messages.empty() ? std::string()
+                                       : messenger.messages.back().text.toStdString());
+
+    // The month's pay rows, split into accruals and deductions, after the run's calculation.
+    double accrued = 0, deducted = 0;
+    xbase::Table &zar = *dm.TableZar.get();
+    for (zar.goTop(); !zar.eof(); zar.skip()) {
+        const int vop = int(zar.number(zar.fieldIndex("VOP")));
+        const double sm = zar.number(zar.fieldIndex("SM"));
+        (data::GetProp(dm, vop, QStringLiteral("PVP")) ? accrued : deducted) += sm;
+    }
+    ASSERT_GT(accrued, 0);
+
+    richtext::Document doc;
+    QString error;
+    ASSERT_TRUE(
+        richtext::loadDocumentFile(common::PathUnder(base(), runner->resultFile()), doc, &error))
+        << error.toStdString();
+    int totals = 0;
+    for (const richtext::Table &t : workspacetest::tablesIn(doc))
+        for (int r = 0; r < t.rows(); ++r)
+            if (t.cellText(r, 0).trimmed() == QStringLiteral("Итого по ведомости")) {
+                ++totals;
+                EXPECT_NEAR(amountOf(t.cellText(r, 4)), accrued, 0.005);
+                EXPECT_NEAR(amountOf(t.cellText(r, 5)), deducted, 0.005);
+                EXPECT_NEAR(amountOf(t.cellText(r, 6)), accrued - deducted, 0.005);
+            }
+    EXPECT_EQ(totals, 1);
 }
 
 } // namespace
