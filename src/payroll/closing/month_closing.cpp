@@ -17,6 +17,7 @@
 #include "data/data_module.h"
 #include "data/field_check.h"
 #include "data/record_services.h"
+#include "data/run_lock.h"
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
 #include "lang/payroll/pay_functions.h"
@@ -309,6 +310,13 @@ bool MonthClosing::checkFields()
 
 bool MonthClosing::Continue()
 {
+    // A report or algorithm running meanwhile would read and write the pay tables the closing
+    // sums, archives and rewrites.
+    data::RunLock run(QStringLiteral("завершение месяца"));
+    if (!run.owned()) {
+        messenger_.WarningBox(anchor_, data::RunLock::BusyMessage());
+        return false;
+    }
     switch (stage_) {
     case Stage::Totals:
         return CheckControlTotals();

@@ -4,6 +4,7 @@
 #include "closing_fixture.h"
 
 #include "data/record_services.h"
+#include "data/run_lock.h"
 #include "platform/zip_archive.h"
 
 #include <QFile>
@@ -60,6 +61,31 @@ TEST(ControlTotals, RefuseWhileAnotherWindowIsOpen)
     EXPECT_FALSE(c->Continue());
     EXPECT_EQ(s.errors(),
               std::vector<QString>{QStringLiteral("Перед завершением месяца закройте все окна!")});
+}
+
+TEST(ControlTotals, EachStageWaitsForAReportThatRuns)
+{
+    ClosingSession s;
+    const auto before = dumpBase(s.path());
+    auto c = s.closing();
+    ASSERT_TRUE(c->PrepareEndOfMonth());
+    {
+        data::RunLock report(QStringLiteral("отчет"));
+        EXPECT_FALSE(c->Continue());
+        EXPECT_EQ(s.messenger.texts(common::MessageKind::Warning),
+                  std::vector<QString>{data::RunLock::BusyMessage()});
+        EXPECT_EQ(c->stage(), MonthClosing::Stage::Totals);
+    }
+    ASSERT_TRUE(c->Continue()) << s.lastMessage();
+    ASSERT_EQ(c->stage(), MonthClosing::Stage::Archive);
+    {
+        data::RunLock report(QStringLiteral("отчет"));
+        EXPECT_FALSE(c->Continue());
+        EXPECT_EQ(c->stage(), MonthClosing::Stage::Archive);
+    }
+    c.reset();
+    s.station.close();
+    EXPECT_TRUE(sameDumps(dumpBase(s.path()), before));
 }
 
 TEST(ControlTotals, ACancelStopsThemWithNothingChanged)
