@@ -78,6 +78,22 @@ namespace {
 
 using Item = KeySet::Item;
 
+// memcmp(...) == 0 for the rest of two keys, without a call.
+bool sameBytes(const char *a, const char *b, size_t n)
+{
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++)
+            return false;
+    return true;
+}
+
 bool headThenRecno(const Item &a, const Item &b)
 {
     return a.head != b.head ? a.head < b.head : a.recno < b.recno;
@@ -91,7 +107,7 @@ bool headThenRecno(const Item &a, const Item &b)
 class KeySorter
 {
 public:
-    KeySorter(const KeySet &ks, std::vector<uint64_t> &repeats, std::vector<Item> &tmp)
+    KeySorter(KeySet &ks, std::vector<uint64_t> &repeats, std::vector<Item> &tmp)
         : ks_(ks), len_(size_t(ks.keyLength)), repeats_(repeats), tmp_(tmp)
     {
     }
@@ -152,7 +168,14 @@ private:
         std::copy(count, count + 256, at);
         for (size_t i = 0; i < n; ++i)
             tmp[at[(items[i].head >> shift) & 0xFF]++] = items[i];
-        std::copy(tmp, tmp + n, items);
+        if (items == ks_.items.data() && n == ks_.items.size()) {
+            // All of the items: the other half becomes the items, no copying back.
+            ks_.items.swap(tmp_);
+            ks_.items.resize(n);
+            items = ks_.items.data();
+        } else {
+            std::copy(tmp, tmp + n, items);
+        }
         for (int b = 0; b < 256; ++b)
             sort(items + count[b], count[b + 1] - count[b], depth);
     }
@@ -225,7 +248,7 @@ private:
                 if (runs_[r].start + j + kAhead < n)
                     __builtin_prefetch(key(run[j + kAhead].index) + depth);
                 const char *k = key(run[j].index) + depth;
-                same = same && std::memcmp(k, first, rest) == 0;
+                same = same && sameBytes(k, first, rest);
                 run[j].head = bigEndianPrefix(k, int(rest));
             }
             runs_[r].same = same;
@@ -248,7 +271,7 @@ private:
     }
     const char *key(uint32_t index) const { return ks_.keyData(index); }
 
-    const KeySet &ks_;
+    KeySet &ks_;
     size_t len_;
     std::vector<uint64_t> &repeats_;
     std::vector<Item> &tmp_; // the radix passes' other half
