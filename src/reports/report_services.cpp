@@ -2,6 +2,7 @@
 
 #include "reports/copying/copy_disk_form.h"
 #include "reports/document/document_window_service.h"
+#include "reports/employee/employee_document_service.h"
 #include "reports/reference/ref_doc_window.h"
 #include "reports/runner/runner_hooks.h"
 #include "reports/runner/runner_window.h"
@@ -16,7 +17,9 @@ gui::Services::Handlers ReportServiceHandlers(gui::WindowHost &host)
     h.RunReport = [&host](int massotRecNo) {
         return TFormReport::Open(host, massotRecNo) != nullptr;
     };
-    // PrintEmployeeDocument: the one-employee document, once it is built.
+    h.PrintEmployeeDocument = [&host](int massotRecNo) {
+        return PrintEmployeeDocumentFor(host, massotRecNo);
+    };
     return h;
 }
 

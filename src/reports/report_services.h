@@ -1,8 +1,8 @@
 // The reports side of gui::Services, provided by the shell at start:
 //   services.provide(reports::ReportServiceHandlers(host));
-// OpenDocumentWindow opens the document window (document/document_window_service.h). RunReport
-// (the runner window on a MASSOT row) and PrintEmployeeDocument (the one-employee document) are
-// filled here as their windows are built; until then they stay empty and answer NotAvailable.
+// OpenDocumentWindow opens the document window (document/document_window_service.h), RunReport
+// the runner window on a MASSOT row (runner/runner_window.h) and PrintEmployeeDocument the
+// current employee's document (employee/employee_document_service.h).
 #pragma once
 
 #include "gui/services.h"

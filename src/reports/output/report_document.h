@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace reports {
@@ -74,6 +75,10 @@ public:
     // one is missing or cannot be read) and the sum sheet (reported, then left out). False:
     // the run must stop; the message was shown.
     bool LoadTemplateMasks();
+    // A one-employee document's templates: the document (its absence stops), the sum sheet
+    // (told, left out) and the title (its absence stops); whether they read is seen when they
+    // are loaded. False: stop; the message was shown.
+    bool CheckEmployeeDocumentTemplates();
     // Start of a run: the buffers emptied, the runner's styles with the definition's fonts,
     // the definition's page, sheet number 0, XWidth measured, the copies of "DOC" reset.
     void StartRun();
@@ -120,13 +125,27 @@ public:
     // STRLIST copies a page), else from a new page.
     void FillTemplateForEmployee();
 
+    // What a one-employee document adds to the copies (the runner leaves them empty): its
+    // hypertext entries filled from the employee's fields, its per-document code run once the
+    // template is loaded, a step for every entry (the progress window), and the measures of the
+    // page arrangement (tests give their own; by default the page's text height and the copy's
+    // laid-out height).
+    struct CopyHooks
+    {
+        bool fillHypertext = false;
+        std::function<void()> afterLoad;
+        std::function<void(int index, int count)> entryStep;
+        std::function<double(richtext::Document &copy)> copyHeight;
+        std::function<double()> pageHeight;
+    } copyHooks;
+
     int SheetNumber() const { return sheet_; }
     double XWidth() const { return xWidth_; }
     int HeadingRowCount() const;
 
 private:
     QString templatePath(const QString &name) const;
-    bool checkTemplate(const QString &name);
+    bool checkTemplate(const QString &name, bool read = true);
     void addHeadingLines();
     void addHeadingRows();
     void addCaption(int row, int col);

@@ -65,8 +65,9 @@ QString ReportDocument::templatePath(const QString &name) const
     return r.ok ? r.path : QString();
 }
 
-// A named template must exist and read; otherwise the user is told and false returned.
-bool ReportDocument::checkTemplate(const QString &name)
+// A named template must exist and, when `read`, read; otherwise the user is told and false
+// returned.
+bool ReportDocument::checkTemplate(const QString &name, bool read)
 {
     if (!named(name))
         return true;
@@ -77,8 +78,8 @@ bool ReportDocument::checkTemplate(const QString &name)
                                             name.trimmed() + QStringLiteral("\" !!!"));
         return false;
     }
-    if (isWorkbook(name))
-        return true; // filled by the Excel side of the run
+    if (!read || isWorkbook(name))
+        return true; // a workbook is filled by the Excel side of the run
     richtext::Document scratch;
     QString message;
     if (!ReadTemplateFile(path, scratch, &message)) {
@@ -96,10 +97,21 @@ bool ReportDocument::LoadTemplateMasks()
     return checkTemplate(masks.MaskTitle);
 }
 
+bool ReportDocument::CheckEmployeeDocumentTemplates()
+{
+    // Only whether they exist: a document whose template does not read is skipped, and the
+    // window still opens.
+    if (!checkTemplate(masks.MaskMain, false))
+        return false;
+    checkTemplate(masks.MaskSumSheet, false);
+    return checkTemplate(masks.MaskTitle, false);
+}
+
 int ReportDocument::ReplaceColumnMarker(int i, const QString &value)
 {
     const RunColumn &c = e_.columns.entries[size_t(i)];
-    if (c.Type.trimmed().compare(QLatin1String("G"), Qt::CaseInsensitive) == 0) {
+    if (!copyHooks.fillHypertext &&
+        c.Type.trimmed().compare(QLatin1String("G"), Qt::CaseInsensitive) == 0) {
         // Hypertext columns are filled only in one-employee documents.
         ws_.work().moveCaretToStart();
         return richtext::replaceText(ws_.work(), c.Name, QString(), {}, std::max(c.CountIn, 0));
@@ -239,16 +251,21 @@ void ReportDocument::FillTemplateForEmployee()
     }
     richtext::Document &work = ws_.work();
     work.pageSetup() = ws_.main().pageSetup();
+    if (copyHooks.afterLoad)
+        copyHooks.afterLoad();
     ReportColumns &cols = e_.columns;
     for (int i = 0; i < cols.ColumnCount(); ++i) {
         EntryPrefix prefix(e_.ctx.analyzer, cols.entries[size_t(i)].Name);
+        if (copyHooks.entryStep)
+            copyHooks.entryStep(i, cols.ColumnCount());
         ReplaceColumnMarker(i, cols.ColumnValueText(i, ValueMode::Formula, false));
     }
-    const double height = work.layoutHeight();
+    const double height = copyHooks.copyHeight ? copyHooks.copyHeight(work) : work.layoutHeight();
+    const double page = copyHooks.pageHeight ? copyHooks.pageHeight()
+                                             : ws_.main().pageSetup().textRectPx().height();
     const ReportDefine &look = e_.ctx.look;
-    const bool fits = look.AUTOLIST
-                          ? FitsOnSheet(ws_.main().pageSetup().textRectPx().height(), used_, height)
-                          : copies_ != look.STRLIST;
+    const bool fits =
+        look.AUTOLIST ? FitsOnSheet(page, used_, height) : copies_ < std::max(look.STRLIST, 1);
     const bool newPage = !fits && !ws_.main().isEmpty();
     if (newPage) {
         used_ = height;

@@ -1,0 +1,119 @@
+// The pay sheet the base ships, on the demonstration base: for every employee worked out by hand
+// in base/demo/EXPECTED.md, the sheet's table shows each payment type's amount and the sheet the
+// amount to pay, as read back from the saved document.
+#include "../../lang/payroll/demo_expected.h"
+#include "../engine/demo_fixture.h"
+#include "../workspace/workspace_fixture.h"
+#include "scripted_document_host.h"
+
+#include "reports/definitions/report_kinds.h"
+#include "reports/workspace/report_workspace.h"
+
+#include "common/paths.h"
+#include "richtext/document_io.h"
+
+namespace {
+
+using employeetest::ScriptedDocumentHost;
+using namespace reports;
+
+double amountOf(QString text)
+{
+    text.remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+    return text.isEmpty() ? 0 : text.toDouble();
+}
+
+class PaySheetDemoTest : public enginetest::DemoReportsTest
+{
+protected:
+    PaySheetDemoTest() { calculateFirst = false; } // the sheet calculates the employee itself
+    void SetUp() override
+    {
+        DemoReportsTest::SetUp();
+        calc = std::make_unique<lang::MainCalculation>(dm);
+        ASSERT_TRUE(calc->FindSystemAlgorithm(kMainCalculationId));
+        ASSERT_TRUE(calc->CompileMainCalc()) << calc->StartupError().toStdString();
+        host.messages = &messenger;
+    }
+
+    // The pay sheet of the employee (the row with TYPEOT 1), its text and its table's rows.
+    struct Sheet
+    {
+        QString text;
+        std::vector<QStringList> rows;
+    };
+    Sheet print(int tn)
+    {
+        EXPECT_TRUE(data::FindSR(dm, tn));
+        EmployeeDocumentSetup setup;
+        setup.mainCalculation = calc.get();
+        setup.workspace = &workspace;
+        host.shown.clear();
+        EXPECT_TRUE(PrintEmployeeDocument(dm, host, setup, 0))
+            << (messenger.messages.empty() ? std::string()
+                                           : messenger.messages.back().text.toStdString());
+        EXPECT_EQ(host.shown.size(), 1u);
+        Sheet sheet;
+        richtext::Document doc;
+        QString error;
+        EXPECT_TRUE(richtext::loadDocumentFile(
+            common::PathUnder(path, EmployeeDocumentFile(dm.TempFileNumber)), doc, &error))
+            << error.toStdString();
+        sheet.text = doc.textDocument()->toPlainText();
+        for (const richtext::Table &t : workspacetest::tablesIn(doc))
+            for (int r = 0; r < t.rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < t.columns(); ++c)
+                    cells << t.cellText(r, c).trimmed();
+                sheet.rows.push_back(cells);
+            }
+        return sheet;
+    }
+
+    std::unique_ptr<lang::MainCalculation> calc;
+    ReportWorkspace workspace{messenger};
+    ScriptedDocumentHost host;
+};
+
+TEST_F(PaySheetDemoTest, EachSheetShowsTheHandWorkedAmounts)
+{
+    const std::map<int, demoexpected::Expected> expected = demoexpected::expectedRows();
+    ASSERT_FALSE(expected.empty());
+    for (const auto &[tn, e] : expected) {
+        SCOPED_TRACE(tn);
+        const Sheet sheet = print(tn);
+        ASSERT_FALSE(sheet.rows.empty());
+        EXPECT_EQ(sheet.rows.front(), QStringList({"Код", "Вид оплаты", "Дни", "Часы", "Сумма"}));
+        std::map<int, double> byType;
+        double accrued = -1, deducted = -1;
+        for (const QStringList &row : sheet.rows) {
+            if (row.value(1) == QStringLiteral("Итого начислено"))
+                accrued = amountOf(row.value(4));
+            else if (row.value(1) == QStringLiteral("Итого удержано"))
+                deducted = amountOf(row.value(4));
+            else if (bool ok = false; row.value(0).toInt(&ok), ok)
+                byType[row.value(0).toInt()] += amountOf(row.value(4));
+        }
+        for (const auto &[vop, amount] : e.amounts)
+            EXPECT_NEAR(byType[vop], amount, 0.005) << "type " << vop;
+        for (int vop : e.absent)
+            EXPECT_EQ(byType.count(vop), 0u) << "type " << vop;
+        EXPECT_GE(accrued, 0);
+        EXPECT_GE(deducted, 0);
+        EXPECT_NEAR(accrued - deducted, e.toPay, 0.005);
+
+        // The amount to pay and the employee's particulars in the sheet's text.
+        const QStringList lines = sheet.text.split(QLatin1Char('\n'));
+        const QStringList toPay = lines.filter(QStringLiteral("К выплате: "));
+        ASSERT_EQ(toPay.size(), 1);
+        EXPECT_NEAR(amountOf(toPay[0].mid(toPay[0].indexOf(QLatin1Char(':')) + 1)), e.toPay, 0.005);
+        EXPECT_TRUE(sheet.text.contains(QStringLiteral("Расчетный листок за декабрь 2025 года")));
+        EXPECT_EQ(lines.filter(QStringLiteral("Табельный номер: ") + QString::number(tn)).size(),
+                  1);
+        EXPECT_FALSE(sheet.text.contains(QStringLiteral("ТАБЛИЦА_ОПЛАТ")));
+        EXPECT_FALSE(lines.filter(QStringLiteral("Должность: ")).value(0).trimmed().endsWith(':'));
+        EXPECT_TRUE(host.shown.at(0).caption.startsWith(QStringLiteral("Расчетный листок: ")));
+    }
+}
+
+} // namespace
