@@ -37,6 +37,7 @@
 #include "payroll/tn_change/tn_tables.h"
 #include "platform/settings_store.h"
 #include "platform/sound_player.h"
+#include "reports/editor/definition_editor_window.h"
 #include "reports/report_services.h"
 #include "reports/workspace/report_workspace.h"
 #include "xbase/environment.h"
@@ -142,6 +143,7 @@ ProgramShell::ProgramShell()
     main_->operatorServices().setMessenger(messenger_.get());
     main_->services().provide(reports::ReportServiceHandlers(*main_));
     reports::ProvideRunnerHooks();
+    reports::ProvideDefinitionEditor();
     main_->services().provide(lists::RecordWindowHandlers(*main_));
     main_->services().provide(lists::ListWindowHandlers(*main_));
     main_->services().provide(payroll::ReferenceBookHandlers(*main_));
