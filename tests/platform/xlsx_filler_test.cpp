@@ -433,3 +433,38 @@ TEST_F(XlsxFill, ATargetThatCannotBeWrittenKeepsThePreviousCopy)
 }
 
 } // namespace
+
+namespace {
+
+// A column filled down as a spreadsheet program stores it: the first cell holds the shared
+// formula, the others point at it by its number.
+TEST(XlsxSharedFormula, CellsOfAFormulaWhoseFirstCellIsOverwrittenKeepTheirValuesOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+    xlsxtest::makeWorkbook(path, [](lxw_workbook *wb) { workbook_add_worksheet(wb, "Лист1"); });
+    xlsxtest::rewrite(path, [](std::vector<platform::ZipMemoryEntry> &l) {
+        xlsxtest::entry(l, kSheet1) =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
+            "si=\"0\">A1*2</f><v>2</v></c><c r=\"C1\"><f t=\"shared\" ref=\"C1:C2\" "
+            "si=\"1\">A1+1</f><v>2</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v>"
+            "</c><c r=\"C2\"><f t=\"shared\" si=\"1\"/><v>3</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>6</v>"
+            "</c></row></sheetData></worksheet>";
+    });
+    const QString out = dir.filePath(QStringLiteral("out.xlsx"));
+    ASSERT_TRUE(FillWorkbook(path, out, {{1, QStringLiteral("B1"), QStringLiteral("100")}}).ok());
+    EXPECT_EQ(cellAt(out, kSheet1, "B1").value, "100");
+    for (const char *ref : {"B1", "B2", "B3"})
+        EXPECT_FALSE(cellAt(out, kSheet1, ref).formula) << ref << ": no cell names a lost formula";
+    EXPECT_EQ(cellAt(out, kSheet1, "B2").value, "4");
+    EXPECT_EQ(cellAt(out, kSheet1, "B3").value, "6");
+    // Another shared formula of the sheet is untouched.
+    EXPECT_TRUE(cellAt(out, kSheet1, "C1").formula);
+    EXPECT_TRUE(cellAt(out, kSheet1, "C2").formula);
+}
+
+} // namespace
