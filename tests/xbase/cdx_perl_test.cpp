@@ -36,7 +36,8 @@ std::vector<std::pair<std::string, uint32_t>> indexDump(const std::string &cdx,
 TEST(CdxPerlCrossCheck, IndexDumpReadsEveryTagAsWeWalkIt)
 {
     if (std::system("command -v index_dump >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "index_dump (libdbd-xbase-perl) is not installed";
+        GTEST_FAIL()
+            << "index_dump (libdbd-xbase-perl) is not installed (scripts/packages.txt lists it)";
     std::mt19937 rng(50000);
     TempDir dir;
     MemTable table(zarvxFields());

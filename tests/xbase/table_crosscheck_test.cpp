@@ -98,7 +98,7 @@ std::string expected()
 TEST(CrossCheck, PythonDbfreadReadsWhatTheEngineWrites)
 {
     if (!hasPythonDbfread())
-        GTEST_SKIP() << "python3-dbfread is not installed";
+        GTEST_FAIL() << "python3-dbfread is not installed (scripts/packages.txt lists it)";
     ScratchDir dir;
     for (CodePage cp : {CodePage::Cp866, CodePage::Cp1251}) {
         std::string path = writeFixture(dir, cp);
@@ -130,7 +130,7 @@ TEST(CrossCheck, PythonDbfreadReadsWhatTheEngineWrites)
 TEST(CrossCheck, PerlXbaseReadsWhatTheEngineWrites)
 {
     if (!hasPerlXbase())
-        GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+        GTEST_FAIL() << "libdbd-xbase-perl is not installed (scripts/packages.txt lists it)";
     ScratchDir dir;
     std::string path = writeFixture(dir, CodePage::Cp866);
     std::string script = "use XBase; my $t = XBase->new(shift) or die XBase->errstr;\n"
