@@ -37,7 +37,7 @@ TEST(CdxPerlCrossCheck, IndexDumpReadsEveryTagAsWeWalkIt)
 {
     if (std::system("command -v index_dump >/dev/null 2>&1") != 0)
         GTEST_FAIL()
-            << "index_dump (libdbd-xbase-perl) is not installed (scripts/packages.txt lists it)";
+            << "index_dump (libdbd-xbase-perl) is not installed";
     std::mt19937 rng(50000);
     TempDir dir;
     MemTable table(zarvxFields());
