@@ -281,7 +281,16 @@ TEST_F(RunnerWindowTest, TheNoteEditedInTheDocumentWindowIsStored)
         {{"ID", "OT"}, {"ID_OT", "SR"}, {"NO_OT", "48"}, {"NAMEOT", "С примечанием"}});
     QPointer<TFormReport> w = TFormReport::Open(host, recNo);
     ASSERT_TRUE(w);
-    w->openNote();
+    // A double click on the note opens it, as the hint under the mouse says.
+    auto *note = w->findChild<gui::RichTextEditor *>(QStringLiteral("rve"));
+    ASSERT_TRUE(note);
+    QWidget *surface = nullptr;
+    for (QWidget *child : note->findChildren<QWidget *>())
+        if (child->objectName() == QLatin1String("qt_scrollarea_viewport"))
+            surface = child;
+    ASSERT_TRUE(surface);
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, QPoint(20, 10));
+    QCoreApplication::processEvents();
     ASSERT_EQ(host.childWindows().size(), 2);
     auto *doc = qobject_cast<TPrintForm *>(host.childWindows().last());
     ASSERT_TRUE(doc);
