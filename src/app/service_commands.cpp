@@ -8,6 +8,8 @@
 #include "data/data_module.h"
 #include "data/record_services.h"
 #include "gui/services.h"
+#include "reports/definitions/definition_record.h"
+#include "reports/definitions/report_kinds.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -128,15 +130,25 @@ void openDepartments(MainWindow &main)
     openReferenceBook(main, recNo, QStringLiteral("NC"));
 }
 
+// Whether the MASSOT row is a one-employee document ("DOC"); other kinds would make an empty one.
+bool isEmployeeDocument(data::TDMform *dm, int recNo)
+{
+    if (!dm)
+        return true;
+    const std::optional<reports::ReportDefinition> def = reports::LoadDefinition(*dm, recNo);
+    return !def || reports::KindOf(def->ID_OT) == reports::ReportKind::DOC;
+}
+
 void runBuiltItem(MainWindow &main, MenuItemKind kind, int tag, bool calculation)
 {
     gui::Services &services = main.services();
     data::TDMform *dm = main.dataModule();
     switch (kind) {
     case MenuItemKind::Report:
-        // A toolbar button of a document makes the employee's document; everything else starts
-        // the runner.
-        if (calculation)
+        // A toolbar button of a document makes the current employee's document; everything
+        // else starts the runner, also the button of a report of another kind, whose
+        // one-employee document would be empty.
+        if (calculation || !isEmployeeDocument(dm, tag))
             services.RunReport(tag);
         else
             services.PrintEmployeeDocument(tag);

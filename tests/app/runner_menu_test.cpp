@@ -22,6 +22,7 @@
 #include "gui/child_window.h"
 #include "reports/document/print_form.h"
 #include "reports/report_services.h"
+#include "reports/workspace/report_workspace.h"
 #include "reports/runner/runner_window.h"
 #include "richtext/document_io.h"
 #include "xbase/environment.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,7 @@ protected:
         main->operatorServices().setDataModule(&dm);
         main->operatorServices().setMessenger(&messenger);
         main->services().provide(reports::ReportServiceHandlers(*main));
+        reports::SetProcessWorkspace(&workspace);
         app::ConnectServiceCommands(*main);
         ASSERT_TRUE(dm.OpenAll());
         ASSERT_TRUE(language.CompileAtStart().isEmpty());
@@ -65,6 +68,7 @@ protected:
     {
         main->CloseChildWindows();
         main.reset();
+        reports::SetProcessWorkspace(nullptr);
     }
 
     QString base() const { return QString::fromStdString(folder_.string()); }
@@ -120,6 +124,7 @@ protected:
     common::RecordingMessenger messenger;
     data::TDMform dm{env, messenger, QString::fromStdString(folder_.string())};
     app::BaseLanguage language{dm};
+    reports::ReportWorkspace workspace{messenger};
     std::unique_ptr<app::MainWindow> main;
 };
 
@@ -185,6 +190,56 @@ TEST_F(RunnerMenuTest, TheRegisterRunsWithTheMonthsTotals)
                 EXPECT_NEAR(amountOf(t.cellText(r, 6)), accrued - deducted, 0.005);
             }
     EXPECT_EQ(totals, 1);
+}
+
+// The toolbar button of a document prints it for the current employee; the button of a report
+// of another kind opens the runner on it instead of an empty document.
+TEST_F(RunnerMenuTest, TheToolbarButtonOfADocumentPrintsItForTheCurrentEmployee)
+{
+    struct Case
+    {
+        const char *name;
+        bool document;
+    } cases[] = {{"Расчетный листок", true}, {"Расчетная ведомость", false}};
+    // The register gets a button too, as a user would give it one.
+    xbase::Table &ot = *dm.TableOt.get();
+    std::map<QString, int> recNos;
+    for (ot.goTop(); !ot.eof(); ot.skip()) {
+        const QString name = QString::fromStdString(ot.text(ot.fieldIndex("NAMEOT"))).trimmed();
+        if (QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() == "GRU")
+            continue;
+        recNos[name] = int(ot.recno());
+        if (name == QStringLiteral("Расчетная ведомость")) {
+            ot.edit();
+            ot.setLogical(ot.fieldIndex("SPEED"), true);
+            ot.setText(ot.fieldIndex("ZAG"), "MaskIco=\"Ico\\listok.bmp\";");
+            ot.post();
+        }
+    }
+    main->operatorServices().BuildMenus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old buttons
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->CloseChildWindows();
+        ASSERT_TRUE(data::FindSR(dm, 1003));
+        QToolButton *button = main->operatorServices().menus().button(
+            QStringLiteral("SpeedOt") + QString::number(recNos[QString::fromUtf8(c.name)]));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.name));
+        button->click();
+        const QList<gui::ChildWindow *> open = main->childWindows();
+        ASSERT_EQ(open.size(), 1)
+            << (messenger.messages.empty() ? std::string()
+                                           : messenger.messages.back().text.toStdString());
+        if (c.document) {
+            EXPECT_TRUE(qobject_cast<reports::TPrintForm *>(open.front()));
+            EXPECT_EQ(open.front()->windowTitle(),
+                      QStringLiteral("Расчетный листок: Морозова Елена Андреевна"));
+        } else {
+            EXPECT_TRUE(qobject_cast<reports::TFormReport *>(open.front()));
+        }
+    }
+    EXPECT_TRUE(messenger.messages.empty());
 }
 
 } // namespace
