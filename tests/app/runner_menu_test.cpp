@@ -22,8 +22,8 @@
 #include "gui/child_window.h"
 #include "reports/document/print_form.h"
 #include "reports/report_services.h"
-#include "reports/workspace/report_workspace.h"
 #include "reports/runner/runner_window.h"
+#include "reports/workspace/report_workspace.h"
 #include "richtext/document_io.h"
 #include "xbase/environment.h"
 
@@ -228,9 +228,9 @@ TEST_F(RunnerMenuTest, TheToolbarButtonOfADocumentPrintsItForTheCurrentEmployee)
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(c.name));
         button->click();
         const QList<gui::ChildWindow *> open = main->childWindows();
-        ASSERT_EQ(open.size(), 1)
-            << (messenger.messages.empty() ? std::string()
-                                           : messenger.messages.back().text.toStdString());
+        ASSERT_EQ(open.size(), 1) << (messenger.messages.empty()
+                                          ? std::string()
+                                          : messenger.messages.back().text.toStdString());
         if (c.document) {
             EXPECT_TRUE(qobject_cast<reports::TPrintForm *>(open.front()));
             EXPECT_EQ(open.front()->windowTitle(),
