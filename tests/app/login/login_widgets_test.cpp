@@ -528,7 +528,7 @@ TEST_F(MainMenusTest, ReportItemsCarryTheirLookAndButtonsTheirPicture)
     const int sheetRecNo = int(open(dm.TableOt, QStringLiteral("MASSOT")).recCount()) + 1;
     dm.CloseTable(dm.TableOt);
     appendRow(QStringLiteral("MASSOT"), {{"ID", "OT"},
-                                         {"ID_OT", "SR"},
+                                         {"ID_OT", "DOC"},
                                          {"NO_OT", "10"},
                                          {"NPP", "1"},
                                          {"NAMEOT", "Расчетный листок"},
