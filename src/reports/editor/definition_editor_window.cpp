@@ -348,6 +348,7 @@ QWidget *TFormOtParms::buildTablePage()
                            QStringLiteral("Заголовок : линии"), QStringLiteral("Заголовок : текст"),
                            QStringLiteral("Рамка"), QStringLiteral("Итог: линии"),
                            QStringLiteral("Итог: текст")});
+    colourList_->setMaximumHeight(colourList_->sizeHintForRow(0) * 8);
     fontButton_ = new QPushButton(QStringLiteral("Шрифт...."));
     backButton_ = new QPushButton(QStringLiteral("Фон..."));
     connect(colourList_, &QListWidget::currentRowChanged, this,
@@ -385,6 +386,7 @@ QWidget *TFormOtParms::buildTablePage()
     row->addWidget(backButton_);
     left->addLayout(row);
     left->addLayout(form);
+    left->addStretch();
     auto *layout = new QHBoxLayout(page);
     layout->addLayout(left);
     layout->addWidget(sampleView_, 1);
@@ -1232,6 +1234,7 @@ void TFormOtParms::redrawSample()
     richtext::Table t = doc->addTable(rows, 5);
     InitTable(t, look);
     for (int col = 0; col < 5; ++col) {
+        t.setColumnWidth(col, richtext::ColumnWidth::fixed(64));
         for (int row = 0; row < rows; ++row) {
             const bool heading = row == 0 || (r.NUM_COLS && row == 1);
             const bool totals = row == rows - 1;
