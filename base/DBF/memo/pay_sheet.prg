@@ -1,19 +1,29 @@
 * Расчетный листок: таблица начислений и удержаний сотрудника за месяц.
 * Программа выполняется один раз для каждого листка, до того как поля
 * шаблона получат свои значения; поле ТАБЛИЦА_ОПЛАТ ставит в шаблон
-* таблицу номер 1 (NumberTable=1). Строки расчетного месяца лежат в ZARVX
-* (рабочая область ZAR), вид оплаты - в справочнике SPRVOP (область VOP).
+* таблицу номер 1 (NumberTable=1). Месяц листка - "ДатНач": строки
+* расчетного месяца лежат в ZARVX (рабочая область ZAR), строки закрытых
+* месяцев - в архиве ZARARC (область NAK) с ключом месяца ГГГГММ. Вид оплаты
+* берется из справочника SPRVOP (область VOP).
 *
 * Прежние таблицы забываем, чтобы новая получила номер 1
 DELETETABLES()
 УСТДАТ(ДатНач)
-Строк = COUNTREC("ZARVX")
+Архив = ДатНач <> Дата
+IF Архив
+  Таблица = "ZARARC"
+  Месяц = LEFT(DTOS(ДатНач), 6)
+  Строк = COUNTREC(Таблица, Месяц, Месяц)
+ELSE
+  Таблица = "ZARVX"
+  Строк = COUNTREC(Таблица)
+ENDIF
 
 * Первый проход: сколько строк начислений и сколько удержаний
 ЧислоНач = 0
 FOR Н = 1 TO Строк
-  ПЕРЕЙТИ("ZARVX", Н)
-  IF SEEK(STR(ZAR.VOP, 3), "VOP")
+  ПЕРЕЙТИ(Таблица, Н)
+  IF SEEK(STR(IIF(Архив, NAK.VOP, ZAR.VOP), 3), "VOP")
     IF VOP.PVP
       ЧислоНач = ЧислоНач + 1
     ENDIF
@@ -36,8 +46,11 @@ ENDFOR
 Стр = 1
 FOR Круг = 1 TO 2
   FOR Н = 1 TO Строк
-    ПЕРЕЙТИ("ZARVX", Н)
-    Код = ZAR.VOP
+    ПЕРЕЙТИ(Таблица, Н)
+    Код = IIF(Архив, NAK.VOP, ZAR.VOP)
+    Дни = IIF(Архив, NAK.DEN, ZAR.DEN)
+    Часы = IIF(Архив, NAK.CHAS, ZAR.CHAS)
+    Сумма = IIF(Архив, NAK.SM, ZAR.SM)
     Начисление = .F.
     IF SEEK(STR(Код, 3), "VOP")
       Начисление = VOP.PVP
@@ -45,13 +58,13 @@ FOR Круг = 1 TO 2
     IF (Круг = 1 AND Начисление) OR (Круг = 2 AND NOT Начисление)
       SETVALUECELL(Т, Стр, 0, ALLTRIM(STR(Код, 3)))
       SETVALUECELL(Т, Стр, 1, ИМЯВОП(Код))
-      IF ZAR.DEN <> 0
-        SETVALUECELL(Т, Стр, 2, ALLTRIM(STR(ZAR.DEN, 3)))
+      IF Дни <> 0
+        SETVALUECELL(Т, Стр, 2, ALLTRIM(STR(Дни, 3)))
       ENDIF
-      IF ZAR.CHAS <> 0
-        SETVALUECELL(Т, Стр, 3, ALLTRIM(STR(ZAR.CHAS, 6, 2)))
+      IF Часы <> 0
+        SETVALUECELL(Т, Стр, 3, ALLTRIM(STR(Часы, 6, 2)))
       ENDIF
-      SETVALUECELL(Т, Стр, 4, ALLTRIM(STR(ZAR.SM, 15, 2)))
+      SETVALUECELL(Т, Стр, 4, ALLTRIM(STR(Сумма, 15, 2)))
       SETALIGNCELL(Т, Стр, 2, 2)
       SETALIGNCELL(Т, Стр, 3, 2)
       SETALIGNCELL(Т, Стр, 4, 2)

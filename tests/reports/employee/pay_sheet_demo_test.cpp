@@ -10,6 +10,7 @@
 #include "reports/workspace/report_workspace.h"
 
 #include "common/paths.h"
+#include "data/record_services.h"
 #include "richtext/document_io.h"
 
 namespace {
@@ -113,6 +114,63 @@ TEST_F(PaySheetDemoTest, EachSheetShowsTheHandWorkedAmounts)
         EXPECT_FALSE(sheet.text.contains(QStringLiteral("ТАБЛИЦА_ОПЛАТ")));
         EXPECT_FALSE(lines.filter(QStringLiteral("Должность: ")).value(0).trimmed().endsWith(':'));
         EXPECT_TRUE(host.shown.at(0).caption.startsWith(QStringLiteral("Расчетный листок: ")));
+    }
+}
+
+// The pay sheet asked for a quarter month by month: one sheet a month, the closed months read
+// from the archive; each sheet's totals are those of its month's pay rows.
+TEST_F(PaySheetDemoTest, MonthByMonthTheClosedMonthsComeFromTheArchive)
+{
+    const int recNo = FindStandardStatement(dm);
+    std::optional<ReportDefinition> def = LoadDefinition(dm, recNo);
+    ASSERT_TRUE(def);
+    ReportDefinition changed = *def;
+    changed.PUT_DATE = true;
+    changed.MONTH = true;
+    ASSERT_TRUE(WriteDefinition(dm, changed, *def));
+    host.chosenFrom = QStringLiteral("202510");
+    host.chosenTo = QStringLiteral("202512");
+
+    const int tn = 1010;
+    const Sheet sheet = print(tn);
+    const QStringList lines = sheet.text.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.filter(QStringLiteral("Расчетный листок за ")),
+              QStringList({"Расчетный листок за октябрь 2025 года",
+                           "Расчетный листок за ноябрь 2025 года",
+                           "Расчетный листок за декабрь 2025 года"}));
+
+    // Accrued and deducted of each month, from its rows.
+    std::map<QString, std::pair<double, double>> months;
+    auto add = [&](const QString &month, int vop, double sm) {
+        auto &m = months[month];
+        (data::GetProp(dm, vop, QStringLiteral("PVP")) ? m.first : m.second) += sm;
+    };
+    xbase::Table &arc = *dm.TableZarArc.get();
+    for (arc.goTop(); !arc.eof(); arc.skip())
+        if (int(arc.number(arc.fieldIndex("TN"))) == tn)
+            add(QString::fromStdString(arc.text(arc.fieldIndex("MES"))),
+                int(arc.number(arc.fieldIndex("VOP"))), arc.number(arc.fieldIndex("SM")));
+    xbase::Table &zar = *dm.TableZarRas.get();
+    zar.setOrder("");
+    for (zar.goTop(); !zar.eof(); zar.skip())
+        if (int(zar.number(zar.fieldIndex("TN"))) == tn)
+            add(QStringLiteral("202512"), int(zar.number(zar.fieldIndex("VOP"))),
+                zar.number(zar.fieldIndex("SM")));
+    std::vector<double> accrued, deducted;
+    for (const QStringList &row : sheet.rows) {
+        if (row.value(1) == QStringLiteral("Итого начислено"))
+            accrued.push_back(amountOf(row.value(4)));
+        else if (row.value(1) == QStringLiteral("Итого удержано"))
+            deducted.push_back(amountOf(row.value(4)));
+    }
+    ASSERT_EQ(accrued.size(), 3u);
+    ASSERT_EQ(deducted.size(), 3u);
+    const char *keys[] = {"202510", "202511", "202512"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(keys[i]);
+        EXPECT_GT(months[keys[i]].first, 0);
+        EXPECT_NEAR(accrued[size_t(i)], months[keys[i]].first, 0.005);
+        EXPECT_NEAR(deducted[size_t(i)], months[keys[i]].second, 0.005);
     }
 }
 
