@@ -1291,6 +1291,11 @@ void TFormOtParms::openTemplate(int index)
     w->Execute(draft_.columns, int(draft_.columns.size()) - 1);
 }
 
+void TFormOtParms::setTemplateName(int index, const QString &name)
+{
+    templates_[size_t(index)]->setText(name);
+}
+
 void TFormOtParms::openReference()
 {
     if (!target_)

@@ -92,6 +92,7 @@ public:
     // Searches the target editor from its caret; "Не могу найти" when nothing is found.
     bool findInTarget(const QString &text, bool caseSensitive, bool wholeWord, bool down);
     void openTemplate(int index); // 0 "Титул" .. 4 "Итоги"
+    void setTemplateName(int index, const QString &name);
     void addEntry(Page page);
     void deleteEntry(Page page);
     void moveEntry(Page page, bool up);

@@ -412,3 +412,18 @@ TEST_F(DraftTest, AColumnFormulaTheWriterRefusesStopsTheSave)
     EXPECT_EQ(messenger.texts(common::MessageKind::Error).size(), 1u);
     EXPECT_EQ(reread(recNo), before);
 }
+
+TEST_F(DraftTest, AMissingIconKeepsItsNameAndANewTemplateKeepsIt)
+{
+    ReportDefinition s = stored(kFamilyReport, u"SR"_s);
+    s.ZAG = u"MaskTitle=\"Sablon\\Title.rvf\", MaskIco=\"Ico\\nowhere.bmp\";\r\n"_s;
+    const int recNo = append(s);
+    DefinitionDraft d = load(recNo);
+    EXPECT_EQ(d.masks.MaskIco, u"Ico\\nowhere.bmp"_s);
+    d.masks.MaskFooter = u"Sablon\\Footer.rtf"_s;
+    ASSERT_TRUE(SaveDraft(dm, d, nullptr, messenger).saved);
+    const InfoMask m = LoadMaskDefs(reread(recNo).ZAG, MaskMode::Plain, u"SR"_s);
+    EXPECT_EQ(m.MaskIco, u"Ico\\nowhere.bmp"_s);
+    EXPECT_EQ(m.MaskFooter, u"Sablon\\Footer.rtf"_s);
+    EXPECT_EQ(m.MaskTitle, u"Sablon\\Title.rvf"_s);
+}

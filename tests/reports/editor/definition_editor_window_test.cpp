@@ -30,6 +30,7 @@ using namespace reports;
 using namespace Qt::StringLiterals;
 using common::DialogResult;
 using common::MessageKind;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -235,4 +236,40 @@ TEST_F(EditorWindowTest, TheListOpensTheEditorThroughItsHookOnceRegistered)
         editors += c->formId() == QLatin1String(TFormOtParms::kFormId);
     EXPECT_EQ(editors, 1);
     SetDefinitionEditor({});
+}
+
+TEST_F(EditorWindowTest, TemplatesOpenInTheDocumentWindowOrSayWhyNot)
+{
+    fs::create_directories(file("Sablon"));
+    for (const char *name : {"Sablon/Zag.rtf", "Sablon/Old.doc"}) {
+        std::FILE *f = std::fopen(file(name).c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("{\\rtf1\\ansi Заголовок}", f);
+        std::fclose(f);
+    }
+    TFormOtParms *w = open();
+    struct Case
+    {
+        QString name;
+        QString message; // empty: a document window opens
+    };
+    const std::vector<Case> cases{
+        {u"Sablon\\Nope.rtf"_s, u"Файл Sablon\\Nope.rtf не существует!!!"_s},
+        {u"Sablon\\Old.doc"_s, u"Файл Sablon\\Old.doc может быть форматов: rtf, rvf, xlsx !!!"_s},
+        {u"Sablon\\Zag.rtf"_s, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        host.messages.messages.clear();
+        const qsizetype before = host.childWindows().size();
+        w->setTemplateName(1, c.name);
+        w->openTemplate(1);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(host.messages.messages.empty());
+            EXPECT_EQ(host.childWindows().size(), before + 1);
+        } else {
+            EXPECT_EQ(host.messages.texts(MessageKind::Error), std::vector<QString>{c.message});
+            EXPECT_EQ(host.childWindows().size(), before);
+        }
+    }
 }
