@@ -167,19 +167,24 @@ bool EmployeeDocument::start(int recNo)
     return true;
 }
 
-// The tables the document's programs read, each on the order they expect.
+// The tables the document's programs read, open and each on the order they expect.
 bool EmployeeDocument::openTables()
 {
     const struct
     {
         data::TableObject &table;
+        const char *name;
         const char *tag;
-    } tables[] = {{dm_.TableKadrs, "KD1"}, {dm_.TableManTable, "MT1"}, {dm_.TableInfo, "Inf1"},
-                  {dm_.TableOne, "ONE_1"}, {dm_.TableOt, "Ot1"},       {dm_.TableZarArc, "NK_1"},
-                  {dm_.TableZar, "ZAR_1"}};
-    for (const auto &t : tables)
-        if (t.table.isOpen() && !dm_.SetOrder(t.table, QString::fromLatin1(t.tag)))
+    } tables[] = {{dm_.TableKadrs, "KADRS", "KD1"}, {dm_.TableManTable, "MANTABLE", "MT1"},
+                  {dm_.TableInfo, "INFO", "Inf1"},  {dm_.TableOne, "SPRONE", "ONE_1"},
+                  {dm_.TableOt, "MASSOT", "Ot1"},   {dm_.TableZarArc, "ZARARC", "NK_1"},
+                  {dm_.TableZar, "ZARVX", "ZAR_1"}};
+    for (const auto &t : tables) {
+        const data::OpenRequest request{QStringLiteral("DBF\\"), QString::fromLatin1(t.name),
+                                        QString::fromLatin1(t.tag)};
+        if (!dm_.OpenApDBF(t.table, request).ok())
             return false;
+    }
     return true;
 }
 

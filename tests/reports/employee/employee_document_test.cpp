@@ -8,7 +8,9 @@
 #include "reports/workspace/report_workspace.h"
 #include "scripted_document_host.h"
 
+#include "common/text_routines.h"
 #include "data/lookups.h"
+#include "richtext/rvf_format.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +106,7 @@ protected:
         return e.empty() ? QString() : e.back();
     }
 
-    ReportWorkspace workspace{messenger};
+    ReportWorkspace workspace{messenger, EmployeeBlobs(dm)};
     ScriptedDocumentHost doc;
     std::function<double(richtext::Document &)> copyHeight;
     std::function<double()> pageHeight;
@@ -371,6 +373,46 @@ TEST_F(EmployeeDocumentTest, WithoutARecordNumberTheTypeOneRowIsPrintedAfterTheC
     ASSERT_TRUE(print(0)) << errors().toStdString();
     EXPECT_EQ(copies(), QStringList({"Таб 1 с 01.03.2024 по 01.03.2024"}));
     EXPECT_EQ(calculated(), std::vector<int>{1});
+}
+
+// A result that cannot be written (here a folder stands where the file goes, which no
+// permission lets through) is told, and no window opens.
+TEST_F(EmployeeDocumentTest, AResultThatCannotBeWrittenIsToldAndShowsNoWindow)
+{
+    fs::create_directories(file("TXT/Temp0.rvf"));
+    EXPECT_FALSE(print(defineDocument()));
+    EXPECT_TRUE(errors().startsWith(QStringLiteral("Не удалось записать документ по сотруднику")))
+        << errors().toStdString();
+    EXPECT_TRUE(doc.shown.empty());
+    EXPECT_FALSE(data::RunLock::Busy());
+}
+
+// A hypertext entry puts the employee's own rich-text field in its place (the runner leaves
+// such a marker empty).
+TEST_F(EmployeeDocumentTest, AHypertextEntryTakesTheEmployeesField)
+{
+    richtext::Document field;
+    field.addParagraph(QStringLiteral("Лучший работник года"));
+    const QByteArray bytes = richtext::writeRvf(field);
+    ASSERT_TRUE(dm.OpenApDBF(dm.TableInfo, {QStringLiteral("DBF\\"), QStringLiteral("INFO"),
+                                            QStringLiteral("Inf1")})
+                    .ok());
+    xbase::Table &info = *dm.TableInfo.get();
+    info.append();
+    info.setText(info.fieldIndex("ID"), "SR");
+    info.setText(info.fieldIndex("NUMBER"), common::PadLeft(QStringLiteral("2"), 20).toStdString());
+    info.setNumber(info.fieldIndex("NPP"), 1);
+    info.setMemoBytes(info.fieldIndex("INFO"), std::string_view(bytes.constData(), bytes.size()));
+    info.post();
+    writeTemplate("doc.rtf", QStringLiteral("Таб ТАБ, ИНФО"));
+    const int recNo =
+        define("DOC",
+               {{"Name=\"ТАБ\", Type=\"N\", Len=1", "SR.TN"},
+                {"Name=\"ИНФО\", Type=\"G\", Len=1, Number=1", "\"\""}},
+               [](ReportDefinition &d) { d.ZAG = QStringLiteral("MaskMain=\"doc.rtf\";"); });
+    ASSERT_TRUE(print(recNo)) << errors().toStdString();
+    EXPECT_EQ(outputtest::texts(resultParagraphs()),
+              QStringList({QStringLiteral("Таб 2, Лучший работник года")}));
 }
 
 // Many entries show the progress window, close it, and let events through every 50 entries.
