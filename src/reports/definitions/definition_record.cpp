@@ -359,6 +359,18 @@ bool WriteDefinition(data::TDMform &dm, const ReportDefinition &changed,
     }
 }
 
+bool StoreCopyFolder(data::TDMform &dm, ReportDefinition &def, const QString &folder)
+{
+    if (folder == def.PATH_COPY)
+        return true;
+    ReportDefinition changed = def;
+    changed.PATH_COPY = folder;
+    if (!WriteDefinition(dm, changed, def))
+        return false;
+    def = changed;
+    return true;
+}
+
 int AppendDefinition(data::TDMform &dm, const ReportDefinition &def)
 {
     if (!openMassot(dm))

@@ -150,6 +150,10 @@ std::optional<ReportDefinition> LoadDefinition(data::TDMform &dm, int recNo);
 bool WriteDefinition(data::TDMform &dm, const ReportDefinition &changed,
                      const ReportDefinition &asRead);
 
+// The folder the copy dialog last wrote into, kept as the definition's PATH_COPY when it
+// changed (`def` follows the stored row). False when it could not be stored (after a message).
+bool StoreCopyFolder(data::TDMform &dm, ReportDefinition &def, const QString &folder);
+
 // Appends the definition as a new row; its record number, or 0 after a message.
 int AppendDefinition(data::TDMform &dm, const ReportDefinition &def);
 

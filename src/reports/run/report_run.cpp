@@ -466,13 +466,7 @@ void ReportRun::State::offerCopy()
     for (int n = 1; n <= 5; ++n)
         if (data::TableObject *w = dm.RetTableW(n); w && w->isOpen())
             dm.CloseTable(*w);
-    const QString folder = host.OfferCopy(filesMade, def.PATH_COPY);
-    if (folder != def.PATH_COPY) {
-        ReportDefinition changed = def;
-        changed.PATH_COPY = folder;
-        if (WriteDefinition(dm, changed, def))
-            def = changed;
-    }
+    StoreCopyFolder(dm, def, host.OfferCopy(filesMade, def.PATH_COPY));
 }
 
 void ReportRun::State::releaseRun()

@@ -461,8 +461,9 @@ QWidget *TFormReport::buildButtons()
             open(host_, def_.recNo);
     });
     connect(btnCopy_, &QPushButton::clicked, this, [this] {
-        if (run_ && run_->FilesMade() > 0)
-            OfferCopy(run_->FilesMade(), def_.PATH_COPY);
+        if (run_ && run_->FilesMade() > 0 && host_.dataModule())
+            StoreCopyFolder(*host_.dataModule(), def_,
+                            OfferCopy(run_->FilesMade(), def_.PATH_COPY));
     });
     for (QPushButton *b : {btnRun_, btnCancel_, btnCopy_, btnLast_, btnProps_, btnDoc_})
         row->addWidget(b);

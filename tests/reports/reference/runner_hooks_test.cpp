@@ -186,6 +186,26 @@ TEST_F(RunnerHooksTest, ARunThatMadeFilesOffersThemInTheCopyDialogAtItsEnd)
     const std::optional<reports::ReportDefinition> def = reports::LoadDefinition(dm, recNo);
     ASSERT_TRUE(def);
     EXPECT_EQ(def->PATH_COPY, out);
+
+    // "Копировать" afterwards: the dialog starts in that folder, and the one written into
+    // next becomes PATH_COPY too.
+    fs::create_directories(file("OUT2"));
+    const QString out2 = QString::fromStdString(file("OUT2").string());
+    QString startedIn;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<reports::TCopyDiskForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        startedIn = dialog->folderBox()->text();
+        dialog->folderBox()->setText(out2);
+        dialog->writeClicked();
+        dialog->reject();
+    });
+    runner->findChild<QPushButton *>(u"BitBtnCopy"_s)->click();
+    EXPECT_EQ(startedIn, out);
+    EXPECT_TRUE(fs::exists(file("OUT2/spisok.txt")));
+    const std::optional<reports::ReportDefinition> again = reports::LoadDefinition(dm, recNo);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->PATH_COPY, out2);
 }
 
 } // namespace
