@@ -13,12 +13,6 @@ namespace reports {
 
 namespace {
 
-MonthIntervalAsker &intervalAsker()
-{
-    static MonthIntervalAsker asker;
-    return asker;
-}
-
 class WindowDocumentHost final : public EmployeeDocumentHost
 {
 public:
@@ -27,9 +21,14 @@ public:
     common::Messenger &messenger() override { return host_.messenger(); }
     Interval AskInterval(QString &fromKey, QString &toKey, const QString &caption) override
     {
-        if (!intervalAsker())
+        switch (host_.services().AskMonthInterval(fromKey, toKey, caption)) {
+        case gui::ServiceAnswer::Done:
+            return Interval::Confirmed;
+        case gui::ServiceAnswer::Refused:
+            return Interval::Cancelled;
+        default:
             return Interval::Unavailable;
-        return intervalAsker()(fromKey, toKey, caption) ? Interval::Confirmed : Interval::Cancelled;
+        }
     }
     bool AskParameters(std::vector<InfoParm> &params) override
     {
@@ -51,11 +50,6 @@ private:
 };
 
 } // namespace
-
-void SetMonthIntervalAsker(MonthIntervalAsker asker)
-{
-    intervalAsker() = std::move(asker);
-}
 
 bool PrintEmployeeDocumentFor(gui::WindowHost &host, int massotRecNo)
 {

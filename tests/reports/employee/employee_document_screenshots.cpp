@@ -15,7 +15,6 @@
 #include "reports/definitions/definition_record.h"
 #include "reports/definitions/report_kinds.h"
 #include "reports/document/print_form.h"
-#include "reports/employee/employee_document_service.h"
 #include "reports/report_services.h"
 #include "reports/workspace/report_workspace.h"
 
@@ -77,16 +76,15 @@ int main(int argc, char **argv)
         changed.PUT_DATE = changed.MONTH = true;
         reports::WriteDefinition(dm, changed, *def);
     }
-    reports::SetMonthIntervalAsker([](QString &from, QString &to, const QString &) {
+    host.serviceSet.provide({.AskMonthInterval = [](QString &from, QString &to, const QString &) {
         from = QStringLiteral("202510");
         to = QStringLiteral("202512");
         return true;
-    });
+    }});
     data::FindSR(dm, 1010);
     host.services().PrintEmployeeDocument(0);
     show(host, out, QStringLiteral("pay_sheet_by_month"));
 
-    reports::SetMonthIntervalAsker({});
     reports::SetProcessWorkspace(nullptr);
     lang::SetDefaultWorkAreas(nullptr);
     dm.CloseAllFiles();
