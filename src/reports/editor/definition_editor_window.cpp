@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -134,13 +135,21 @@ TFormOtParms::TFormOtParms(gui::WindowHost &host, DefinitionDraft draft, QWidget
     setWindowTitle(draft_.caption());
 
     pages_ = new QTabWidget;
-    pages_->addTab(buildGeneralPage(), QStringLiteral("Страница"));
+    // The tall pages scroll in a small frame instead of squeezing their groups.
+    auto scrolled = [](QWidget *page) {
+        auto *area = new QScrollArea;
+        area->setWidget(page);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        return area;
+    };
+    pages_->addTab(scrolled(buildGeneralPage()), QStringLiteral("Страница"));
     pages_->addTab(buildTablePage(), QStringLiteral("Таблица"));
     pages_->addTab(buildTemplatesPage(), QStringLiteral("Шаблоны"));
     pages_->addTab(buildParamsPage(), QStringLiteral("Параметры"));
     pages_->addTab(buildCodePage(), QStringLiteral("Алгоритм"));
     pages_->addTab(buildConditionsPage(), QStringLiteral("Условия"));
-    pages_->addTab(buildColumnsPage(), QStringLiteral("Реквизиты"));
+    pages_->addTab(scrolled(buildColumnsPage()), QStringLiteral("Реквизиты"));
     pages_->addTab(buildSumsPage(), QStringLiteral("Суммирование"));
 
     auto *saveButton = new QPushButton(QStringLiteral("Сохранить"));
