@@ -352,6 +352,23 @@ void dropBrokenShared(Worksheet &ws)
                     c.remove_child(formula);
 }
 
+// A formula's stored result was worked out from the template's values. Readers that keep stored
+// results on opening (not every reader honours the recalculation flag) would show it beside the
+// filled cells; without it they must calculate the formula.
+void dropStoredResults(Worksheet &ws)
+{
+    const std::string f = ws.q("f"), v = ws.q("v"), cName = ws.q("c"), rowName = ws.q("row");
+    const pugi::xml_node data = ws.doc.document_element().child(ws.q("sheetData").c_str());
+    for (pugi::xml_node row : data.children(rowName.c_str()))
+        for (pugi::xml_node c : row.children(cName.c_str()))
+            if (c.child(f.c_str()))
+                if (pugi::xml_node value = c.child(v.c_str())) {
+                    c.remove_child(value);
+                    c.remove_attribute("t"); // the type of the stored result
+                    ws.modified = true;
+                }
+}
+
 } // namespace
 
 QString WorkbookFiller::Book::readRoot(QString &officeDocument)
@@ -506,9 +523,9 @@ QString WorkbookFiller::Book::setArea(int sheet, CellRef from, CellRef to, const
     return {};
 }
 
-// Before the parts are written: the formulas recalculated when the file opens, the calculation
-// chain (which would name cells whose formulas went) dropped with its content type and
-// relationship.
+// Before the parts are written: the formulas recalculated when the file opens (their stored
+// results dropped), the calculation chain (which would name cells whose formulas went) dropped with
+// its content type and relationship.
 void WorkbookFiller::Book::finish()
 {
     pugi::xml_node root = workbook.document_element();
@@ -522,8 +539,10 @@ void WorkbookFiller::Book::finish()
     if (!full)
         full = calcPr.append_attribute("fullCalcOnLoad");
     full.set_value("1");
-    for (auto &[part, ws] : worksheets)
+    for (auto &[part, ws] : worksheets) {
         dropBrokenShared(*ws);
+        dropStoredResults(*ws);
+    }
 }
 
 void WorkbookFiller::Book::dropOverride(const QString &partName)

@@ -146,6 +146,18 @@ TEST_F(XlsxFill, AFormulaCellTakesTheValueAndLosesItsFormula)
     EXPECT_EQ(b6.style, cellAt(source, kSheet2, "B6").style);
 }
 
+TEST_F(XlsxFill, AFormulaOverFilledCellsKeepsItsFormulaButNotItsStoredResult)
+{
+    // The template's result of B6 = B5*2 was worked out from its B5; a reader that keeps stored
+    // results would show it beside the new B5.
+    ASSERT_FALSE(cellAt(source, kSheet2, "B6").value.empty());
+    ASSERT_TRUE(fill({{2, QStringLiteral("B5"), QStringLiteral("21")}}).ok());
+    const xlsxtest::Cell b6 = cellAt(target, kSheet2, "B6");
+    EXPECT_TRUE(b6.formula);
+    EXPECT_EQ(b6.value, "");
+    EXPECT_EQ(b6.style, cellAt(source, kSheet2, "B6").style);
+}
+
 TEST_F(XlsxFill, AnEmptyTextClearsTheValueAndKeepsTheStyle)
 {
     ASSERT_TRUE(fill({{2, QStringLiteral("B5"), QString()},

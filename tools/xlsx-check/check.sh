@@ -17,8 +17,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$sample" "$work"
-# Filter options: comma, double quote, UTF-8, from line 1, ..., every sheet to its own file (-1).
-soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' \
+# Filter options: comma, double quote, UTF-8, from line 1, ..., cells as shown (their number
+# formats), every sheet to its own file (-1).
+soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1' \
     --outdir "$work" "$work/filled.xlsx" >"$work/soffice.log" 2>&1 || true
 title=$(ls "$work"/filled-*.csv 2>/dev/null | head -1)
 if [ -z "$title" ]; then
