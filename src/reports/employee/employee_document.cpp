@@ -136,11 +136,12 @@ bool EmployeeDocument::run(int recNo)
     return made;
 }
 
-// Steps before the variables: the period, the run state of the language emptied, the
-// employee, the tables, the definition and the employee's pay calculated again.
+// Steps before the variables: the period, soft seek off, the run state of the language emptied,
+// the employee, the tables, the definition and the employee's pay calculated again.
 bool EmployeeDocument::start(int recNo)
 {
     data::SetNowDate(dm_);
+    dm_.SoftSeek(false);
     lang::PayRunState &pay = lang::payRunState();
     pay.Matrix.Clear();
     pay.ExcelCells.clear();
