@@ -100,6 +100,18 @@ StyleFlags flagsOf(const QFont &f)
     return {f.bold(), f.italic(), f.underline(), f.strikeOut()};
 }
 
+// A code editor's text into its field; a text that differs only in its line ends keeps the
+// stored one, so a definition opened and saved untouched keeps its memos.
+void takeCode(QString &field, const QString &code)
+{
+    auto plain = [](QString t) {
+        return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    };
+    if (plain(field) != plain(code))
+        field = code;
+}
+
 template <typename Entry> void fillNames(QListWidget *list, const std::vector<Entry> &entries)
 {
     list->clear();
@@ -873,11 +885,11 @@ void TFormOtParms::collect()
     draft_.groupPos = group_->currentIndex();
     for (int i = 0; i < 5; ++i)
         *templateField(draft_.masks, i) = templates_[size_t(i)]->text().trimmed();
-    r.BEFOR = editors_[BeforeLoop]->code();
-    r.FORMULA = editors_[InLoop]->code();
-    draft_.conditions.employee = editors_[EmployeeCondition]->code();
-    draft_.conditions.accrual =
-        draft_.rules.accrual ? editors_[AccrualCondition]->code() : QString();
+    takeCode(r.BEFOR, editors_[BeforeLoop]->code());
+    takeCode(r.FORMULA, editors_[InLoop]->code());
+    takeCode(draft_.conditions.employee, editors_[EmployeeCondition]->code());
+    if (draft_.rules.accrual)
+        takeCode(draft_.conditions.accrual, editors_[AccrualCondition]->code());
     storeColumn();
     storeSum();
     storeParam();
@@ -954,9 +966,7 @@ void TFormOtParms::storeColumn()
     c.CutLine = colCut_->isChecked();
     if (colFormat_->currentIndex() >= 0)
         c.Format = colFormat_->currentIndex();
-    const QString formula = editors_[ColumnFormula]->code().trimmed();
-    if (formula != c.Formula)
-        c.Formula = formula;
+    takeCode(c.Formula, editors_[ColumnFormula]->code().trimmed());
 }
 
 void TFormOtParms::showSum()
@@ -1007,9 +1017,7 @@ void TFormOtParms::storeSum()
     if (sumFormat_->currentIndex() >= 0)
         s.Format = sumFormat_->currentIndex();
     s.Sum = sumTotal_->isChecked();
-    const QString formula = editors_[SumFormula]->code().trimmed();
-    if (formula != s.Formula)
-        s.Formula = formula;
+    takeCode(s.Formula, editors_[SumFormula]->code().trimmed());
 }
 
 void TFormOtParms::showParam()

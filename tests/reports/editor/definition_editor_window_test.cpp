@@ -273,3 +273,21 @@ TEST_F(EditorWindowTest, TemplatesOpenInTheDocumentWindowOrSayWhyNot)
         }
     }
 }
+
+TEST_F(EditorWindowTest, SavedUntouchedTheMemosStayAsStoredWhateverTheirLineEnds)
+{
+    ReportDefinition lf = stored;
+    lf.FORMULA = u"А = 1\nБ = 2\n"_s;
+    lf.BEFOR = u"В = 0\rГ = 1"_s;
+    lf.USLOT = u"TN>1\nTN<9\n<CondisionInfo>\n<\\Condision>\n"_s;
+    lf.REC = u"Name=\"Сумма\", Type=\"N\", Len=\"12\";\n<Formula>\nС=1\nД=2\n<\\Formula>\n\n"_s;
+    ASSERT_TRUE(WriteDefinition(dm, lf, stored));
+    QPointer<TFormOtParms> w = open();
+    ASSERT_TRUE(w);
+    w->pages()->setCurrentIndex(TFormOtParms::PageColumns);
+    EXPECT_TRUE(w->save());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(host.messages.messages.empty());
+    EXPECT_EQ(*LoadDefinition(dm, recNo), lf);
+}
