@@ -860,6 +860,8 @@ void TFormOtParms::applyRules()
     colGroup_->setVisible(k.columnGroupVisible);
     colGroupLabel_->setVisible(k.columnGroupVisible);
     colObject_->setEnabled(KindOf(draft_.row.ID_OT) == ReportKind::RAS);
+    if (auto *form = qobject_cast<QFormLayout *>(columnPanel_->layout()))
+        form->setRowVisible(colObject_, KindOf(draft_.row.ID_OT) == ReportKind::RAS);
     accessGroup_->setEnabled(k.accessEnabled);
     accrualPanel_->setVisible(k.accrual);
 }
