@@ -470,6 +470,22 @@ QWidget *TFormOtParms::buildTemplatesPage()
     return page;
 }
 
+// The four buttons beside a page's list: add, delete, move up, move down.
+QVBoxLayout *TFormOtParms::listButtons(Page page, const std::array<const char *, 4> &captions)
+{
+    auto *buttons = new QVBoxLayout;
+    const std::function<void()> actions[] = {
+        [this, page] { addEntry(page); }, [this, page] { deleteEntry(page); },
+        [this, page] { moveEntry(page, true); }, [this, page] { moveEntry(page, false); }};
+    for (size_t i = 0; i < captions.size(); ++i) {
+        auto *b = new QPushButton(QString::fromUtf8(captions[i]));
+        connect(b, &QPushButton::clicked, this, actions[i]);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    return buttons;
+}
+
 QWidget *TFormOtParms::buildParamsPage()
 {
     auto *page = new QWidget;
@@ -513,18 +529,9 @@ QWidget *TFormOtParms::buildParamsPage()
     });
     connect(paramList_, &QListWidget::currentRowChanged, this, &TFormOtParms::showParam);
 
-    auto *buttons = new QVBoxLayout;
-    const std::pair<const char *, std::function<void()>> actions[] = {
-        {"Добавить параметр (Ins)", [this] { addEntry(PageParams); }},
-        {"Удалить параметр (Del)", [this] { deleteEntry(PageParams); }},
-        {"Переместить параметр выше", [this] { moveEntry(PageParams, true); }},
-        {"Переместить параметр ниже", [this] { moveEntry(PageParams, false); }}};
-    for (const auto &[caption, act] : actions) {
-        auto *b = new QPushButton(QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, act);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    QVBoxLayout *buttons =
+        listButtons(PageParams, {"Добавить параметр (Ins)", "Удалить параметр (Del)",
+                                 "Переместить параметр выше", "Переместить параметр ниже"});
     auto *top = new QHBoxLayout;
     top->addWidget(paramList_, 1);
     top->addWidget(paramPanel_, 1);
@@ -677,18 +684,8 @@ QWidget *TFormOtParms::buildColumnsPage()
         showListPosition(PageColumns);
     });
 
-    auto *buttons = new QVBoxLayout;
-    const std::pair<const char *, std::function<void()>> actions[] = {
-        {"Добавить поле (Ins)", [this] { addEntry(PageColumns); }},
-        {"Удалить поле (Del)", [this] { deleteEntry(PageColumns); }},
-        {"Выше", [this] { moveEntry(PageColumns, true); }},
-        {"Ниже", [this] { moveEntry(PageColumns, false); }}};
-    for (const auto &[caption, act] : actions) {
-        auto *b = new QPushButton(QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, act);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    QVBoxLayout *buttons =
+        listButtons(PageColumns, {"Добавить поле (Ins)", "Удалить поле (Del)", "Выше", "Ниже"});
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(columnList_, 1);
     layout->addLayout(buttons);
@@ -768,18 +765,8 @@ QWidget *TFormOtParms::buildSumsPage()
         showListPosition(PageSums);
     });
 
-    auto *buttons = new QVBoxLayout;
-    const std::pair<const char *, std::function<void()>> actions[] = {
-        {"Добавить поле (Ins)", [this] { addEntry(PageSums); }},
-        {"Удалить поле (Del)", [this] { deleteEntry(PageSums); }},
-        {"Выше", [this] { moveEntry(PageSums, true); }},
-        {"Ниже", [this] { moveEntry(PageSums, false); }}};
-    for (const auto &[caption, act] : actions) {
-        auto *b = new QPushButton(QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, act);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    QVBoxLayout *buttons =
+        listButtons(PageSums, {"Добавить поле (Ins)", "Удалить поле (Del)", "Выше", "Ниже"});
     auto *layout = new QHBoxLayout(page);
     layout->addWidget(sumList_, 1);
     layout->addLayout(buttons);

@@ -24,6 +24,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
+class QVBoxLayout;
 
 namespace gui {
 class CodeEditor;
@@ -110,6 +111,7 @@ private:
     QWidget *buildTablePage();
     QWidget *buildTemplatesPage();
     QWidget *buildParamsPage();
+    QVBoxLayout *listButtons(Page page, const std::array<const char *, 4> &captions);
     QWidget *buildCodePage();
     QWidget *buildConditionsPage();
     QWidget *buildColumnsPage();
