@@ -589,6 +589,7 @@ void CdxIndex::collectKeys(Tag &t, const RecordVisitor &allRecords, KeySet &keys
     if (recordHint_) {
         keys.reserve(recordHint_);
     }
+    keys.shareRepeatedKeys();
     std::string key;
     const size_t step = std::max<size_t>(recordHint_ / 50, 1000);
     size_t untilPercent = step;

@@ -31,52 +31,7 @@ uint64_t bigEndianPrefix(const char *p, int len)
 
 // ---- KeySet ----
 
-// Fresh memory is left to the system's small pages: asking for huge ones made each fault wait
-// for the system to compact memory, which cost more than all the small faults.
-void KeySet::reserve(size_t count)
-{
-    items.reserve(count);
-}
-
-void KeySet::clear()
-{
-    items.clear();
-    blocksUsed_ = 0;
-    fillLeft_ = 0;
-    repeats_.clear();
-    inRecnoOrder_ = true;
-}
-
-void KeySet::nextBlock()
-{
-    if (blocksUsed_ == 0) { // the first key: as many keys a block as fit, a power of two
-        blockShift_ = std::bit_width(kBlockBytes / size_t(std::max(keyLength, 1))) - 1;
-        blockMask_ = (size_t(1) << blockShift_) - 1;
-    }
-    if (blocksUsed_ == blocks_.size())
-        blocks_.emplace_back(new char[kBlockBytes]); // written before it is read
-    fill_ = blocks_[blocksUsed_++].get();
-    fillLeft_ = blockMask_ + 1;
-}
-
-void KeySet::add(std::string_view key, uint32_t recno)
-{
-    if (!items.empty() && recno < items.back().recno)
-        inRecnoOrder_ = false;
-    if (fillLeft_ == 0)
-        nextBlock();
-    const size_t length = size_t(keyLength);
-    copyShort(fill_, key.data(), std::min(length, key.size()));
-    if (key.size() < length) // keys come whole; a short one is blank-filled all the same
-        std::memset(fill_ + key.size(), ' ', length - key.size());
-    items.push_back({bigEndianPrefix(fill_, keyLength), recno, uint32_t(size())});
-    fill_ += length;
-    --fillLeft_;
-}
-
 namespace {
-
-using Item = KeySet::Item;
 
 // memcmp(...) == 0 for the rest of two keys, without a call.
 bool sameBytes(const char *a, const char *b, size_t n)
@@ -94,6 +49,145 @@ bool sameBytes(const char *a, const char *b, size_t n)
     return true;
 }
 
+// A hash of a whole key, a word at a time.
+uint64_t hashKey(const char *p, size_t n)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = n * kMul;
+    auto mix = [&](uint64_t w) {
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        mix(w);
+    }
+    if (i < n) {
+        uint64_t w = 0;
+        if (n >= 8)
+            std::memcpy(&w, p + n - 8, 8); // the last eight bytes, some of them again
+        else
+            std::memcpy(&w, p, n);
+        mix(w);
+    }
+    return h ^ (h >> 32);
+}
+
+} // namespace
+
+// Fresh memory is left to the system's small pages: asking for huge ones made each fault wait
+// for the system to compact memory, which cost more than all the small faults.
+void KeySet::reserve(size_t count)
+{
+    items.reserve(count);
+}
+
+void KeySet::clear()
+{
+    items.clear();
+    blocksUsed_ = 0;
+    fillLeft_ = 0;
+    slots_ = 0;
+    repeats_.clear();
+    inRecnoOrder_ = true;
+    sharing_ = false;
+}
+
+void KeySet::shareRepeatedKeys()
+{
+    if (!items.empty())
+        return; // the keys already added were not looked up
+    sharing_ = true;
+    shared_.assign(4096, 0);
+}
+
+void KeySet::stopSharing()
+{
+    sharing_ = false;
+}
+
+void KeySet::nextBlock()
+{
+    if (blocksUsed_ == 0) { // the first key: as many keys a block as fit, a power of two
+        blockShift_ = std::bit_width(kBlockBytes / size_t(std::max(keyLength, 1))) - 1;
+        blockMask_ = (size_t(1) << blockShift_) - 1;
+    }
+    if (blocksUsed_ == blocks_.size())
+        blocks_.emplace_back(new char[kBlockBytes]); // written before it is read
+    fill_ = blocks_[blocksUsed_++].get();
+    fillLeft_ = blockMask_ + 1;
+}
+
+// Keeps a key (of keyLength bytes) in the next slot.
+const char *KeySet::newSlot(std::string_view key)
+{
+    if (fillLeft_ == 0)
+        nextBlock();
+    char *at = fill_;
+    copyShort(at, key.data(), size_t(keyLength));
+    fill_ += keyLength;
+    --fillLeft_;
+    ++slots_;
+    return at;
+}
+
+// The slot of a key kept before, or a new one.
+uint32_t KeySet::sharedSlot(std::string_view key)
+{
+    const size_t length = size_t(keyLength);
+    size_t mask = shared_.size() - 1;
+    size_t i = hashKey(key.data(), length) & mask;
+    for (; shared_[i] != 0; i = (i + 1) & mask)
+        if (sameBytes(keyData(shared_[i] - 1), key.data(), length))
+            return shared_[i] - 1;
+    if (slots_ >= kSharedAtMost ||
+        (items.size() >= kSharingTrial && size_t(slots_) * 4 > items.size() * 3)) {
+        stopSharing();
+        newSlot(key);
+        return slots_ - 1;
+    }
+    newSlot(key);
+    shared_[i] = slots_;
+    if (size_t(slots_) * 2 > shared_.size()) { // half full: twice the room, placed again
+        shared_.assign(shared_.size() * 2, 0);
+        mask = shared_.size() - 1;
+        for (uint32_t s = 0; s < slots_; ++s) {
+            size_t j = hashKey(keyData(s), length) & mask;
+            while (shared_[j] != 0)
+                j = (j + 1) & mask;
+            shared_[j] = s + 1;
+        }
+    }
+    return slots_ - 1;
+}
+
+void KeySet::add(std::string_view key, uint32_t recno)
+{
+    const size_t length = size_t(keyLength);
+    if (key.size() < length) { // keys come whole; a short one is blank-filled all the same
+        std::string whole(key);
+        whole.resize(length, ' ');
+        add(whole, recno);
+        return;
+    }
+    if (!items.empty() && recno < items.back().recno)
+        inRecnoOrder_ = false;
+    uint32_t slot;
+    if (sharing_) {
+        slot = sharedSlot(key);
+    } else {
+        newSlot(key);
+        slot = slots_ - 1;
+    }
+    items.push_back({bigEndianPrefix(key.data(), keyLength), recno, slot});
+}
+
+namespace {
+
+using Item = KeySet::Item;
+
 bool headThenRecno(const Item &a, const Item &b)
 {
     return a.head != b.head ? a.head < b.head : a.recno < b.recno;
@@ -107,8 +201,10 @@ bool headThenRecno(const Item &a, const Item &b)
 class KeySorter
 {
 public:
-    KeySorter(KeySet &ks, std::vector<uint64_t> &repeats, std::vector<Item> &tmp)
-        : ks_(ks), len_(size_t(ks.keyLength)), repeats_(repeats), tmp_(tmp)
+    // Sorts the items of `all`; repeated keys are marked in `repeats` when given.
+    KeySorter(const KeySet &ks, std::vector<Item> &all, std::vector<uint64_t> *repeats,
+              std::vector<Item> &tmp)
+        : ks_(ks), all_(all), len_(size_t(ks.keyLength)), repeats_(repeats), tmp_(tmp)
     {
     }
 
@@ -168,11 +264,11 @@ private:
         std::copy(count, count + 256, at);
         for (size_t i = 0; i < n; ++i)
             tmp[at[(items[i].head >> shift) & 0xFF]++] = items[i];
-        if (items == ks_.items.data() && n == ks_.items.size()) {
+        if (items == all_.data() && n == all_.size()) {
             // All of the items: the other half becomes the items, no copying back.
-            ks_.items.swap(tmp_);
-            ks_.items.resize(n);
-            items = ks_.items.data();
+            all_.swap(tmp_);
+            all_.resize(n);
+            items = all_.data();
         } else {
             std::copy(tmp, tmp + n, items);
         }
@@ -265,15 +361,18 @@ private:
     // Items whose keys are all the same: each one after the first repeats the key before it.
     void markRepeats(const Item *items, size_t n)
     {
-        const size_t from = size_t(items - ks_.items.data());
+        if (!repeats_)
+            return;
+        const size_t from = size_t(items - all_.data());
         for (size_t i = from + 1; i < from + n; ++i)
-            repeats_[i / 64] |= uint64_t(1) << (i % 64);
+            (*repeats_)[i / 64] |= uint64_t(1) << (i % 64);
     }
     const char *key(uint32_t index) const { return ks_.keyData(index); }
 
-    KeySet &ks_;
+    const KeySet &ks_;
+    std::vector<Item> &all_;
     size_t len_;
-    std::vector<uint64_t> &repeats_;
+    std::vector<uint64_t> *repeats_;
     std::vector<Item> &tmp_; // the radix passes' other half
     std::vector<Run> runs_;  // runs of equal heads waiting for their next eight bytes
 };
@@ -292,7 +391,31 @@ void KeySet::sort()
         inRecnoOrder_ = true;
     }
     repeats_.assign((items.size() + 63) / 64, 0);
-    KeySorter(*this, repeats_, sortScratch_).sort(items.data(), items.size(), 0);
+    if (sharing_ && slots_ < items.size()) {
+        sortByDistinctKeys();
+        return;
+    }
+    KeySorter(*this, items, &repeats_, sortScratch_).sort(items.data(), items.size(), 0);
+}
+
+// Every key is kept once: the kept keys are sorted, and the entries by the rank of their key,
+// a small number whose radix passes are few. Entries of one rank are repeats of one key.
+void KeySet::sortByDistinctKeys()
+{
+    distinct_.resize(slots_);
+    for (uint32_t s = 0; s < slots_; ++s)
+        distinct_[s] = {bigEndianPrefix(keyData(s), keyLength), s, s};
+    KeySorter(*this, distinct_, nullptr, sortScratch_).sort(distinct_.data(), slots_, 0);
+    std::vector<uint32_t> &rank = shared_; // the look-up table is done with
+    sharing_ = false;
+    rank.resize(slots_);
+    for (uint32_t r = 0; r < slots_; ++r)
+        rank[distinct_[r].index] = r;
+    for (Item &item : items)
+        item.head = rank[item.index];
+    // Heads that stand for whole keys: the sorter looks no further, and marks equal ones.
+    KeySorter(*this, items, &repeats_, sortScratch_)
+        .sort(items.data(), items.size(), size_t(keyLength));
 }
 
 // ---- search ----

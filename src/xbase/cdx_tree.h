@@ -33,8 +33,8 @@ struct Pos
 // Keys and record numbers to bulk-load, with the order that sorts them.
 struct KeySet
 {
-    // One entry: its record number and where its key stands in `keys`. `head` is the sort's
-    // own (eight key bytes as one number).
+    // One entry: its record number and the slot its key is kept in. `head` is the sort's own
+    // (eight key bytes as one number).
     struct Item
     {
         Item() {} // not zero-filled: every item is written before it is read
@@ -47,7 +47,7 @@ struct KeySet
     std::vector<Item> items; // in the order added; in entry order after sort()
 
     size_t size() const { return items.size(); }
-    // The key added i-th (keyLength bytes).
+    // The key kept in slot i (keyLength bytes). Entries with the same key may share a slot.
     const char *keyData(size_t i) const
     {
         return blocks_[i >> blockShift_].get() + (i & blockMask_) * size_t(keyLength);
@@ -60,19 +60,33 @@ struct KeySet
     bool repeats(size_t j) const { return repeats_[j / 64] >> (j % 64) & 1; }
     // Makes room for `count` entries up front (a bulk build knows the record count).
     void reserve(size_t count);
+    // From now on a key added again shares the slot of its first copy, as long as the keys
+    // seen so far repeat often enough (a name on every row of an employee's month): the sort
+    // then orders the few different keys and places the entries by them, and the leaf writer
+    // reads each of those keys once.
+    void shareRepeatedKeys();
     // Empties the set but keeps its memory for the next keys: a build that reuses the memory
     // of the one before does not wait for the system to clear fresh pages.
     void clear();
     size_t memoryBytes() const
     {
         return blocks_.size() * kBlockBytes + items.capacity() * sizeof(Item) +
-               sortScratch_.capacity() * sizeof(Item);
+               sortScratch_.capacity() * sizeof(Item) + shared_.capacity() * sizeof(uint32_t) +
+               distinct_.capacity() * sizeof(Item);
     }
 
 private:
     // Keys are kept in blocks of a fixed size, each holding a power of two of them: a build
     // reuses the blocks of the one before whatever the key lengths.
     static constexpr size_t kBlockBytes = size_t(4) << 20;
+    // Sharing stops past this many different keys, or when most keys of the first this many
+    // entries differ: then it would cost more than it saves.
+    static constexpr size_t kSharedAtMost = size_t(1) << 16;
+    static constexpr size_t kSharingTrial = size_t(1) << 15;
+    const char *newSlot(std::string_view key);
+    uint32_t sharedSlot(std::string_view key);
+    void stopSharing();
+    void sortByDistinctKeys();
     void nextBlock();
     std::vector<std::unique_ptr<char[]>> blocks_; // those in use first, then spare ones
     size_t blocksUsed_ = 0;
@@ -80,8 +94,12 @@ private:
     size_t blockMask_ = 0;
     char *fill_ = nullptr; // where the next key goes, room for `fillLeft_` keys
     size_t fillLeft_ = 0;
+    uint32_t slots_ = 0;            // keys kept
     std::vector<uint64_t> repeats_; // a bit per entry, in entry order
     bool inRecnoOrder_ = true;      // entries added in record-number order
+    bool sharing_ = false;          // every key kept once so far, looked up in `shared_`
+    std::vector<uint32_t> shared_;  // open addressing by the key's hash: slot + 1, 0 free
+    std::vector<Item> distinct_;    // the sort's list of the kept keys
     std::vector<Item> sortScratch_; // the sort's other half
 };
 

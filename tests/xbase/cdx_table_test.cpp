@@ -404,6 +404,8 @@ TEST(CdxTableBuild, BuiltIndexFilesKeepTheirBytes)
         {"DAY", "DATDOC", false, 0x99e187c95aacdb89, 0x37994dea99233ae4},
         // A field never filled: every key blank, leaves as full of entries as they get.
         {"BLANK", "LABEL", false, 0x20f62beb6ba20740, 0x78e0027bda928212},
+        // Thousands of different keys, each on a few rows.
+        {"DAYZT", "dtos(DATDOC)+ZT", false, 0x9147dccc3572e2c1, 0x9bfcc69945d6b7a9},
     };
     static const char *surnames[] = {"Алёшин",  "воробьёв", "ЁЛКИНА",  "Журавлёва",
                                      "Королёв", "Семёнова", "фёдоров", "ЩЁголев"};
@@ -459,5 +461,5 @@ TEST(CdxTableBuild, BuiltIndexFilesKeepTheirBytes)
             t->createTag(c.tag, c.expression, c.descending);
     t->flush();
     const uint64_t digest = fnv(readAll(dir.file("ROWS.cdx")));
-    EXPECT_EQ(digest, 0x25c2d54570880e24ull) << "all tags: 0x" << std::hex << digest;
+    EXPECT_EQ(digest, 0xf6720d61fce834daull) << "all tags: 0x" << std::hex << digest;
 }
