@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -29,6 +30,16 @@ void put32be(std::string &b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * (3 - i))) & 0xFF);
+}
+// Eight bytes, least significant first.
+void putWordLE(char *at, uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &v, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            at[i] = char((v >> (8 * i)) & 0xFF);
+    }
 }
 uint16_t get16(std::string_view b, size_t at)
 {
@@ -303,35 +314,69 @@ int interiorCapacity(int keyLength)
 
 namespace {
 
+// Copies `n` bytes ending at `src + n` to end at `dst + n` in 16-byte pieces from the end back:
+// up to 15 bytes before `dst` are overwritten and up to 15 before `src` are read.
+inline void copyDownWide(char *dst, const char *src, size_t n)
+{
+    for (ptrdiff_t left = ptrdiff_t(n); left > 0; left -= 16) {
+        uint64_t lo, hi;
+        std::memcpy(&lo, src + left - 16, 8);
+        std::memcpy(&hi, src + left - 8, 8);
+        std::memcpy(dst + left - 16, &lo, 8);
+        std::memcpy(dst + left - 8, &hi, 8);
+    }
+}
+
 std::string encodeLeaf(const Node &n, int keyLength, char trail)
 {
-    std::string b(kPageSize, '\0');
-    uint32_t maxRec = n.recnos.empty() ? 0 : *std::max_element(n.recnos.begin(), n.recnos.end());
+    // Every page a write batch changes is encoded whole, so this runs for each of them. The
+    // keys go from the end of the page back, each copied in wide pieces that may spill into
+    // the room of the keys still to come; the entries are gathered as whole words (each reaching
+    // into the next one's room) and, like the free gap, put in place after the keys.
+    constexpr size_t kSlack = 16;
+    char buf[kSlack + kPageSize];
+    char *page = buf + kSlack;
+    const size_t count = n.size();
+    const uint32_t *recnos = n.recnos.data();
+    uint32_t maxRec = count == 0 ? 0 : *std::max_element(recnos, recnos + count);
     LeafLayout l = leafLayoutFor(keyLength, maxRec);
-    size_t pos = kPageSize;
-    size_t entries = kLeafHeaderSize;
-    EntryCompression counts(n, keyLength, trail, 0);
-    const bool kept = n.storedBytes >= 0 && n.comps.size() == n.size(); // measured already
-    for (size_t i = 0; i < n.size(); ++i) {
-        Compression c;
-        if (kept) {
-            c.dup = n.comps[i] >> 8;
-            c.trail = n.comps[i] & 0xFF;
-        } else {
-            c = counts.at(i);
+    // Each entry's compression, as the tree keeps it or measured here.
+    std::vector<uint16_t> measured;
+    const uint16_t *comps = n.comps.data();
+    if (n.storedBytes < 0 || n.comps.size() != count) {
+        EntryCompression counts(n, keyLength, trail, 0);
+        measured.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            Compression c = counts.at(i);
+            measured[i] = uint16_t(c.dup << 8 | c.trail);
         }
-        size_t stored = keyLength - c.dup - c.trail;
-        if (pos < entries + l.reqByte + stored)
+        comps = measured.data();
+    }
+    const int dupShift = l.recBits, trailShift = l.recBits + l.dupBits;
+    const size_t reqByte = size_t(l.reqByte);
+    char entries[kLeafSpace + 8];
+    size_t used = 0;
+    size_t pos = kPageSize;
+    const char *const keys = n.keys.data();
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t dup = comps[i] >> 8, trl = comps[i] & 0xFF;
+        const size_t stored = size_t(keyLength) - dup - trl;
+        if (pos < kLeafHeaderSize + used + reqByte + stored)
             formatError("leaf overflow");
         pos -= stored;
-        copyShort(&b[pos], n.keys.data() + i * keyLength + c.dup, stored);
-        uint64_t v = uint64_t(n.recnos[i]) | (uint64_t(c.dup) << l.recBits) |
-                     (uint64_t(c.trail) << (l.recBits + l.dupBits));
-        for (int k = 0; k < l.reqByte; ++k)
-            b[entries + k] = char((v >> (8 * k)) & 0xFF);
-        entries += l.reqByte;
+        const size_t at = i * size_t(keyLength);
+        if (at >= kSlack)
+            copyDownWide(page + pos, keys + at + dup, stored);
+        else
+            copyShort(page + pos, keys + at + dup, stored);
+        putWordLE(entries + used, uint64_t(recnos[i]) | dup << dupShift | trl << trailShift);
+        used += reqByte;
     }
-    put16(b, 12, uint16_t(pos - entries));
+    std::memcpy(page + kLeafHeaderSize, entries, used);
+    std::memset(page + kLeafHeaderSize + used, 0, pos - kLeafHeaderSize - used);
+    std::memset(page, 0, kLeafHeaderSize);
+    std::string b(page, kPageSize);
+    put16(b, 12, uint16_t(pos - kLeafHeaderSize - used));
     put32(b, 14, uint32_t(maskOf(l.recBits)));
     b[18] = char(maskOf(l.dupBits));
     b[19] = char(maskOf(l.trailBits));

@@ -336,7 +336,17 @@ void PageFile::writePage(uint32_t offset, Cached &c)
 {
     rawWrite(offset, encodeNode(c.node, c.keyLength, c.trail));
     c.dirty = false;
-    approxBytes_ += nodeBytes(c.node); // it may have grown since it was counted
+    recount(c); // it may have grown since it was counted
+}
+
+// Brings a page's share of the cache's byte count up to date. Only the change is added: a
+// page written after every change (shared appends) would otherwise count many times over and
+// make every batch look over the limit and count the whole cache again.
+void PageFile::recount(Cached &c)
+{
+    const size_t now = nodeBytes(c.node);
+    approxBytes_ = approxBytes_ + now >= c.counted ? approxBytes_ + now - c.counted : 0;
+    c.counted = now;
 }
 
 void PageFile::flush()
@@ -369,7 +379,7 @@ void PageFile::writeChanges()
             runStart = offset;
         run.push_back(encodeNode(c->node, c->keyLength, c->trail));
         c->dirty = false;
-        approxBytes_ += nodeBytes(c->node); // it may have grown since it was counted
+        recount(*c); // it may have grown since it was counted
         wrote = true;
     }
     if (!run.empty())
@@ -408,9 +418,10 @@ void PageFile::evict()
     std::vector<std::pair<uint64_t, uint32_t>> byAge;
     byAge.reserve(cache_.size());
     size_t bytes = 0;
-    cache_.forEach([&](uint32_t offset, const Cached &c) {
+    cache_.forEach([&](uint32_t offset, Cached &c) {
         byAge.emplace_back(c.used, offset);
-        bytes += nodeBytes(c.node);
+        c.counted = nodeBytes(c.node);
+        bytes += c.counted;
     });
     approxBytes_ = bytes;
     if (cache_.size() <= cacheLimit_ && bytes <= byteLimit_ / 4 * 3)
@@ -421,7 +432,7 @@ void PageFile::evict()
     for (size_t i = 0; i < byAge.size() && (pages > cacheLimit_ / 2 || bytes > byteLimit_ / 2);
          ++i, --pages) {
         drop.push_back(byAge[i].second);
-        bytes -= nodeBytes(cache_.find(byAge[i].second)->node);
+        bytes -= cache_.find(byAge[i].second)->counted;
     }
     std::sort(drop.begin(), drop.end()); // changed pages are written in file order
     if (!drop.empty())
@@ -464,8 +475,9 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
                     "Индексный файл повреждён: страница " + std::to_string(offset) + ": " + e.what,
                     path_);
     }
-    approxBytes_ += nodeBytes(c.node);
-    return cache_.put(offset, std::move(c));
+    Cached &put = cache_.put(offset, std::move(c));
+    recount(put);
+    return put;
 }
 
 const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
@@ -510,6 +522,8 @@ Node &PageFile::create(uint32_t *offset, int keyLength, char trail)
 void PageFile::release(uint32_t offset)
 {
     markUnfinished();
+    if (Cached *c = cache_.find(offset))
+        approxBytes_ -= std::min(approxBytes_, c->counted);
     cache_.erase(offset);
     std::string page(kPageSize, '\0');
     putLe32(page.data(), freeHead_);

@@ -142,7 +142,8 @@ private:
         int keyLength;
         char trail;
         bool dirty = false;
-        uint64_t used = 0; // tick of the last use, for eviction
+        uint64_t used = 0;  // tick of the last use, for eviction
+        size_t counted = 0; // what approxBytes_ holds for it
     };
     // Cached pages by page number: an offset finds its node in one step (a lookup runs for
     // every node of every descent).
@@ -235,7 +236,8 @@ private:
     uint64_t tick_ = 0;
     size_t cacheLimit_ = 262144;
     size_t byteLimit_ = size_t(192) << 20;
-    size_t approxBytes_ = 0; // decoded bytes loaded or written since the last exact count
+    size_t approxBytes_ = 0; // decoded bytes of the cache, as last counted for each page
+    void recount(Cached &c);
     PageTable cache_;
     std::vector<uint32_t> dirty_; // pages changed and not yet written (may repeat)
     std::unordered_map<uint32_t, uint32_t> roots_;

@@ -143,6 +143,14 @@ bool showsAsStoredWord(const char *f, size_t n)
     return f[first] != '0' || (n - first == 1 && !minus); // no leading zero, no "-0"
 }
 
+bool allBlank(const char *f, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (f[i] != ' ')
+            return false;
+    return true;
+}
+
 } // namespace
 
 // A key of the simple shapes (ExprNode::keyPieces) built straight from the record bytes: bulk
@@ -188,6 +196,8 @@ struct KeyPlan
                     copyShort(to, from, piece.length);
                 } else {
                     auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);
+                    if (!digits && piece.width > 0 && allBlank(from, piece.length))
+                        digits = "0"; // a blank number is 0 (the reserved row of a shared append)
                     if (!digits)
                         return false;
                     const size_t pad = size_t(piece.width) - digits->size();

@@ -124,6 +124,14 @@ TEST(CdxLeafCodec, RoundTripAcrossKeyLengthsAndShapes)
             EXPECT_EQ(back.attr, n.attr);
             int freeBytes = uint8_t(page[12]) | uint8_t(page[13]) << 8;
             EXPECT_EQ(freeBytes, kLeafSpace - leafBytesNeeded(n, keyLength, ' ', 0, n.size()));
+            // The free gap between the entries and the keys is zeros, and a leaf whose sizes
+            // the tree keeps encodes to the same bytes as one measured afresh.
+            const size_t gapAt = kLeafHeaderSize + n.size() * size_t(uint8_t(page[23]));
+            EXPECT_EQ(page.substr(gapAt, size_t(freeBytes)), std::string(size_t(freeBytes), '\0'))
+                << keyLength << " " << shape.name;
+            Node kept = n;
+            measureLeaf(kept, keyLength, ' ');
+            EXPECT_EQ(encodeNode(kept, keyLength, ' '), page) << keyLength << " " << shape.name;
         }
     }
 }
