@@ -580,8 +580,12 @@ void Table::checkWritable() const
 void Table::openIndexForWrites()
 {
     TableShare &s = *share_;
-    if (s.index || s.indexPath.empty() || !env_.indexOpener() || !fileExists(s.indexPath))
+    if (s.index || s.indexPath.empty() || !env_.indexOpener() || s.indexAbsent)
         return;
+    if (!fileExists(s.indexPath)) { // one look per exclusive open, not one per append
+        s.indexAbsent = s.exclusive;
+        return;
+    }
     IndexOpenInfo info{s.indexPath, &s.header.fields,          s.codePage, s.exclusive, false,
                        false,       env_.settings().lockWaitMs};
     s.index = env_.indexOpener()(info);

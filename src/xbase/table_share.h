@@ -53,8 +53,11 @@ struct TableShare
     bool busy = false;             // an index build runs; re-entrant calls are refused
     bool broken = false;           // a write failed half way; only close() is allowed
     bool headerCountStale = false; // exclusive appends not yet counted in the header
-    int readHolds = 0;             // open Table::ReadHolds of every cursor on the file
-    int writeBatches = 0;          // open Table::WriteBatches: this process holds the header lock
+    // An exclusive open found no index file at its first write: no other program creates one
+    // while it is open, and this process creates it through the share (index is set then).
+    bool indexAbsent = false;
+    int readHolds = 0;    // open Table::ReadHolds of every cursor on the file
+    int writeBatches = 0; // open Table::WriteBatches: this process holds the header lock
     // The write batches hold the file lock too (taken at once when no record was locked): record
     // locks and file locks taken meanwhile are only noted, and this process is the only writer
     // of the records.
