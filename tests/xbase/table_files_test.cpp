@@ -1,5 +1,5 @@
-// Stored paths resolved without regard to case, and file replacement that a failure cannot
-// leave half done.
+// Stored paths resolved without regard to case, long writes, and file replacement that a failure
+// cannot leave half done.
 #include "table_testkit.h"
 
 #include "xbase/error.h"
@@ -45,6 +45,34 @@ TEST(Files, MissingTableIsFileNotFoundWithTheMessage)
         EXPECT_NE(std::string(e.what()).find("Не нахожу файл"), std::string::npos);
     }
     EXPECT_FALSE(env.canOpenExclusive(dir.file("NOPE")));
+}
+
+// Long writes go to the system in pieces: every byte lands where it belongs, whatever the length
+// and the offset against the pieces' size.
+TEST(Files, LongWritesLandWhole)
+{
+    ScratchDir dir;
+    const size_t mb = size_t(1) << 20;
+    struct Case
+    {
+        uint64_t offset;
+        size_t size;
+    } cases[] = {{0, mb - 1}, {0, mb}, {7, mb + 1}, {4096, 2 * mb}, {450, 3 * mb + 197}};
+    for (const Case &c : cases) {
+        std::string bytes(c.size, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7919 % 251); // no period the pieces could hide
+        const std::string path = dir.file("LONG.BIN");
+        std::filesystem::remove(path);
+        {
+            File f(path, File::Mode::Create);
+            f.writeAt(c.offset, bytes.data(), bytes.size());
+            EXPECT_EQ(f.size(), c.offset + c.size) << c.offset << "+" << c.size;
+        }
+        const std::string back = tabletest::readAll(path);
+        ASSERT_EQ(back.size(), c.offset + c.size);
+        EXPECT_TRUE(back.compare(c.offset, c.size, bytes) == 0) << c.offset << "+" << c.size;
+    }
 }
 
 TEST(Files, ReplaceFilesSwapsAllOrRollsBack)
