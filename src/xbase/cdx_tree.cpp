@@ -90,6 +90,8 @@ void KeySet::clear()
     blocksUsed_ = 0;
     fillLeft_ = 0;
     slots_ = 0;
+    someBits_.clear();
+    everyBits_.clear();
     repeats_.clear();
     inRecnoOrder_ = true;
     sharing_ = false;
@@ -126,8 +128,27 @@ const char *KeySet::newSlot(std::string_view key)
     if (fillLeft_ == 0)
         nextBlock();
     char *at = fill_;
-    copyShort(at, key.data(), size_t(keyLength));
+    const size_t length = size_t(keyLength);
+    copyShort(at, key.data(), length);
     fill_ += keyLength;
+    if (someBits_.empty()) {
+        someBits_.assign((length + 7) / 8, 0);
+        everyBits_.assign((length + 7) / 8, ~uint64_t(0));
+    }
+    size_t w = 0;
+    for (; 8 * w + 8 <= length; ++w) {
+        uint64_t x;
+        std::memcpy(&x, key.data() + 8 * w, 8);
+        someBits_[w] |= x;
+        everyBits_[w] &= x;
+    }
+    if (8 * w < length) {
+        uint64_t x = 0;
+        for (size_t i = 8 * w; i < length; ++i)
+            x |= uint64_t(uint8_t(key[i])) << (8 * (i - 8 * w));
+        someBits_[w] |= x;
+        everyBits_[w] &= x; // the bytes past the key are never looked at
+    }
     --fillLeft_;
     ++slots_;
     return at;
@@ -181,7 +202,7 @@ void KeySet::add(std::string_view key, uint32_t recno)
         newSlot(key);
         slot = slots_ - 1;
     }
-    items.push_back({bigEndianPrefix(key.data(), keyLength), recno, slot});
+    items.push_back({0, recno, slot}); // the head is the sort's business
 }
 
 namespace {
@@ -240,6 +261,8 @@ private:
     // Above this many items the sort first splits them into parts that fit the processor's
     // cache: passes over memory cost more than the sorting itself.
     static constexpr size_t kSplitAbove = size_t(1) << 15;
+    static constexpr size_t kWideDigits = size_t(1) << 16;
+    static constexpr size_t kWideSplitAtMost = 4096; // different sixteen-bit values
     // Keys are read in sorted order, all over the key buffer: the ones this many steps ahead
     // are fetched meanwhile.
     static constexpr size_t kAhead = 16;
@@ -249,21 +272,38 @@ private:
         bool same; // every key of the run is the same
     };
 
-    // Splits the items by the highest head byte that differs among them, keeping their order
-    // within each part, and sorts each part on its own.
+    // Splits the items by the sixteen head bits from the highest one that differs among them,
+    // keeping their order within each part, and sorts each part on its own. Heads of keys of
+    // digits and blanks take few of those values, and one split leaves parts that fit the
+    // cache; when many values occur the split goes by eight bits, as writing to many places
+    // costs more than a second split.
     void split(Item *items, size_t n, size_t depth, uint64_t differ)
     {
-        const int shift = std::max(0, 63 - std::countl_zero(differ) - 7);
-        size_t count[257] = {};
+        const int top = 63 - std::countl_zero(differ);
+        const int shift = std::max(0, top - 15);
+        std::vector<uint32_t> count(kWideDigits + 1);
         for (size_t i = 0; i < n; ++i)
-            ++count[((items[i].head >> shift) & 0xFF) + 1];
-        for (int b = 0; b < 256; ++b)
-            count[b + 1] += count[b];
+            ++count[((items[i].head >> shift) & (kWideDigits - 1)) + 1];
+        size_t used = 0;
+        for (size_t d = 1; d <= kWideDigits; ++d)
+            used += count[d] != 0;
+        int narrow = 0; // the digit's bits left out
+        if (used > kWideSplitAtMost) {
+            narrow = std::max(0, top - shift - 7);
+            for (size_t d = 0; d < kWideDigits >> narrow; ++d) // the counts of the wide digits
+                count[d + 1] = std::accumulate(count.begin() + 1 + (d << narrow),
+                                               count.begin() + 1 + ((d + 1) << narrow), 0u);
+            count.resize((kWideDigits >> narrow) + 1);
+        }
+        const size_t digits = count.size() - 1;
+        for (size_t d = 0; d < digits; ++d)
+            count[d + 1] += count[d];
         Item *tmp = reserveTmp(n);
-        size_t at[256];
-        std::copy(count, count + 256, at);
+        std::vector<uint32_t> at(count.begin(), count.end() - 1);
+        const int digitShift = shift + narrow;
+        const uint64_t digitMask = digits - 1;
         for (size_t i = 0; i < n; ++i)
-            tmp[at[(items[i].head >> shift) & 0xFF]++] = items[i];
+            tmp[at[(items[i].head >> digitShift) & digitMask]++] = items[i];
         if (items == all_.data() && n == all_.size()) {
             // All of the items: the other half becomes the items, no copying back.
             all_.swap(tmp_);
@@ -272,8 +312,8 @@ private:
         } else {
             std::copy(tmp, tmp + n, items);
         }
-        for (int b = 0; b < 256; ++b)
-            sort(items + count[b], count[b + 1] - count[b], depth);
+        for (size_t d = 0; d < digits; ++d)
+            sort(items + count[d], count[d + 1] - count[d], depth);
     }
     Item *reserveTmp(size_t n)
     {
@@ -379,6 +419,58 @@ private:
 
 } // namespace
 
+namespace {
+
+// Sort heads made of only the key bits that differ between keys, packed from the first key
+// byte on: bytes of digits and blanks differ in their low five bits, so one head orders a
+// dozen of them where eight bytes as they stand would leave most keys tied, and send the sort
+// back to the keys in sorted order. Bits that are the same in every key do not change the
+// order, so packing keeps it.
+class HeadCode
+{
+public:
+    HeadCode(const std::vector<uint64_t> &some, const std::vector<uint64_t> &every, int length)
+    {
+        int bits = 0, p = 0;
+        for (; p < length && !some.empty(); ++p) {
+            const unsigned differ = unsigned((some[p / 8] ^ every[p / 8]) >> (8 * (p % 8))) & 0xFF;
+            const int width = std::bit_width(differ); // the bits above are the same in all keys
+            if (width == 0)
+                continue;
+            if (bits == 64)
+                break;
+            const int take = std::min(width, 64 - bits); // the highest bits when not all fit
+            parts_.push_back(
+                {uint16_t(p), uint8_t(width - take), uint8_t((1u << take) - 1), uint8_t(take)});
+            bits += take;
+            if (take < width)
+                break;
+        }
+        covered_ = size_t(p);
+    }
+    uint64_t operator()(const char *key) const
+    {
+        uint64_t head = 0;
+        for (const Part &part : parts_)
+            head = (head << part.width) | ((uint8_t(key[part.pos]) >> part.drop) & part.mask);
+        return head;
+    }
+    // What the sorter takes for the depth of such heads: equal heads mean keys that agree on
+    // their first `covered_` bytes.
+    size_t depth() const { return std::max<size_t>(covered_, 8) - 8; }
+
+private:
+    struct Part
+    {
+        uint16_t pos;
+        uint8_t drop, mask, width;
+    };
+    std::vector<Part> parts_;
+    size_t covered_ = 0;
+};
+
+} // namespace
+
 // Keys of a big table are mostly duplicates or share long prefixes, which whole-key comparisons
 // would read again and again: the sorter looks at eight bytes at a time, and further only
 // where keys agree so far.
@@ -395,17 +487,21 @@ void KeySet::sort()
         sortByDistinctKeys();
         return;
     }
-    KeySorter(*this, items, &repeats_, sortScratch_).sort(items.data(), items.size(), 0);
+    const HeadCode head(someBits_, everyBits_, keyLength);
+    for (Item &item : items)
+        item.head = head(keyData(item.index));
+    KeySorter(*this, items, &repeats_, sortScratch_).sort(items.data(), items.size(), head.depth());
 }
 
 // Every key is kept once: the kept keys are sorted, and the entries by the rank of their key,
 // a small number whose radix passes are few. Entries of one rank are repeats of one key.
 void KeySet::sortByDistinctKeys()
 {
+    const HeadCode head(someBits_, everyBits_, keyLength);
     distinct_.resize(slots_);
     for (uint32_t s = 0; s < slots_; ++s)
-        distinct_[s] = {bigEndianPrefix(keyData(s), keyLength), s, s};
-    KeySorter(*this, distinct_, nullptr, sortScratch_).sort(distinct_.data(), slots_, 0);
+        distinct_[s] = {head(keyData(s)), s, s};
+    KeySorter(*this, distinct_, nullptr, sortScratch_).sort(distinct_.data(), slots_, head.depth());
     std::vector<uint32_t> &rank = shared_; // the look-up table is done with
     sharing_ = false;
     rank.resize(slots_);

@@ -100,6 +100,8 @@ private:
     bool sharing_ = false;          // every key kept once so far, looked up in `shared_`
     std::vector<uint32_t> shared_;  // open addressing by the key's hash: slot + 1, 0 free
     std::vector<Item> distinct_;    // the sort's list of the kept keys
+    // Per eight key bytes: the bits set in some kept key, and those set in every one.
+    std::vector<uint64_t> someBits_, everyBits_;
     std::vector<Item> sortScratch_; // the sort's other half
 };
 

@@ -97,27 +97,68 @@ TEST(CdxTree, RandomMaintenanceMatchesAModel)
 // long prefixes, keys that differ only in their last byte, record numbers in and out of order.
 TEST(CdxKeySort, OrdersByKeyThenRecordNumber)
 {
+    enum class Bytes
+    {
+        FewLetters,
+        Digits,
+        Any
+    };
     struct Case
     {
         const char *name;
         int keyLength;
         size_t count;
         bool shuffledRecnos;
-    } cases[] = {{"short keys", 6, 20000, false},
-                 {"long keys with long common prefixes", 50, 30000, false},
-                 {"record numbers out of order", 24, 20000, true},
-                 {"small set", 240, 100, false}};
+        Bytes bytes = Bytes::FewLetters;
+        bool share = false;  // keys met again kept once
+        size_t distinct = 0; // keys drawn from this many (0: each made afresh)
+    } cases[] = {
+        {"short keys", 6, 20000, false},
+        {"long keys with long common prefixes", 50, 30000, false},
+        {"record numbers out of order", 24, 20000, true},
+        {"small set", 240, 100, false},
+        // Enough keys for the sort to split them first: keys of digits and blanks take few
+        // values of the bits it splits by, any bytes take many.
+        {"numbers", 17, 200000, false, Bytes::Digits},
+        {"any bytes", 12, 200000, false, Bytes::Any},
+        // Keys kept once: few of them, on many rows, in and out of record order; more of
+        // them than are kept once; and every key different.
+        {"names on many rows", 50, 100000, false, Bytes::FewLetters, true, 3000},
+        {"names, record numbers out of order", 30, 50000, true, Bytes::Digits, true, 500},
+        {"too many names to keep once", 20, 150000, false, Bytes::Digits, true, 90000},
+        {"every key different", 24, 60000, false, Bytes::Digits, true},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::mt19937 rng(c.keyLength * 31 + unsigned(c.count));
-        KeySet ks;
-        ks.keyLength = c.keyLength;
-        std::vector<std::pair<std::string, uint32_t>> want;
-        for (size_t i = 0; i < c.count; ++i) {
+        auto makeKey = [&] {
             std::string k(c.keyLength, ' ');
             int used = 1 + int(rng() % c.keyLength);
-            for (int j = 0; j < used; ++j) // few distinct bytes: long runs of equal prefixes
-                k[j] = char(j < used - 1 && rng() % 8 ? 'A' : 'A' + rng() % 3);
+            for (int j = 0; j < used; ++j) {
+                switch (c.bytes) {
+                case Bytes::FewLetters: // few distinct bytes: long runs of equal prefixes
+                    k[j] = char(j < used - 1 && rng() % 8 ? 'A' : 'A' + rng() % 3);
+                    break;
+                case Bytes::Digits: // numbers as str() shows them, the blanks first
+                    k[c.keyLength - used + j] = char('0' + rng() % 10);
+                    break;
+                case Bytes::Any:
+                    k[j] = char(rng());
+                    break;
+                }
+            }
+            return k;
+        };
+        std::vector<std::string> pool;
+        for (size_t i = 0; i < c.distinct; ++i)
+            pool.push_back(makeKey());
+        KeySet ks;
+        ks.keyLength = c.keyLength;
+        if (c.share)
+            ks.shareRepeatedKeys();
+        std::vector<std::pair<std::string, uint32_t>> want;
+        for (size_t i = 0; i < c.count; ++i) {
+            std::string k = pool.empty() ? makeKey() : pool[rng() % pool.size()];
             uint32_t recno = c.shuffledRecnos ? 1 + rng() % 1000000 : uint32_t(i + 1);
             ks.add(k, recno);
             want.emplace_back(k, recno);
@@ -128,6 +169,9 @@ TEST(CdxKeySort, OrdersByKeyThenRecordNumber)
         for (const KeySet::Item &item : ks.items)
             got.emplace_back(ks.key(item.index), item.recno);
         EXPECT_TRUE(got == want);
+        for (size_t j = 1; j < got.size(); ++j)
+            if (ks.repeats(j))
+                ASSERT_EQ(got[j].first, got[j - 1].first) << "entry " << j;
     }
 }
 
