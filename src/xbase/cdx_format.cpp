@@ -464,6 +464,71 @@ std::string encodeNode(const Node &n, int keyLength, char trail)
     return b;
 }
 
+bool patchLeafPage(std::string &page, const Node &n, int keyLength, size_t index, size_t removed,
+                   size_t added)
+{
+    const size_t count = n.size();
+    if (page.size() != kPageSize || !n.leaf() || n.storedBytes < 0 || n.comps.size() != count ||
+        index + added > count || get16(page, 2) + added != count + removed)
+        return false;
+    const uint32_t maxRec = count == 0 ? 0 : *std::max_element(n.recnos.begin(), n.recnos.end());
+    const LeafLayout l = leafLayoutFor(keyLength, maxRec);
+    const char *old = page.data();
+    if (uint8_t(old[20]) != l.recBits || uint8_t(old[21]) != l.dupBits ||
+        uint8_t(old[22]) != l.trailBits || uint8_t(old[23]) != l.reqByte)
+        return false;
+    const size_t req = size_t(l.reqByte), kl = size_t(keyLength);
+    const size_t oldCount = count + removed - added;
+    const size_t oldKeysAt = kLeafHeaderSize + oldCount * req + get16(page, 12);
+    // Key bytes of the entries before `index` (the same before and after), of the entries
+    // replaced (read from their old entries) and of those replacing them.
+    size_t before = 0, gone = 0, come = 0;
+    for (size_t i = 0; i < index; ++i)
+        before += size_t(storedBytesOf(n.comps[i], keyLength));
+    const uint64_t dupMask = maskOf(l.dupBits), trailMask = maskOf(l.trailBits);
+    for (size_t i = index; i < index + removed; ++i) {
+        uint64_t v = 0;
+        for (size_t k = req; k-- > 0;)
+            v = v << 8 | uint8_t(old[kLeafHeaderSize + i * req + k]);
+        gone += kl - ((v >> l.recBits) & dupMask) - ((v >> (l.recBits + l.dupBits)) & trailMask);
+    }
+    for (size_t i = index; i < index + added; ++i)
+        come += size_t(storedBytesOf(n.comps[i], keyLength));
+    if (oldKeysAt > kPageSize || before + gone > kPageSize - oldKeysAt)
+        return false;
+    const size_t rest = kPageSize - before - gone - oldKeysAt; // key bytes of the entries after
+    if (kLeafHeaderSize + count * req + rest + come + before > kPageSize)
+        return false;
+    const size_t keysAt = kPageSize - before - come - rest;
+
+    char b[kPageSize];
+    std::memcpy(b, old, kLeafHeaderSize + index * req);
+    char *entry = b + kLeafHeaderSize + index * req;
+    size_t pos = kPageSize - before;
+    for (size_t i = index; i < index + added; ++i, entry += req) {
+        const uint64_t dup = n.comps[i] >> 8, trl = n.comps[i] & 0xFF;
+        const uint64_t v =
+            uint64_t(n.recnos[i]) | dup << l.recBits | trl << (l.recBits + l.dupBits);
+        for (size_t k = 0; k < req; ++k)
+            entry[k] = char((v >> (8 * k)) & 0xFF);
+        const size_t stored = kl - dup - trl;
+        pos -= stored;
+        std::memcpy(b + pos, n.keys.data() + i * kl + dup, stored);
+    }
+    const size_t after = count - index - added;
+    std::memcpy(entry, old + kLeafHeaderSize + (index + removed) * req, after * req);
+    std::memset(entry + after * req, 0, keysAt - (kLeafHeaderSize + count * req));
+    std::memcpy(b + keysAt, old + oldKeysAt, rest);
+    std::memcpy(b + kPageSize - before, old + kPageSize - before, before);
+    page.assign(b, kPageSize);
+    put16(page, 0, n.attr);
+    put16(page, 2, uint16_t(count));
+    put32(page, 4, n.left);
+    put32(page, 8, n.right);
+    put16(page, 12, uint16_t(keysAt - kLeafHeaderSize - count * req));
+    return true;
+}
+
 Node decodeNode(std::string_view b, int keyLength, char trail)
 {
     if (b.size() < kPageSize)

@@ -136,6 +136,13 @@ int leafBytesUsed(Node &n, int keyLength, char trail);
 int interiorCapacity(int keyLength);
 
 std::string encodeNode(const Node &n, int keyLength, char trail); // 512 bytes
+// Turns `page`, encodeNode's bytes of a leaf before `removed` of its entries at `index` gave way
+// to `added` others, into the encoding of the leaf `n` is now (the same bytes encodeNode gives),
+// moving the bytes of the other entries instead of encoding them again. False, with the page
+// as it was, when that cannot be done: the entries' field widths changed, the leaf's sizes are
+// not kept (Node::comps), or the page does not hold what the counts say.
+bool patchLeafPage(std::string &page, const Node &n, int keyLength, size_t index, size_t removed,
+                   size_t added);
 Node decodeNode(std::string_view page, int keyLength, char trail);
 
 // Offset of a page must be a page multiple inside the file.

@@ -37,7 +37,8 @@ void putBe32(char *p, uint32_t v)
 // Memory a decoded node takes, roughly (keys, numbers and the cache entry around them).
 size_t nodeBytes(const Node &n)
 {
-    return n.keys.capacity() + 4 * (n.recnos.capacity() + n.children.capacity()) + 160;
+    return n.keys.capacity() + 4 * (n.recnos.capacity() + n.children.capacity()) +
+           2 * n.comps.capacity() + 160;
 }
 
 // One-byte lock at the CDX lock offset. Open-file-description locks belong to this descriptor,
@@ -332,9 +333,34 @@ void PageFile::writeMark()
     marked_ = true;
 }
 
+// The page's bytes for writing: those kept when no change came since, else the node encoded.
+const std::string &PageFile::encoded(Cached &c)
+{
+    if (c.edits != 0 || c.page.empty()) {
+        c.page = encodeNode(c.node, c.keyLength, c.trail);
+        c.edits = 0;
+    }
+    return c.page;
+}
+
+void PageFile::leafEntriesReplaced(uint32_t offset, size_t index, size_t removed, size_t added)
+{
+    Cached *c = cache_.find(offset);
+    if (c && c->edits == 1 && !c->page.empty() &&
+        patchLeafPage(c->page, c->node, c->keyLength, index, removed, added))
+        c->edits = 0;
+}
+
+bool PageFile::keptPageIsCurrent(uint32_t offset)
+{
+    Cached *c = cache_.find(offset);
+    return !c || c->edits != 0 || c->page.empty() ||
+           c->page == encodeNode(c->node, c->keyLength, c->trail);
+}
+
 void PageFile::writePage(uint32_t offset, Cached &c)
 {
-    rawWrite(offset, encodeNode(c.node, c.keyLength, c.trail));
+    rawWrite(offset, encoded(c));
     c.dirty = false;
     recount(c); // it may have grown since it was counted
 }
@@ -344,7 +370,7 @@ void PageFile::writePage(uint32_t offset, Cached &c)
 // make every batch look over the limit and count the whole cache again.
 void PageFile::recount(Cached &c)
 {
-    const size_t now = nodeBytes(c.node);
+    const size_t now = nodeBytes(c.node) + c.page.capacity();
     approxBytes_ = approxBytes_ + now >= c.counted ? approxBytes_ + now - c.counted : 0;
     c.counted = now;
 }
@@ -365,7 +391,7 @@ void PageFile::writeChanges()
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
     // Pages next to each other in the file go out in one system call.
-    std::vector<std::string> run;
+    std::vector<std::string_view> run;
     uint64_t runStart = 0;
     for (uint32_t offset : dirty_) {
         Cached *c = cache_.find(offset);
@@ -377,7 +403,7 @@ void PageFile::writeChanges()
         }
         if (run.empty())
             runStart = offset;
-        run.push_back(encodeNode(c->node, c->keyLength, c->trail));
+        run.push_back(encoded(*c));
         c->dirty = false;
         recount(*c); // it may have grown since it was counted
         wrote = true;
@@ -420,7 +446,7 @@ void PageFile::evict()
     size_t bytes = 0;
     cache_.forEach([&](uint32_t offset, Cached &c) {
         byAge.emplace_back(c.used, offset);
-        c.counted = nodeBytes(c.node);
+        c.counted = nodeBytes(c.node) + c.page.capacity();
         bytes += c.counted;
     });
     approxBytes_ = bytes;
@@ -489,6 +515,7 @@ Node &PageFile::change(uint32_t offset, int keyLength, char trail)
 {
     Cached &c = load(offset, keyLength, trail);
     markUnfinished();
+    c.edits = std::min(c.edits + 1, 2); // only "none" and "one" matter
     if (!c.dirty)
         dirty_.push_back(offset);
     c.dirty = true;
@@ -604,7 +631,7 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
 }
 
 // Writes consecutive pages starting at `offset` with as few calls as the system allows.
-void PageFile::writeRun(uint64_t offset, const std::vector<std::string> &pages)
+void PageFile::writeRun(uint64_t offset, const std::vector<std::string_view> &pages)
 {
     if (keepBack_ && !marked_)
         writeMark();

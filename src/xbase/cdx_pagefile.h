@@ -110,6 +110,12 @@ public:
     const Node &node(uint32_t offset, int keyLength, char trail);
     // The same node for changing; it is written at the end of the batch.
     Node &change(uint32_t offset, int keyLength, char trail);
+    // The tree's one change of the leaf at `offset` since it was last encoded was this: `removed`
+    // entries at `index` gave way to `added` others. The bytes kept for the page are then
+    // patched instead of encoding the whole leaf again when the batch writes it.
+    void leafEntriesReplaced(uint32_t offset, size_t index, size_t removed, size_t added);
+    // For checks: whether the bytes kept for a page (if any) are its node's encoding.
+    bool keptPageIsCurrent(uint32_t offset);
     // A new node at a fresh page (from the free list or the end of the file).
     Node &create(uint32_t *offset, int keyLength, char trail);
     // Returns a page to the free list (its node must not be referenced any more).
@@ -144,6 +150,10 @@ private:
         bool dirty = false;
         uint64_t used = 0;  // tick of the last use, for eviction
         size_t counted = 0; // what approxBytes_ holds for it
+        // The node's encoded bytes as last written, kept while `edits` is 0 (empty when not
+        // encoded yet): a leaf that gained or lost an entry is patched, not encoded again.
+        std::string page = {};
+        int edits = 0; // changes since `page` was made
     };
     // Cached pages by page number: an offset finds its node in one step (a lookup runs for
     // every node of every descent).
@@ -196,7 +206,8 @@ private:
     void writeChanges();
     void rawWrite(uint64_t offset, std::string_view bytes);
     void writePage(uint32_t offset, Cached &c);
-    void writeRun(uint64_t offset, const std::vector<std::string> &pages);
+    const std::string &encoded(Cached &c);
+    void writeRun(uint64_t offset, const std::vector<std::string_view> &pages);
     static constexpr size_t kMaxRunPages = 64; // pages per system call, well within IOV_MAX
     void evict();
     void markUnfinished();

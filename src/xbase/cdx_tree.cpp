@@ -818,9 +818,9 @@ void Tree::applyLater()
 bool Tree::insert(std::string_view key, uint32_t recno)
 {
     applyLater();
-    std::vector<Step> path;
-    Pos p = descendTo(&path, key, recno, true);
-    return insertAt(path, p, key, recno);
+    path_.clear();
+    Pos p = descendTo(&path_, key, recno, true);
+    return insertAt(path_, p, key, recno);
 }
 
 // Inserts at `p`, where a descent along `path` leads for (key, recno).
@@ -854,9 +854,14 @@ bool Tree::insertAt(std::vector<Step> &path, Pos p, std::string_view key, uint32
     leaf.storedBytes = stored;
     leaf.maxRecno = std::max(leaf.maxRecno, recno);
     bool newLast = p.index == int(leaf.size()) - 1;
-    if (leafBytesUsed(leaf, keyLength_, trail_) > kLeafSpace)
+    if (leafBytesUsed(leaf, keyLength_, trail_) > kLeafSpace) {
         splitLeaf(path, p.leaf);
-    else if (newLast && !path.empty())
+        return true;
+    }
+    // The new entry, and the one after it whose compression changed, replace that one.
+    const size_t changed = i + 1 < leaf.size() ? 1 : 0;
+    file_.leafEntriesReplaced(p.leaf, i, changed, changed + 1);
+    if (newLast && !path.empty())
         propagateLast(path, int(path.size()) - 1, p.leaf);
     return true;
 }
@@ -943,7 +948,8 @@ void Tree::addToParent(std::vector<Step> &path, int level, uint32_t leftOff, uin
 bool Tree::remove(std::string_view key, uint32_t recno)
 {
     applyLater();
-    std::vector<Step> path;
+    std::vector<Step> &path = path_;
+    path.clear();
     Pos p = descendTo(&path, key, recno, false);
     if (!p.valid())
         return false;
@@ -970,6 +976,9 @@ bool Tree::remove(std::string_view key, uint32_t recno)
     if (recno == leaf.maxRecno && leaf.storedBytes >= 0)
         leaf.maxRecno =
             leaf.recnos.empty() ? 0 : *std::max_element(leaf.recnos.begin(), leaf.recnos.end());
+    // The removed entry and the one after it give way to that one, compressed anew.
+    const size_t changed = i < leaf.size() ? 1 : 0;
+    file_.leafEntriesReplaced(p.leaf, i, changed + 1, changed);
     if (path.empty())
         return true; // a root leaf may be empty
     if (leaf.size() == 0) {
@@ -1350,6 +1359,8 @@ std::vector<std::string> Tree::check(const std::function<void(std::string_view, 
                             measured.maxRecno != n.maxRecno || measured.comps != n.comps)
                             problem(off, "размер листа учтён неверно");
                     }
+                    if (!file_.keptPageIsCurrent(off))
+                        problem(off, "байты страницы не совпадают с листом");
                     for (size_t i = 0; i < n.size(); ++i) {
                         std::string_view key = n.key(i, keyLength_);
                         if (haveLast && std::make_pair(std::string_view(lastKey), lastRec) >=

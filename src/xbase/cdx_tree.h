@@ -191,8 +191,9 @@ private:
     int keyLength_;
     char trail_;
     static constexpr size_t kLaterLimit = size_t(1) << 18; // entries kept for later at most
-    uint64_t shape_ = 0; // changes with every split or merge of nodes
-    KeySet later_;       // entries inserted later
+    uint64_t shape_ = 0;     // changes with every split or merge of nodes
+    KeySet later_;           // entries inserted later
+    std::vector<Step> path_; // the descent of the insert or removal under way
 };
 
 } // namespace xbase::cdx

@@ -130,12 +130,15 @@ void File::writeAt(uint64_t offset, const void *buf, size_t size)
     }
 }
 
+// The end of the file rather than fstat: a look at the file's times (which fstat is) makes
+// the next write stamp them anew, a journalled inode update on every shared append; nothing
+// here reads or writes at the descriptor's own offset.
 uint64_t File::size() const
 {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0)
         throw ioError("Ошибка чтения файла", path_, errno);
-    return uint64_t(st.st_size);
+    return uint64_t(end);
 }
 
 void File::truncate(uint64_t size)

@@ -136,6 +136,68 @@ TEST(CdxLeafCodec, RoundTripAcrossKeyLengthsAndShapes)
     }
 }
 
+// A page patched after an entry came or went is byte for byte the page the leaf encodes to:
+// at the front, in the middle and at the end, with the next entry's compression changing, down
+// to an empty leaf. A change of the record field's width is refused and leaves the page alone.
+TEST(CdxLeafCodec, PatchedPageIsTheEncodedLeaf)
+{
+    const int kl = 12;
+    auto key = [&](const char *k) { return padCharKey(k, kl); };
+    const std::vector<std::string> keys = {key("ALPHA"),   key("ALPHABET"), key("BETA"),
+                                           key("BETAMAX"), key("GAMMA"),    key("GAMMA")};
+    const std::vector<uint32_t> recnos = {5, 9, 2, 40, 7, 8};
+    struct Case
+    {
+        const char *name;
+        bool insert;
+        size_t index;
+        const char *key; // inserted
+        uint32_t recno;
+        bool patched;
+    } cases[] = {
+        {"insert first", true, 0, "AAA", 3, true},
+        {"insert sharing the next one's prefix", true, 1, "ALPHAB", 11, true},
+        {"insert in the middle", true, 3, "BETAM", 12, true},
+        {"insert last", true, 6, "ZETA", 13, true},
+        {"insert a blank key", true, 0, "", 14, true},
+        {"insert a record number of a wider field", true, 2, "ALPHAC", 300000, false},
+        {"remove first", false, 0, "", 0, true},
+        {"remove before an entry that shared its prefix", false, 2, "", 0, true},
+        {"remove a duplicate", false, 4, "", 0, true},
+        {"remove last", false, 5, "", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Node n = leafOf(keys, recnos);
+        measureLeaf(n, kl, ' ');
+        const std::string before = encodeNode(n, kl, ' ');
+        if (c.insert) {
+            n.keys.insert(c.index * kl, key(c.key));
+            n.recnos.insert(n.recnos.begin() + long(c.index), c.recno);
+        } else {
+            n.keys.erase(c.index * kl, kl);
+            n.recnos.erase(n.recnos.begin() + long(c.index));
+        }
+        measureLeaf(n, kl, ' ');
+        const bool next = c.insert ? c.index + 1 < n.size() : c.index < n.size();
+        const size_t removed = c.insert ? next : 1 + next, added = c.insert ? 1 + next : next;
+        std::string page = before;
+        EXPECT_EQ(patchLeafPage(page, n, kl, c.index, removed, added), c.patched);
+        EXPECT_EQ(page, c.patched ? encodeNode(n, kl, ' ') : before);
+    }
+    // Entries removed one by one from the front down to none.
+    Node n = leafOf(keys, recnos);
+    measureLeaf(n, kl, ' ');
+    std::string page = encodeNode(n, kl, ' ');
+    while (n.size() > 0) {
+        n.keys.erase(0, kl);
+        n.recnos.erase(n.recnos.begin());
+        measureLeaf(n, kl, ' ');
+        ASSERT_TRUE(patchLeafPage(page, n, kl, 0, n.size() ? 2 : 1, n.size() ? 1 : 0));
+        EXPECT_EQ(page, encodeNode(n, kl, ' ')) << n.size();
+    }
+}
+
 TEST(CdxLeafCodec, NodeFilledToTheLastByte)
 {
     // 160 entries of 3 bytes and 8 stored key bytes: exactly the 488 bytes of a leaf.
