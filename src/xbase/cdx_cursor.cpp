@@ -142,12 +142,13 @@ bool CdxCursor::prev()
     return look([&] { return descending_ ? stepForward() : stepBackward(); });
 }
 
-std::string CdxCursor::searchKey(std::string_view key, bool exact) const
+// The key as the tree is searched for it, in a buffer the cursor keeps (no allocation per seek).
+std::string_view CdxCursor::searchKey(std::string_view key, bool exact)
 {
-    std::string k(key.substr(0, std::min<size_t>(key.size(), tree_.keyLength())));
+    searchKey_.assign(key.substr(0, std::min<size_t>(key.size(), tree_.keyLength())));
     if (exact)
-        k.resize(tree_.keyLength(), tree_.trail());
-    return k;
+        searchKey_.resize(tree_.keyLength(), tree_.trail());
+    return searchKey_;
 }
 
 bool CdxCursor::matches(std::string_view prefix) const
@@ -157,14 +158,14 @@ bool CdxCursor::matches(std::string_view prefix) const
 
 bool CdxCursor::seek(std::string_view key, bool exact, bool *found)
 {
-    std::string k = searchKey(key, exact);
+    std::string_view k = searchKey(key, exact);
     bool hit = look([&] { return seekFirst(k); });
     if (found)
         *found = hit;
     return hit;
 }
 
-bool CdxCursor::seekFirst(const std::string &k)
+bool CdxCursor::seekFirst(std::string_view k)
 {
     Pos p;
     if (descending_) {
@@ -181,7 +182,7 @@ bool CdxCursor::seekFirst(const std::string &k)
 
 bool CdxCursor::seekLast(std::string_view key, bool exact)
 {
-    std::string k = searchKey(key, exact);
+    std::string_view k = searchKey(key, exact);
     return look([&] {
         Pos p;
         if (descending_) {
@@ -200,7 +201,7 @@ bool CdxCursor::seekLast(std::string_view key, bool exact)
 
 bool CdxCursor::goTo(std::string_view key, uint32_t recno)
 {
-    std::string k = searchKey(key, true);
+    std::string_view k = searchKey(key, true);
     return look([&] {
         Pos p = tree_.lowerBound(k, recno);
         place(p, descending_ ? Edge::Bof : Edge::Eof);

@@ -46,11 +46,11 @@ private:
     cdx::Pos refind(bool *exact);
     // Moves one step in stored (ascending) order.
     template <class Fn> bool look(Fn &&fn);
-    bool seekFirst(const std::string &k);
+    bool seekFirst(std::string_view k);
     bool stepInLeaf(int by);
     bool stepForward();
     bool stepBackward();
-    std::string searchKey(std::string_view key, bool exact) const;
+    std::string_view searchKey(std::string_view key, bool exact);
     bool matches(std::string_view prefix) const;
 
     cdx::PageFile &file_;
@@ -60,6 +60,7 @@ private:
     uint64_t generation_ = 0;
     const cdx::Node *leaf_ = nullptr; // the node of pos_, while generation_ is current
     std::string key_;
+    std::string searchKey_; // what the last seek looked for
     uint32_t recno_ = 0;
     bool bof_ = true, eof_ = true;
 };

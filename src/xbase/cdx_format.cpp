@@ -418,10 +418,19 @@ void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t c
     size_t pos = kPageSize;
     size_t entriesEnd = kLeafHeaderSize + count * reqByte;
     int shift = 8 * reqByte - trailBits - dupBits;
+    const uint64_t entryMask = reqByte == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * reqByte)) - 1;
     for (size_t i = 0; i < count; ++i) {
+        // An entry is reqByte little-endian bytes, read as one word where the page goes on
+        // that far (the stored keys follow the entries).
+        const size_t at = kLeafHeaderSize + i * size_t(reqByte);
         uint64_t v = 0;
-        for (int k = reqByte - 1; k >= 0; --k)
-            v = (v << 8) | uint8_t(b[kLeafHeaderSize + i * reqByte + k]);
+        if (at + 8 <= b.size()) {
+            std::memcpy(&v, b.data() + at, 8);
+            v &= entryMask;
+        } else {
+            for (int k = reqByte - 1; k >= 0; --k)
+                v = (v << 8) | uint8_t(b[at + size_t(k)]);
+        }
         uint64_t top = v >> shift;
         int dup = i == 0 ? 0 : int(top & dupMask);
         int trl = int((top >> dupBits) & trailMask);

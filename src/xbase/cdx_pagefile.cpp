@@ -478,7 +478,7 @@ void PageFile::evict()
 
 PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
 {
-    if (Cached *c = cache_.find(offset)) {
+    if (Cached *c = cache_.findForSearch(offset)) {
         if (c->keyLength != keyLength)
             throw Error(ErrorCode::CorruptIndex,
                         "Индексный файл повреждён: страница принадлежит двум тегам", path_);
@@ -492,10 +492,11 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
                     "Индексный файл повреждён: ссылка на страницу " + std::to_string(offset) +
                         " за пределами файла",
                     path_);
-    std::string raw = readRaw(offset, kPageSize);
+    char raw[kPageSize];
+    readInto(offset, raw, kPageSize);
     Cached c{Node{}, keyLength, trail, false, ++tick_};
     try {
-        c.node = decodeNode(raw, keyLength, trail);
+        c.node = decodeNode(std::string_view(raw, kPageSize), keyLength, trail);
     } catch (const FormatError &e) {
         throw Error(ErrorCode::CorruptIndex,
                     "Индексный файл повреждён: страница " + std::to_string(offset) + ": " + e.what,
@@ -579,12 +580,18 @@ void PageFile::setRoot(uint32_t headerOffset, uint32_t root)
 
 std::string PageFile::readRaw(uint64_t offset, size_t size)
 {
+    std::string out(size, '\0');
+    readInto(offset, out.data(), size);
+    return out;
+}
+
+void PageFile::readInto(uint64_t offset, char *out, size_t size)
+{
     if (optimistic_)
         throw StaleRead{};
-    std::string out(size, '\0');
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(fd_, out.data() + done, size - done, off_t(offset + done));
+        ssize_t n = ::pread(fd_, out + done, size - done, off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -594,7 +601,6 @@ std::string PageFile::readRaw(uint64_t offset, size_t size)
             throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: файл обрезан", path_);
         done += size_t(n);
     }
-    return out;
 }
 
 void PageFile::writeRaw(uint64_t offset, std::string_view bytes)

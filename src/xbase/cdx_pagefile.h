@@ -163,23 +163,46 @@ private:
         Cached *find(uint32_t offset) const
         {
             size_t i = offset / kPageSize;
-            return i < slots_.size() ? slots_[i].get() : nullptr;
+            return i < slots_.size() ? slots_[i].page.get() : nullptr;
+        }
+        // The same, asking first for the node's keys, which its search reads next: the slot
+        // remembers where they were, so they come in while the node itself does.
+        Cached *findForSearch(uint32_t offset)
+        {
+            size_t i = offset / kPageSize;
+            if (i >= slots_.size())
+                return nullptr;
+            Slot &s = slots_[i];
+            // Where the search's first probes go (halves, then quarters). Only a hint: the keys
+            // may have moved since, and a prefetch never faults.
+            __builtin_prefetch(s.keys + s.keyBytes / 2);
+            __builtin_prefetch(s.keys + s.keyBytes / 4);
+            __builtin_prefetch(s.keys + s.keyBytes / 4 * 3);
+            Cached *c = s.page.get();
+            if (c) {
+                s.keys = c->node.keys.data();
+                s.keyBytes = uint32_t(c->node.keys.size());
+            }
+            return c;
         }
         Cached &put(uint32_t offset, Cached c)
         {
             size_t i = offset / kPageSize;
             if (i >= slots_.size())
                 slots_.resize(std::max(i + 1, slots_.size() * 2));
-            if (!slots_[i])
+            Slot &s = slots_[i];
+            if (!s.page)
                 ++count_;
-            slots_[i] = std::make_unique<Cached>(std::move(c));
-            return *slots_[i];
+            s.page = std::make_unique<Cached>(std::move(c));
+            s.keys = s.page->node.keys.data();
+            s.keyBytes = uint32_t(s.page->node.keys.size());
+            return *s.page;
         }
         void erase(uint32_t offset)
         {
             size_t i = offset / kPageSize;
-            if (i < slots_.size() && slots_[i]) {
-                slots_[i].reset();
+            if (i < slots_.size() && slots_[i].page) {
+                slots_[i] = Slot();
                 --count_;
             }
         }
@@ -192,12 +215,18 @@ private:
         template <class Fn> void forEach(Fn fn) const
         {
             for (size_t i = 0; i < slots_.size(); ++i)
-                if (slots_[i])
-                    fn(uint32_t(i * kPageSize), *slots_[i]);
+                if (slots_[i].page)
+                    fn(uint32_t(i * kPageSize), *slots_[i].page);
         }
 
     private:
-        std::vector<std::unique_ptr<Cached>> slots_;
+        struct Slot
+        {
+            std::unique_ptr<Cached> page;
+            const char *keys = nullptr; // where the page's keys were when last looked at
+            uint32_t keyBytes = 0;
+        };
+        std::vector<Slot> slots_;
         size_t count_ = 0;
     };
     void lockFile(bool write);
@@ -216,6 +245,7 @@ private:
     void ioError(const char *what, int err);
     [[noreturn]] void unfinishedError();
     Cached &load(uint32_t offset, int keyLength, char trail);
+    void readInto(uint64_t offset, char *out, size_t size);
     void pop();
 
     int fd_;

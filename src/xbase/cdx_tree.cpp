@@ -536,6 +536,13 @@ int compareKeyBytes(const char *a, const char *b, size_t len)
     }
     if (x != y)
         return x < y ? -1 : 1;
+    if (len >= 16) { // keys of one employee or one surname agree in their first word
+        std::memcpy(&x, a + 8, 8);
+        std::memcpy(&y, b + 8, 8);
+        if (x != y)
+            return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        return std::memcmp(a + 16, b + 16, len - 16);
+    }
     return std::memcmp(a + 8, b + 8, len - 8);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace xbase {
 namespace {
@@ -16,13 +17,25 @@ const char16_t *unicodeTable(CodePage cp)
 // Reverse maps built once from the forward tables.
 struct Reverse {
     std::array<std::pair<char16_t, unsigned char>, 256> pairs{};
+    // Cyrillic letters (most of what is typed) by direct look-up: the byte the search below
+    // finds, -1 where none.
+    static constexpr char32_t kCyrillicFrom = 0x400, kCyrillicTo = 0x460;
+    std::array<int16_t, kCyrillicTo - kCyrillicFrom> cyrillic{};
     Reverse(const char16_t *fwd)
     {
         for (int b = 0; b < 256; ++b)
             pairs[b] = {fwd[b], static_cast<unsigned char>(b)};
         std::sort(pairs.begin(), pairs.end());
+        for (char32_t ch = kCyrillicFrom; ch < kCyrillicTo; ++ch)
+            cyrillic[ch - kCyrillicFrom] = int16_t(search(ch));
     }
     int find(char32_t ch) const
+    {
+        if (ch >= kCyrillicFrom && ch < kCyrillicTo)
+            return cyrillic[ch - kCyrillicFrom];
+        return search(ch);
+    }
+    int search(char32_t ch) const
     {
         if (ch > 0xFFFF)
             return -1;
@@ -118,8 +131,18 @@ std::string toUtf8(std::string_view bytes, CodePage cp)
 Encoded fromUtf8(std::string_view utf8, CodePage cp)
 {
     Encoded r;
-    r.bytes.reserve(utf8.size());
+    // Digits, Latin letters and punctuation are the same bytes in either code page: a run of
+    // them (a whole key, often) is copied at once.
     size_t pos = 0;
+    for (uint64_t w; pos + 8 <= utf8.size(); pos += 8) {
+        std::memcpy(&w, utf8.data() + pos, 8);
+        if (w & 0x8080808080808080u)
+            break;
+    }
+    while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80)
+        ++pos;
+    r.bytes.reserve(utf8.size());
+    r.bytes.assign(utf8.data(), pos);
     while (pos < utf8.size()) {
         char32_t ch = decodeUtf8(utf8, pos);
         int b = fromUnicode(ch, cp);

@@ -315,13 +315,16 @@ bool Table::moveOrdered(bool forward, bool startHere)
     const bool readsRecords = env_.settings().hideDeleted || filter_;
     if (!startHere && !(forward ? tag_->next() : tag_->prev()))
         return false;
+    // A walk fetches the rows of the next keys ahead; a seek or a jump that lands on a row it
+    // shows reads that row alone.
+    bool walking = !startHere;
     for (;;) {
         if (tag_->eof() || tag_->bof())
             return false;
         if ((scopeLow_ || scopeHigh_) && !inScope(tag_->key()))
             return false;
         uint32_t r = tag_->recno();
-        if (readsRecords) // rows in key order lie all over the file: fetch a few ahead
+        if (readsRecords && walking) // rows in key order lie all over the file: fetch ahead
             s.records.prefetch(tag_->recnoAhead(forward ? kRecordsAhead : -kRecordsAhead));
         if (r > s.recordCount && !s.exclusive)
             s.refreshCount();
@@ -332,6 +335,7 @@ bool Table::moveOrdered(bool forward, bool startHere)
         }
         if (!(forward ? tag_->next() : tag_->prev()))
             return false;
+        walking = true;
     }
 }
 
@@ -496,7 +500,7 @@ std::string encodeKey(std::string_view utf8, CodePage cp)
     Encoded e = fromUtf8(utf8, cp);
     if (!e.ok)
         return {}; // a key with a character the file cannot hold matches nothing
-    return e.bytes;
+    return std::move(e.bytes);
 }
 
 } // namespace
@@ -533,6 +537,12 @@ bool Table::seek(std::string_view keyUtf8, const SeekOptions &o)
         std::string_view k = tag_->key();
         return exact ? k == key : k.substr(0, key.size()) == key;
     };
+    // Keys after the first one past the match cannot match either: a miss reads no record.
+    if (!soft && (tag_->eof() || !matches())) {
+        setEof();
+        return false;
+    }
+    share_->records.prefetch(tag_->recno()); // the hidden-deleted rule reads it next
     // Skip rows that are hidden (deleted, filtered out, outside the scope) among the matches.
     bool saved = env_.settings().hideDeleted;
     env_.settings().hideDeleted = !showDeleted;

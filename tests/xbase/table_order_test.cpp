@@ -110,6 +110,8 @@ TEST_F(OrderTest, SeekFollowsSoftSeekExactAndDeletedRows)
         {"BET", {.exact = true}, false, 0},               // no partial match when exact
         {"BZ", {.soft = false}, false, 0},                // miss: EOF
         {"BZ", {.soft = true}, false, 6},                 // soft: the next higher key (DELTA)
+        {"BZ", {.last = true}, false, 0},                 // miss seeking the last: EOF
+        {"BZ", {.soft = true, .last = true}, false, 6},   // soft: still the next higher key
         {"ZZZ", {.soft = true}, false, 0},                // past every key: EOF even when soft
         {"ZETA", {}, false, 0},                           // only a deleted row has it
         {"ZETA", {.showDeleted = true}, true, 1},         // found with deleted rows shown
