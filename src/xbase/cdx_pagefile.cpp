@@ -340,15 +340,20 @@ const std::string &PageFile::encoded(Cached &c)
         c.page = encodeNode(c.node, c.keyLength, c.trail);
         c.edits = 0;
     }
+    c.patches = 0;
     return c.page;
 }
 
 void PageFile::leafEntriesReplaced(uint32_t offset, size_t index, size_t removed, size_t added)
 {
     Cached *c = cache_.find(offset);
-    if (c && c->edits == 1 && !c->page.empty() &&
-        patchLeafPage(c->page, c->node, c->keyLength, index, removed, added))
+    // A leaf changed many times before it is written (inside a write batch, or kept back) is
+    // encoded once at the end instead: a few patches cost what one encoding does.
+    if (c && c->edits == 1 && !c->page.empty() && c->patches < kPatchesPerWrite &&
+        patchLeafPage(c->page, c->node, c->keyLength, index, removed, added)) {
         c->edits = 0;
+        ++c->patches;
+    }
 }
 
 bool PageFile::keptPageIsCurrent(uint32_t offset)
@@ -517,6 +522,10 @@ Node &PageFile::change(uint32_t offset, int keyLength, char trail)
     Cached &c = load(offset, keyLength, trail);
     markUnfinished();
     c.edits = std::min(c.edits + 1, 2); // only "none" and "one" matter
+    // The kept bytes are patched once the change is made: have them on their way meanwhile.
+    if (c.edits == 1 && !c.page.empty() && c.patches < kPatchesPerWrite)
+        for (size_t at = 0; at < kPageSize; at += 64)
+            __builtin_prefetch(c.page.data() + at, 1);
     if (!c.dirty)
         dirty_.push_back(offset);
     c.dirty = true;

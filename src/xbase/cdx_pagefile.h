@@ -153,7 +153,8 @@ private:
         // The node's encoded bytes as last written, kept while `edits` is 0 (empty when not
         // encoded yet): a leaf that gained or lost an entry is patched, not encoded again.
         std::string page = {};
-        int edits = 0; // changes since `page` was made
+        int edits = 0;   // changes since `page` was made
+        int patches = 0; // changes patched into `page` since it was last written
     };
     // Cached pages by page number: an offset finds its node in one step (a lookup runs for
     // every node of every descent).
@@ -238,6 +239,7 @@ private:
     const std::string &encoded(Cached &c);
     void writeRun(uint64_t offset, const std::vector<std::string_view> &pages);
     static constexpr size_t kMaxRunPages = 64; // pages per system call, well within IOV_MAX
+    static constexpr int kPatchesPerWrite = 4;
     void evict();
     void markUnfinished();
     void writeMark();
