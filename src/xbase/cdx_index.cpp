@@ -591,13 +591,18 @@ void CdxIndex::collectKeys(Tag &t, const RecordVisitor &allRecords, KeySet &keys
     }
     keys.shareRepeatedKeys();
     std::string key;
+    std::vector<char> bytes(size_t(k.length) + 8);
     const size_t step = std::max<size_t>(recordHint_ / 50, 1000);
     size_t untilPercent = step;
     allRecords([&](const RecordSource &rec) {
-        k.eval(rec, key);
-        if (int(key.size()) != k.length)
-            key.resize(k.length, trailByte(k.type));
-        keys.add(key, rec.recno());
+        if (k.fromBytes && k.fromBytes(rec.record(), bytes.data())) {
+            keys.add({bytes.data(), size_t(k.length)}, rec.recno());
+        } else {
+            k.eval(rec, key);
+            if (int(key.size()) != k.length)
+                key.resize(k.length, trailByte(k.type));
+            keys.add(key, rec.recno());
+        }
         if (--untilPercent == 0) {
             untilPercent = step;
             if (percent && recordHint_)

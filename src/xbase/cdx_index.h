@@ -25,6 +25,9 @@ struct CdxKeyExpr
     char type = 'C';
     int length = 0;
     std::function<void(const RecordSource &, std::string &out)> eval;
+    // When set: the key straight from the record's bytes into `out` (room for length + 8
+    // bytes), as bulk builds ask for it; false when `eval` must make it.
+    std::function<bool(std::string_view record, char *out)> fromBytes;
 };
 // Turns a key expression into a CdxKeyExpr for the table whose layout (fields, code page and a
 // blank record) `layout` describes. Throws Error BadExpression for an unusable expression.

@@ -51,6 +51,9 @@ CdxKeyCompiler exprKeyCompiler()
             k.type = 'C';
             k.length = expr->resultLength();
             k.eval = [expr](const RecordSource &rec, std::string &out) { expr->evalKey(rec, out); };
+            k.fromBytes = [expr](std::string_view record, char *out) {
+                return expr->keyFromBytes(record, out);
+            };
             break;
         case ExprType::Numeric:
             k.type = 'N';

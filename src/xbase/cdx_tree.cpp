@@ -10,6 +10,9 @@
 #include <numeric>
 #include <unordered_set>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace xbase::cdx {
 
 namespace {
@@ -77,11 +80,27 @@ uint64_t hashKey(const char *p, size_t n)
 
 } // namespace
 
-// Fresh memory is left to the system's small pages: asking for huge ones made each fault wait
-// for the system to compact memory, which cost more than all the small faults.
+namespace {
+
+// Fresh memory a build fills at once is mapped in one call instead of a fault per page: the
+// system clears the pages all the same but spares each fault's round trip. Advice only, and
+// nothing to do for memory mapped before. (Small pages: asking for huge ones made each fault
+// wait for the system to compact memory, which cost more than all the small faults.)
+void populate(const void *p, size_t bytes)
+{
+    static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(p) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(p) + bytes) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+}
+
+} // namespace
+
 void KeySet::reserve(size_t count)
 {
     items.reserve(count);
+    populate(items.data(), count * sizeof(Item));
 }
 
 void KeySet::clear()
@@ -116,8 +135,10 @@ void KeySet::nextBlock()
         blockShift_ = std::bit_width(kBlockBytes / size_t(std::max(keyLength, 1))) - 1;
         blockMask_ = (size_t(1) << blockShift_) - 1;
     }
-    if (blocksUsed_ == blocks_.size())
+    if (blocksUsed_ == blocks_.size()) {
         blocks_.emplace_back(new char[kBlockBytes]); // written before it is read
+        populate(blocks_.back().get(), kBlockBytes);
+    }
     fill_ = blocks_[blocksUsed_++].get();
     fillLeft_ = blockMask_ + 1;
 }
@@ -321,6 +342,7 @@ private:
             tmp_.clear(); // written before it is read: no copying, no zero-filling
             tmp_.reserve(n);
             tmp_.resize(n);
+            populate(tmp_.data(), n * sizeof(Item));
         }
         return tmp_.data();
     }

@@ -159,29 +159,43 @@ struct KeyPlan
 {
     std::vector<KeyPiece> pieces;
     size_t recordNeed = 0; // record bytes the pieces read
+    size_t wordNeed = 0;   // record bytes when the pieces are read in whole words
     size_t length = 0;     // key bytes they give
 
     explicit KeyPlan(std::vector<KeyPiece> p) : pieces(std::move(p))
     {
         for (const KeyPiece &piece : pieces) {
             recordNeed = std::max(recordNeed, piece.offset + piece.length);
+            wordNeed = std::max(wordNeed, piece.offset + (piece.length + 7) / 8 * 8);
             length += piece.kind == KeyPiece::Kind::Integer ? size_t(piece.width) : piece.length;
         }
     }
 
-    // False when the record needs the whole evaluation: too short to hold the fields, or
-    // digits that STR shows otherwise than stored.
-    bool run(std::string_view rec, std::string &out) const
+    // Copies n bytes as whole words: up to seven more bytes are read and written.
+    static void copyWords(char *to, const char *from, size_t n)
+    {
+        for (size_t i = 0; i < n; i += 8)
+            std::memcpy(to + i, from + i, 8);
+    }
+
+    // Writes the key to `to`, which has room for `length` + 8 bytes: when the record holds
+    // every piece in whole words, each piece is copied a word at a time, the next piece
+    // written over what the one before spilled. False when the record needs the whole
+    // evaluation: too short to hold the fields, or digits that STR shows otherwise than
+    // stored.
+    bool run(std::string_view rec, char *to) const
     {
         if (rec.size() < recordNeed)
             return false;
-        out.resize(length);
-        char *to = out.data();
+        const bool words = rec.size() >= wordNeed;
         for (const KeyPiece &piece : pieces) {
             const char *from = rec.data() + piece.offset;
             switch (piece.kind) {
             case KeyPiece::Kind::Copy:
-                copyShort(to, from, piece.length);
+                if (words)
+                    copyWords(to, from, piece.length);
+                else
+                    copyShort(to, from, piece.length);
                 to += piece.length;
                 break;
             case KeyPiece::Kind::Map:
@@ -190,14 +204,14 @@ struct KeyPlan
                 break;
             case KeyPiece::Kind::Integer:
                 if (piece.length == size_t(piece.width) &&
-                    (piece.length <= 8 && piece.offset + 8 <= rec.size()
-                         ? showsAsStoredWord(from, piece.length)
-                         : showsAsStored(from, piece.length))) {
-                    copyShort(to, from, piece.length);
+                    (words && piece.length <= 8 ? showsAsStoredWord(from, piece.length)
+                                                : showsAsStored(from, piece.length))) {
+                    if (words)
+                        copyWords(to, from, piece.length);
+                    else
+                        copyShort(to, from, piece.length);
                 } else {
                     auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);
-                    if (!digits && piece.width > 0 && allBlank(from, piece.length))
-                        digits = "0"; // a blank number is 0 (the reserved row of a shared append)
                     if (!digits)
                         return false;
                     const size_t pad = size_t(piece.width) - digits->size();
@@ -308,10 +322,21 @@ void Expr::evalChar(const RecordSource &rec, std::string &out) const
 
 void Expr::evalKey(const RecordSource &rec, std::string &out) const
 {
-    if (!keyPlan_ || !keyPlan_->run(rec.record(), out))
+    bool done = false;
+    if (keyPlan_) {
+        out.resize(keyPlan_->length + 8);
+        done = keyPlan_->run(rec.record(), out.data());
+        out.resize(keyPlan_->length);
+    }
+    if (!done)
         evalChar(rec, out);
     if (resultLength_ >= 0)
         out.resize(size_t(resultLength_), ' ');
+}
+
+bool Expr::keyFromBytes(std::string_view record, char *out) const
+{
+    return keyPlan_ && keyPlan_->length == size_t(resultLength_) && keyPlan_->run(record, out);
 }
 
 ExprType Expr::type() const

@@ -85,6 +85,11 @@ public:
     void evalChar(const RecordSource &rec, std::string &out) const;
     // The key of a character expression: evalChar padded with blanks or cut to resultLength().
     void evalKey(const RecordSource &rec, std::string &out) const;
+    // The same key made straight from the record's bytes into `out`, which has room for
+    // resultLength() + 8 bytes (what follows the key is scratch), when the expression is of
+    // the simple shapes (fields, UPPER/LOWER of fields, STR of integer fields, joined with +);
+    // false when it is not, or the record needs the whole evaluation: then evalKey.
+    bool keyFromBytes(std::string_view record, char *out) const;
 
     ExprType type() const;
     // Length of the result on a blank record (C: its length; N and D: 8; L: 1); -1 when the

@@ -243,30 +243,47 @@ TEST(ExprKeys, KeysFromStoredBytesAreTheExpressionsValue)
         {"-0", "10", "", ""},
         {"10000000", "-1", "", ""},
     };
-    for (CodePage cp : {CodePage::Cp866, CodePage::Cp1251})
-        for (const Row &r : rows)
-            for (const char *text : expressions) {
-                SCOPED_TRACE(std::string(text) + " / " + r.fio + " / " + r.tn);
-                TestRecord rec(
-                    {{"TN", 'N', 8}, {"VOP", 'N', 3}, {"FIO", 'C', 30}, {"NUMP", 'C', 5}}, cp);
-                rec.set("TN", r.tn).set("VOP", r.vop).set("FIO", r.fio).set("NUMP", r.nump);
-                Expr e = compileExpr(text, rec, nullptr, CompileOptions{true});
-                std::string key;
-                e.evalKey(rec, key);
-                EXPECT_EQ(key, e.eval(rec).str);
-                // A record cut short before its last field.
-                struct Short : TestRecord
-                {
-                    using TestRecord::TestRecord;
-                    std::string_view record() const override
-                    {
-                        return TestRecord::record().substr(0, 20);
+    // With a field after them the pieces are read and written in whole words; without one the
+    // last of them ends the record.
+    for (bool fieldAfter : {false, true}) {
+        std::vector<FieldSpec> fields = {
+            {"TN", 'N', 8}, {"VOP", 'N', 3}, {"FIO", 'C', 30}, {"NUMP", 'C', 5}};
+        if (fieldAfter)
+            fields.push_back({"REST", 'C', 10});
+        int madeFromBytes = 0;
+        for (CodePage cp : {CodePage::Cp866, CodePage::Cp1251})
+            for (const Row &r : rows)
+                for (const char *text : expressions) {
+                    SCOPED_TRACE(std::string(text) + " / " + r.fio + " / " + r.tn);
+                    TestRecord rec(fields, cp);
+                    rec.set("TN", r.tn).set("VOP", r.vop).set("FIO", r.fio).set("NUMP", r.nump);
+                    if (fieldAfter)
+                        rec.set("REST", "ЯЯЯЯЯЯЯЯЯЯ");
+                    Expr e = compileExpr(text, rec, nullptr, CompileOptions{true});
+                    std::string key;
+                    e.evalKey(rec, key);
+                    EXPECT_EQ(key, e.eval(rec).str);
+                    std::string bytes(size_t(e.resultLength()) + 8, 'Z');
+                    if (e.keyFromBytes(rec.record(), bytes.data())) {
+                        ++madeFromBytes;
+                        EXPECT_EQ(bytes.substr(0, size_t(e.resultLength())), e.eval(rec).str);
                     }
-                } cut({{"TN", 'N', 8}, {"VOP", 'N', 3}, {"FIO", 'C', 30}, {"NUMP", 'C', 5}}, cp);
-                cut.set("TN", r.tn).set("VOP", r.vop).set("FIO", r.fio).set("NUMP", r.nump);
-                e.evalKey(cut, key);
-                EXPECT_EQ(key, e.eval(cut).str);
-            }
+                    // A record cut short before its last field.
+                    struct Short : TestRecord
+                    {
+                        using TestRecord::TestRecord;
+                        std::string_view record() const override
+                        {
+                            return TestRecord::record().substr(0, 20);
+                        }
+                    } cut(fields, cp);
+                    cut.set("TN", r.tn).set("VOP", r.vop).set("FIO", r.fio).set("NUMP", r.nump);
+                    e.evalKey(cut, key);
+                    EXPECT_EQ(key, e.eval(cut).str);
+                    EXPECT_FALSE(e.keyFromBytes(cut.record(), bytes.data()));
+                }
+        EXPECT_GT(madeFromBytes, 0);
+    }
 }
 
 TEST(ExprKeys, LaterKeysArePaddedOrCutToTheBlankRecordLength)
