@@ -582,6 +582,14 @@ int Tree::compareEntry(const Node &n, size_t i, std::string_view key, uint32_t r
 
 size_t Tree::lowerIndex(const Node &n, std::string_view key, uint32_t recno) const
 {
+    // An interior node met on the way down is often out of the processor's caches: its keys
+    // and children are asked for at once, not one halving after the other.
+    if (!n.leaf()) {
+        const char *keys = n.keys.data();
+        for (size_t at = 0; at < n.keys.size(); at += 64)
+            __builtin_prefetch(keys + at);
+        __builtin_prefetch(n.children.data());
+    }
     size_t lo = 0, hi = n.size();
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
