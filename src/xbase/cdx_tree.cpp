@@ -4,11 +4,16 @@
 #include "xbase/short_copy.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <numeric>
 #include <unordered_set>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -136,7 +141,8 @@ void KeySet::nextBlock()
         blockMask_ = (size_t(1) << blockShift_) - 1;
     }
     if (blocksUsed_ == blocks_.size()) {
-        blocks_.emplace_back(new char[kBlockBytes]); // written before it is read
+        // Written before it is read; sort heads read the keys in words, the last one's too.
+        blocks_.emplace_back(new char[kBlockBytes + 8]);
         populate(blocks_.back().get(), kBlockBytes);
     }
     fill_ = blocks_[blocksUsed_++].get();
@@ -443,51 +449,126 @@ private:
 
 namespace {
 
-// Sort heads made of only the key bits that differ between keys, packed from the first key
-// byte on: bytes of digits and blanks differ in their low five bits, so one head orders a
-// dozen of them where eight bytes as they stand would leave most keys tied, and send the sort
-// back to the keys in sorted order. Bits that are the same in every key do not change the
-// order, so packing keeps it.
+// Sort heads made of only the key bits that differ between keys, packed in key order: bytes of
+// digits and blanks differ in five bits or fewer, so one head orders a dozen of them where
+// eight bytes as they stand would leave most keys tied, and send the sort back to the keys in
+// sorted order. Bits that are the same in every key do not change the order, so packing keeps
+// it. Where the processor gathers the bits under a mask in one instruction a head is packed a
+// key word at a time, elsewhere a byte at a time through tables: the same heads either way.
 class HeadCode
 {
 public:
-    HeadCode(const std::vector<uint64_t> &some, const std::vector<uint64_t> &every, int length)
+    HeadCode(const std::vector<uint64_t> &some, const std::vector<uint64_t> &every, int length,
+             bool wordWise)
     {
-        int bits = 0, p = 0;
-        for (; p < length && !some.empty(); ++p) {
-            const unsigned differ = unsigned((some[p / 8] ^ every[p / 8]) >> (8 * (p % 8))) & 0xFF;
-            const int width = std::bit_width(differ); // the bits above are the same in all keys
-            if (width == 0)
+        int bits = 0;
+        covered_ = size_t(length);
+        for (size_t w = 0; w < some.size(); ++w) {
+            // In key order: the word's first byte the highest.
+            const uint64_t differ = __builtin_bswap64(some[w] ^ every[w]);
+            if (differ == 0)
                 continue;
-            if (bits == 64)
+            if (bits == 64) {
+                covered_ = 8 * w + size_t(std::countl_zero(differ)) / 8;
                 break;
-            const int take = std::min(width, 64 - bits); // the highest bits when not all fit
-            parts_.push_back(
-                {uint16_t(p), uint8_t(width - take), uint8_t((1u << take) - 1), uint8_t(take)});
+            }
+            const int count = std::popcount(differ);
+            const int take = std::min(count, 64 - bits);
+            uint64_t kept = differ; // the highest `take` of the bits that differ
+            for (int i = take; i < count; ++i)
+                kept &= kept - 1;
+            words_.push_back({uint32_t(w), kept, take});
             bits += take;
-            if (take < width)
+            if (take < count) { // the first byte with bits left out is where keys may differ
+                covered_ = 8 * w + size_t(std::countl_zero(differ & ~kept)) / 8;
                 break;
+            }
         }
-        covered_ = size_t(p);
+        covered_ = std::min(covered_, size_t(length));
+#if defined(__x86_64__)
+        static const bool gathers = __builtin_cpu_supports("bmi2");
+        wordWise_ = wordWise && gathers;
+#endif
+        if (!wordWise_)
+            makeByteTables();
     }
-    uint64_t operator()(const char *key) const
+    // The heads of items whose index is their key's slot.
+    void headsOf(Item *items, size_t n, const KeySet &ks) const
     {
-        uint64_t head = 0;
-        for (const Part &part : parts_)
-            head = (head << part.width) | ((uint8_t(key[part.pos]) >> part.drop) & part.mask);
-        return head;
+#if defined(__x86_64__)
+        if (wordWise_) {
+            headsByWords(items, n, ks);
+            return;
+        }
+#endif
+        for (size_t i = 0; i < n; ++i) {
+            const auto *key = reinterpret_cast<const uint8_t *>(ks.keyData(items[i].index));
+            uint64_t head = 0;
+            for (const Byte &b : bytes_)
+                head = (head << b.width) | b.bits[key[b.pos]];
+            items[i].head = head;
+        }
     }
     // What the sorter takes for the depth of such heads: equal heads mean keys that agree on
     // their first `covered_` bytes.
-    size_t depth() const { return std::max<size_t>(covered_, 8) - 8; }
+    size_t depth() const
+    {
+        return std::max<size_t>(covered_, 8) - 8;
+    }
 
 private:
-    struct Part
+    struct Word
     {
-        uint16_t pos;
-        uint8_t drop, mask, width;
+        uint32_t index; // of the key word
+        uint64_t mask;  // of its bits taken, in key order
+        int width;      // their count
     };
-    std::vector<Part> parts_;
+    struct Byte
+    {
+        uint32_t pos;
+        int width;
+        std::array<uint8_t, 256> bits; // the bits taken of each byte value, packed
+    };
+
+#if defined(__x86_64__)
+    __attribute__((target("bmi2"))) void headsByWords(Item *items, size_t n, const KeySet &ks) const
+    {
+        for (size_t i = 0; i < n; ++i) {
+            const char *key = ks.keyData(items[i].index);
+            uint64_t head = 0;
+            for (const Word &w : words_) {
+                uint64_t x;
+                std::memcpy(&x, key + 8 * w.index, 8); // the key blocks have room past the end
+                const uint64_t bits = _pext_u64(__builtin_bswap64(x), w.mask);
+                head = w.width == 64 ? bits : (head << w.width) | bits;
+            }
+            items[i].head = head;
+        }
+    }
+#endif
+    void makeByteTables()
+    {
+        for (const Word &w : words_)
+            for (int b = 0; b < 8; ++b) {
+                const unsigned mask = unsigned(w.mask >> (56 - 8 * b)) & 0xFF;
+                if (mask == 0)
+                    continue;
+                Byte &out = bytes_.emplace_back();
+                out.pos = 8 * w.index + uint32_t(b);
+                out.width = std::popcount(mask);
+                for (unsigned v = 0; v < 256; ++v) { // the bits of v under the mask, packed
+                    unsigned packed = 0;
+                    for (int bit = 7; bit >= 0; --bit)
+                        if (mask >> bit & 1)
+                            packed = packed << 1 | (v >> bit & 1);
+                    out.bits[v] = uint8_t(packed);
+                }
+            }
+    }
+
+    std::vector<Word> words_;
+    std::vector<Byte> bytes_;
+    bool wordWise_ = false;
     size_t covered_ = 0;
 };
 
@@ -509,9 +590,8 @@ void KeySet::sort()
         sortByDistinctKeys();
         return;
     }
-    const HeadCode head(someBits_, everyBits_, keyLength);
-    for (Item &item : items)
-        item.head = head(keyData(item.index));
+    const HeadCode head(someBits_, everyBits_, keyLength, wordHeads);
+    head.headsOf(items.data(), items.size(), *this);
     KeySorter(*this, items, &repeats_, sortScratch_).sort(items.data(), items.size(), head.depth());
 }
 
@@ -519,10 +599,11 @@ void KeySet::sort()
 // a small number whose radix passes are few. Entries of one rank are repeats of one key.
 void KeySet::sortByDistinctKeys()
 {
-    const HeadCode head(someBits_, everyBits_, keyLength);
+    const HeadCode head(someBits_, everyBits_, keyLength, wordHeads);
     distinct_.resize(slots_);
     for (uint32_t s = 0; s < slots_; ++s)
-        distinct_[s] = {head(keyData(s)), s, s};
+        distinct_[s] = {0, s, s};
+    head.headsOf(distinct_.data(), slots_, *this);
     KeySorter(*this, distinct_, nullptr, sortScratch_).sort(distinct_.data(), slots_, head.depth());
     std::vector<uint32_t> &rank = shared_; // the look-up table is done with
     sharing_ = false;

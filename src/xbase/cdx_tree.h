@@ -45,6 +45,9 @@ struct KeySet
     };
     int keyLength = 0;
     std::vector<Item> items; // in the order added; in entry order after sort()
+    // The sort packs its heads a key word at a time where the processor can; false packs them
+    // a byte at a time, as elsewhere (the same order either way).
+    bool wordHeads = true;
 
     size_t size() const { return items.size(); }
     // The key kept in slot i (keyLength bytes). Entries with the same key may share a slot.

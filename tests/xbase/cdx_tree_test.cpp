@@ -128,51 +128,55 @@ TEST(CdxKeySort, OrdersByKeyThenRecordNumber)
         {"too many names to keep once", 20, 150000, false, Bytes::Digits, true, 90000},
         {"every key different", 24, 60000, false, Bytes::Digits, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::mt19937 rng(c.keyLength * 31 + unsigned(c.count));
-        auto makeKey = [&] {
-            std::string k(c.keyLength, ' ');
-            int used = 1 + int(rng() % c.keyLength);
-            for (int j = 0; j < used; ++j) {
-                switch (c.bytes) {
-                case Bytes::FewLetters: // few distinct bytes: long runs of equal prefixes
-                    k[j] = char(j < used - 1 && rng() % 8 ? 'A' : 'A' + rng() % 3);
-                    break;
-                case Bytes::Digits: // numbers as str() shows them, the blanks first
-                    k[c.keyLength - used + j] = char('0' + rng() % 10);
-                    break;
-                case Bytes::Any:
-                    k[j] = char(rng());
-                    break;
+    // Heads packed a key word at a time and a byte at a time (as where the processor cannot
+    // pack words).
+    for (bool wordHeads : {true, false})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (wordHeads ? "" : ", heads by bytes"));
+            std::mt19937 rng(c.keyLength * 31 + unsigned(c.count));
+            auto makeKey = [&] {
+                std::string k(c.keyLength, ' ');
+                int used = 1 + int(rng() % c.keyLength);
+                for (int j = 0; j < used; ++j) {
+                    switch (c.bytes) {
+                    case Bytes::FewLetters: // few distinct bytes: long runs of equal prefixes
+                        k[j] = char(j < used - 1 && rng() % 8 ? 'A' : 'A' + rng() % 3);
+                        break;
+                    case Bytes::Digits: // numbers as str() shows them, the blanks first
+                        k[c.keyLength - used + j] = char('0' + rng() % 10);
+                        break;
+                    case Bytes::Any:
+                        k[j] = char(rng());
+                        break;
+                    }
                 }
+                return k;
+            };
+            std::vector<std::string> pool;
+            for (size_t i = 0; i < c.distinct; ++i)
+                pool.push_back(makeKey());
+            KeySet ks;
+            ks.keyLength = c.keyLength;
+            ks.wordHeads = wordHeads;
+            if (c.share)
+                ks.shareRepeatedKeys();
+            std::vector<std::pair<std::string, uint32_t>> want;
+            for (size_t i = 0; i < c.count; ++i) {
+                std::string k = pool.empty() ? makeKey() : pool[rng() % pool.size()];
+                uint32_t recno = c.shuffledRecnos ? 1 + rng() % 1000000 : uint32_t(i + 1);
+                ks.add(k, recno);
+                want.emplace_back(k, recno);
             }
-            return k;
-        };
-        std::vector<std::string> pool;
-        for (size_t i = 0; i < c.distinct; ++i)
-            pool.push_back(makeKey());
-        KeySet ks;
-        ks.keyLength = c.keyLength;
-        if (c.share)
-            ks.shareRepeatedKeys();
-        std::vector<std::pair<std::string, uint32_t>> want;
-        for (size_t i = 0; i < c.count; ++i) {
-            std::string k = pool.empty() ? makeKey() : pool[rng() % pool.size()];
-            uint32_t recno = c.shuffledRecnos ? 1 + rng() % 1000000 : uint32_t(i + 1);
-            ks.add(k, recno);
-            want.emplace_back(k, recno);
+            ks.sort();
+            std::sort(want.begin(), want.end());
+            std::vector<std::pair<std::string, uint32_t>> got;
+            for (const KeySet::Item &item : ks.items)
+                got.emplace_back(ks.key(item.index), item.recno);
+            EXPECT_TRUE(got == want);
+            for (size_t j = 1; j < got.size(); ++j)
+                if (ks.repeats(j))
+                    ASSERT_EQ(got[j].first, got[j - 1].first) << "entry " << j;
         }
-        ks.sort();
-        std::sort(want.begin(), want.end());
-        std::vector<std::pair<std::string, uint32_t>> got;
-        for (const KeySet::Item &item : ks.items)
-            got.emplace_back(ks.key(item.index), item.recno);
-        EXPECT_TRUE(got == want);
-        for (size_t j = 1; j < got.size(); ++j)
-            if (ks.repeats(j))
-                ASSERT_EQ(got[j].first, got[j - 1].first) << "entry " << j;
-    }
 }
 
 TEST(CdxTree, RemovingEverythingLeavesAnEmptyRootLeaf)
