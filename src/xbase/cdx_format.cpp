@@ -402,6 +402,14 @@ std::string encodeInterior(const Node &n, int keyLength)
     return b;
 }
 
+// Eight bytes read, then written: the two may overlap (keys shorter than a word).
+inline void copyWord(char *dst, const char *src)
+{
+    uint64_t w;
+    std::memcpy(&w, src, 8);
+    std::memcpy(dst, &w, 8);
+}
+
 void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t count)
 {
     int recBits = uint8_t(b[20]), dupBits = uint8_t(b[21]), trailBits = uint8_t(b[22]);
@@ -413,24 +421,25 @@ void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t c
         formatError("leaf field widths inconsistent");
     if (count * reqByte > size_t(kLeafSpace))
         formatError("leaf holds " + std::to_string(count) + " keys, more than fit");
-    n.keys.assign(count * keyLength, trail); // every key's trailing fill, in one go
+    // Keys are rebuilt a word at a time. A copy may write up to seven bytes past its end: into
+    // the parts of the key written after it (stored bytes after the shared prefix, the trailing
+    // fill after those), into the next key (rewritten in its turn) or into the spare word after
+    // the last key. The page is read from a copy with a spare word after it.
+    char page[kPageSize + 8] = {};
+    std::memcpy(page, b.data(), kPageSize);
+    const size_t total = count * size_t(keyLength);
+    n.keys.resize(total + 8);
     n.recnos.resize(count);
+    uint64_t fill;
+    std::memset(&fill, trail, 8);
     size_t pos = kPageSize;
     size_t entriesEnd = kLeafHeaderSize + count * reqByte;
     int shift = 8 * reqByte - trailBits - dupBits;
     const uint64_t entryMask = reqByte == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * reqByte)) - 1;
     for (size_t i = 0; i < count; ++i) {
-        // An entry is reqByte little-endian bytes, read as one word where the page goes on
-        // that far (the stored keys follow the entries).
-        const size_t at = kLeafHeaderSize + i * size_t(reqByte);
-        uint64_t v = 0;
-        if (at + 8 <= b.size()) {
-            std::memcpy(&v, b.data() + at, 8);
-            v &= entryMask;
-        } else {
-            for (int k = reqByte - 1; k >= 0; --k)
-                v = (v << 8) | uint8_t(b[at + size_t(k)]);
-        }
+        uint64_t v; // reqByte little-endian bytes
+        std::memcpy(&v, page + kLeafHeaderSize + i * size_t(reqByte), 8);
+        v &= entryMask;
         uint64_t top = v >> shift;
         int dup = i == 0 ? 0 : int(top & dupMask);
         int trl = int((top >> dupBits) & trailMask);
@@ -439,10 +448,15 @@ void decodeLeaf(std::string_view b, int keyLength, char trail, Node &n, size_t c
             formatError("leaf keys overlap the entries");
         pos -= stored;
         char *key = n.keys.data() + i * keyLength;
-        copyShort(key, key - keyLength, dup);
-        copyShort(key + dup, b.data() + pos, stored);
+        for (int k = 0; k < dup; k += 8) // the prefix shared with the key before
+            copyWord(key + k, key - keyLength + k);
+        for (int k = 0; k < stored; k += 8)
+            copyWord(key + dup + k, page + pos + size_t(k));
+        for (int k = keyLength - trl; k < keyLength; k += 8)
+            std::memcpy(key + k, &fill, 8);
         n.recnos[i] = uint32_t(v & recMask);
     }
+    n.keys.resize(total);
 }
 
 void decodeInterior(std::string_view b, int keyLength, Node &n, size_t count)
