@@ -32,6 +32,7 @@
 #pragma once
 
 #include "xbase/cdx_format.h"
+#include "xbase/prefetch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -174,16 +175,17 @@ private:
             if (i >= slots_.size())
                 return nullptr;
             Slot &s = slots_[i];
-            // Where the search's first probes go (halves, then quarters). Only a hint: the keys
-            // may have moved since, and a prefetch never faults.
-            __builtin_prefetch(s.keys + s.keyBytes / 2);
-            __builtin_prefetch(s.keys + s.keyBytes / 4);
-            __builtin_prefetch(s.keys + s.keyBytes / 4 * 3);
+            // Every line of them, and of the record numbers or children read after the search:
+            // the misses of a node not in the processor's cache then overlap instead of coming
+            // one probe after another. Only a hint: they may have moved since, and a prefetch
+            // never faults.
+            for (uint32_t at = 0; at < s.keyBytes; at += 64)
+                prefetchLine(reinterpret_cast<const void *>(s.keys + at));
+            for (uint32_t at = 0; at < s.numberBytes; at += 64)
+                prefetchLine(reinterpret_cast<const void *>(s.numbers + at));
             Cached *c = s.page.get();
-            if (c) {
-                s.keys = c->node.keys.data();
-                s.keyBytes = uint32_t(c->node.keys.size());
-            }
+            if (c)
+                s.note(c->node);
             return c;
         }
         Cached &put(uint32_t offset, Cached c)
@@ -195,8 +197,7 @@ private:
             if (!s.page)
                 ++count_;
             s.page = std::make_unique<Cached>(std::move(c));
-            s.keys = s.page->node.keys.data();
-            s.keyBytes = uint32_t(s.page->node.keys.size());
+            s.note(s.page->node);
             return *s.page;
         }
         void erase(uint32_t offset)
@@ -224,8 +225,18 @@ private:
         struct Slot
         {
             std::unique_ptr<Cached> page;
-            const char *keys = nullptr; // where the page's keys were when last looked at
-            uint32_t keyBytes = 0;
+            // Where the page's keys and its children (a leaf's record numbers) were when last
+            // looked at.
+            uintptr_t keys = 0, numbers = 0;
+            uint32_t keyBytes = 0, numberBytes = 0;
+            void note(const Node &n)
+            {
+                const std::vector<uint32_t> &v = n.leaf() ? n.recnos : n.children;
+                keys = reinterpret_cast<uintptr_t>(n.keys.data());
+                keyBytes = uint32_t(n.keys.size());
+                numbers = reinterpret_cast<uintptr_t>(v.data());
+                numberBytes = uint32_t(v.size() * sizeof(uint32_t));
+            }
         };
         std::vector<Slot> slots_;
         size_t count_ = 0;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "xbase/file_io.h"
+#include "xbase/prefetch.h"
 
 #include <cstdint>
 #include <string>
@@ -52,7 +53,7 @@ public:
     void prefetch(uint32_t recno) const
     {
         if (recno >= 1 && recno <= fileRecords_ && offsetOf(recno) + recordLength_ <= mapped_)
-            __builtin_prefetch(map_ + offsetOf(recno));
+            prefetchLine(map_ + offsetOf(recno));
     }
 
     // Reads `count` consecutive records into `out`; returns how many whole records there were.
