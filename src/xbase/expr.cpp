@@ -212,6 +212,8 @@ struct KeyPlan
                         copyShort(to, from, piece.length);
                 } else {
                     auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);
+                    if (!digits && piece.width > 0 && allBlank(from, piece.length))
+                        digits = "0"; // a blank number is 0 (the reserved row of a shared append)
                     if (!digits)
                         return false;
                     const size_t pad = size_t(piece.width) - digits->size();

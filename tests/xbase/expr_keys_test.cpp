@@ -286,6 +286,20 @@ TEST(ExprKeys, KeysFromStoredBytesAreTheExpressionsValue)
     }
 }
 
+// Every shared append keys its reserved row, a blank record, twice: blank numbers are 0 there,
+// and the key comes straight from the bytes like any other.
+TEST(ExprKeys, ABlankRecordKeysFromItsBytes)
+{
+    TestRecord rec({{"TN", 'N', 6}, {"VOP", 'N', 3}, {"FIO", 'C', 30}, {"REST", 'C', 10}});
+    for (const char *text : {"str(TN,6)+str(VOP,3)+FIO", "str(VOP,5)+upper(FIO)", "str(TN,2)"}) {
+        SCOPED_TRACE(text);
+        Expr e = compileExpr(text, rec, nullptr, CompileOptions{true});
+        std::string bytes(size_t(e.resultLength()) + 8, 'Z');
+        ASSERT_TRUE(e.keyFromBytes(rec.record(), bytes.data()));
+        EXPECT_EQ(bytes.substr(0, size_t(e.resultLength())), e.eval(rec).str);
+    }
+}
+
 TEST(ExprKeys, LaterKeysArePaddedOrCutToTheBlankRecordLength)
 {
     TestRecord rec({{"TN", 'N', 6}, {"FIO", 'C', 50}, {"NUMP", 'C', 10}});
