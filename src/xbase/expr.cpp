@@ -122,13 +122,13 @@ bool showsAsStored(const char *f, size_t n)
 }
 
 // The same for a field of at most eight bytes that the record holds eight bytes from, looked
-// at as one word: which bytes are digits and which blanks, all at once.
-bool showsAsStoredWord(const char *f, size_t n)
+// at as one word: which bytes are digits and which blanks, all at once. `inField` has the bits
+// of the field's n bytes.
+bool showsAsStoredWord(const char *f, size_t n, uint64_t inField)
 {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
     uint64_t x;
-    std::memcpy(&x, f, 8); // byte i of the field in bits 8i..8i+7
-    const uint64_t inField = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+    std::memcpy(&x, f, 8);                        // byte i of the field in bits 8i..8i+7
     const uint64_t d = x ^ 0x3030303030303030ull; // digits become 0..9
     const uint64_t nonDigit = (((d & kLow7) + 0x7676767676767676ull) | d) & kHigh & inField;
     const size_t first = nonDigit ? size_t(63 - std::countl_zero(nonDigit)) / 8 + 1 : 0;
@@ -155,19 +155,49 @@ bool allBlank(const char *f, size_t n)
 
 // A key of the simple shapes (ExprNode::keyPieces) built straight from the record bytes: bulk
 // index builds evaluate a key for every record, and the node tree costs more than the bytes.
+// Each piece is a step with its place in the record and in the key worked out beforehand.
 struct KeyPlan
 {
-    std::vector<KeyPiece> pieces;
+    struct Step
+    {
+        enum class Op
+        {
+            Copy,        // the bytes as stored
+            Map,         // each byte through `map`
+            StoredDigits // STR of a field as wide as STR shows it: the bytes when canonical
+        };
+        Op op;
+        uint32_t from, to, length, width; // in the record, in the key, the field's, the key's
+        uint64_t inField;                 // the field's bytes within a word (StoredDigits)
+        const std::array<unsigned char, 256> *map;
+    };
+    std::vector<Step> steps;
     size_t recordNeed = 0; // record bytes the pieces read
     size_t wordNeed = 0;   // record bytes when the pieces are read in whole words
     size_t length = 0;     // key bytes they give
 
-    explicit KeyPlan(std::vector<KeyPiece> p) : pieces(std::move(p))
+    explicit KeyPlan(const std::vector<KeyPiece> &pieces)
     {
         for (const KeyPiece &piece : pieces) {
+            Step s{Step::Op::Copy,
+                   uint32_t(piece.offset),
+                   uint32_t(length),
+                   uint32_t(piece.length),
+                   uint32_t(piece.length),
+                   0,
+                   piece.map};
+            if (piece.kind == KeyPiece::Kind::Map)
+                s.op = Step::Op::Map;
+            if (piece.kind == KeyPiece::Kind::Integer) {
+                s.op = Step::Op::StoredDigits;
+                s.width = uint32_t(piece.width);
+                s.inField =
+                    piece.length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * piece.length)) - 1;
+            }
+            steps.push_back(s);
             recordNeed = std::max(recordNeed, piece.offset + piece.length);
             wordNeed = std::max(wordNeed, piece.offset + (piece.length + 7) / 8 * 8);
-            length += piece.kind == KeyPiece::Kind::Integer ? size_t(piece.width) : piece.length;
+            length += s.width;
         }
     }
 
@@ -178,52 +208,57 @@ struct KeyPlan
             std::memcpy(to + i, from + i, 8);
     }
 
-    // Writes the key to `to`, which has room for `length` + 8 bytes: when the record holds
+    // Writes the key to `out`, which has room for `length` + 8 bytes: when the record holds
     // every piece in whole words, each piece is copied a word at a time, the next piece
     // written over what the one before spilled. False when the record needs the whole
     // evaluation: too short to hold the fields, or digits that STR shows otherwise than
     // stored.
-    bool run(std::string_view rec, char *to) const
+    bool run(std::string_view rec, char *out) const
     {
         if (rec.size() < recordNeed)
             return false;
         const bool words = rec.size() >= wordNeed;
-        for (const KeyPiece &piece : pieces) {
-            const char *from = rec.data() + piece.offset;
-            switch (piece.kind) {
-            case KeyPiece::Kind::Copy:
+        for (const Step &s : steps) {
+            const char *from = rec.data() + s.from;
+            char *to = out + s.to;
+            switch (s.op) {
+            case Step::Op::Copy:
                 if (words)
-                    copyWords(to, from, piece.length);
+                    copyWords(to, from, s.length);
                 else
-                    copyShort(to, from, piece.length);
-                to += piece.length;
+                    copyShort(to, from, s.length);
                 break;
-            case KeyPiece::Kind::Map:
-                expr_detail::mapBytes(from, piece.length, *piece.map, to);
-                to += piece.length;
+            case Step::Op::Map:
+                expr_detail::mapBytes(from, s.length, *s.map, to);
                 break;
-            case KeyPiece::Kind::Integer:
-                if (piece.length == size_t(piece.width) &&
-                    (words && piece.length <= 8 ? showsAsStoredWord(from, piece.length)
-                                                : showsAsStored(from, piece.length))) {
+            case Step::Op::StoredDigits:
+                if (s.length == s.width && s.length <= 8 && words
+                        ? showsAsStoredWord(from, s.length, s.inField)
+                        : s.length == s.width && showsAsStored(from, s.length)) {
                     if (words)
-                        copyWords(to, from, piece.length);
+                        copyWords(to, from, s.length);
                     else
-                        copyShort(to, from, piece.length);
-                } else {
-                    auto digits = expr_detail::canonicalInteger({from, piece.length}, piece.width);
-                    if (!digits && piece.width > 0 && allBlank(from, piece.length))
-                        digits = "0"; // a blank number is 0 (the reserved row of a shared append)
-                    if (!digits)
-                        return false;
-                    const size_t pad = size_t(piece.width) - digits->size();
-                    std::memset(to, ' ', pad);
-                    copyShort(to + pad, digits->data(), digits->size());
+                        copyShort(to, from, s.length);
+                } else if (!digitsOf(from, s, to)) {
+                    return false;
                 }
-                to += piece.width;
                 break;
             }
         }
+        return true;
+    }
+
+    // STR of an integer field in its canonical form; false when the field holds no integer.
+    static bool digitsOf(const char *from, const Step &s, char *to)
+    {
+        auto digits = expr_detail::canonicalInteger({from, s.length}, int(s.width));
+        if (!digits && s.width > 0 && allBlank(from, s.length))
+            digits = "0"; // a blank number is 0 (the reserved row of a shared append)
+        if (!digits)
+            return false;
+        const size_t pad = size_t(s.width) - digits->size();
+        std::memset(to, ' ', pad);
+        copyShort(to + pad, digits->data(), digits->size());
         return true;
     }
 };
@@ -396,7 +431,7 @@ Expr compileExpr(std::string_view text, const RecordSource &layout, const AliasR
             throw Error(ErrorCode::BadExpression, "key length");
         std::vector<KeyPiece> pieces;
         if (opt.indexKey && e.node_->type == ExprType::Char && e.node_->keyPieces(pieces))
-            e.keyPlan_ = std::make_shared<KeyPlan>(std::move(pieces));
+            e.keyPlan_ = std::make_shared<KeyPlan>(pieces);
         return e;
     } catch (const Error &err) {
         if (opt.indexKey)
