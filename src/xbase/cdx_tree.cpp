@@ -62,10 +62,7 @@ uint64_t hashKey(const char *p, size_t n)
 {
     constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
     uint64_t h = n * kMul;
-    auto mix = [&](uint64_t w) {
-        h = (h ^ w) * kMul;
-        h ^= h >> 29;
-    };
+    auto mix = [&](uint64_t w) { h = (h ^ w) * kMul; }; // what a word adds moves up, not out
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
@@ -80,6 +77,8 @@ uint64_t hashKey(const char *p, size_t n)
             std::memcpy(&w, p, n);
         mix(w);
     }
+    h ^= h >> 29; // the high bits down to the low ones the table takes
+    h *= kMul;
     return h ^ (h >> 32);
 }
 
@@ -156,26 +155,35 @@ const char *KeySet::newSlot(std::string_view key)
         nextBlock();
     char *at = fill_;
     const size_t length = size_t(keyLength);
-    copyShort(at, key.data(), length);
-    fill_ += keyLength;
     if (someBits_.empty()) {
         someBits_.assign((length + 7) / 8, 0);
         everyBits_.assign((length + 7) / 8, ~uint64_t(0));
     }
-    size_t w = 0;
-    for (; 8 * w + 8 <= length; ++w) {
+    // The key is copied a word at a time, and each word noted in the bits seen.
+    uint64_t *some = someBits_.data(), *every = everyBits_.data();
+    const char *k = key.data();
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8, ++some, ++every) {
         uint64_t x;
-        std::memcpy(&x, key.data() + 8 * w, 8);
-        someBits_[w] |= x;
-        everyBits_[w] &= x;
+        std::memcpy(&x, k + i, 8);
+        std::memcpy(at + i, &x, 8);
+        *some |= x;
+        *every &= x;
     }
-    if (8 * w < length) {
+    if (i < length) { // the last bytes, at the low end of a word (the rest is never looked at)
         uint64_t x = 0;
-        for (size_t i = 8 * w; i < length; ++i)
-            x |= uint64_t(uint8_t(key[i])) << (8 * (i - 8 * w));
-        someBits_[w] |= x;
-        everyBits_[w] &= x; // the bytes past the key are never looked at
+        if (length >= 8) {
+            std::memcpy(&x, k + length - 8, 8);
+            x >>= 8 * (8 - (length - i));
+        } else {
+            for (size_t j = i; j < length; ++j)
+                x |= uint64_t(uint8_t(k[j])) << (8 * (j - i));
+        }
+        copyShort(at + i, k + i, length - i);
+        *some |= x;
+        *every &= x;
     }
+    fill_ += keyLength;
     --fillLeft_;
     ++slots_;
     return at;
