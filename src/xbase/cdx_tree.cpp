@@ -260,7 +260,7 @@ public:
     // Sorts the items of `all`; repeated keys are marked in `repeats` when given.
     KeySorter(const KeySet &ks, std::vector<Item> &all, std::vector<uint64_t> *repeats,
               std::vector<Item> &tmp)
-        : ks_(ks), all_(all), len_(size_t(ks.keyLength)), repeats_(repeats), tmp_(tmp)
+        : keys_(ks.keys()), all_(all), len_(size_t(ks.keyLength)), repeats_(repeats), tmp_(tmp)
     {
     }
 
@@ -443,9 +443,9 @@ private:
         for (size_t i = from + 1; i < from + n; ++i)
             (*repeats_)[i / 64] |= uint64_t(1) << (i % 64);
     }
-    const char *key(uint32_t index) const { return ks_.keyData(index); }
+    const char *key(uint32_t index) const { return keys_(index); }
 
-    const KeySet &ks_;
+    const KeySet::Keys keys_;
     std::vector<Item> &all_;
     size_t len_;
     std::vector<uint64_t> *repeats_;
@@ -509,8 +509,9 @@ public:
             return;
         }
 #endif
+        const KeySet::Keys keys = ks.keys();
         for (size_t i = 0; i < n; ++i) {
-            const auto *key = reinterpret_cast<const uint8_t *>(ks.keyData(items[i].index));
+            const auto *key = reinterpret_cast<const uint8_t *>(keys(items[i].index));
             uint64_t head = 0;
             for (const Byte &b : bytes_)
                 head = (head << b.width) | b.bits[key[b.pos]];
@@ -541,8 +542,9 @@ private:
 #if defined(__x86_64__)
     __attribute__((target("bmi2"))) void headsByWords(Item *items, size_t n, const KeySet &ks) const
     {
+        const KeySet::Keys keys = ks.keys();
         for (size_t i = 0; i < n; ++i) {
-            const char *key = ks.keyData(items[i].index);
+            const char *key = keys(items[i].index);
             uint64_t head = 0;
             for (const Word &w : words_) {
                 uint64_t x;
@@ -1380,14 +1382,17 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
     // Keys are read in sorted order, all over the key buffer: the ones a few steps ahead are
     // fetched meanwhile.
     constexpr size_t kAhead = 16;
-    for (size_t j = 0; j < ks.size(); ++j) {
-        if (j + kAhead < ks.size())
-            __builtin_prefetch(ks.keyData(ks.items[j + kAhead].index));
-        const KeySet::Item &item = ks.items[j];
+    const KeySet::Keys keys = ks.keys();
+    const KeySet::Item *items = ks.items.data();
+    const size_t n = ks.size();
+    for (size_t j = 0; j < n; ++j) {
+        if (j + kAhead < n)
+            __builtin_prefetch(keys(items[j + kAhead].index));
+        const KeySet::Item &item = items[j];
         if (ks.repeats(j))
             leaves.addRepeat(item.recno);
         else
-            leaves.add(ks.keyData(item.index), item.recno);
+            leaves.add(keys(item.index), item.recno);
         if (leaves.pendingBytes() >= flushBytes) {
             leaves.writeComplete(file_);
             if (progress)

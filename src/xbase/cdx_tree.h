@@ -56,6 +56,19 @@ struct KeySet
         return blocks_[i >> blockShift_].get() + (i & blockMask_) * size_t(keyLength);
     }
     std::string_view key(size_t i) const { return {keyData(i), size_t(keyLength)}; }
+    // Where the keys are, taken once for a loop over many of them (the loop's own writes
+    // cannot then make the compiler look the blocks up again for each key).
+    struct Keys
+    {
+        const std::unique_ptr<char[]> *blocks;
+        int shift;
+        size_t mask, length;
+        const char *operator()(size_t i) const
+        {
+            return blocks[i >> shift].get() + (i & mask) * length;
+        }
+    };
+    Keys keys() const { return {blocks_.data(), blockShift_, blockMask_, size_t(keyLength)}; }
     void add(std::string_view key, uint32_t recno);
     void sort();
     // After sort(): whether the key of entry j is the same as that of entry j - 1 (as far as
