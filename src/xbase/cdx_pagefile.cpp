@@ -481,9 +481,9 @@ void PageFile::evict()
     });
 }
 
-PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
+PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, bool search)
 {
-    if (Cached *c = cache_.findForSearch(offset)) {
+    if (Cached *c = search ? cache_.findForSearch(offset) : cache_.find(offset)) {
         if (c->keyLength != keyLength)
             throw Error(ErrorCode::CorruptIndex,
                         "Индексный файл повреждён: страница принадлежит двум тегам", path_);
@@ -515,6 +515,11 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail)
 const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
 {
     return load(offset, keyLength, trail).node;
+}
+
+const Node &PageFile::nodeToSearch(uint32_t offset, int keyLength, char trail)
+{
+    return load(offset, keyLength, trail, true).node;
 }
 
 Node &PageFile::change(uint32_t offset, int keyLength, char trail)

@@ -109,6 +109,9 @@ public:
 
     // The decoded node at `offset` (validated as a page offset of the file).
     const Node &node(uint32_t offset, int keyLength, char trail);
+    // The same for a seek's descent: the lines of the node's keys and numbers are asked for at
+    // once, as its halving search will read them (see PageTable::findForSearch).
+    const Node &nodeToSearch(uint32_t offset, int keyLength, char trail);
     // The same node for changing; it is written at the end of the batch.
     Node &change(uint32_t offset, int keyLength, char trail);
     // The tree's one change of the leaf at `offset` since it was last encoded was this: `removed`
@@ -168,7 +171,8 @@ private:
             return i < slots_.size() ? slots_[i].page.get() : nullptr;
         }
         // The same, asking first for the node's keys, which its search reads next: the slot
-        // remembers where they were, so they come in while the node itself does.
+        // remembers where they were (when the page was stored or last searched), so they come
+        // in while the node itself does. Other looks and changes leave the hint as it is.
         Cached *findForSearch(uint32_t offset)
         {
             size_t i = offset / kPageSize;
@@ -257,7 +261,7 @@ private:
     bool holdsChanges() const { return !dirty_.empty() || !dirtyRoots_.empty() || headerDirty_; }
     void ioError(const char *what, int err);
     [[noreturn]] void unfinishedError();
-    Cached &load(uint32_t offset, int keyLength, char trail);
+    Cached &load(uint32_t offset, int keyLength, char trail, bool search = false);
     void readInto(uint64_t offset, char *out, size_t size);
     void pop();
 

@@ -779,7 +779,7 @@ Pos Tree::seekPrefix(std::string_view prefix, bool after)
     };
     uint32_t off = file_.root(header_);
     for (int depth = 0; depth <= 64; ++depth) {
-        const Node &n = node(off);
+        const Node &n = nodeToSearch(off);
         size_t lo = 0, hi = n.size();
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;

@@ -185,6 +185,7 @@ private:
         int index;
     };
     const Node &node(uint32_t off) { return file_.node(off, keyLength_, trail_); }
+    const Node &nodeToSearch(uint32_t off) { return file_.nodeToSearch(off, keyLength_, trail_); }
     Node &change(uint32_t off) { return file_.change(off, keyLength_, trail_); }
     int compareEntry(const Node &n, size_t i, std::string_view key, uint32_t recno) const;
     bool insertAt(std::vector<Step> &path, Pos p, std::string_view key, uint32_t recno);
