@@ -1201,25 +1201,27 @@ public:
         std::memset(&trailWord_, trail, sizeof trailWord_);
     }
 
-    void add(const char *key, uint32_t recno)
+    // `key` is read until the leaf after next is closed; `kept` holds the same bytes for as
+    // long as the writer lives.
+    void add(const char *key, const char *kept, uint32_t recno)
     {
         int trl = trailing(key);
         int dup = 0;
         if (!entries_.empty())
             dup = commonPrefix(key, entries_.back().key,
                                len_ - std::max(trl, int(entries_.back().trl)));
-        place(key, recno, dup, trl);
+        place(key, kept, recno, dup, trl);
     }
     // An entry whose key is the one before it: nothing of the key needs reading.
     void addRepeat(uint32_t recno)
     {
-        place(lastKey_, recno, entries_.empty() ? 0 : len_ - lastTrl_, lastTrl_);
+        place(lastKept_, lastKept_, recno, entries_.empty() ? 0 : len_ - lastTrl_, lastTrl_);
     }
 
 private:
-    void place(const char *key, uint32_t recno, int dup, int trl)
+    void place(const char *key, const char *kept, uint32_t recno, int dup, int trl)
     {
-        lastKey_ = key;
+        lastKept_ = kept;
         lastTrl_ = trl;
         uint32_t maxRec = std::max(maxRec_, recno);
         if (int(std::bit_width(maxRec)) != layoutWidth_) { // the layout goes by the width alone
@@ -1232,7 +1234,7 @@ private:
             dup = 0;
             maxRec = recno;
         }
-        entries_.push_back({key, recno, uint8_t(dup), uint8_t(trl)});
+        entries_.push_back({key, kept, recno, uint8_t(dup), uint8_t(trl)});
         stored_ += len_ - dup - trl;
         maxRec_ = maxRec;
     }
@@ -1270,7 +1272,7 @@ public:
 private:
     struct Entry
     {
-        const char *key;
+        const char *key, *kept;
         uint32_t recno;
         uint8_t dup, trl;
     };
@@ -1343,7 +1345,7 @@ private:
         b[21] = char(l.dupBits);
         b[22] = char(l.trailBits);
         b[23] = char(l.reqByte);
-        lastKeys.push_back(entries_.back().key);
+        lastKeys.push_back(entries_.back().kept);
         lastRecs.push_back(entries_.back().recno);
         offsets.push_back(next_);
         next_ += kPageSize;
@@ -1356,8 +1358,8 @@ private:
     char trail_;
     uint64_t trailWord_;
     uint32_t next_;
-    int layoutWidth_ = -1;          // bits of the highest record number reqByte_ was chosen for
-    const char *lastKey_ = nullptr; // of the entry placed last, and its trailing count
+    int layoutWidth_ = -1;           // bits of the highest record number reqByte_ was chosen for
+    const char *lastKept_ = nullptr; // of the entry placed last, and its trailing count
     int lastTrl_ = 0;
     int reqByte_ = 3;
     std::vector<Entry> entries_;
@@ -1379,24 +1381,42 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
     const int len = keyLength_;
     LeafWriter leaves(len, trail_, file_.endOffset());
     const size_t flushBytes = 4096 * kPageSize;
-    // Keys are read in sorted order, all over the key buffer: the ones a few steps ahead are
-    // fetched meanwhile.
     constexpr size_t kAhead = 16;
+    constexpr size_t kKeysInCache = size_t(2) << 20;
     const KeySet::Keys keys = ks.keys();
     const KeySet::Item *items = ks.items.data();
     const size_t n = ks.size();
-    for (size_t j = 0; j < n; ++j) {
-        if (j + kAhead < n)
-            __builtin_prefetch(keys(items[j + kAhead].index));
-        const KeySet::Item &item = items[j];
-        if (ks.repeats(j))
-            leaves.addRepeat(item.recno);
-        else
-            leaves.add(keys(item.index), item.recno);
-        if (leaves.pendingBytes() >= flushBytes) {
-            leaves.writeComplete(file_);
-            if (progress)
-                progress(int(90 * (j + 1) / ks.size()));
+    // Keys are read in sorted order, all over the key buffer: when they are more than the
+    // processor's cache holds, a loop that does nothing else gathers a chunk of them first,
+    // with many reads under way at once, and the leaf writer reads them from there. Chunks
+    // take turns in two buffers, and hold more entries than a leaf, so the keys of an open
+    // leaf are still there.
+    constexpr size_t kChunk = 4096;
+    const size_t length = size_t(len);
+    const bool gather = ks.keyBytes() > kKeysInCache;
+    std::vector<char> gathered(gather ? 2 * kChunk * length : 0);
+    for (size_t from = 0; from < n; from += kChunk) {
+        const size_t to = std::min(n, from + kChunk);
+        char *chunk = gathered.data() + (from / kChunk % 2) * kChunk * length;
+        for (size_t j = from; gather && j < to; ++j) {
+            if (j + kAhead < n && !ks.repeats(j + kAhead))
+                __builtin_prefetch(keys(items[j + kAhead].index));
+            if (!ks.repeats(j))
+                copyShort(chunk + (j - from) * length, keys(items[j].index), length);
+        }
+        for (size_t j = from; j < to; ++j) {
+            const KeySet::Item &item = items[j];
+            if (ks.repeats(j)) {
+                leaves.addRepeat(item.recno);
+            } else {
+                const char *key = keys(item.index);
+                leaves.add(gather ? chunk + (j - from) * length : key, key, item.recno);
+            }
+            if (leaves.pendingBytes() >= flushBytes) {
+                leaves.writeComplete(file_);
+                if (progress)
+                    progress(int(90 * (j + 1) / ks.size()));
+            }
         }
     }
     std::string pages = std::move(leaves.finish());

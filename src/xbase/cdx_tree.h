@@ -50,6 +50,8 @@ struct KeySet
     bool wordHeads = true;
 
     size_t size() const { return items.size(); }
+    // The bytes of the keys kept (fewer than size() keys when keys met again share a slot).
+    size_t keyBytes() const { return size_t(slots_) * size_t(keyLength); }
     // The key kept in slot i (keyLength bytes). Entries with the same key may share a slot.
     const char *keyData(size_t i) const
     {

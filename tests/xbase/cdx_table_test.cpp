@@ -406,6 +406,9 @@ TEST(CdxTableBuild, BuiltIndexFilesKeepTheirBytes)
         {"BLANK", "LABEL", false, 0x20f62beb6ba20740, 0x78e0027bda928212},
         // Thousands of different keys, each on a few rows.
         {"DAYZT", "dtos(DATDOC)+ZT", false, 0x9147dccc3572e2c1, 0x9bfcc69945d6b7a9},
+        // Megabytes of keys, all different in the first rows and met again later.
+        {"MANY", "str(mod(recno(),36000),5)+FIO+IDDOC+FIO", false, 0x62381e0dae7ba9eb,
+         0xcb8a045d40f5ad5b},
     };
     static const char *surnames[] = {"Алёшин",  "воробьёв", "ЁЛКИНА",  "Журавлёва",
                                      "Королёв", "Семёнова", "фёдоров", "ЩЁголев"};
@@ -461,5 +464,5 @@ TEST(CdxTableBuild, BuiltIndexFilesKeepTheirBytes)
             t->createTag(c.tag, c.expression, c.descending);
     t->flush();
     const uint64_t digest = fnv(readAll(dir.file("ROWS.cdx")));
-    EXPECT_EQ(digest, 0xf6720d61fce834daull) << "all tags: 0x" << std::hex << digest;
+    EXPECT_EQ(digest, 0x5041c919a835c365ull) << "all tags: 0x" << std::hex << digest;
 }
