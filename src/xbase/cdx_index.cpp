@@ -457,7 +457,7 @@ const CdxKeyExpr &CdxIndex::keyExpr(Tag &t) const
     if (k.length < 1 || k.length > kMaxKeyLength || !k.eval)
         throw Error(ErrorCode::BadExpression,
                     "Invalid index expression [" + t.info.expression + "]", s_->path);
-    if (t.tree && k.length != t.info.keyLength)
+    if (t.info.keyLength != 0 && k.length != t.info.keyLength) // a stored tag's, as read
         damaged(s_->path, "тег " + t.info.name + ": длина ключа не соответствует выражению");
     t.key = std::make_unique<CdxKeyExpr>(std::move(k));
     return *t.key;

@@ -266,23 +266,41 @@ TEST(MemoHeader, BadBlockSizeOrLengthIsDamage)
     EXPECT_EQ(outcome.answer, errorAnswer(ErrorCode::CorruptMemo));
 }
 
-// A key expression in a tag header that no longer compiles is index damage (to be rebuilt),
-// not a bad expression that stops the table from opening.
+// A key expression in a tag header that no longer compiles, or a key length other than the one
+// its expression gives (keys would be read and written past their end), is index damage (to be
+// rebuilt), not a bad expression that stops the table from opening.
 TEST(TagHeaderDamage, AnExpressionThatNoLongerCompilesIsIndexDamage)
 {
-    Zarvx z(50);
-    std::string file = readAll(z.cdx());
-    cdxpages::Layout l = cdxpages::layoutOf(file);
-    size_t expr = l.tags.at("ZAR_4").header + 512;
-    ASSERT_EQ(file.substr(expr, 4), "str(");
-    file[expr + 3] = '#';
-    writeAll(z.cdx(), file);
-    try {
-        z.open();
-        ADD_FAILURE() << "the damaged expression was accepted";
-    } catch (const Error &e) {
-        EXPECT_TRUE(e.isIndexDamage()) << e.what();
-        EXPECT_NE(std::string(e.what()).find("ZAR_4"), std::string::npos) << e.what();
+    struct Case
+    {
+        const char *what;
+        std::function<void(std::string &file, uint32_t header)> damage;
+    } cases[] = {
+        {"an expression that no longer compiles",
+         [](std::string &f, uint32_t header) {
+             ASSERT_EQ(f.substr(header + 512, 4), "str(");
+             f[header + 512 + 3] = '#';
+         }},
+        {"a key length the expression does not give",
+         [](std::string &f, uint32_t header) {
+             ASSERT_EQ(uint8_t(f[header + 12]), 9u); // str(VOP,3)+str(TN,6), little-endian
+             f[header + 12] = char(145);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Zarvx z(50);
+        std::string file = readAll(z.cdx());
+        cdxpages::Layout l = cdxpages::layoutOf(file);
+        c.damage(file, l.tags.at("ZAR_4").header);
+        writeAll(z.cdx(), file);
+        try {
+            z.open();
+            ADD_FAILURE() << "the damaged tag header was accepted";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.isIndexDamage()) << e.what();
+            EXPECT_NE(std::string(e.what()).find("ZAR_4"), std::string::npos) << e.what();
+        }
     }
 }
 
