@@ -29,6 +29,7 @@
 #include "payroll/calendars/diary_window.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
+#include "payroll/interval/set_date_dialog.h"
 #include "payroll/kladr/kladr_window.h"
 #include "payroll/paymonth/pay_month_window.h"
 #include "payroll/reindex/reindex_window.h"
@@ -148,6 +149,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(lists::ListWindowHandlers(*main_));
     main_->services().provide(payroll::ReferenceBookHandlers(*main_));
     main_->services().provide(payroll::AddressWindowHandlers(*main_));
+    main_->services().provide(payroll::IntervalHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();

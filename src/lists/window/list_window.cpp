@@ -43,9 +43,8 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbDelete",    "SbFiltr",      "SBrasSR",
-                                    "SbView",      "SbDate",       "SbInitTab",
-                                    "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
+const char *const kNotYetBuilt[] = {"SbDelete",  "SbFiltr",     "SBrasSR",      "SbView",
+                                    "SbInitTab", "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -192,12 +191,7 @@ void ListWindow::OpenList()
         listKind_ = source.listKind;
         caption = ListCaption(dm, source);
     }
-    if (isPicker())
-        caption += QStringLiteral(": выбор");
-    setWindowTitle(caption);
-    if (QMdiSubWindow *sub = subWindow())
-        sub->setWindowTitle(caption);
-    pathRoot_->setText(caption);
+    showCaption(caption);
     pathBar_->setVisible(model_->source().grouped);
     keys_ = InitSearchKeys(model_->source());
     activeKey_ = 0;
@@ -224,6 +218,35 @@ void ListWindow::OpenList()
             QStringLiteral("SR_1"),
             common::PadLeft(QString::number(common::TextToInt(listKey_)), 6), true));
     opened_ = true;
+    currentMoved(model_->currentRow());
+}
+
+void ListWindow::showCaption(QString caption)
+{
+    if (isPicker())
+        caption += QStringLiteral(": выбор");
+    setWindowTitle(caption);
+    if (QMdiSubWindow *sub = subWindow())
+        sub->setWindowTitle(caption);
+    pathRoot_->setText(caption);
+}
+
+// The date button of ARC and VED: the rows of the months the user sets. A cancelled dialog
+// leaves the period the caption shows, so a search or a new statement never goes to months the
+// list does not show.
+void ListWindow::SbDateClick()
+{
+    const ListSource &source = model_->source();
+    if (!source.period)
+        return;
+    QString from = source.listFrom;
+    QString to = source.listTo;
+    if (host_.services().AskMonthInterval(from, to, {}) != gui::ServiceAnswer::Done)
+        return;
+    model_->setPeriod(from, to);
+    showCaption(ListCaption(*host_.dataModule(), model_->source()));
+    ShowTotals();
+    UpdateButtons();
     currentMoved(model_->currentRow());
 }
 
@@ -404,6 +427,8 @@ void ListWindow::buildToolbar()
             [this] { command(ListCommand::Copy); });
     connect(buttons_[QStringLiteral("SbListVop")], &QToolButton::clicked, this,
             &ListWindow::openStatementLines);
+    connect(buttons_[QStringLiteral("SbDate")], &QToolButton::clicked, this,
+            &ListWindow::SbDateClick);
     connect(buttons_[QStringLiteral("SbSelect")], &QToolButton::clicked, this,
             &ListWindow::SbSelectClick);
 }
@@ -763,6 +788,8 @@ void ListWindow::UpdateButtons()
     buttons_[QStringLiteral("SbSelect")]->setEnabled(rows);
     buttons_[QStringLiteral("SbFind")]->setEnabled(rows && opened_);
     buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
+    buttons_[QStringLiteral("SbDate")]->setEnabled(opened_ &&
+                                                   services.available(Entry::AskMonthInterval));
     if (QMenu *orders = menus_[QStringLiteral("RxMenuKadrIns")])
         for (QAction *a : orders->actions())
             if (!a->isSeparator())

@@ -5,9 +5,9 @@
 // code back to an edit of the window that asked for it.
 //
 // Windows of other subsystems are opened through gui::Services only; a command whose window
-// nobody provides stays disabled. Delete, the find panel, filters, the report menu, view
-// settings, the period, the timesheet fill and the group buttons are shown by the kind's rules
-// and stay disabled until they are built.
+// nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
+// too. Delete, the find panel, filters, the report menu, view settings, the timesheet fill and
+// the group buttons are shown by the kind's rules and stay disabled until they are built.
 #pragma once
 
 #include "gui/child_window.h"
@@ -91,6 +91,7 @@ public:
     void OpenOrChoose();
     // The picker chooses the current row.
     void SbSelectClick();
+    void SbDateClick();
     void UpdateButtons();
 
 protected:
@@ -108,6 +109,7 @@ private:
     void buildToolbar();
     void buildMenus();
     void SetupToolbar();
+    void showCaption(QString caption);
     void setGridLook();
     void buildColumns();
     void SetSearchKey(int key, int previousColumn, int newColumn);

@@ -4,6 +4,7 @@
 #include "reports/definitions/report_kinds.h"
 
 #include "common/dates.h"
+#include "common/month_presets.h"
 #include "common/text_routines.h"
 #include "data/lookups.h"
 #include "data/table_fields.h"
@@ -36,21 +37,6 @@ QString monthKey(int year, int month)
         .arg(month, 2, 10, QLatin1Char('0'));
 }
 
-// The months of the seven period items.
-struct MonthSpan
-{
-    int from;
-    int to;
-};
-constexpr MonthSpan kSpans[7] = {{1, 3}, {4, 6}, {7, 9}, {10, 12}, {1, 6}, {1, 9}, {1, 12}};
-
-MonthSpan spanOf(int item)
-{
-    if (item < 7)
-        return kSpans[item];
-    return {item - 6, item - 6};
-}
-
 } // namespace
 
 RunnerPeriod InitialPeriod(const ReportDefinition &def, const QString &payMonth, const QDate &today)
@@ -74,25 +60,16 @@ RunnerPeriod InitialPeriod(const ReportDefinition &def, const QString &payMonth,
 
 const QStringList &QuickChoiceCaptions()
 {
-    static const QStringList captions = [] {
-        QStringList c{QStringLiteral("I Квартал"),   QStringLiteral("II Квартал"),
-                      QStringLiteral("III квартал"), QStringLiteral("IV квартал"),
-                      QStringLiteral("Полугодие"),   QStringLiteral("9 месяцев"),
-                      QStringLiteral("Год")};
-        for (int m = 1; m <= 12; ++m)
-            c.append(common::MonthName(m));
-        return c;
-    }();
-    return captions;
+    return common::MonthPresetCaptions();
 }
 
 void QuickMonthChoice(int item, int year, QString &fromKey, QString &toKey)
 {
     if (item < 0 || item >= kQuickChoiceCount)
         return;
-    const MonthSpan s = spanOf(item);
-    fromKey = monthKey(year, s.from);
-    toKey = monthKey(year, s.to);
+    const auto [first, last] = common::MonthPresetSpan(item);
+    fromKey = monthKey(year, first);
+    toKey = monthKey(year, last);
 }
 
 void QuickDayChoice(int item, QDate &from, QDate &to)
@@ -100,9 +77,9 @@ void QuickDayChoice(int item, QDate &from, QDate &to)
     if (item < 0 || item >= kQuickChoiceCount || !from.isValid())
         return;
     const int year = from.year();
-    const MonthSpan s = spanOf(item);
-    from = QDate(year, s.from, 1);
-    to = QDate(year, s.to, common::DaysInMonth(s.to, year));
+    const auto [first, last] = common::MonthPresetSpan(item);
+    from = QDate(year, first, 1);
+    to = QDate(year, last, common::DaysInMonth(last, year));
 }
 
 void SetPeriodYear(int which, int year, QString &fromKey, QString &toKey)

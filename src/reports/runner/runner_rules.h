@@ -4,6 +4,8 @@
 // and the key filter a run applies to each employee, and the period keys a run reads back.
 #pragma once
 
+#include "common/month_presets.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -41,7 +43,7 @@ RunnerPeriod InitialPeriod(const ReportDefinition &def, const QString &payMonth,
 // The items of the quick-choice menu, in order: four quarters, "Полугодие", "9 месяцев", "Год",
 // then the twelve months.
 const QStringList &QuickChoiceCaptions();
-inline constexpr int kQuickChoiceCount = 19;
+inline constexpr int kQuickChoiceCount = common::kMonthPresetCount;
 
 // A quick choice in month mode: both ends in `year`. Item out of range: nothing changes.
 void QuickMonthChoice(int item, int year, QString &fromKey, QString &toKey);

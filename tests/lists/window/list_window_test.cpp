@@ -624,3 +624,73 @@ TEST_F(ListWindowTest, StatementLinesShowTheirSum)
 }
 
 } // namespace liststest
+
+namespace liststest {
+
+// The date button asks the month interval through Services (caption empty, the list's months
+// in); a set interval scopes and recounts the rows and names the months in the caption, a
+// cancelled one leaves the list on the months it shows.
+TEST_F(ListWindowTest, DateButtonScopesTheStatementsToTheMonthsSet)
+{
+    const auto ved = append(
+        "VED", {{{"MES", "202509"}, {"NP", "51"}, {"NAME", "Аванс"}, {"DATDOC", "15.09.2025"}},
+                {{"MES", "202510"}, {"NP", "52"}, {"NAME", "Зарплата"}, {"DATDOC", "05.11.2025"}},
+                {{"MES", "202512"}, {"NP", "53"}, {"NAME", "Аванс"}, {"DATDOC", "15.12.2025"}}});
+    ListWindow *list = open(QStringLiteral("VED"));
+    ASSERT_NE(list, nullptr);
+    QToolButton *date = list->button(QStringLiteral("SbDate"));
+    EXPECT_FALSE(date->isEnabled()); // nobody provides the dialog yet
+
+    QStringList asked;
+    bool confirm = false;
+    host.serviceSet.provide(
+        {.AskMonthInterval = [&](QString &from, QString &to, const QString &caption) {
+            asked = {from, to, caption};
+            from = QStringLiteral("202509");
+            to = QStringLiteral("202510");
+            return confirm;
+        }});
+    ASSERT_TRUE(date->isEnabled());
+    const int payMonthRows = list->model().RowCount();
+
+    date->click(); // cancelled
+    EXPECT_EQ(asked, QStringList({"202512", "202512", ""}));
+    EXPECT_EQ(list->windowTitle(), "Ведомости по заработной плате Декабрь 2025");
+    EXPECT_EQ(list->model().source().listFrom, "202512");
+    EXPECT_EQ(list->model().RowCount(), payMonthRows);
+    EXPECT_GE(list->model().rowOf(ved[2]), 0);
+
+    confirm = true;
+    date->click();
+    EXPECT_EQ(list->windowTitle(), "Ведомости по заработной плате Сентябрь-Октябрь 2025");
+    EXPECT_EQ(list->model().source().listFrom, "202509");
+    EXPECT_EQ(list->model().source().listTo, "202510");
+    EXPECT_GE(list->model().rowOf(ved[0]), 0);
+    EXPECT_GE(list->model().rowOf(ved[1]), 0);
+    EXPECT_LT(list->model().rowOf(ved[2]), 0);
+    EXPECT_EQ(list->findChild<QLabel *>(QStringLiteral("LabelKol"))->text(),
+              QString::number(list->model().RowCount()));
+
+    // The next time the dialog opens on the months the list shows.
+    date->click();
+    EXPECT_EQ(asked, QStringList({"202509", "202510", ""}));
+}
+
+// The archive of accruals: the months set replace the month before the pay month.
+TEST_F(ListWindowTest, DateButtonScopesTheArchiveToTheMonthsSet)
+{
+    ListWindow *list = open(QStringLiteral("ARC"));
+    ASSERT_NE(list, nullptr);
+    const int november = list->model().RowCount();
+    host.serviceSet.provide({.AskMonthInterval = [&](QString &from, QString &to, const QString &) {
+        from = QStringLiteral("202401");
+        to = QStringLiteral("202401");
+        return true;
+    }});
+    list->button(QStringLiteral("SbDate"))->click();
+    EXPECT_EQ(list->windowTitle(), "Журнал начислений за  Январь 2024");
+    EXPECT_EQ(list->model().RowCount(), 0) << "no month of 2024 is archived in the demo base";
+    EXPECT_GT(november, 0);
+}
+
+} // namespace liststest
