@@ -37,11 +37,13 @@ TEST_F(DemoReportsTest, DepartmentAndPaymentTypeSummariesEqualTheMonthsPayRows)
                     column(QStringLiteral("Name=\"Сумма\", Type=\"N\", Len=15, Dec=2, Sum=1"),
                            QStringLiteral("ZAR->SM"))});
     ASSERT_TRUE(RunCalcList(*engine, host, sink));
-    ASSERT_EQ(dm.TableWork->recCount(), byType.size());
-    for (uint32_t r = 1; r <= work.recCount(); ++r) {
-        work.goTo(r);
-        const int vop = int(work.number(0));
-        EXPECT_NEAR(work.number(1), byType[vop], 0.005) << "type " << vop;
+    // The second run made a work table of its own: the first one's is closed.
+    xbase::Table &types = *dm.TableWork.get();
+    ASSERT_EQ(types.recCount(), byType.size());
+    for (uint32_t r = 1; r <= types.recCount(); ++r) {
+        types.goTo(r);
+        const int vop = int(types.number(0));
+        EXPECT_NEAR(types.number(1), byType[vop], 0.005) << "type " << vop;
     }
     EXPECT_EQ(sink.rows.size(), byType.size());
     EXPECT_TRUE(messenger.messages.empty());
