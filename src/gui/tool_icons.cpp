@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace gui {
 
@@ -20,6 +21,15 @@ QIcon PageIcon(bool copy)
     p.drawLine(QPointF(8, 8), QPointF(8, 16));
     p.drawLine(QPointF(4, 12), QPointF(12, 12));
     return QIcon(pixmap);
+}
+
+QToolButton *ArrowButton(Qt::ArrowType arrow, const QString &name)
+{
+    auto *b = new QToolButton;
+    b->setArrowType(arrow);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    return b;
 }
 
 } // namespace gui

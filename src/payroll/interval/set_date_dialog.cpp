@@ -3,10 +3,12 @@
 #include "common/dates.h"
 #include "common/messenger.h"
 #include "common/month_presets.h"
+#include "gui/tool_icons.h"
 #include "gui/window_host.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,19 +21,6 @@
 #include <QVBoxLayout>
 
 namespace payroll {
-
-namespace {
-
-QToolButton *arrowButton(Qt::ArrowType arrow, const QString &name)
-{
-    auto *b = new QToolButton;
-    b->setArrowType(arrow);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    return b;
-}
-
-} // namespace
 
 TFormSetDate::TFormSetDate(common::Messenger &messenger, QWidget *parent)
     : QDialog(parent), messenger_(messenger)
@@ -59,9 +48,9 @@ void TFormSetDate::buildWidgets()
         for (int m = 1; m <= 12; ++m)
             month_[i]->addItem(common::MonthName(m));
         QToolButton *back =
-            arrowButton(Qt::LeftArrow, QStringLiteral("RzSpinButtons%1DownLeft").arg(which));
+            gui::ArrowButton(Qt::LeftArrow, QStringLiteral("RzSpinButtons%1DownLeft").arg(which));
         QToolButton *on =
-            arrowButton(Qt::RightArrow, QStringLiteral("RzSpinButtons%1UpRight").arg(which));
+            gui::ArrowButton(Qt::RightArrow, QStringLiteral("RzSpinButtons%1UpRight").arg(which));
         connect(year_[i], &QSpinBox::valueChanged, this, [this, which](int y) {
             if (updating_)
                 return;
@@ -96,6 +85,10 @@ void TFormSetDate::buildWidgets()
     QFont bold = label1_->font();
     bold.setBold(true);
     label1_->setFont(bold);
+    // Wide enough for the longest heading, so the dialog never changes its width.
+    label1_->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(
+                                 QStringLiteral("Сентябрь 2025 года - Сентябрь 2026 года")) +
+                             16);
     layout->addWidget(label1_);
 
     auto *buttons = new QHBoxLayout;

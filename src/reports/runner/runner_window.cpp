@@ -21,6 +21,7 @@
 #include "gui/gauge_loan.h"
 
 #include "gui/services.h"
+#include "gui/tool_icons.h"
 #include "gui/window_host.h"
 #include "platform/desktop_open.h"
 #include "richtext/rvf_format.h"
@@ -63,15 +64,6 @@ bool spiHasDrivingTable(const ReportDefinition &def)
 {
     const QString file = upperTrimmed(def.FILE);
     return file == QLatin1String("MANTABLE") || file == QLatin1String("SPRVOP");
-}
-
-QToolButton *arrowButton(Qt::ArrowType arrow, const QString &name)
-{
-    auto *b = new QToolButton;
-    b->setArrowType(arrow);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    return b;
 }
 
 QPushButton *pushButton(const QString &caption, const char *name)
@@ -296,9 +288,9 @@ QWidget *TFormReport::buildPeriodPanel()
         for (int m = 1; m <= 12; ++m)
             month->addItem(common::MonthName(m));
         QToolButton *down =
-            arrowButton(Qt::LeftArrow, QStringLiteral("RzSpinButtons%1Down").arg(which));
+            gui::ArrowButton(Qt::LeftArrow, QStringLiteral("RzSpinButtons%1Down").arg(which));
         QToolButton *up =
-            arrowButton(Qt::RightArrow, QStringLiteral("RzSpinButtons%1Up").arg(which));
+            gui::ArrowButton(Qt::RightArrow, QStringLiteral("RzSpinButtons%1Up").arg(which));
         connect(year, &QSpinBox::valueChanged, this, [this, which](int y) {
             if (updating_)
                 return;
