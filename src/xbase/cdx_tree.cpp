@@ -244,10 +244,14 @@ namespace {
 
 using Item = KeySet::Item;
 
-bool headThenRecno(const Item &a, const Item &b)
+// A type of its own, not a function: the sort calls it inline.
+struct HeadThenRecno
 {
-    return a.head != b.head ? a.head < b.head : a.recno < b.recno;
-}
+    bool operator()(const Item &a, const Item &b) const
+    {
+        return a.head != b.head ? a.head < b.head : a.recno < b.recno;
+    }
+};
 
 // Sorts items by (key, recno) most significant bytes first, eight key bytes at a time as one
 // number (`head`), and only runs that agree so far look at the next eight. Every range it is
@@ -270,7 +274,7 @@ public:
         if (n < 2)
             return;
         if (n < kRadixFrom) {
-            std::sort(items, items + n, headThenRecno);
+            std::sort(items, items + n, HeadThenRecno());
             nextDepthOfRuns(items, n, depth);
             return;
         }
@@ -284,6 +288,8 @@ public:
             nextDepthOfRuns(items, n, depth);
         else if (n >= kSplitAbove)
             split(items, n, depth, differ);
+        else if (n >= kByteSplitFrom)
+            splitByByte(items, n, depth, differ);
         else {
             radixSort(items, n, differ);
             nextDepthOfRuns(items, n, depth);
@@ -293,6 +299,9 @@ public:
 private:
     // Below this many items a comparison sort costs less than the radix passes.
     static constexpr size_t kRadixFrom = 256;
+    // From this many items on the sort splits them by their highest head byte that differs
+    // first (below, radix passes over every byte that differs).
+    static constexpr size_t kByteSplitFrom = 256;
     // Above this many items the sort first splits them into parts that fit the processor's
     // cache: passes over memory cost more than the sorting itself.
     static constexpr size_t kSplitAbove = size_t(1) << 15;
@@ -348,6 +357,30 @@ private:
             std::copy(tmp, tmp + n, items);
         }
         for (size_t d = 0; d < digits; ++d)
+            sort(items + count[d], count[d + 1] - count[d], depth);
+    }
+    // Splits the items by the eight head bits from the highest one that differs, keeping
+    // their order within each part, and sorts each part on its own: parts of a few items are
+    // left to the comparison sort, where the radix passes would go over every head byte.
+    void splitByByte(Item *items, size_t n, size_t depth, uint64_t differ)
+    {
+        const int shift = std::max(0, 63 - std::countl_zero(differ) - 7);
+        uint32_t count[257] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[((items[i].head >> shift) & 0xFF) + 1];
+        for (size_t d = 0; d < 256; ++d)
+            count[d + 1] += count[d];
+        uint32_t at[256];
+        std::copy(count, count + 256, at);
+        Item *tmp = reserveTmp(n);
+        for (size_t i = 0; i < n; ++i)
+            tmp[at[(items[i].head >> shift) & 0xFF]++] = items[i];
+        std::copy(tmp, tmp + n, items);
+        if ((differ & ((uint64_t(1) << shift) - 1)) == 0) { // each part has one head
+            nextDepthOfRuns(items, n, depth);
+            return;
+        }
+        for (size_t d = 0; d < 256; ++d)
             sort(items + count[d], count[d + 1] - count[d], depth);
     }
     Item *reserveTmp(size_t n)

@@ -124,6 +124,7 @@ TEST(CdxKeySort, OrdersByKeyThenRecordNumber)
         // Keys kept once: few of them, on many rows, in and out of record order; more of
         // them than are kept once; and every key different.
         {"names on many rows", 50, 100000, false, Bytes::FewLetters, true, 3000},
+        {"few names on a few thousand rows", 16, 5000, false, Bytes::FewLetters, true, 40},
         {"names, record numbers out of order", 30, 50000, true, Bytes::Digits, true, 500},
         {"too many names to keep once", 20, 150000, false, Bytes::Digits, true, 90000},
         {"every key different", 24, 60000, false, Bytes::Digits, true},
