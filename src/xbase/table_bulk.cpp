@@ -49,8 +49,18 @@ void Table::forEachRecord(const std::function<void(const RecordSource &)> &fn)
     RecordBuffer rec(s.header.fields, s.codePage, &s.memo);
     if (s.exclusive && count > 0 && s.records.view(1)) { // straight from the mapping
         s.records.prepareFullScan();
+        // While one mapping holds them all, each record is found from the first one.
+        const char *first = nullptr;
+        uint64_t stamp = 0;
         for (uint32_t r = 1; r <= count; ++r) {
-            const char *bytes = s.records.view(r);
+            if (s.records.stamp() != stamp) { // mapped again (or the first row)
+                const char *last = s.records.view(count);
+                first = s.records.view(1);
+                stamp = s.records.stamp();
+                if (!last || !first || last != first + size_t(count - 1) * len)
+                    first = nullptr; // records not written yet are elsewhere: one at a time
+            }
+            const char *bytes = first ? first + size_t(r - 1) * len : s.records.view(r);
             if (!bytes)
                 throw Error(ErrorCode::CorruptTable,
                             "Запись " + std::to_string(r) + " таблицы " + s.dbfPath +
