@@ -105,6 +105,7 @@ void KeySet::reserve(size_t count)
 {
     items.reserve(count);
     populate(items.data(), count * sizeof(Item));
+    expectedBytes_ = count * size_t(std::max(keyLength, 1));
 }
 
 void KeySet::clear()
@@ -112,6 +113,7 @@ void KeySet::clear()
     items.clear();
     blocksUsed_ = 0;
     fillLeft_ = 0;
+    expectedBytes_ = 0;
     slots_ = 0;
     someBits_.clear();
     everyBits_.clear();
@@ -141,8 +143,12 @@ void KeySet::nextBlock()
     }
     if (blocksUsed_ == blocks_.size()) {
         // Written before it is read; sort heads read the keys in words, the last one's too.
+        // Only what the reserved rows will fill is mapped at once: a small build (a report's
+        // work table) would otherwise pay for clearing the whole block at every build.
         blocks_.emplace_back(new char[kBlockBytes + 8]);
-        populate(blocks_.back().get(), kBlockBytes);
+        const size_t expected = std::min(expectedBytes_, kBlockBytes);
+        populate(blocks_.back().get(), expected);
+        expectedBytes_ -= expected;
     }
     fill_ = blocks_[blocksUsed_++].get();
     fillLeft_ = blockMask_ + 1;

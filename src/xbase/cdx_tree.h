@@ -112,6 +112,7 @@ private:
     size_t blockMask_ = 0;
     char *fill_ = nullptr; // where the next key goes, room for `fillLeft_` keys
     size_t fillLeft_ = 0;
+    size_t expectedBytes_ = 0;      // key bytes the reserved rows may still need in fresh blocks
     uint32_t slots_ = 0;            // keys kept
     std::vector<uint64_t> repeats_; // a bit per entry, in entry order
     bool inRecnoOrder_ = true;      // entries added in record-number order
