@@ -153,15 +153,18 @@ TEST(CdxFixtures, MaintainingAPeerWrittenFileKeepsItSound)
     auto index = CdxIndex::open(path, opt);
     MemTable before(table->fields());
     std::mt19937 rng(3);
-    for (int i = 0; i < 600; ++i) {
-        uint32_t r = 1 + rng() % table->rows.size();
+    // Keys changed in place over the whole file, then more rows appended than it holds, so
+    // that pages the other program wrote split at every level.
+    const uint32_t rows = uint32_t(table->rows.size());
+    for (uint32_t i = 0; i < rows / 2; ++i) {
+        uint32_t r = 1 + rng() % rows;
         std::string old = table->rows[r - 1];
-        std::string rec = zarvxRow(*table, rng, uint32_t(rng() % 60000));
+        std::string rec = zarvxRow(*table, rng, uint32_t(rng() % (rows * 20)));
         table->rows[r - 1] = rec;
         index->recordChanged(r, &before.image(old, r), table->at(r));
     }
-    for (int i = 0; i < 2000; ++i) {
-        uint32_t r = table->append(zarvxRow(*table, rng, 60000 + i));
+    for (uint32_t i = 0; i < 2 * rows; ++i) {
+        uint32_t r = table->append(zarvxRow(*table, rng, rows * 20 + i));
         index->recordChanged(r, nullptr, table->at(r));
     }
     auto visit = table->visitor();

@@ -299,13 +299,14 @@ TEST(CdxTableKeys, PartialPersonnelNumberAndGroupOrderOnFixtureData)
         }
         EXPECT_FALSE(ok);
     }
-    // A six-character str(TN,6) is a partial key of ZAR_1.
+    // A six-character str(TN,6) is a partial key of ZAR_1: personnel numbers of two to four
+    // rows, with leading blanks (the smallest such number first) and without.
     OpenOptions o;
     o.path = dir.file("zarvx");
     auto z = env.open(o);
     ASSERT_TRUE(z->setOrder("zar_1"));
     int tn = z->fieldIndex("TN");
-    for (const char *key : {"   959", "463463", "981617", "     0"}) {
+    for (const char *key : {"    20", "   728", "196012", "331365"}) {
         ASSERT_TRUE(z->seek(key)) << key;
         uint32_t first = z->recno();
         EXPECT_EQ(z->text(tn), std::to_string(std::atoi(key)));

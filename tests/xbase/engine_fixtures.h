@@ -1,6 +1,6 @@
-// The shared engine fixtures: tables, dumps and walks written by another xBase program, found
-// by CMake above the source tree (tests/xbase/CMakeLists.txt). A test that needs them fails
-// when they are missing.
+// The engine fixtures: tables, dumps and walks written by another xBase engine, kept in
+// tests/xbase/fixtures/peer beside these tests. A test that needs them fails when they are
+// missing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,8 +21,7 @@ inline ::testing::AssertionResult present()
     if (!folder().empty() && std::filesystem::exists(folder() + "/zarvx.cdx"))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "the shared engine fixtures (shared/fixtures/engine above the source tree) are "
-              "missing";
+           << "the engine fixtures (tests/xbase/fixtures/peer) are missing from " << folder();
 }
 
 // The fixture files of `table` copied into `dir`, writable.

@@ -1,4 +1,4 @@
-// xdbtool. The bar of the shared engine fixtures: its dump of every fixture table equals the
+// xdbtool. The bar of the engine fixtures: its dump of every fixture table equals the
 // dump file byte for byte, and its walk of every tag equals the walk file, as the other
 // program wrote the index and after our own reindex (there on the keys without ё/Ё, which our
 // upper() pairs with each other and the other program's does not). Then escaping, and the
