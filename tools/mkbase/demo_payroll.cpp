@@ -109,6 +109,16 @@ double WorkCalendar::workHours(int calendar, const Date &from, const Date &to) c
     return hours;
 }
 
+WorkedSpan workedSpan(const Employee &e, int year, int month)
+{
+    const Date first{year, month, 1}, last{year, month, daysInMonth(year, month)};
+    WorkedSpan s;
+    s.from = dayNumber(e.hired) > dayNumber(first) ? e.hired : first;
+    s.to = e.dismissed.year != 0 && dayNumber(e.dismissed) < dayNumber(last) ? e.dismissed : last;
+    s.employed = dayNumber(s.to) >= dayNumber(first);
+    return s;
+}
+
 double childDeduction(int children)
 {
     double d = 0;

@@ -65,7 +65,18 @@ struct Employee
     double alimonyPercent = 0;
     int calendar = 1;
     Date hired;
+    Date dismissed; // year 0 while he works
 };
+
+// The days of a month that month closing gives an employee's timesheet: from the later of the
+// hiring and the month's first day to the earlier of the dismissal and its last day. `employed`
+// is false for a month that begins after the dismissal: no timesheet and no calculation then.
+struct WorkedSpan
+{
+    bool employed = false;
+    Date from, to;
+};
+WorkedSpan workedSpan(const Employee &e, int year, int month);
 
 // What the year has accumulated before the month being calculated.
 struct YearToDate

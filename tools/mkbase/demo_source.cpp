@@ -52,11 +52,12 @@ double numberOf(const RowSpec &row, const std::string &field)
     return v.empty() ? 0 : std::stod(v);
 }
 
-Date dateOf(const RowSpec &row, const std::string &field)
+// An empty date is `empty`.
+Date dateOf(const RowSpec &row, const std::string &field, Date empty = {1899, 12, 31})
 {
     std::string v = valueOf(row, field); // canonical "YYYYMMDD"
     if (v.size() != 8)
-        return {1899, 12, 31};
+        return empty;
     return {std::stoi(v.substr(0, 4)), std::stoi(v.substr(4, 2)), std::stoi(v.substr(6, 2))};
 }
 
@@ -165,6 +166,7 @@ Employee employeeOf(const RowSpec &r)
     e.alimonyPercent = numberOf(r, "ALIM");
     e.calendar = int(numberOf(r, "NKAL"));
     e.hired = dateOf(r, "DATP");
+    e.dismissed = dateOf(r, "DATU", {});
     return e;
 }
 
@@ -235,18 +237,20 @@ std::vector<DemoMonth> computeYear(const RowSpec &employee, const WorkCalendar &
     YearToDate ytd;
     std::vector<DemoMonth> months;
     for (int month = 1; month <= payMonth; ++month) {
-        const Date first{year, month, 1}, last{year, month, demo::daysInMonth(year, month)};
+        const Date last{year, month, demo::daysInMonth(year, month)};
         if (demo::dayNumber(e.hired) > demo::dayNumber(last))
             continue; // not hired yet
+        const demo::WorkedSpan span = demo::workedSpan(e, year, month);
+        if (!span.employed)
+            break; // dismissed: month closing stopped calculating him
         DemoMonth m;
         m.month = month;
         if (month == payMonth) {
             m.den = int(numberOf(employee, "DEN"));
             m.chas = numberOf(employee, "CHAS");
         } else {
-            const Date from = demo::dayNumber(e.hired) > demo::dayNumber(first) ? e.hired : first;
-            m.den = cal.workDays(calendar, from, last);
-            m.chas = cal.workHours(calendar, from, last);
+            m.den = cal.workDays(calendar, span.from, span.to);
+            m.chas = cal.workHours(calendar, span.from, span.to);
             if (auto it = sheet.find({e.tn, monthKey(year, month)}); it != sheet.end())
                 std::tie(m.den, m.chas) = it->second;
         }

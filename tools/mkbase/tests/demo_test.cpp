@@ -139,6 +139,27 @@ TEST(DemoBase, TimesheetRowsCarryDaysAndHours)
     EXPECT_TRUE(mkbase::demoYear(demoSource(), kDemo, 999).empty());
 }
 
+// The closed months end where month closing stops calculating a dismissed employee: his last
+// month has the calendar's days up to the dismissal, and no month follows it.
+TEST(DemoBase, ClosedMonthsEndWithTheDismissal)
+{
+    mkbase::BaseSource b = demoSource();
+    for (auto &t : b.tables)
+        if (t.folder == "DBF" && t.name == "SPRRAB")
+            for (auto &r : t.rows)
+                if (valueOf(r, "TN") == "1022") {
+                    std::erase_if(r.values, [](const auto &v) { return v.first == "DATU"; });
+                    r.values.emplace_back("DATU", "20250618");
+                }
+    const auto year = mkbase::demoYear(b, kDemo, 1022);
+    ASSERT_EQ(year.size(), 6u);
+    // 2-6, 9-11 (the 11th a 7-hour eve of the holiday) and 16-18 June.
+    EXPECT_EQ(year.back().month, 6);
+    EXPECT_EQ(year.back().den, 11);
+    EXPECT_EQ(year.back().chas, 87);
+    EXPECT_EQ(year.back().rows.at(0).chas, 87);
+}
+
 // What month closing would have left: one ARCHIV row per employee and closed month, pay rows
 // keyed by month, every closed month paid out to the kopeck (nothing carried over), and the
 // advance of the pay month waiting in ZARVX.
