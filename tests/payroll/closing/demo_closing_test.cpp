@@ -95,13 +95,17 @@ TEST(DemoClosing, DecemberClosesIntoJanuary)
         EXPECT_EQ(debt[0].at("NP"), "0");
     }
 
-    // January's timesheet: calendar 1's norm of 15 days and 120 hours.
-    for (const TableRow &e : rowsWhere(rowsOf(s.path(), "DBF/SPRRAB"), {{"IS_FOLDER", "0"}}))
-        if (e.at("NKAL") == "0" || e.at("NKAL") == "1" || e.at("NKAL").empty()) {
-            EXPECT_EQ(e.at("DEN"), "15") << e.at("TN");
-            EXPECT_EQ(e.at("CHAS"), "120.00") << e.at("TN");
-            EXPECT_EQ(e.at("NO_RAS"), "F") << e.at("TN");
-        }
+    // January's timesheet: calendar 1's norm of 15 days and 120 hours; 1022, dismissed on
+    // 19 December, gets none and is no longer calculated.
+    for (const TableRow &e : rowsWhere(rowsOf(s.path(), "DBF/SPRRAB"), {{"IS_FOLDER", "0"}})) {
+        SCOPED_TRACE(e.at("TN"));
+        const bool dismissed = e.at("TN") == "1022";
+        ASSERT_TRUE(e.at("NKAL") == "1" || e.at("NKAL").empty());
+        EXPECT_EQ(e.at("DEN"), dismissed ? "0" : "15");
+        EXPECT_EQ(e.at("CHAS"), dismissed ? "0.00" : "120.00");
+        EXPECT_EQ(e.at("YES_RAS"), dismissed ? "F" : "T");
+        EXPECT_EQ(e.at("NO_RAS"), "F");
+    }
 
     // January's parameters are December's.
     const auto parm = rowsOf(s.path(), "DBF/PARM");

@@ -63,6 +63,10 @@ const Expected kDecember[] = {
     // Regional coefficient 143000 * 0.15; deductions January and February only (8 400);
     // (1973400 - 8400) * 13% = 255450 less round(1800550 * 13%) = 234072 withheld.
     {1019, {{110, 130000}, {120, 13000}, {130, 21450}, {302, 21378}}, 52000, 91072},
+    // Dismissed on 19 December: 300 * 120 hours (1-19 December) and 15% on it; tax
+    // round(649980 * 13%) = 84497 less round(608580 * 13%) = 79115; the advance of the whole
+    // first half, 300 * 176 * 40%.
+    {1022, {{111, 36000}, {130, 5400}, {302, 5382}}, 21120, 14898},
 };
 
 TEST(DemoBase, PayMonthAgreesWithTheHandComputedTable)
