@@ -169,8 +169,7 @@ void MonthClosing::setPhase(ClosingPhase phase, bool totals)
 
 void MonthClosing::block(const QString &text)
 {
-    stage_ = Stage::Blocked;
-    messenger_.ErrorBox(anchor_, text, true);
+    blocks_.push_back(text);
 }
 
 void MonthClosing::status(const QString &text)
@@ -181,27 +180,57 @@ void MonthClosing::status(const QString &text)
 
 // ---- the pre-check ----
 
+// One check of the pre-check. It blocks through block() and returns false when the checks after
+// it cannot run. A check that writes into the base runs only while nothing has blocked, so that
+// a blocked pre-check leaves the base as it was; every other check runs whatever blocked before
+// it, and the operator learns every reason at once.
+struct MonthClosing::PreCheck
+{
+    bool (MonthClosing::*run)();
+    bool writes;
+};
+
 bool MonthClosing::PrepareEndOfMonth()
 {
+    static constexpr PreCheck kChecks[] = {
+        {&MonthClosing::takeBase, false},
+        {&MonthClosing::checkUnfinishedClosing, false},
+        {&MonthClosing::compileClosingAlgorithm, false},
+        {&MonthClosing::makeNextMonthTable, true},
+        {&MonthClosing::openClosingTables, false},
+        {&MonthClosing::checkFields, false},
+    };
     // Every seek of the closing gives its own options: no process-wide switch is touched.
     fileError_.clear();
+    blocks_.clear();
     data::SetNowDate(dm_);
     openMonth_ = common::CurrentPayMonth();
     totals_ = {};
     stage_ = Stage::Totals;
     setPhase(ClosingPhase::Ready, false);
 
-    if (!takeBase())
-        return false;
-    if (!compileClosingAlgorithm())
-        return false;
-    table_ = NextMonthTableName(dm_.TempFileNumber);
-    if (!CreateNextMonthFile(dm_, dm_.TableWork, table_, fileError_))
-        block(cannotClose() + fileError_);
-    if (!openClosingTables())
-        return false;
-    checkFields();
-    return stage_ == Stage::Totals;
+    for (const PreCheck &check : kChecks) {
+        if (check.writes && !blocks_.isEmpty())
+            continue;
+        if (!(this->*check.run)())
+            break;
+    }
+    if (blocks_.isEmpty())
+        return true;
+    stage_ = Stage::Blocked;
+    messenger_.ErrorBox(anchor_, blockedText(), true);
+    return false;
+}
+
+// One message for every block: the common first line once, each reason after it.
+QString MonthClosing::blockedText() const
+{
+    if (blocks_.size() == 1)
+        return blocks_.front();
+    QStringList reasons;
+    for (const QString &text : blocks_)
+        reasons << (text.startsWith(cannotClose()) ? text.mid(cannotClose().size()) : text);
+    return cannotClose() + reasons.join(QStringLiteral("\n\n"));
 }
 
 bool MonthClosing::takeBase()
@@ -210,14 +239,24 @@ bool MonthClosing::takeBase()
     if (!exclusive_->ok()) {
         exclusive_.reset();
         block(exclusiveText());
-        return false;
     }
-    if (QFileInfo::exists(data::OperationJournalPath(dm_.GetCurrentFolder(), kClosingOperation))) {
+    return true;
+}
+
+bool MonthClosing::checkUnfinishedClosing()
+{
+    if (QFileInfo::exists(data::OperationJournalPath(dm_.GetCurrentFolder(), kClosingOperation)))
         block(cannotClose() +
               QStringLiteral("Предыдущее завершение месяца не было закончено.\nПерезапустите "
                              "программу: при запуске оно будет закончено или отменено."));
-        return false;
-    }
+    return true;
+}
+
+bool MonthClosing::makeNextMonthTable()
+{
+    table_ = NextMonthTableName(dm_.TempFileNumber);
+    if (!CreateNextMonthFile(dm_, dm_.TableWork, table_, fileError_))
+        block(cannotClose() + fileError_);
     return true;
 }
 
@@ -229,13 +268,13 @@ bool MonthClosing::compileClosingAlgorithm()
             block(cannotClose() + QStringLiteral("Не нахожу алгоритм завершения месяца!!!\n"
                                                  "Для решения данной проблеммы необходимо\n"
                                                  "обратиться к разработчикам"));
-            return false;
+            return true;
         }
         xbase::Table &ot = *dm_.TableOt.get();
         source = QString::fromStdString(ot.memoText(RequiredField(ot, "FORMULA")));
     } catch (const std::exception &e) {
         block(cannotClose() + textOf(e));
-        return false;
+        return true;
     }
     compileError_.clear();
     vars_ = std::make_unique<lang::TVars>();
@@ -282,7 +321,6 @@ bool MonthClosing::checkFields()
 {
     const xbase::Table *arc = dm_.TableARC.get();
     const xbase::Table *sr = dm_.TableSR.get();
-    bool ok = true;
     auto fieldText = [](const DictionaryField &f, int code, const QString &where) {
         return QStringLiteral("Поле \"") + f.name + QStringLiteral("\" ") +
                common::StructureErrorText(code) + QLatin1Char('\n') + where;
@@ -292,7 +330,6 @@ bool MonthClosing::checkFields()
         if (code != 0) {
             compileError_ = fieldText(f, code, QStringLiteral("в архиве"));
             block(cannotClose() + compileError_);
-            ok = false;
         }
     }
     // A flagged field the employee table lacks would stop stage 3 at its first employee.
@@ -301,9 +338,8 @@ bool MonthClosing::checkFields()
             if (const int code = data::CheckField(sr, f.name, QString(), 0, 0); code != 0) {
                 compileError_ = fieldText(f, code, QStringLiteral("в справочнике сотрудников"));
                 block(cannotClose() + compileError_);
-                ok = false;
             }
-    return ok;
+    return true;
 }
 
 // ---- "Продолжить" ----

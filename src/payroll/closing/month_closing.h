@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -145,12 +146,16 @@ public:
 private:
     struct Loop;
     struct Running;
+    struct PreCheck;
 
     void setPhase(ClosingPhase phase, bool totals);
     void block(const QString &text);
+    QString blockedText() const;
     void status(const QString &text);
     bool takeBase();
+    bool checkUnfinishedClosing();
     bool compileClosingAlgorithm();
+    bool makeNextMonthTable();
     bool checkFields();
     bool openClosingTables();
     bool chooseArchive();
@@ -190,6 +195,7 @@ private:
     int notRecalculated_ = 0;
     QString compileError_;
     QString fileError_;
+    QStringList blocks_;  // what the pre-check found to block the closing
     QString journalStep_; // the last step the journal records; empty without a journal
 };
 

@@ -120,6 +120,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {kCannot + QStringLiteral("Поле \"NOSUCH\" Поле отсутствует\nв справочнике "
                                             "сотрудников")}}));
 
+// Another workstation holding the base, for as long as it lives.
+class OtherWorkstation
+{
+public:
+    explicit OtherWorkstation(const fs::path &base)
+        : holder_(testproc::startChild(basefiles::kTool, {"hold", base.string(), "shared"}))
+    {
+        char line[256] = {};
+        EXPECT_TRUE(std::fgets(line, sizeof line, holder_.fromChild));
+        EXPECT_EQ(std::string(line), "ok\n");
+    }
+    ~OtherWorkstation() { basefiles::finish(holder_); }
+
+private:
+    testproc::ChildPipes holder_;
+};
+
+const QString kBusy = QStringLiteral("Завершение месяца возможно только в монопольном режиме.\n"
+                                     "Убедитесь, что больше никто не работает с программой\nи еще "
+                                     "раз попробуйте выполнить функцию завершения месяца.");
+
+// A busy base is no reason to hide the others: every block is named, in one message.
+TEST_P(PreCheckBlocks, InABusyBaseTooInOneMessage)
+{
+    const VariantBase variant(GetParam().change);
+    ClosingSession s(variant.path());
+    const auto before = dumpBase(s.path());
+    std::vector<QString> expected = GetParam().errors;
+    QString &last = expected.back();
+    last = kCannot + kBusy + "\n\n" + (last.startsWith(kCannot) ? last.mid(kCannot.size()) : last);
+    {
+        OtherWorkstation other(s.path());
+        auto c = s.closing();
+        EXPECT_FALSE(c->PrepareEndOfMonth());
+        EXPECT_EQ(c->stage(), MonthClosing::Stage::Blocked);
+        EXPECT_EQ(s.errors(), expected);
+    }
+    EXPECT_FALSE(fs::exists(s.file("WORK/End0.dbf")));
+    s.station.close();
+    EXPECT_TRUE(sameDumps(dumpBase(s.path()), before));
+}
+
 TEST(PreCheck, TheCompilerMessageIsPartOfTheText)
 {
     EXPECT_FALSE(compilerMessage().isEmpty());
@@ -129,24 +171,13 @@ TEST(PreCheck, AnotherWorkstationInTheBaseBlocksIt)
 {
     ClosingSession s;
     const auto before = dumpBase(s.path());
-    testproc::ChildPipes holder =
-        testproc::startChild(basefiles::kTool, {"hold", s.path().string(), "shared"});
-    char line[256] = {};
-    ASSERT_TRUE(std::fgets(line, sizeof line, holder.fromChild));
-    ASSERT_EQ(std::string(line), "ok\n");
     {
+        OtherWorkstation other(s.path());
         auto c = s.closing();
         EXPECT_FALSE(c->PrepareEndOfMonth());
-        EXPECT_EQ(s.errors(),
-                  std::vector<QString>{kCannot +
-                                       QStringLiteral("Завершение месяца возможно только в "
-                                                      "монопольном режиме.\nУбедитесь, что больше "
-                                                      "никто не работает с программой\nи еще раз "
-                                                      "попробуйте выполнить функцию завершения "
-                                                      "месяца.")});
+        EXPECT_EQ(s.errors(), std::vector<QString>{kCannot + kBusy});
         EXPECT_EQ(c->stage(), MonthClosing::Stage::Blocked);
     }
-    basefiles::finish(holder);
     EXPECT_FALSE(fs::exists(s.file("WORK/End0.dbf")));
     s.station.close();
     EXPECT_TRUE(sameDumps(dumpBase(s.path()), before));
