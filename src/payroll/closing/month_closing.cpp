@@ -547,8 +547,13 @@ bool MonthClosing::ArchiveMonthFiles()
                              item, true);
     if (!options.progress.advanced)
         options.progress.advanced = [item](int, const QString &name) { item(name); };
-    const QString error =
-        platform::WriteZipFromMasks(BaseFilePath(base, archive_), base, masks, options);
+    // The start makes the archive folder; a base made by a tool may not have been started yet.
+    QString error =
+        BaseFolderMade(base, QStringLiteral("ARC")).isEmpty()
+            ? QStringLiteral("Не могу создать папку ") + BaseFilePath(base, QStringLiteral("ARC"))
+            : QString();
+    if (error.isEmpty())
+        error = platform::WriteZipFromMasks(BaseFilePath(base, archive_), base, masks, options);
     status(QString());
     if (!error.isEmpty()) {
         const bool cancelled = progress_ && progress_->cancelRequested();

@@ -1,6 +1,7 @@
 #include "payroll/closing/next_month_table.h"
 
 #include "payroll/closing/closing_files.h"
+#include "payroll/shared/base_paths.h"
 
 #include "data/index_tags.h"
 #include "xbase/error.h"
@@ -61,6 +62,9 @@ bool CreateNextMonthFile(data::TDMform &dm, data::TableObject &table, const QStr
     dm.CloseTable(table);
     const QString base = dm.GetCurrentFolder();
     RemoveNextMonthFile(base, name);
+    // The start makes the work folder; a base made by a tool may not have been started yet.
+    if (BaseFolderMade(base, requestFor(name).folder).isEmpty())
+        return false;
     if (!dm.CreateDBF(BaseFilePath(base, name), table, NextMonthLayout()))
         return false;
     if (!dm.OpenApDBF(table, requestFor(name)).ok())

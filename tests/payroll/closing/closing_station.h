@@ -15,6 +15,7 @@
 #include "xbase/environment.h"
 #include "xbase/table.h"
 
+#include <QDir>
 #include <QString>
 
 #include <memory>
@@ -24,8 +25,10 @@ namespace closingtest {
 class Station
 {
 public:
+    // A relative folder is taken from the current directory: the data module makes the base
+    // folder current before it opens the tables under it.
     Station(const QString &folder, common::Messenger &messenger)
-        : folder_(folder), messenger_(messenger)
+        : folder_(QDir::current().absoluteFilePath(folder)), messenger_(messenger)
     {
         env_.settings().softSeek = false;
         env_.settings().exact = false;

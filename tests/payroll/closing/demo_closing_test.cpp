@@ -118,5 +118,30 @@ TEST(DemoClosing, DecemberClosesIntoJanuary)
     EXPECT_EQ(dec[0], jan[0]);
 }
 
+// A base as the tool makes it (no work or archive folder: the start makes them) and named by a
+// path relative to the current directory is calculated and closed by the closing station.
+TEST(DemoClosing, AFreshlyMadeBaseGivenByARelativePathCalculatesAndCloses)
+{
+    datatest::TempFolder folder;
+    auto run = [&](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.setWorkingDirectory(folder.qpath());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+        return out;
+    };
+    const QString bin = QStringLiteral(MARDIAN_BINARY_DIR "/bin/");
+    run(bin + "mkbase", {"--demo", "demo"});
+    ASSERT_FALSE(fs::exists(folder.path() / "demo" / "WORK"));
+    EXPECT_TRUE(run(bin + "payroll_closing_tool", {"calculate", "demo"}).contains("calculated 25"));
+    const QString closed =
+        run(bin + "payroll_closing_tool", {"close", "demo", "--clock", "2026-01-05T10:00:00"});
+    EXPECT_TRUE(closed.endsWith("closed\n")) << closed.toStdString();
+    EXPECT_EQ(rowsOf(folder.path() / "demo", "DBF/ZSETUP").at(0).at("DT_C"), "202601");
+}
+
 } // namespace
 } // namespace closingtest
