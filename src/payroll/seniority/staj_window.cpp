@@ -73,6 +73,9 @@ QLabel *link(const char *caption, const char *name)
     label->setObjectName(QString::fromLatin1(name));
     label->setAccessibleName(QString::fromUtf8(caption));
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // A click on a link leaves the focus where it is: "Удалить" acts on the list's selection
+    // and is enabled only while the list has the focus.
+    label->setFocusPolicy(Qt::NoFocus);
     setLinkEnabled(label, true);
     return label;
 }
@@ -164,8 +167,13 @@ StajWindow::StajWindow(gui::WindowHost &host)
     layout->addWidget(notes);
     layout->addLayout(buttons);
 
-    connect(start_, &QLineEdit::textChanged, this, &StajWindow::CheckInterval);
-    connect(end_, &QLineEdit::textChanged, this, &StajWindow::CheckInterval);
+    // A change that leaves a date not valid keeps the user in its field until it is mended.
+    for (gui::DateEdit *field : {start_, end_})
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            CheckInterval();
+            if (!common::IsDateText(field->text()))
+                field->setFocus();
+        });
     connect(calculation_, &QLineEdit::textChanged, this, &StajWindow::DateEditRasChange);
     calculation_->checkOnLeave(host_.messenger());
     connect(add_, &QPushButton::clicked, this, &StajWindow::BitBtnAddClick);
@@ -286,7 +294,8 @@ void StajWindow::ShowStajTotal()
 void StajWindow::updateLinks()
 {
     setLinkEnabled(saveLink_, !periods_.isEmpty());
-    setLinkEnabled(deleteLink_, !periods_.isEmpty() && list_->currentRow() >= 0);
+    setLinkEnabled(deleteLink_,
+                   list_->hasFocus() && !periods_.isEmpty() && list_->currentRow() >= 0);
 }
 
 void StajWindow::RzURLLabel1Click()
@@ -354,6 +363,8 @@ void StajWindow::RzURLLabel2Click()
 
 bool StajWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == list_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updateLinks();
     if (watched == list_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         RzURLLabel4Click();

@@ -148,6 +148,47 @@ TEST_F(StajWindowTest, AddedPeriodsAreTotalledWhileTicked)
     EXPECT_FALSE(window->saveLink()->isEnabled());
 }
 
+TEST_F(StajWindowTest, AChangeThatLeavesADateNotValidTakesTheFocusBackToIt)
+{
+    QApplication::setActiveWindow(window);
+    for (gui::DateEdit *field : {window->startField(), window->endField()}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        window->calculationField()->setFocus();
+        field->setText("15.03.2005");
+        EXPECT_EQ(QApplication::focusWidget(), window->calculationField());
+        field->setText("31.02.2005");
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+}
+
+TEST_F(StajWindowTest, DeleteIsOfferedOnlyWhileTheListHasTheFocusAndItems)
+{
+    QApplication::setActiveWindow(window);
+    QListWidget *list = window->periodList();
+    list->setFocus();
+    EXPECT_FALSE(window->deleteLink()->isEnabled()); // nothing to delete
+    period("01.01.2000", "31.12.2004");
+    window->addButton()->click();
+    period("01.01.2005", "31.12.2005");
+    window->addButton()->click();
+    window->addButton()->setFocus();
+    EXPECT_FALSE(window->deleteLink()->isEnabled());
+
+    list->setFocus();
+    list->setCurrentRow(0);
+    EXPECT_TRUE(window->deleteLink()->isEnabled());
+    // The link is clicked with the mouse: the list keeps the focus, so the link stays usable.
+    QTest::mouseClick(window->deleteLink(), Qt::LeftButton, {},
+                      window->deleteLink()->rect().center());
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_TRUE(window->deleteLink()->isEnabled());
+    QTest::mouseClick(window->deleteLink(), Qt::LeftButton, {},
+                      window->deleteLink()->rect().center());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(window->deleteLink()->isEnabled());
+}
+
 TEST_F(StajWindowTest, ListsAreSavedUnderTheEmployeesNameAndLoadedBack)
 {
     standOn(7);
