@@ -31,9 +31,11 @@
 #include "payroll/closing/end_of_month_window.h"
 #include "payroll/interval/set_date_dialog.h"
 #include "payroll/kladr/kladr_window.h"
+#include "payroll/orders/order_handlers.h"
 #include "payroll/paymonth/pay_month_window.h"
 #include "payroll/reindex/reindex_window.h"
 #include "payroll/seniority/staj_window.h"
+#include "payroll/staff/staff_windows.h"
 #include "payroll/tn_change/tn_change_window.h"
 #include "payroll/tn_change/tn_tables.h"
 #include "platform/settings_store.h"
@@ -150,6 +152,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(payroll::ReferenceBookHandlers(*main_));
     main_->services().provide(payroll::AddressWindowHandlers(*main_));
     main_->services().provide(payroll::IntervalHandlers(*main_));
+    main_->services().provide(payroll::OrderWindowHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();
@@ -220,6 +223,8 @@ void ProgramShell::registerOperations()
     // The menu refuses it without a current employee ("Не выбран сотрудник").
     main->setCommand(QStringLiteral("TnChangeItemClick"),
                      [main] { payroll::TnChangeWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("TableItemClick"),
+                     [main] { payroll::StaffScheduleWindow::Execute(*main); });
     ProvideReportCommands(*main);
     ProvideSettingsCommand(*main);
 }

@@ -1,0 +1,34 @@
+// The documents of HR orders and of the staff schedule, found by their MASSOT.ID_SYSTEM. A
+// document that is not in the base is named in "Не нахожу отчет "<id>"" and nothing runs.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QObject;
+
+namespace data {
+class TDMform;
+}
+namespace gui {
+class Services;
+}
+
+namespace payroll {
+
+// "Не нахожу отчет "<id>"".
+QString MissingReportText(const QString &reportId);
+
+// Puts the data module's TableKadrs (tag KD1) on the order's row, so that the document's
+// programs see the order through the KADRS work area, and runs the one-employee document of the
+// report. False when the report is missing or the order cannot be reached (the message was
+// shown at the control) or the document refused.
+bool PrintOrderDocument(data::TDMform &dm, gui::Services &services, const QString &reportId,
+                        uint32_t kadrsRecNo, QObject *control = nullptr);
+
+// Opens the report runner on the report. False when it is missing (the message was shown).
+bool OpenReportById(data::TDMform &dm, gui::Services &services, const QString &reportId,
+                    QObject *control = nullptr);
+
+} // namespace payroll

@@ -1,0 +1,175 @@
+#include "payroll/staff/staff_change.h"
+
+#include "payroll/orders/order_print.h"
+#include "payroll/orders/row_edit.h"
+
+#include "common/dates.h"
+#include "data/order_services.h"
+#include "data/table_fields.h"
+
+#include <algorithm>
+
+namespace payroll {
+
+using namespace data::detail;
+
+namespace {
+
+std::string bytes(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+double FreeAfterChange(double free, double oldUnits, double newUnits)
+{
+    return std::min(std::max(free + newUnits - oldUnits, 0.0), newUnits);
+}
+
+StaffChangeOrder::StaffChangeOrder(data::TDMform &dm) : dm_(dm) {}
+
+StaffChangeOrder::~StaffChangeOrder()
+{
+    dm_.CloseTable(kadrs_);
+    dm_.CloseTable(units_);
+}
+
+bool StaffChangeOrder::failed(const std::exception &e, QObject *control)
+{
+    dm_.messenger().ErrorBox(control, errorText(e));
+    return false;
+}
+
+bool StaffChangeOrder::openNew(uint32_t unitRecNo, const QDate &today)
+{
+    mode_ = QLatin1Char('n');
+    recNo_ = 0;
+    if (!openBase(dm_, kadrs_, "KADRS", "KD6") || !openBase(dm_, units_, "MANTABLE", "MT1"))
+        return false;
+    try {
+        units_->goTo(unitRecNo);
+        if (units_->eof() || units_->recno() != unitRecNo)
+            return false;
+        unit_.recNo = unitRecNo;
+        unit_.department = int(intOf(*units_.get(), "NC"));
+        unit_.position = int(intOf(*units_.get(), "DOLJ"));
+        unit_.salaryKind = int(intOf(*units_.get(), "TTAR"));
+        unit_.from = numberOf(*units_.get(), "OKL1");
+        unit_.to = numberOf(*units_.get(), "OKL2");
+        unit_.units = numberOf(*units_.get(), "KOLS");
+        unit_.free = numberOf(*units_.get(), "FREES");
+    } catch (const std::exception &e) {
+        return failed(e, nullptr);
+    }
+    date = today;
+    number = data::DefNewNumKadr(dm_, kStaffChangeId, today);
+    units = unit_.units;
+    comment.clear();
+    return true;
+}
+
+bool StaffChangeOrder::openOrder(uint32_t kadrsRecNo)
+{
+    mode_ = QLatin1Char('k');
+    recNo_ = kadrsRecNo;
+    if (!openBase(dm_, kadrs_, "KADRS", "KD6") || !openBase(dm_, units_, "MANTABLE", "MT1"))
+        return false;
+    try {
+        xbase::Table &k = *kadrs_.get();
+        k.goTo(kadrsRecNo);
+        if (k.eof() || k.recno() != kadrsRecNo || trimmedTextOf(k, "ID") != kStaffChangeId)
+            return false;
+        number = trimmedTextOf(k, "NUMP");
+        date = dateOf(k, "DATP");
+        units = numberOf(k, "KOLS");
+        comment = trimmedTextOf(k, "MSG");
+        unit_ = {};
+        unit_.department = int(intOf(k, "NC1"));
+        unit_.position = int(intOf(k, "DOLJ1"));
+        xbase::Table &u = *units_.get();
+        if (seekKey(u, str(unit_.department, 5) + str(unit_.position, 5), seekExact(true))) {
+            unit_.recNo = u.recno();
+            unit_.salaryKind = int(intOf(u, "TTAR"));
+            unit_.from = numberOf(u, "OKL1");
+            unit_.to = numberOf(u, "OKL2");
+            unit_.units = numberOf(u, "KOLS");
+            unit_.free = numberOf(u, "FREES");
+        }
+    } catch (const std::exception &e) {
+        return failed(e, nullptr);
+    }
+    return true;
+}
+
+void StaffChangeOrder::writeOrder(xbase::Table &k)
+{
+    k.setText(fieldOf(k, "ID"), bytes(kStaffChangeId));
+    k.setDate(fieldOf(k, "DATP"), int32_t(date.toJulianDay()));
+    k.setText(fieldOf(k, "NUMP"), bytes(number.trimmed()));
+    k.setNumber(fieldOf(k, "NC1"), unit_.department);
+    k.setNumber(fieldOf(k, "DOLJ1"), unit_.position);
+    k.setNumber(fieldOf(k, "KOLS"), units);
+    k.setText(fieldOf(k, "MSG"), bytes(comment.trimmed()));
+    k.setText(fieldOf(k, "AUTHOR"), bytes(dm_.AuthorName));
+}
+
+bool StaffChangeOrder::save(QObject *control)
+{
+    if (number.trimmed().isEmpty()) {
+        dm_.messenger().ErrorBox(control, QStringLiteral("Не указан номер приказа!"));
+        return false;
+    }
+    if (!kadrs_.isOpen() || !units_.isOpen())
+        return false;
+    const bool applies = date >= common::PayMonthBound(QStringLiteral("min"));
+    xbase::Table &u = *units_.get();
+    xbase::Table &k = *kadrs_.get();
+    bool unitHeld = false;
+    try {
+        // The unit is taken first: held elsewhere, nothing is written.
+        if (applies &&
+            seekKey(u, str(unit_.department, 5) + str(unit_.position, 5), seekExact(true))) {
+            u.edit();
+            unitHeld = true;
+        }
+        if (mode_ == QLatin1Char('k')) {
+            k.goTo(recNo_);
+            k.edit();
+        } else {
+            k.append();
+        }
+        writeOrder(k);
+        k.post();
+        recNo_ = k.recno();
+    } catch (const std::exception &e) {
+        DropEdit(kadrs_.get());
+        DropEdit(units_.get());
+        return failed(e, control);
+    }
+    mode_ = QLatin1Char('k');
+    if (!unitHeld)
+        return true;
+    try {
+        const double oldUnits = numberOf(u, "KOLS");
+        const double free = numberOf(u, "FREES");
+        u.setNumber(fieldOf(u, "KOLS"), units);
+        u.setNumber(fieldOf(u, "FREES"), FreeAfterChange(free, oldUnits, units));
+        u.post();
+        unit_.units = units;
+        unit_.free = FreeAfterChange(free, oldUnits, units);
+    } catch (const std::exception &e) {
+        DropEdit(units_.get());
+        return failed(e, control);
+    }
+    return true;
+}
+
+bool StaffChangeOrder::print(gui::Services &services, QObject *control)
+{
+    if (recNo_ == 0)
+        return false;
+    return PrintOrderDocument(dm_, services, kStaffChangeId, recNo_, control);
+}
+
+} // namespace payroll
