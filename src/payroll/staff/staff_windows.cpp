@@ -46,7 +46,7 @@ gui::NumericEdit *amountBox(const char *name, int decimals)
     return e;
 }
 
-QComboBox *salaryKindBox()
+QComboBox *makeSalaryKindBox()
 {
     auto *b = new QComboBox;
     b->setObjectName(QStringLiteral("cbOkl"));
@@ -87,7 +87,6 @@ StaffScheduleWindow::StaffScheduleWindow(gui::WindowHost &host)
     setWindowTitle(QStringLiteral("Штатное расписание"));
     setHelpTopic(kHelpTopic);
     buildWidgets();
-    resize(760, 480);
 }
 
 QToolButton *StaffScheduleWindow::button(const QString &name) const
@@ -137,15 +136,21 @@ void StaffScheduleWindow::buildWidgets()
                                       QStringLiteral("Единиц"), QStringLiteral("Свободно")});
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
     // The names are as wide as 27 letters "Ж" of the grid's font.
     const int nameWidth = grid_->fontMetrics().horizontalAdvance(QString(27, QChar(0x0416)));
     grid_->setColumnWidth(0, nameWidth);
     grid_->setColumnWidth(1, nameWidth);
     grid_->setColumnWidth(2, 80);
+    grid_->setColumnWidth(3, 80);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    // Wide enough for every column without a scroll bar.
+    resize(2 * nameWidth + 200, 480);
     grid_->installEventFilter(this);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { EditUnit(); });
 
@@ -167,7 +172,8 @@ void StaffScheduleWindow::Refresh()
         if (u.recNo == was)
             current = r;
         const QStringList cells{schedule_.departmentName(u.department),
-                                schedule_.positionName(u.position), unitsText(u.units), unitsText(u.free)};
+                                schedule_.positionName(u.position), unitsText(u.units),
+                                unitsText(u.free)};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignVCenter | (c < 2 ? Qt::AlignLeft : Qt::AlignRight));
@@ -290,7 +296,7 @@ StaffUnitWindow *StaffUnitWindow::Execute(gui::WindowHost &host, const StaffUnit
         return nullptr;
     }
     window->recNo_ = mode == QLatin1Char('k') ? current.recNo : 0;
-    window->show(StartUnit(mode, current));
+    window->showUnit(StartUnit(mode, current));
     window->showInHost(host);
     window->nc_->setFocus();
     return window;
@@ -317,7 +323,7 @@ void StaffUnitWindow::buildWidgets()
         b->setMaxVisibleItems(20);
         b->setMinimumWidth(320);
     }
-    cbOkl_ = salaryKindBox();
+    cbOkl_ = makeSalaryKindBox();
     from_ = amountBox("CurrencyEdit1", 2);
     to_ = amountBox("CurrencyEdit2", 2);
     units_ = amountBox("CurrencyEdit3", 2);
@@ -366,7 +372,7 @@ void StaffUnitWindow::fillBook(QComboBox *box, const std::vector<BookEntry> &ent
     box->setCurrentIndex(code != 0 && at >= 0 ? at : 0);
 }
 
-void StaffUnitWindow::show(const StaffUnit &unit)
+void StaffUnitWindow::showUnit(const StaffUnit &unit)
 {
     data::TDMform &dm = *host_.dataModule();
     fillBook(nc_, UnitBookChoices(dm, QStringLiteral("NC")), unit.department);
@@ -468,7 +474,7 @@ void StaffChangeWindow::buildWidgets()
     nc_->setObjectName(QStringLiteral("NC"));
     dolj_ = new QLineEdit;
     dolj_->setObjectName(QStringLiteral("DOLJ"));
-    cbOkl_ = salaryKindBox();
+    cbOkl_ = makeSalaryKindBox();
     from_ = amountBox("CurrencyEdit1", 2);
     to_ = amountBox("CurrencyEdit2", 2);
     // The unit's data are shown, not edited here.

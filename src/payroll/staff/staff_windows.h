@@ -103,7 +103,7 @@ protected:
 private:
     StaffUnitWindow(gui::WindowHost &host, QChar mode);
     void buildWidgets();
-    void show(const StaffUnit &unit);
+    void showUnit(const StaffUnit &unit);
     static void fillBook(QComboBox *box, const std::vector<BookEntry> &entries, int code);
 
     gui::WindowHost &host_;

@@ -151,9 +151,18 @@ protected:
         return n;
     }
 
-    // Staff units: (1,1) with one free position, (1,2) full, (1,3) with two.
+    // Staff units: (1,1) with one free position, (1,2) full, (1,3) with two. The demonstration
+    // base's own schedule is emptied first: these three are the whole schedule.
     void staffSchedule()
     {
+        data::TableObject t(QStringLiteral("emptier"));
+        data::OpenRequest r;
+        r.folder = QStringLiteral("DBF\\");
+        r.name = QStringLiteral("MANTABLE");
+        r.exclusive = true;
+        ASSERT_TRUE(dm.OpenApDBF(t, r).ok());
+        t->zap();
+        dm.CloseTable(t);
         unit11 = appendRow("MANTABLE", {{"NC", "1"}, {"DOLJ", "1"}, {"KOLS", "2"}, {"FREES", "1"}});
         unit12 = appendRow("MANTABLE", {{"NC", "1"}, {"DOLJ", "2"}, {"KOLS", "1"}, {"FREES", "0"}});
         unit13 = appendRow("MANTABLE", {{"NC", "1"}, {"DOLJ", "3"}, {"KOLS", "2"}, {"FREES", "2"}});
@@ -536,6 +545,7 @@ TEST_F(RecordSaveTest, AddressPartsIntoTheirFields)
 TEST_F(RecordSaveTest, AFailedWriteChangesNothing)
 {
     staffSchedule();
+    const uint32_t ordersBefore = rowCount(QStringLiteral("KADRS"));
     const uint32_t hiring = order("ПРИЕМ", "1-К", "01.12.2025", 1, 3);
     const fs::path kadrs = file("DBF/KADRS.dbf");
     struct Case
@@ -578,7 +588,7 @@ TEST_F(RecordSaveTest, AFailedWriteChangesNothing)
         }
         EXPECT_EQ(frees(unit11), "1.00");
         EXPECT_EQ(frees(unit13), "2.00");
-        EXPECT_EQ(rowCount(QStringLiteral("KADRS")), 1u);
+        EXPECT_EQ(rowCount(QStringLiteral("KADRS")), ordersBefore + 1);
         EXPECT_EQ(fieldOf(QStringLiteral("KADRS"), hiring, "DOLJ1"), "3");
         if (c.mode == 'k') {
             dm.CloseAllFiles();

@@ -155,7 +155,7 @@ TEST_F(ListWindowTest, EachKindOpensWithItsCaptionColumnsCountAndToolbar)
          "zarjurarc.htm"},
         {"VED", false, "Ведомости по заработной плате Декабрь 2025", -1, -1,
          with({"SbListVop", "SbDate"}), "zarved.htm"},
-        {"KADRS", false, "Кадровые приказы", -1, 0, always, "zarkadrs.htm"},
+        {"KADRS", false, "Кадровые приказы", -1, 4, always, "zarkadrs.htm"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + (c.picker ? " picker" : ""));
@@ -327,11 +327,12 @@ TEST_F(ListWindowTest, RecordCommandsAskForTheirWindowsThroughServices)
     EXPECT_TRUE(asked[0].startsWith("record SR  n 0 ")) << asked[0].toStdString();
     EXPECT_TRUE(asked[0].endsWith("|SR ")) << asked[0].toStdString();
 
-    // The order list: each order opens where it is edited.
+    // The order list: each order opens where it is edited. These three come after the
+    // demonstration base's four orders.
     const auto recs = append(
-        "KADRS", {{{"ID", "ШТАТ"}, {"NUMP", "1"}, {"DATP", "01.12.2025"}},
-                  {{"ID", "ПО ПРЕДПРИЯТИЮ"}, {"NUMP", "2"}, {"DATP", "02.12.2025"}},
-                  {{"ID", "ОТПУСК"}, {"NUMP", "3"}, {"DATP", "03.12.2025"}, {"TN", "1003"}}});
+        "KADRS", {{{"ID", "ШТАТ"}, {"NUMP", "1"}, {"DATP", "01.12.2026"}},
+                  {{"ID", "ПО ПРЕДПРИЯТИЮ"}, {"NUMP", "2"}, {"DATP", "02.12.2026"}},
+                  {{"ID", "ОТПУСК"}, {"NUMP", "3"}, {"DATP", "03.12.2026"}, {"TN", "1003"}}});
     std::vector<QString> orders;
     host.serviceSet.provide(
         {.OpenCompanyOrder =
@@ -347,10 +348,10 @@ TEST_F(ListWindowTest, RecordCommandsAskForTheirWindowsThroughServices)
              }});
     ListWindow *kadrs = open(QStringLiteral("KADRS"));
     ASSERT_NE(kadrs, nullptr);
-    ASSERT_EQ(kadrs->model().RowCount(), 3);
-    EXPECT_EQ(kadrs->model().currentRow(), 2) << "the order list opens on its last row";
+    ASSERT_EQ(kadrs->model().RowCount(), 7);
+    EXPECT_EQ(kadrs->model().currentRow(), 6) << "the order list opens on its last row";
     asked.clear();
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 4; row < 7; ++row) {
         moveTo(*kadrs, row);
         QTest::keyClick(kadrs->grid(), Qt::Key_F4);
     }
