@@ -81,13 +81,15 @@ void ReportColumns::LoadColumnDefinitions(const DefinitionTexts &texts, bool com
     if (!compile)
         return;
 
-    AccrualCondCount = compileProgram(ctx_, conditions.accrual, {}, AccrualCondCode);
-    EmployeeCondCount = compileProgram(ctx_, conditions.employee, {}, EmployeeCondCode);
+    AccrualCondCount =
+        compileProgram(ctx_, conditions.accrual, kAccrualConditionText, AccrualCondCode);
+    EmployeeCondCount =
+        compileProgram(ctx_, conditions.employee, kEmployeeConditionText, EmployeeCondCode);
     for (const TInfoColumn &column : texts.sums)
         entries.push_back(runColumnOf(column));
     countVisible();
     for (RunColumn &c : entries) {
-        const QString prefix = QStringLiteral("Поле \"") + c.Name + QLatin1Char('"');
+        const QString prefix = ColumnTextName(c.Name);
         // "ПОРНОМ" names no variable: the column shows the row number, never a program's value.
         if (!c.isRowNumberName())
             c.FormulaCount = compileProgram(ctx_, c.Formula, prefix, c.FormulaCode);
@@ -213,7 +215,8 @@ void ReportColumns::Accumulate(int i, double value)
     RunColumn &c = entries[size_t(i)];
     if (c.Sum == 1) {
         c.RunningSum += value;
-        c.GroupSum += value;
+        if (!loopSummed(i))
+            c.GroupSum += value;
     }
     if (c.SumPage == 1)
         c.SheetSum += value;
@@ -221,16 +224,24 @@ void ReportColumns::Accumulate(int i, double value)
         c.ReportSum += value;
 }
 
-void ReportColumns::AccumulateSumLine(int i)
+lang::Value ReportColumns::AccumulateSumLine(int i)
 {
     RunColumn &c = entries[size_t(i)];
     if (c.Type != QLatin1String("N"))
-        return;
+        return {};
     if (c.CondCount > 0 && !runProgram(c.CondCode, c.CondCount).toCondition())
-        return;
+        return {};
     const lang::Value v = FormulaValue(i);
     if (!v.isEmpty())
         c.GroupSum += v.toNumber();
+    return v;
+}
+
+bool ReportColumns::loopSummed(int i) const
+{
+    const ReportKind k = ctx_.kind;
+    return i >= RecColumnCount &&
+           (k == ReportKind::SR || k == ReportKind::SPI || k == ReportKind::SUM);
 }
 
 void ReportColumns::ClearRunTotals()
@@ -243,7 +254,9 @@ void ReportColumns::ClearVisibleTotals()
 {
     for (int i = 0; i < VisibleColumnCount && i < ColumnCount(); ++i) {
         RunColumn &c = entries[size_t(i)];
-        c.GroupSum = c.RunningSum = c.SheetSum = c.ReportSum = 0;
+        if (!loopSummed(i))
+            c.GroupSum = 0;
+        c.RunningSum = c.SheetSum = c.ReportSum = 0;
     }
 }
 

@@ -35,6 +35,18 @@ struct DefinitionTexts;
 
 inline const QString kRowNumberName = QStringLiteral("ПОРНОМ");
 
+// How a compile error names the text it is in, as the definition editor captions them: a
+// column's formula and condition by Поле "<Name>" (ColumnTextName), the others by these.
+inline const QString kBeforeLoopText = QStringLiteral("Алгоритм \"До цикла\"");
+inline const QString kInLoopText = QStringLiteral("Алгоритм \"В цикле\"");
+inline const QString kEmployeeConditionText = QStringLiteral("Условия выборки для работников");
+inline const QString kAccrualConditionText =
+    QStringLiteral("Условия выборки для начисления-удержания");
+inline QString ColumnTextName(const QString &name)
+{
+    return QStringLiteral("Поле \"") + name + QLatin1Char('"');
+}
+
 // One entry: the definition's keys and what a run works out for it.
 struct RunColumn : TInfoColumn
 {
@@ -120,18 +132,24 @@ public:
     // Adds a number to the totals the entry's flags name.
     void Accumulate(int i, double value);
     // Sum lines: when the entry is numeric and its condition holds, its formula's value is
-    // added to GroupSum.
-    void AccumulateSumLine(int i);
+    // added to GroupSum and returned; otherwise the empty value.
+    lang::Value AccumulateSumLine(int i);
+    // A sum line whose GroupSum the employee loop sums (AccumulateSumLine): those of the kinds
+    // that store a row per employee ("SR", "SPI", "SUM"). Its GroupSum is kept through the
+    // sorted output, and the rows read back, which carry the same amounts, do not add to it.
+    bool loopSummed(int i) const;
     // The two selection conditions; an empty one holds.
     bool EmployeeCondition();
     bool AccrualCondition();
 
     // ---- totals ----
 
-    void ClearRunTotals();     // GroupSum and RunningSum of every entry (start of a run)
-    void ClearVisibleTotals(); // all four of the visible entries (start of the output)
-    void ClearRunningSums();   // after a group total row
-    void ClearSheetSums();     // after a sheet total row
+    void ClearRunTotals(); // GroupSum and RunningSum of every entry (start of a run)
+    // All four of the visible entries (start of the output), except the GroupSum of a sum line
+    // the loop summed.
+    void ClearVisibleTotals();
+    void ClearRunningSums(); // after a group total row
+    void ClearSheetSums();   // after a sheet total row
 
 private:
     lang::Value runProgram(lang::Program &program, int count);

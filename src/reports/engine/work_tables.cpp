@@ -171,8 +171,12 @@ bool WorkTables::StoreWorkRow()
     default:
         return true;
     }
-    for (int i = columns_.RecColumnCount; i < columns_.ColumnCount(); ++i)
-        columns_.AccumulateSumLine(i);
+    // A sum line shown as a column ("SUM") keeps its group's amount in the row as well.
+    for (int i = columns_.RecColumnCount; i < columns_.ColumnCount(); ++i) {
+        const lang::Value v = columns_.AccumulateSumLine(i);
+        if (columns_.isVisible(i) && v.isNumeric())
+            storeFieldValue(i, v, true);
+    }
     if (columns_.PayTypeColumnCount > 0)
         payTypes_.CollectEmployeePayTypes(payKey);
     t.post();

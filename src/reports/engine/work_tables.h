@@ -9,8 +9,9 @@
 //                their numbers, the others take the employee's value
 //   "SRS"        one row per pay record, or per group of pay records when there are group
 //                columns (summed like "SUM")
-//   sum lines    add to their GroupSum (AccumulateSumLine); their fields stay empty, except in
-//                "SRS", where every entry of a one-letter type takes its value
+//   sum lines    add to their GroupSum (AccumulateSumLine); in "SUM", where they are columns,
+//                their fields add the same amounts per group; in "SR" and "SPI" their fields
+//                stay empty; in "SRS" every entry of a one-letter type takes its value
 //
 // Tags: "Work1" the chosen order (descending with "По убыванию"), "Work2" the group key (the
 // controlling order while rows are stored).
