@@ -30,6 +30,20 @@ bool setError(QString *error, const QString &text)
     return false;
 }
 
+// Why a file could not be opened for reading, in the user's words (the system's own text is
+// English).
+QString openFailureReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("файл не найден");
+    if (info.isDir())
+        return QStringLiteral("это папка, а не файл");
+    if (!info.isReadable())
+        return QStringLiteral("нет прав на чтение файла");
+    return QStringLiteral("файл не читается");
+}
+
 } // namespace
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
@@ -50,7 +64,7 @@ bool loadDocumentFile(const QString &path, Document &doc, QString *error, bool c
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return setError(error, QStringLiteral("Не удаётся открыть файл \"%1\": %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                   .arg(QDir::toNativeSeparators(path), openFailureReason(path)));
     if (file.size() > kMaxFileBytes)
         return setError(
             error, QStringLiteral("Файл \"%1\" слишком велик").arg(QDir::toNativeSeparators(path)));

@@ -8,6 +8,12 @@
 // given ones are saved for the next run, as the parameter dialog saves them. --tn makes that
 // employee current (the key "Табельный номер" of an algorithm for one employee). A refusal or
 // an error prints the program's message and exits with status 1; questions are answered "Нет".
+// A report whose result is a text file writes it where the definition proposes (FILE when it
+// proposes none); one that fills a workbook leaves it in the base's doc folder; either is named
+// on standard error, and FILE receives the document only when the run also shows one.
+// A report whose result is a text file writes it where the definition proposes (FILE when it
+// proposes none); one that fills a workbook leaves it in the base's doc folder; either is named
+// on standard error, and FILE then receives the document only when the run also shows one.
 #include "base_session.h"
 
 #include "reports/definitions/definition_record.h"
@@ -25,6 +31,7 @@
 #include "richtext/pagination.h"
 #include "xbase/table.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -114,8 +121,9 @@ int findDefinition(data::TDMform &dm, const Options &o)
 class ToolHost : public reports::RunHost
 {
 public:
-    ToolHost(common::Messenger &messenger, const std::map<QString, QString> &params)
-        : messenger_(messenger), params_(params)
+    ToolHost(common::Messenger &messenger, const std::map<QString, QString> &params,
+             const QString &out)
+        : messenger_(messenger), params_(params), out_(out)
     {
     }
     common::Messenger &messenger() override { return messenger_; }
@@ -132,7 +140,17 @@ public:
     void ShowStatus(const QString &) override {}
     void ShowTimeEstimate(const QString &, const QString &) override {}
     void ProcessEvents() override {}
-    QString ChooseTextFile(const QString &suggested) override { return suggested; }
+    QString ChooseTextFile(const QString &suggested) override
+    {
+        textFile = suggested.isEmpty() ? out_ : suggested;
+        return textFile;
+    }
+    // The filled workbook stays where the run made it; no program is started.
+    bool OpenFile(const QString &path) override
+    {
+        workbook = path;
+        return true;
+    }
     bool ShowDocument(const gui::DocumentWindowRequest &request) override
     {
         shown = request;
@@ -141,10 +159,12 @@ public:
     QString OfferCopy(int, const QString &folder) override { return folder; }
 
     std::optional<gui::DocumentWindowRequest> shown;
+    QString textFile, workbook; // what the run wrote besides its document
 
 private:
     common::Messenger &messenger_;
     const std::map<QString, QString> &params_;
+    QString out_;
 };
 
 bool writeResult(const QString &base, const gui::DocumentWindowRequest &shown, const QString &out)
@@ -213,7 +233,7 @@ int main(int argc, char **argv)
     if (calc.FindSystemAlgorithm(reports::kMainCalculationId) && !calc.CompileMainCalc())
         printLine(calc.StartupError());
 
-    ToolHost host(session.messenger(), opt.params);
+    ToolHost host(session.messenger(), opt.params, opt.out);
     reports::ReportRun run(dm, host, &calc);
     reports::RunChoices choices;
     choices.DefRecNo = recNo;
@@ -221,7 +241,18 @@ int main(int argc, char **argv)
     choices.PeriodToKey = opt.to.isEmpty() ? opt.from : opt.to;
     choices.SortEnabled = true;
     choices.SortIndex = -1;
-    if (run.Run(choices) != reports::RunOutcome::Done || !host.shown)
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    if (run.Run(choices) != reports::RunOutcome::Done)
         return 1;
-    return writeResult(dm.BaseFolder(), *host.shown, opt.out) ? 0 : 1;
+    // A text file that could not be written was told and is not this run's.
+    const QFileInfo text(host.textFile);
+    const bool textWritten =
+        !host.textFile.isEmpty() && text.exists() && text.lastModified() >= started;
+    if (textWritten)
+        printLine(QStringLiteral("Текстовый файл записан: ") + text.absoluteFilePath());
+    if (!host.workbook.isEmpty())
+        printLine(QStringLiteral("Книга EXCEL записана: ") + host.workbook);
+    if (host.shown)
+        return writeResult(dm.BaseFolder(), *host.shown, opt.out) ? 0 : 1;
+    return textWritten || !host.workbook.isEmpty() ? 0 : 1;
 }

@@ -163,7 +163,7 @@ void RichTextEditor::attach(std::unique_ptr<richtext::Document> doc)
     // view lays the new document out when it takes it, and each change of width would lay a
     // long table out again.
     if (const int width = qRound(doc->pageSetup().textRectPx().width());
-        view_->lineWrapColumnOrWidth() != width)
+        pageWrap_ && view_->lineWrapColumnOrWidth() != width)
         view_->setLineWrapColumnOrWidth(width);
     const std::unique_ptr<richtext::Document> old = std::exchange(doc_, std::move(doc));
     {
@@ -223,8 +223,15 @@ void RichTextEditor::updatePageWidth()
 {
     // Qt lays the whole document out again on every call: only when the width changes.
     const int width = qRound(doc_->pageSetup().textRectPx().width());
-    if (view_->lineWrapColumnOrWidth() != width)
+    if (pageWrap_ && view_->lineWrapColumnOrWidth() != width)
         view_->setLineWrapColumnOrWidth(width);
+}
+
+void RichTextEditor::setPageWrap(bool wrap)
+{
+    pageWrap_ = wrap;
+    view_->setLineWrapMode(wrap ? QTextEdit::FixedPixelWidth : QTextEdit::NoWrap);
+    updatePageWidth();
 }
 
 bool RichTextEditor::isModified() const

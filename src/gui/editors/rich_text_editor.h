@@ -49,6 +49,9 @@ public:
     QByteArray rvf() const;
     // The text is laid out in the width of the document's page; call after changing the page.
     void updatePageWidth();
+    // Off: lines are never wrapped, a long one scrolls sideways (a small pane that shows a
+    // document, whose page is wider than the pane). On by default.
+    void setPageWrap(bool wrap);
 
     bool isModified() const;
     void setModified(bool modified);
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<richtext::Document> doc_;
     RichTextView *view_;
     bool showSpecial_ = false;
+    bool pageWrap_ = true;
     int lastTextStyle_ = -1;
     int lastParaStyle_ = -1;
     int lastCaretPosition_ = 0;

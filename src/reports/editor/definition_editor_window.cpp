@@ -37,8 +37,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
@@ -68,6 +70,27 @@ QString *templateField(InfoMask &m, int index)
 {
     QString *fields[] = {&m.MaskTitle, &m.MaskHeading, &m.MaskInfo, &m.MaskFooter, &m.MaskSumSheet};
     return fields[index];
+}
+
+constexpr int kPageIconSize = 32;
+
+// A sheet of paper upright or on its side, with a few lines of text: the picture of an
+// orientation button.
+QIcon PageIcon(bool landscape)
+{
+    QPixmap picture(kPageIconSize, kPageIconSize);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    const QSize page = landscape ? QSize(30, 21) : QSize(21, 30);
+    const QRect sheet(
+        QPoint((kPageIconSize - page.width()) / 2, (kPageIconSize - page.height()) / 2), page);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(sheet.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::gray);
+    for (int y = sheet.top() + 4; y < sheet.bottom() - 3; y += 3)
+        p.drawLine(sheet.left() + 3, y, sheet.right() - 4, y);
+    return QIcon(picture);
 }
 
 QSpinBox *spin(int max = 100)
@@ -297,8 +320,18 @@ QWidget *TFormOtParms::buildGeneralPage()
         sheetForm->addRow(QStringLiteral("Отступ (мм) ") + QString::fromUtf8(caption), s);
         connect(s, &QSpinBox::valueChanged, this, &TFormOtParms::redrawSample);
     }
-    portrait_ = new QCheckBox(QStringLiteral("Книжная (иначе альбомная)"));
-    sheetForm->addRow(QStringLiteral("Ориентация"), portrait_);
+    auto *orientation = new QWidget;
+    auto *orientationLayout = new QHBoxLayout(orientation);
+    orientationLayout->setContentsMargins(0, 0, 0, 0);
+    portrait_ = new QRadioButton(QStringLiteral("Книжная"));
+    landscape_ = new QRadioButton(QStringLiteral("Альбомная"));
+    for (QRadioButton *b : {portrait_, landscape_}) {
+        b->setIcon(PageIcon(b == landscape_));
+        b->setIconSize(QSize(kPageIconSize, kPageIconSize));
+        orientationLayout->addWidget(b);
+    }
+    orientationLayout->addStretch();
+    sheetForm->addRow(QStringLiteral("Ориентация"), orientation);
 
     auto *keys = new QGroupBox(QStringLiteral("Ключи выполнения"));
     auto *keysLayout = new QHBoxLayout(keys);
@@ -791,6 +824,7 @@ void TFormOtParms::loadControls()
     for (auto &[s, field] : spins_)
         s->setValue(r.*field);
     portrait_->setChecked(r.ORIENT == 0);
+    landscape_->setChecked(r.ORIENT != 0);
     keys_[0]->setChecked(r.KEY_1 != 0);
     keys_[1]->setChecked(r.KEY_2 != 0);
     keys_[2]->setChecked(r.KEY_3 != 0);

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
@@ -167,7 +168,7 @@ private:
     QCheckBox *headFirst_ = nullptr, *footLast_ = nullptr;
     QLabel *strListLabel_ = nullptr, *strFirstLabel_ = nullptr;
     QSpinBox *strList_ = nullptr, *strFirst_ = nullptr;
-    QCheckBox *portrait_ = nullptr;
+    QRadioButton *portrait_ = nullptr, *landscape_ = nullptr; // "Ориентация"
     std::array<QCheckBox *, 3> keys_{};
     std::array<QCheckBox *, 3> access_{};
     QWidget *accessGroup_ = nullptr;

@@ -77,12 +77,15 @@ private:
     bool openTables();
     bool askInterval();
     bool buildDocument();
+    // The key of the saved values: "o" and the number, whatever the family (an algorithm's
+    // document included), as every one-employee document keeps them.
+    QString documentKey() const { return ReportKey(false, def_.NO_OT); }
     void loadParameters();
     bool askParameters();
     void fillDocuments(ReportDocument &doc);
     bool showResult();
     template <class F> bool guarded(F &&f);
-    void compile(const QString &text, Compiled &code);
+    void compile(const QString &text, const QString &name, Compiled &code);
     void runCode(Compiled &code);
 
     data::TDMform &dm_;
@@ -231,9 +234,10 @@ template <class F> bool EmployeeDocument::guarded(F &&f)
     return false;
 }
 
-void EmployeeDocument::compile(const QString &text, Compiled &code)
+void EmployeeDocument::compile(const QString &text, const QString &name, Compiled &code)
 {
     lang::TLexicalAnalyzer compiler;
+    compiler.setMessagePrefix(name);
     code.count = compiler.CompileText(text);
     compiler.CopyProgram(code.program);
 }
@@ -258,8 +262,8 @@ bool EmployeeDocument::buildDocument()
     loadParameters();
     // The code before the loop is compiled only: a document runs its per-document code alone.
     if (!guarded([this] {
-            compile(def_.BEFOR, before_);
-            compile(def_.FORMULA, perDocument_);
+            compile(def_.BEFOR, kBeforeLoopText, before_);
+            compile(def_.FORMULA, kInLoopText, perDocument_);
         }))
         return false;
     if (!askParameters())
@@ -285,7 +289,7 @@ bool EmployeeDocument::buildDocument()
 // The parameters with the values saved for all employees, each as its variable.
 void EmployeeDocument::loadParameters()
 {
-    const QString saved = LoadPS(dm_, ReportKey(def_));
+    const QString saved = LoadPS(dm_, documentKey());
     for (InfoParm &p : texts_.params) {
         const QString value = SavedParmValue(saved, p.Name);
         if (!value.isEmpty())
@@ -316,7 +320,7 @@ bool EmployeeDocument::askParameters()
     if (!text.ok())
         messenger().ErrorBox(nullptr, text.error);
     else
-        SavePS(dm_, ReportKey(def_), text.text);
+        SavePS(dm_, documentKey(), text.text);
     return true;
 }
 
@@ -374,8 +378,9 @@ bool EmployeeDocument::showResult()
     }
     gui::DocumentWindowRequest request;
     request.caption = def_.NAMEOT + QStringLiteral(": ") + data::pFio(dm_, 0);
+    // No write-back file: the next document of any employee writes this file again, so Save
+    // asks for a name.
     request.loadFile = file;
-    request.saveFile = file;
     const richtext::PageSetup page = DefinitionPage(engine_->ctx.look);
     request.marginsMm = QMarginsF(page.leftMm, page.topMm, page.rightMm, page.bottomMm);
     request.pageSizeMm = QSizeF(page.widthMm, page.heightMm);

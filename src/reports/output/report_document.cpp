@@ -6,6 +6,7 @@
 #include "reports/engine/report_engine.h"
 #include "reports/workspace/report_workspace.h"
 
+#include "data/data_module.h"
 #include "richtext/styles.h"
 
 namespace reports {
@@ -73,6 +74,15 @@ bool ReportDocument::NeedsNewSheet(int rowsOnSheet)
            rowsOnSheet > look.STRLIST;
 }
 
+void ReportDocument::StartSheet()
+{
+    // The sheet before this one ends here: without "Подвал только на последнем листе" every
+    // sheet has the footer under it (the last one gets it with the closing parts).
+    if (sheet_ > 0 && !e_.ctx.look.FOOTLAST)
+        AddTemplateWithSums(masks.MaskFooter);
+    AddSheetHeader(true);
+}
+
 void ReportDocument::AddSheetHeader(bool captions)
 {
     if (e_.ctx.TotalsOnly)
@@ -104,8 +114,11 @@ void ReportDocument::addHeadingLines()
     main.addParagraph(heading.caption + QStringLiteral(" (") + heading.organisation +
                           QStringLiteral(" )"),
                       kTitleStyle, kCentre);
-    if (!heading.subtitle.isEmpty())
-        main.addParagraph(heading.subtitle, kTitleStyle, kCentre);
+    // The extra title line as the run's programs left it when the sheet starts: the code before
+    // the loop and the employees' code have run by then (TITLEINFO).
+    const QString subtitle = e_.ctx.dm.ReportSubtitle;
+    if (!subtitle.isEmpty())
+        main.addParagraph(subtitle, kTitleStyle, kCentre);
     main.addParagraph(QStringLiteral("за ") + heading.period, kTitleStyle, kCentre);
 }
 

@@ -10,7 +10,7 @@
 // The run drives it (issue of the run: start, parameters, employee loop):
 //
 //   ReportDocument doc(engine, workspace);
-//   doc.heading = {...};                         caption, organisation, subtitle, period, start
+//   doc.heading = {...};                         caption, organisation, period, start
 //   doc.masks = texts.masks;  doc.LoadTemplateMasks()      false: stop the run
 //   doc.StartRun();                              buffers emptied, fonts, sheet 0, XWidth
 //   "SR", "SUM", "SPI": OutputSortedRows(engine, doc, host); doc.AddClosingParts();
@@ -47,7 +47,6 @@ struct DocumentHeading
 {
     QString caption;      // the runner window's caption
     QString organisation; // ZSETUP.NAME_OR
-    QString subtitle;     // the extra title line of the run (TITLEINFO), may be empty
     QString period;       // the period in words
     QDateTime started;    // the start of the run (the DAT_TIME line)
 };
@@ -85,7 +84,7 @@ public:
 
     // ---- the sink of the sorted output
     void AddTitle() override;
-    void StartSheet() override { AddSheetHeader(true); }
+    void StartSheet() override;
     bool NeedsNewSheet(int rowsOnSheet) override;
     void AddBodyRow(const BodyRow &row) override;
     void AddGroupTotalRow(const TotalRow &row) override { addTotalRow(row, false); }

@@ -42,7 +42,7 @@ public:
     {
         if (analyzer_) {
             old_ = analyzer_->messagePrefix();
-            analyzer_->setMessagePrefix(QStringLiteral("Поле \"") + name + QLatin1Char('"'));
+            analyzer_->setMessagePrefix(ColumnTextName(name));
         }
     }
     ~EntryPrefix()
@@ -198,12 +198,12 @@ void ReportDocument::AddPlainSumSheet()
     if (summed.empty())
         return;
     richtext::Document &main = ws_.main();
-    if (look.ITOGSEP) {
+    if (look.ITOGSEP)
         AddSheetHeader(false);
-    } else {
+    else
         main.addParagraph(QString(), kBodyStyle, kLeft);
+    if (look.ITOG_CELLS) // "Выводить строку ИТОГО"
         main.addParagraph(QStringLiteral("ИТОГО"), kItogStyle, kLeft);
-    }
     richtext::Table t = main.addTable(int(summed.size()), 2);
     InitTable(t, look);
     t.setColumnWidth(0, richtext::ColumnWidth::fixed(40 * xWidth_));

@@ -126,6 +126,8 @@ RunOutcome ReportRun::State::run(const RunChoices &c)
 bool ReportRun::State::loadDefinition()
 {
     dm.RowColor = 0;
+    // The extra title line is set by this run's programs (TITLEINFO), never left by another's.
+    dm.ReportSubtitle.clear();
     lang::PayRunState &pay = lang::payRunState();
     pay.Matrix.Clear();
     pay.ExcelCells.clear();
@@ -271,6 +273,11 @@ RunOutcome ReportRun::State::prepareAndWalk()
     if (!openDrivingTable())
         return RunOutcome::Refused;
     startHost();
+    // The run proper starts here, after the main calculation: its time heads the sheets
+    // ("Выдавать дату/время") and the elapsed time counts from it.
+    startTime = QDateTime::currentDateTime();
+    clock.start();
+    doc->heading.started = startTime;
     if (!engine->CreateWorkTable())
         return RunOutcome::Failed;
     analyzer = std::make_unique<lang::TLexicalAnalyzer>();
@@ -323,7 +330,6 @@ bool ReportRun::State::prepareOutput()
     doc->heading.caption = caption;
     doc->heading.organisation =
         dm.TableSet.isOpen() ? fieldText(*dm.TableSet.get(), "NAME_OR") : QString();
-    doc->heading.subtitle = dm.ReportSubtitle;
     doc->heading.period = periodCaption;
     doc->masks = texts.masks;
     if (!algorithm && !doc->LoadTemplateMasks())
@@ -362,10 +368,7 @@ void ReportRun::State::startHost()
     if (started)
         return;
     started = true;
-    startTime = QDateTime::currentDateTime();
     clock.start();
-    if (doc)
-        doc->heading.started = startTime;
     host.RunStarted();
     if (common::ProgressSink *p = host.progress())
         p->begin({caption, caption, statusPrefix, {}});

@@ -58,8 +58,8 @@ RunOutcome ReportRun::State::ShowReportResult()
 
     gui::DocumentWindowRequest request;
     request.caption = QStringLiteral("Отчет: ") + def.NAMEOT;
+    // No write-back file: the next run writes this file again, so Save asks for a name.
     request.loadFile = resultFile;
-    request.saveFile = resultFile;
     const richtext::PageSetup page = DefinitionPage(engine->ctx.look);
     request.marginsMm = QMarginsF(page.leftMm, page.topMm, page.rightMm, page.bottomMm);
     request.pageSizeMm = QSizeF(page.widthMm, page.heightMm);

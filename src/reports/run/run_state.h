@@ -125,7 +125,7 @@ struct ReportRun::State final : WalkHost
     void LoadParameters();
     void CompileReportCode();
     bool AskParameters();
-    void compileMemo(const QString &text, CompiledCode &code);
+    void compileMemo(const QString &text, const QString &name, CompiledCode &code);
     void runCode(CompiledCode &code);
 
     // ---- employee_walks.cpp

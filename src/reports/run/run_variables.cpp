@@ -67,17 +67,18 @@ void ReportRun::State::LoadParameters()
     }
 }
 
-void ReportRun::State::compileMemo(const QString &text, CompiledCode &code)
+void ReportRun::State::compileMemo(const QString &text, const QString &name, CompiledCode &code)
 {
     lang::TLexicalAnalyzer compiler;
+    compiler.setMessagePrefix(name);
     code.count = compiler.CompileText(text);
     compiler.CopyProgram(code.program);
 }
 
 void ReportRun::State::CompileReportCode()
 {
-    compileMemo(def.BEFOR, before);
-    compileMemo(def.FORMULA, loop);
+    compileMemo(def.BEFOR, kBeforeLoopText, before);
+    compileMemo(def.FORMULA, kInLoopText, loop);
 }
 
 void ReportRun::State::runCode(CompiledCode &code)

@@ -127,6 +127,7 @@ bool TFormReport::openDefinition(int recNo)
     if (!def)
         return false;
     def_ = *def;
+    dm.ReportSubtitle.clear(); // a subtitle left by an earlier run is no title of this one
     setWindowKey(QString::number(recNo));
     setWindowTitle(def_.NAMEOT);
     const bool algorithm = IsAlgorithm(def_);
@@ -418,6 +419,8 @@ QWidget *TFormReport::buildNotePanel()
     note_ = new gui::RichTextEditor;
     note_->setObjectName(QStringLiteral("rve"));
     note_->setReadOnly(true);
+    // A long line of the note stays one line: the pane scrolls sideways.
+    note_->setPageWrap(false);
     note_->setToolTip(QStringLiteral("Двойной клик - редактировать примечание"));
     note_->setMinimumHeight(80);
     for (QWidget *w : note_->findChildren<QWidget *>())

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -290,4 +291,47 @@ TEST_F(EditorWindowTest, SavedUntouchedTheMemosStayAsStoredWhateverTheirLineEnds
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(host.messages.messages.empty());
     EXPECT_EQ(*LoadDefinition(dm, recNo), lf);
+}
+
+// "Ориентация" is two buttons, each with its own page picture (upright, on its side): the
+// stored orientation checks one, the one chosen is stored.
+TEST_F(EditorWindowTest, TheOrientationIsOneOfTwoButtonsWithTheirPagePictures)
+{
+    for (const int orient : {0, 1}) {
+        SCOPED_TRACE(orient);
+        ReportDefinition d = *LoadDefinition(dm, recNo);
+        ReportDefinition changed = d;
+        changed.ORIENT = orient;
+        if (changed != d)
+            ASSERT_TRUE(WriteDefinition(dm, changed, d));
+        QPointer<TFormOtParms> w = open();
+        ASSERT_TRUE(w);
+        QRadioButton *portrait = nullptr, *landscape = nullptr;
+        for (QRadioButton *b : w->findChildren<QRadioButton *>()) {
+            if (b->text() == u"Книжная"_s)
+                portrait = b;
+            if (b->text() == u"Альбомная"_s)
+                landscape = b;
+        }
+        ASSERT_TRUE(portrait && landscape);
+        EXPECT_EQ(portrait->isChecked(), orient == 0);
+        EXPECT_EQ(landscape->isChecked(), orient == 1);
+        // The opaque part of each picture: taller than wide upright, wider on its side.
+        const auto sheet = [](const QRadioButton *b) {
+            const QImage image = b->icon().pixmap(b->iconSize()).toImage();
+            QRect r;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        r |= QRect(x, y, 1, 1);
+            return r;
+        };
+        EXPECT_GT(sheet(portrait).height(), sheet(portrait).width());
+        EXPECT_GT(sheet(landscape).width(), sheet(landscape).height());
+
+        (orient == 0 ? landscape : portrait)->click();
+        EXPECT_TRUE(w->save());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(LoadDefinition(dm, recNo)->ORIENT, orient == 0 ? 1 : 0);
+    }
 }

@@ -260,6 +260,30 @@ TEST_F(EmployeeDocumentTest, ParametersAreAskedSavedAndSeenByTheCode)
     EXPECT_FALSE(data::RunLock::Busy());
 }
 
+// An algorithm's document keeps its values under "o" and its number, as every one-employee
+// document does: it takes what is saved there and saves nothing under "r".
+TEST_F(EmployeeDocumentTest, AnAlgorithmsDocumentKeepsItsValuesUnderTheReportKey)
+{
+    const int recNo =
+        define("DOC", {{"Name=\"КОМУ\", Type=\"C\", Len=20", "Кому"}}, [](ReportDefinition &d) {
+            d.ID = QStringLiteral("RAS");
+            d.NO_OT = 8;
+            d.ZAG = QStringLiteral("MaskMain=\"doc.rtf\";");
+            d.PARM = QStringLiteral("Name=\"Кому\", Type=\"C\", Len=20;\r\n");
+        });
+    writeTemplate("doc.rtf", QStringLiteral("Справка КОМУ"));
+    ASSERT_TRUE(SavePS(dm, ReportKey(false, 8), QStringLiteral("Name=Кому,Value=\"в банк\";\r\n")));
+    doc.answerParameters = [](std::vector<InfoParm> &p) {
+        p[0].Init += QStringLiteral(" города");
+        return true;
+    };
+    ASSERT_TRUE(print(recNo)) << errors().toStdString();
+    EXPECT_EQ(doc.shownParameters.at(0).Init, QStringLiteral("в банк"));
+    EXPECT_EQ(SavedParmValue(LoadPS(dm, ReportKey(false, 8)), QStringLiteral("Кому")),
+              QStringLiteral("в банк города"));
+    EXPECT_TRUE(LoadPS(dm, ReportKey(true, 8)).isEmpty());
+}
+
 // The refusals: each told with its message, no window, the lock free afterwards.
 TEST_F(EmployeeDocumentTest, RefusalsAreToldAndLeaveNoWindow)
 {

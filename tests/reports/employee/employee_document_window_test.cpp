@@ -1,9 +1,12 @@
 // The one-employee document as the windows start it (gui::Services::PrintEmployeeDocument), on
 // the demonstration base with a window host: the month interval asked through the services'
-// month-interval entry, whatever answers it, and the document window it opens.
+// month-interval entry, whatever answers it, and the document window it opens; a pay sheet and
+// a report's result edited and saved in their windows.
+#include "../document/document_fixtures.h"
 #include "../picture_base.h"
 
 #include "common/dates.h"
+#include "data/base_list.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
 #include "gui/child_window.h"
@@ -12,9 +15,17 @@
 #include "lang/tables/base_work_areas.h"
 #include "reports/definitions/definition_record.h"
 #include "reports/definitions/report_kinds.h"
+#include "reports/document/document_window_service.h"
 #include "reports/document/print_form.h"
 #include "reports/report_services.h"
+#include "reports/runner/runner_window.h"
 #include "reports/workspace/report_workspace.h"
+#include "richtext/rvf_format.h"
+#include "xbase/table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +136,72 @@ TEST_F(EmployeeDocumentWindowTest, TheIntervalIsAskedThroughTheServicesMonthInte
             delete w;
         }
     }
+}
+
+// A pay sheet and a report's result come from files the program writes again (the next pay
+// sheet, the next run): edited and saved, each asks where to; the next pay sheet leaves the
+// saved copy as it was.
+TEST_F(EmployeeDocumentWindowTest, AnEditedPaySheetOrResultAsksWhereToSaveAndTheNextLeavesIt)
+{
+    doctest::ScriptedDialogs dialogs;
+    host.serviceSet.provide(
+        {.OpenDocumentWindow =
+             [&](const gui::DocumentWindowRequest &request) {
+                 return OpenDocumentWindow(host, request, &dialogs) != nullptr;
+             },
+         .AskMonthInterval = [](QString &, QString &, const QString &) { return true; }});
+    const QString folder = host.folder;
+    const auto editAndSave = [&](TPrintForm &w, const QString &copy) {
+        w.editor().insertText(QStringLiteral("Правка пользователя "));
+        dialogs.saveAnswers = {{QDir(folder).filePath(copy), copy.endsWith(".rvf") ? 2 : 0}};
+        const int asked = dialogs.saveAsked;
+        EXPECT_TRUE(w.saveDocument());
+        EXPECT_EQ(dialogs.saveAsked, asked + 1) << "Save asks for a name";
+        host.messages.scriptAnswer(common::DialogResult::No); // the close question
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    ASSERT_EQ(host.services().PrintEmployeeDocument(recNo), gui::ServiceAnswer::Done);
+    ASSERT_EQ(documents().size(), 1u);
+    editAndSave(*documents().front(), QStringLiteral("листок.rvf"));
+    const QString copy = QDir(folder).filePath(QStringLiteral("листок.rvf"));
+    QFile saved(copy);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray savedBytes = saved.readAll();
+    saved.close();
+    richtext::Document savedDoc;
+    ASSERT_TRUE(richtext::readRvf(savedBytes, savedDoc, nullptr));
+    EXPECT_TRUE(
+        savedDoc.textDocument()->toPlainText().contains(QStringLiteral("Правка пользователя")))
+        << savedDoc.textDocument()->toPlainText().left(300).toStdString();
+
+    // The next pay sheet, of another employee.
+    ASSERT_TRUE(data::FindSR(dm, 1001));
+    ASSERT_EQ(host.services().PrintEmployeeDocument(recNo), gui::ServiceAnswer::Done);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), savedBytes);
+    for (TPrintForm *w : documents())
+        delete w;
+
+    // The result of a report run in its runner window.
+    int registerRecNo = 0;
+    xbase::Table &ot = *dm.TableOt.get();
+    for (ot.goTop(); !ot.eof(); ot.skip())
+        if (QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() == "SR" &&
+            QString::fromStdString(ot.text(ot.fieldIndex("NAMEOT"))).trimmed() ==
+                QStringLiteral("Расчетная ведомость"))
+            registerRecNo = int(ot.recno());
+    ASSERT_TRUE(data::CreateWorkFolders(dm.BaseFolder(), host.messages));
+    TFormReport *runner = TFormReport::Open(host, registerRecNo);
+    ASSERT_TRUE(runner);
+    runner->startRun();
+    ASSERT_EQ(documents().size(), 1u)
+        << "the result is shown; " << host.messages.messages.size() << " "
+        << (host.messages.messages.empty() ? std::string()
+                                           : host.messages.messages.back().text.toStdString());
+    editAndSave(*documents().front(), QStringLiteral("ведомость.rtf"));
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("ведомость.rtf"))));
 }
 
 } // namespace

@@ -42,7 +42,6 @@ TEST_F(DemoReportsTest, TheDepartmentSummaryDocumentShowsTheMonthsAccruals)
     ReportDocument doc(*engine, workspace);
     doc.heading = {QStringLiteral("Свод по подразделениям"),
                    QStringLiteral("ООО Демо"),
-                   {},
                    QStringLiteral("декабрь 2025"),
                    {}};
     doc.StartRun();

@@ -106,7 +106,7 @@ protected:
         engine.LoadColumnDefinitions(texts, true);
         engine.ctx.analyzer = &analyzer;
         engine.DescribeColumns();
-        doc.heading = {QStringLiteral("Ведомость"), QStringLiteral("ООО Ромашка"), QString(),
+        doc.heading = {QStringLiteral("Ведомость"), QStringLiteral("ООО Ромашка"),
                        QStringLiteral("декабрь 2025 г."),
                        QDateTime(QDate(2025, 12, 31), QTime(17, 5, 9))};
         doc.StartRun();

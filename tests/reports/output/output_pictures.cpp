@@ -87,8 +87,9 @@ int main(int argc, char **argv)
     ReportWorkspace workspace(messenger);
     ReportDocument doc(engine, workspace);
     doc.heading = {QStringLiteral("Ведомость начислений"), QStringLiteral("ООО \"Ромашка\""),
-                   QStringLiteral("по основному месту работы"), QStringLiteral("декабрь 2025 г."),
+                   QStringLiteral("декабрь 2025 г."),
                    QDateTime(QDate(2025, 12, 31), QTime(17, 5, 9))};
+    dm.ReportSubtitle = QStringLiteral("по основному месту работы");
     doc.StartRun();
 
     const QStringList names = {"Андреев П.С.", "Борисов Ю.А.", "Волков О.И.", "Григорьев Л.Н.",

@@ -98,7 +98,7 @@ TEST_F(SheetsTest, TheFirstSheetTakesStrFirstRowsAndEveryOtherStrList)
 TEST_F(SheetsTest, HeadingLinesTakeTheDateTheSubtitleAndThePeriod)
 {
     load("SR", threeColumns(), {}, [](ReportDefinition &d) { d.DAT_TIME = true; });
-    doc.heading.subtitle = QStringLiteral("по основному месту работы");
+    dm.ReportSubtitle = QStringLiteral("по основному месту работы");
     doc.StartSheet();
     const std::vector<Para> ps = paragraphs(main());
     const QStringList lines = texts(ps);
@@ -203,7 +203,7 @@ TEST_F(SheetsTest, TotalsOnlyGiveNoTableOnlyTheTemplatesAndTheSumSheet)
     const QString title = writeTemplate(QStringLiteral("title.rtf"), {"Титул СуммаВсего"});
     load("SR", threeColumns(),
          {entry(QStringLiteral("Name=\"СуммаВсего\", Type=\"N\", Len=12, Dec=2, Sum=1"))},
-         [](ReportDefinition &d) { d.ITOG_LIST = true; });
+         [](ReportDefinition &d) { d.ITOG_LIST = d.ITOG_CELLS = true; });
     engine.ctx.TotalsOnly = true;
     engine.columns.entries[3].GroupSum = 1234.5;
     engine.columns.entries[2].GroupSum = 99;
@@ -222,19 +222,24 @@ TEST_F(SheetsTest, TotalsOnlyGiveNoTableOnlyTheTemplatesAndTheSumSheet)
     EXPECT_EQ(doc.SheetNumber(), 0);
 }
 
+// On its own sheet with "Итоги на отдельном листе"; the line "ИТОГО" above it with "Выводить
+// строку ИТОГО".
 TEST_F(SheetsTest, ThePlainSumSheetListsTheSummedEntriesOnItsOwnSheetWithItogSep)
 {
-    for (const bool sep : {false, true}) {
-        SCOPED_TRACE(sep);
+    for (const std::pair<bool, bool> c : {std::pair{false, true}, std::pair{true, false},
+                                          std::pair{false, false}, std::pair{true, true}}) {
+        const bool sep = c.first, itogLine = c.second;
+        SCOPED_TRACE(testing::Message() << sep << itogLine);
         load("SR",
              {entry(QStringLiteral("Name=\"ФИО\", Type=\"C\", Len=30")),
               entry(QStringLiteral("Name=\"Оклад\", Type=\"N\", Len=12, Dec=2, Sum=1, "
                                    "Group=\"Начислено\"")),
               entry(QStringLiteral("Name=\"Дней\", Type=\"N\", Len=3, Sum=1"))},
              {entry(QStringLiteral("Name=\"Налог\", Type=\"N\", Len=12, Dec=2, Sum=1"))},
-             [sep](ReportDefinition &d) {
+             [sep, itogLine](ReportDefinition &d) {
                  d.ITOG_LIST = true;
                  d.ITOGSEP = sep;
+                 d.ITOG_CELLS = itogLine;
              });
         engine.columns.entries[1].GroupSum = 1500;
         engine.columns.entries[2].GroupSum = 21;
@@ -249,7 +254,7 @@ TEST_F(SheetsTest, ThePlainSumSheetListsTheSummedEntriesOnItsOwnSheetWithItogSep
         EXPECT_NEAR(t[1].columnWidth(0).px, 40 * doc.XWidth(), 0.01);
         const std::vector<Para> ps = paragraphs(main());
         const QStringList lines = texts(ps);
-        EXPECT_EQ(lines.contains(QStringLiteral("ИТОГО")), !sep);
+        EXPECT_EQ(lines.contains(QStringLiteral("ИТОГО")), itogLine);
         EXPECT_EQ(lines.count(QStringLiteral("Ведомость (ООО Ромашка )")), sep ? 2 : 1);
         EXPECT_EQ(std::count_if(ps.begin(), ps.end(), [](const Para &p) { return p.pageBreak; }),
                   sep ? 1 : 0);

@@ -78,6 +78,33 @@ TEST_F(TemplatesTest, TheHeadingTemplateStandsOnEverySheetOrWithHeadFirstOnTheFi
     }
 }
 
+// Under every sheet, or with "Подвал только на последнем листе" under the last one only: after
+// the last table, before the sum sheet.
+TEST_F(TemplatesTest, TheFooterTemplateStandsUnderEverySheetOrWithFootLastUnderTheLastOnly)
+{
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last);
+        load("SR", oneColumn(), {}, [last](ReportDefinition &d) { d.FOOTLAST = last; });
+        doc.masks.MaskFooter = writeTemplate(QStringLiteral("foot.rtf"), {"Подвал ведомости"});
+        for (int sheet = 0; sheet < 3; ++sheet) {
+            doc.StartSheet();
+            doc.AddBodyRow(body({"Иванов"}));
+            doc.EndSheet();
+        }
+        doc.AddClosingParts();
+        const std::vector<Para> ps = paragraphs(main());
+        QStringList order; // footers and page breaks in document order
+        for (const Para &p : ps) {
+            if (p.pageBreak)
+                order << QStringLiteral("|");
+            if (p.text == QStringLiteral("Подвал ведомости"))
+                order << QStringLiteral("F");
+        }
+        EXPECT_EQ(order.join(QString()), last ? "||F" : "F|F|F");
+        EXPECT_EQ(tables().size(), 3u);
+    }
+}
+
 TEST_F(TemplatesTest, MissingAndDamagedTemplates)
 {
     workspacetest::writeBytes(dir.filePath(QStringLiteral("broken.rvf")),
@@ -117,17 +144,34 @@ TEST_F(TemplatesTest, MissingAndDamagedTemplates)
         }
     }
 
-    // A damaged heading template is told and left out; the sheet is built all the same.
-    messenger.messages.clear();
-    load("SR", oneColumn());
-    doc.masks.MaskHeading = QStringLiteral("broken.rvf");
-    doc.StartSheet();
-    doc.AddBodyRow(body({"Иванов"}));
-    doc.EndSheet();
-    ASSERT_EQ(messenger.messages.size(), 1u);
-    EXPECT_TRUE(messenger.messages[0].text.contains(QStringLiteral("broken.rvf")));
-    ASSERT_EQ(tables().size(), 1u);
-    EXPECT_EQ(tables()[0].cellText(1, 0), "Иванов");
+    // A damaged or missing heading or footer template is told in the user's words and left
+    // out; the sheets are built all the same.
+    struct Part
+    {
+        const char *name;
+        QString InfoMask::*mask;
+        const char *file, *message;
+    } parts[] = {
+        {"damaged heading", &InfoMask::MaskHeading, "broken.rvf", "broken.rvf не прочитан"},
+        {"missing heading", &InfoMask::MaskHeading, "нет.rtf", "нет.rtf\": файл не найден"},
+        {"missing footer", &InfoMask::MaskFooter, "нет.rtf", "нет.rtf\": файл не найден"},
+    };
+    for (const Part &p : parts) {
+        SCOPED_TRACE(p.name);
+        messenger.messages.clear();
+        load("SR", oneColumn());
+        doc.masks = {};
+        doc.masks.*p.mask = QString::fromUtf8(p.file);
+        doc.StartSheet();
+        doc.AddBodyRow(body({"Иванов"}));
+        doc.EndSheet();
+        doc.AddClosingParts();
+        ASSERT_EQ(messenger.messages.size(), 1u) << messenger.messages.back().text.toStdString();
+        EXPECT_TRUE(messenger.messages[0].text.contains(QString::fromUtf8(p.message)))
+            << messenger.messages[0].text.toStdString();
+        ASSERT_EQ(tables().size(), 1u);
+        EXPECT_EQ(tables()[0].cellText(1, 0), "Иванов");
+    }
 }
 
 TEST_F(TemplatesTest, AWorkbookSumSheetIsLeftToTheWorkbookOfTheRun)

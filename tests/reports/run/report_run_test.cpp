@@ -461,3 +461,81 @@ TEST_F(RunTest, AnErrorOfTheMainCalculationBeforeAReportEndsTheRun)
 
 } // namespace
 } // namespace runtest
+
+namespace runtest {
+namespace {
+
+// The heading's extra line is what this run's programs set (before the loop or in it), once;
+// one left by an earlier run is gone. The date line carries the run's start, also after the
+// main calculation ran first.
+TEST_F(RunTest, TheHeadingTakesThisRunsSubtitleAndItsStartTime)
+{
+    compileMainCalculation();
+    struct Case
+    {
+        const char *name;
+        const char *before, *loop;
+        QString subtitle; // empty: none
+    } cases[] = {
+        {"set before the loop", "TITLEINFO(\"по основному месту\")", "", "по основному месту"},
+        {"not set: the last run's is gone", "", "", {}},
+        {"set in the loop", "", "TITLEINFO(\"совместители\")", "совместители"},
+    };
+    dm.ReportSubtitle = QStringLiteral("оставлено другим окном");
+    int number = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const int recNo = define("SR", kNumberAndSalary, [&](ReportDefinition &d) {
+            d.NO_OT = ++number;
+            d.NORAS = false;
+            d.DAT_TIME = true;
+            d.BEFOR = QString::fromUtf8(c.before);
+            d.FORMULA = QString::fromUtf8(c.loop);
+        });
+        ASSERT_EQ(run(recNo), RunOutcome::Done) << errorText(host).toStdString();
+        const QStringList lines =
+            resultText(QStringLiteral("o%1_0").arg(number)).split(QLatin1Char('\n'));
+        for (const QString &s :
+             {QStringLiteral("оставлено другим окном"), QStringLiteral("по основному месту"),
+              QStringLiteral("совместители")})
+            EXPECT_EQ(lines.count(s), s == c.subtitle ? 1 : 0) << s.toStdString();
+        const QDateTime started =
+            QDateTime::fromString(lines.value(0).trimmed(), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        ASSERT_TRUE(started.isValid()) << lines.value(0).toStdString();
+        EXPECT_GE(started, before);
+        EXPECT_LE(started, QDateTime::currentDateTime());
+    }
+    EXPECT_EQ(calculated(), (std::vector<int>{1})) << "the main calculation ran first";
+}
+
+// A compile error names the text it is in, as the editor captions the six texts.
+TEST_F(RunTest, ACompileErrorNamesTheTextItIsIn)
+{
+    struct Case
+    {
+        const char *text;
+        std::function<void(ReportDefinition &)> spoil;
+    } cases[] = {
+        {"Алгоритм \"До цикла\"", [](ReportDefinition &d) { d.BEFOR = "А = 2 +* ("; }},
+        {"Алгоритм \"В цикле\"", [](ReportDefinition &d) { d.FORMULA = "А = 2 +* ("; }},
+        {"Условия выборки для работников",
+         [](ReportDefinition &d) { d.USLOT = "2 +* (\r\n<CondisionInfo>\r\n<\\Condision>\r\n"; }},
+        {"Поле \"Оклад\"",
+         [](ReportDefinition &d) {
+             d.REC = recText({{"Name=\"Оклад\", Type=\"N\", Len=10", "2 +* ("}});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        host = {};
+        runner.reset();
+        const int recNo = define("SR", kNumberAndSalary, c.spoil);
+        EXPECT_EQ(run(recNo), RunOutcome::Refused);
+        EXPECT_TRUE(errorText(host).contains(QString::fromUtf8(c.text) + " .Строка 1"))
+            << errorText(host).toStdString();
+    }
+}
+
+} // namespace
+} // namespace runtest

@@ -1,10 +1,14 @@
 // The developer's tool that runs a definition of a base headless: the register of the
-// demonstration base written as RTF and PDF, and a definition that does not exist.
+// demonstration base written as RTF and PDF, the reports whose result is a text file or a
+// workbook, and a definition that does not exist.
 #include "base_writer.h"
 #include "demo_source.h"
 
 #include "richtext/document_io.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -65,6 +69,36 @@ TEST_F(Reprun, WritesTheRegisterAsRtfAndPdf)
         const QString text = doc.textDocument()->toPlainText();
         EXPECT_TRUE(text.contains(QStringLiteral("Итого по ведомости")));
         EXPECT_TRUE(text.contains(QStringLiteral("Волков А.П.")));
+        // "Выдавать дату/время" after the main calculation that runs first: the run's start.
+        EXPECT_TRUE(text.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) +
+                                  QLatin1Char(' ')))
+            << text.left(200).toStdString();
+    }
+}
+
+// Their only output is a file of their own: the run went through, and the tool names the file.
+TEST_F(Reprun, AReportWhoseResultIsATextFileOrAWorkbookSaysWhereItIs)
+{
+    const struct
+    {
+        const char *report, *said, *file;
+    } cases[] = {
+        {"Реестр сумм к выплате (текстовый файл)", "Текстовый файл записан: ", "TXT/reestr.txt"},
+        {"Свод начислений и удержаний (EXCEL)", "Книга EXCEL записана: ", "doc/Svod_"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        const Result r = reprun({QStringLiteral("--report"), QString::fromUtf8(c.report),
+                                 QStringLiteral("--out"), dir.filePath(QStringLiteral("x.rtf"))});
+        EXPECT_EQ(r.status, 0) << r.errors.toStdString();
+        const qsizetype at = r.errors.indexOf(QString::fromUtf8(c.said));
+        ASSERT_GE(at, 0) << r.errors.toStdString();
+        const QString path =
+            r.errors.mid(at + QString::fromUtf8(c.said).size()).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_TRUE(QDir::fromNativeSeparators(path).contains(QString::fromUtf8(c.file),
+                                                              Qt::CaseInsensitive))
+            << path.toStdString();
     }
 }
 

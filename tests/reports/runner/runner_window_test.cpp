@@ -25,8 +25,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -389,4 +393,25 @@ TEST_F(RunnerWindowTest, TheLastResultOfAWorkbookReportIsTheCopyOfThePeriodSetNo
         host.messages.texts(common::MessageKind::Warning),
         std::vector<QString>{QStringLiteral("Не нахожу документ doc\\Svod_202404_202406.xlsx")});
     EXPECT_EQ(host.childWindows().size(), 1) << "no document window for a workbook report";
+}
+
+// A long line of the note stays one line: the pane scrolls sideways instead.
+TEST_F(RunnerWindowTest, TheNotePaneScrollsALongLineSideways)
+{
+    const int recNo = addDefinition(
+        {{"ID", "OT"}, {"ID_OT", "SR"}, {"NO_OT", "49"}, {"NAMEOT", "Длинное примечание"}});
+    QPointer<TFormReport> w = TFormReport::Open(host, recNo);
+    ASSERT_TRUE(w);
+    w->resize(500, 400);
+    w->show();
+    auto *note = w->findChild<gui::RichTextEditor *>(QStringLiteral("rve"));
+    ASSERT_TRUE(note);
+    note->insertText(QStringLiteral("Печатать в двух экземплярах, ").repeated(40));
+    QCoreApplication::processEvents();
+    auto *view = note->findChild<QTextEdit *>();
+    ASSERT_TRUE(view);
+    const QTextBlock block = view->document()->firstBlock();
+    ASSERT_TRUE(block.layout());
+    EXPECT_EQ(block.layout()->lineCount(), 1);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
 }

@@ -142,7 +142,8 @@ TEST_F(Templates, ATemplateThatCannotBeReadIsToldByNameAndChangesNothing)
     {
         const char *file;
         QByteArray bytes;    // none: no file
-        const char *message; // %1: the path
+        const char *message; // %1: the path, as the system would name it
+        bool folder = false; // a folder of that name instead of a file
     } cases[] = {
         {"шаблон.doc", "{\\rtf1 }", "Шаблон \"%1\" д.б. формата *.rtf или *.rvf"},
         {"чужой.rvf", QByteArray("-8 1 3\r\n0 0 0\r\n\x01\x02", 14),
@@ -151,7 +152,8 @@ TEST_F(Templates, ATemplateThatCannotBeReadIsToldByNameAndChangesNothing)
         {"обрезан.rvf", rvf.left(rvf.size() - 5),
          "Документ %1 не прочитан: документ повреждён: файл обрезан"},
         {"испорчен.rtf", "просто текст", "Документ %1 не прочитан: "},
-        {"нет.rtf", QByteArray(), "Не удаётся открыть файл \"%1\""},
+        {"нет.rtf", QByteArray(), "Не удаётся открыть файл \"%1\": файл не найден"},
+        {"папка.rvf", QByteArray(), "Не удаётся открыть файл \"%1\": это папка, а не файл", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -161,10 +163,13 @@ TEST_F(Templates, ATemplateThatCannotBeReadIsToldByNameAndChangesNothing)
         const QString path = folder.filePath(QString::fromUtf8(c.file));
         if (!c.bytes.isNull())
             writeBytes(path, c.bytes);
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(path));
         EXPECT_FALSE(ws.LoadTemplate(Buffer::Work, path));
         ASSERT_EQ(messenger.messages.size(), 1u);
         EXPECT_EQ(messenger.messages[0].kind, common::MessageKind::Error);
-        EXPECT_TRUE(loadedMessage().startsWith(QString::fromUtf8(c.message).arg(path)))
+        EXPECT_TRUE(loadedMessage().startsWith(
+            QString::fromUtf8(c.message).arg(QDir::toNativeSeparators(path))))
             << loadedMessage().toStdString();
         EXPECT_EQ(firstParagraph(ws.work()), QStringLiteral("прежний текст"));
         EXPECT_EQ(readBytes(path), c.bytes);
