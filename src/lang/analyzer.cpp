@@ -58,6 +58,9 @@ int TLexicalAnalyzer::CompileTextBytes(std::string_view cp1251Source)
     if (!CurrentVars)
         RaiseSyntaxError(QStringLiteral("Не задан набор переменных программы"), 0, QString());
     compileVars_ = CurrentVars;
+    // A stop left from an earlier run does not stop this compile (as it would not stop a run).
+    if (!cancel_ && !RunInProgress())
+        cancelFlag().store(false, std::memory_order_relaxed);
     Lexer lexer(*this, cp1251Source, *compileVars_);
     lexer.run();
     lexer.checkBlocksClosed();
@@ -67,6 +70,14 @@ int TLexicalAnalyzer::CompileTextBytes(std::string_view cp1251Source)
     parser.checkOpenJumps();
     compiled_ = true;
     return int(code_.size());
+}
+
+void TLexicalAnalyzer::CheckCompileStop(int line)
+{
+    pollTick();
+    if ((cancel_ ? cancel_ : &cancelFlag())->load(std::memory_order_relaxed))
+        RaiseSyntaxError(QStringLiteral("Компиляция программы прервана"), line,
+                         QStringLiteral("EAbort"));
 }
 
 int TLexicalAnalyzer::CopyProgram(Program &program) const

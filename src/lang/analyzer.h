@@ -70,7 +70,8 @@ public:
     bool archiveMode() const { return archiveMode_; }
     void setWorkAreas(WorkAreas *areas) { workAreas_ = areas; }
     WorkAreas *workAreas() const { return workAreas_; }
-    // The flag polled on backward jumps; the process-wide cancelFlag() by default.
+    // The flag polled on backward jumps and while compiling; the process-wide cancelFlag() by
+    // default.
     void setCancelFlag(std::atomic<bool> *flag) { cancel_ = flag; }
     TSetup &setup() { return setup_; }
     void setLineOffset(int offset) { lineOffset_ = offset; }
@@ -79,6 +80,9 @@ public:
     // Sets the last error text (tag, " ", prefix, " .Строка ", line, ", ", message) and throws
     // ESyntaxError with it.
     [[noreturn]] void RaiseSyntaxError(const QString &message, int line, const QString &tag);
+    // A compile of a long text lets the host's events through (the poll hook) and stops with a
+    // compile error when a stop was requested.
+    void CheckCompileStop(int line);
 
     // The compiled forms, for tests and the developer's tool.
     const std::vector<TLexeme> &lexemes() const { return lexemes_; }

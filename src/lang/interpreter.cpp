@@ -311,9 +311,9 @@ private:
     {
         const bool payroll = op.opcode == Tok::PayrollCall;
         const auto &table = payroll ? UserFunctions() : StdFunctions();
-        if (op.index >= table.size() || op.argCount > kMaxCallArgs)
+        if (op.index >= table.size() || op.argCount > kMaxCallArgs || op.argCount > op.args.size())
             brokenProgram(QStringLiteral("вызов функции %1").arg(op.index));
-        in.row = op.index;
+        in.row = uint16_t(op.index);
         in.argc = uint8_t(op.argCount);
         in.body = table[op.index].body;
         in.firstArg = uint32_t(p_.args.size());
@@ -358,6 +358,11 @@ struct DepthGuard
 };
 
 } // namespace
+
+bool RunInProgress()
+{
+    return gRunDepth > 0;
+}
 
 class Interpreter
 {

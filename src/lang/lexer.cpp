@@ -231,11 +231,24 @@ void Lexer::addToken(TLexeme t)
     checkNesting(t);
     a_.lexemes_.push_back(std::move(t));
     ++tokensOnLine_;
+    checkSize();
     if (kind == Tok::For)
         forOnLine_ = true;
     if (kind == Tok::Step)
         stepOnLine_ = true;
     closeUnaryWraps(kind);
+}
+
+// One statement's tokens and parentheses are bounded, so a text of a million terms is refused
+// as soon as it passes the bound instead of taking memory for each of them; a long text lets
+// the host's events through and can be stopped.
+void Lexer::checkSize()
+{
+    if (tokensOnLine_ > kMaxStatementTokens || parenDepth_ > kMaxExpressionDepth)
+        a_.RaiseSyntaxError(QStringLiteral("Выражение слишком длинное: строка %1").arg(line_),
+                            line_, QStringLiteral("Lex"));
+    if ((a_.lexemes_.size() & 4095) == 0)
+        a_.CheckCompileStop(line_);
 }
 
 void Lexer::closeUnaryWraps(uint8_t kind)
@@ -254,6 +267,7 @@ void Lexer::closeUnaryWraps(uint8_t kind)
         close.text = ")";
         a_.lexemes_.push_back(std::move(close));
         ++tokensOnLine_;
+        checkSize();
         --parenDepth_;
     }
 }

@@ -37,6 +37,7 @@ private:
     void endOfLine();
     void add(uint8_t kind, int position, int index, std::string text);
     void addToken(TLexeme token);
+    void checkSize();
     void checkNesting(TLexeme &token);
     void closeUnaryWraps(uint8_t kind);
     void scanString(char quote);

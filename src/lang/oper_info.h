@@ -41,9 +41,9 @@ struct TOperand
                             // 27 temporary; anything else is not a value
     std::string alias;      // field
     std::string field;      // field, as written
-    uint16_t index = 0;     // variable
-    uint16_t temporary = 0; // temporary number (instruction index + 1)
-    uint16_t commas = 0;
+    uint32_t index = 0;     // variable
+    uint32_t temporary = 0; // temporary number (instruction index + 1)
+    uint32_t commas = 0;
     Value value; // constant
 };
 
@@ -53,13 +53,20 @@ struct TOperInfo
     std::string spare;
     int32_t target = -1;
     int32_t passCount = 0;
-    uint16_t index = 0;
+    uint32_t index = 0;
     uint16_t argCount = 0;
     TOperand op1;
     TOperand op2;
     TOperand result;
-    std::array<TOperand, 31> args;
+    std::vector<TOperand> args; // a call's arguments, argCount of them
 };
+
+// The most instructions a program may compile to, and the most tokens and the deepest nesting
+// of parentheses one statement may have. A report's code is a memo of the shared base: past
+// these a text is refused with a compile error instead of taking the workstation's memory.
+constexpr int kMaxInstructions = 1000000;
+constexpr int kMaxStatementTokens = 20000;
+constexpr int kMaxExpressionDepth = 200;
 
 // One line per instruction: "<index>: <text>". Variable names come from `vars` when given (else
 // "V<index>"). See the .cpp for the forms.

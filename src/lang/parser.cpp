@@ -164,15 +164,15 @@ TOperand Parser::operand(const Item &item)
     TOperand o;
     if (item.temporary > 0) {
         o.kind = Tok::Temporary;
-        o.temporary = uint16_t(item.temporary);
+        o.temporary = uint32_t(item.temporary);
         return o;
     }
     const TLexeme &t = a_.lexemes_[size_t(item.token)];
     o.kind = t.kind;
-    o.commas = uint16_t(t.commas);
+    o.commas = uint32_t(t.commas);
     switch (t.kind) {
     case Tok::Variable:
-        o.index = uint16_t(t.index);
+        o.index = uint32_t(t.index);
         break;
     case Tok::Field:
         o.alias = t.alias;
@@ -208,6 +208,12 @@ TOperand Parser::operand(const Item &item)
 
 TOperInfo &Parser::newInstruction(int token, uint8_t opcode)
 {
+    if (int(a_.code_.size()) >= kMaxInstructions)
+        a_.RaiseSyntaxError(
+            QStringLiteral("Программа слишком длинная: больше %1 команд").arg(kMaxInstructions),
+            a_.lexemes_[size_t(token)].line, QString());
+    if ((a_.code_.size() & 4095) == 0)
+        a_.CheckCompileStop(a_.lexemes_[size_t(token)].line);
     a_.code_.emplace_back();
     a_.codeLines_.push_back(a_.lexemes_[size_t(token)].line);
     TOperInfo &op = a_.code_.back();
@@ -257,7 +263,7 @@ void Parser::emitOperator(int token)
     op.op1 = std::move(op1);
     op.op2 = std::move(op2);
     op.result.kind = Tok::Temporary;
-    op.result.temporary = uint16_t(n + 1);
+    op.result.temporary = uint32_t(n + 1);
     items_.push_back({-1, n + 1});
 }
 
@@ -285,12 +291,11 @@ void Parser::emitCall(int token)
     for (const Item &item : taken_)
         args.push_back(operand(item));
     TOperInfo &op = newInstruction(token, t.kind);
-    op.index = uint16_t(t.index);
+    op.index = uint32_t(t.index);
     op.argCount = uint16_t(argc);
-    for (int i = 0; i < argc; ++i)
-        op.args[size_t(i)] = std::move(args[size_t(i)]);
+    op.args = std::move(args);
     op.result.kind = Tok::Temporary;
-    op.result.temporary = uint16_t(n + 1);
+    op.result.temporary = uint32_t(n + 1);
     items_.push_back({-1, n + 1});
 }
 
@@ -339,7 +344,7 @@ void Parser::emitStatement(int token)
         TOperand op2 = operand(taken_[0]);
         TOperInfo &op = newInstruction(token, t.kind);
         op.op2 = std::move(op2);
-        op.index = t.kind == Tok::Case ? uint16_t(t.index) : 0;
+        op.index = t.kind == Tok::Case ? uint32_t(t.index) : 0;
         return;
     }
     case Tok::For: {
@@ -352,11 +357,11 @@ void Parser::emitStatement(int token)
         TOperInfo &op = newInstruction(token, Tok::For);
         op.op1 = std::move(limit);
         op.op2 = std::move(step);
-        op.index = uint16_t(vars_.IndexOfBytes(t.loopVariable));
+        op.index = uint32_t(vars_.IndexOfBytes(t.loopVariable));
         return;
     }
     case Tok::DoCase:
-        newInstruction(token, Tok::DoCase).index = uint16_t(t.index);
+        newInstruction(token, Tok::DoCase).index = uint32_t(t.index);
         return;
     case Tok::WhileHead:
     case Tok::ForHead:
@@ -384,7 +389,7 @@ void Parser::emitBlockEnd(int token)
     const int n = int(a_.code_.size());
     TOperInfo &op = newInstruction(token, t.kind);
     if (t.kind == Tok::EndCase)
-        op.index = uint16_t(t.index);
+        op.index = uint32_t(t.index);
     switch (t.kind) {
     case Tok::Else:
         closeElse(n, token);

@@ -19,6 +19,8 @@ LanguageState &languageState();
 // runner's "Отменить"); a run that sees it ends with ERunError. An outermost run clears it when
 // it starts, so a request left from an earlier run never stops a new one.
 std::atomic<bool> &cancelFlag();
+// Whether a program is running in this process (a compile from inside it leaves the flag alone).
+bool RunInProgress();
 inline void requestCancel()
 {
     cancelFlag().store(true, std::memory_order_relaxed);
