@@ -594,6 +594,7 @@ bool WorkbookFiller::load(ZipReader &reader)
     const std::vector<ZipEntryInfo> &list = reader.entries();
     if (list.size() > size_t(limits_.maxEntries))
         return fail(QStringLiteral("в архиве больше %1 файлов").arg(limits_.maxEntries));
+    qint64 total = 0;
     for (const ZipEntryInfo &e : list) {
         if (e.size > limits_.maxEntrySize)
             return fail(QStringLiteral("файл %1 слишком велик (%2 байт при допустимых %3)")
@@ -604,6 +605,10 @@ bool WorkbookFiller::load(ZipReader &reader)
             return fail(QStringLiteral("файл %1 сжат более чем в %2 раз")
                             .arg(e.name)
                             .arg(limits_.maxPackRatio));
+        total += std::max<qint64>(e.size, 0); // each at most maxEntrySize: no overflow
+        if (total > limits_.maxTotalSize)
+            return fail(
+                QStringLiteral("файлы шаблона вместе больше %1 байт").arg(limits_.maxTotalSize));
     }
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].isFolder())

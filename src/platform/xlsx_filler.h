@@ -30,6 +30,8 @@ struct WorkbookLimits
 {
     int maxEntries = 10000;
     qint64 maxEntrySize = 256LL * 1024 * 1024; // unpacked
+    // All entries together, unpacked: each is read into memory whole before the workbook is.
+    qint64 maxTotalSize = 512LL * 1024 * 1024;
     qint64 maxPackRatio = 1000;
     int maxXmlDepth = 256;
     qint64 maxRangeCells = 1000000; // one address may set this many cells

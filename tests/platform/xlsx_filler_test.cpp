@@ -4,6 +4,7 @@
 
 #include "../common/qstring_printer.h"
 #include "xlsx_fixtures.h"
+#include "zip_fixtures.h"
 
 #include <QTemporaryDir>
 
@@ -410,6 +411,17 @@ TEST(XlsxDamaged, EachIsRefusedWithItsReasonAndNothingIsWritten)
     EXPECT_FALSE(tight.open(text));
     EXPECT_TRUE(tight.damage().contains(QStringLiteral("сжат более чем в 50 раз")))
         << tight.damage().toStdString();
+    // Entries each within their own limit whose sum is not: refused before any is read.
+    xlsxtest::rewrite(text, [](std::vector<platform::ZipMemoryEntry> &l) {
+        xlsxtest::entry(l, QStringLiteral("docProps/zeros.bin")) = ziptest::noise(90000, 1);
+        xlsxtest::entry(l, QStringLiteral("docProps/more.bin")) = ziptest::noise(90000, 2);
+    });
+    WorkbookFiller each(platform::WorkbookLimits{.maxEntrySize = 100000});
+    EXPECT_TRUE(each.open(text)) << each.damage().toStdString();
+    WorkbookFiller summed(platform::WorkbookLimits{.maxEntrySize = 100000, .maxTotalSize = 150000});
+    EXPECT_FALSE(summed.open(text));
+    EXPECT_TRUE(summed.damage().contains(QStringLiteral("вместе больше 150000 байт")))
+        << summed.damage().toStdString();
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Это не книга, а текст");
