@@ -334,7 +334,7 @@ bool MainWindow::CloseChildWindows(gui::ChildWindow *except)
     return all;
 }
 
-bool MainWindow::EnterBaseAgain()
+bool MainWindow::EnterBaseAgain(const QString &safetyArchive)
 {
     // The children stood on the files that were replaced: none may stay, whatever it asks.
     if (!CloseChildWindows()) {
@@ -342,7 +342,7 @@ bool MainWindow::EnterBaseAgain()
         for (QMdiSubWindow *sub : subs)
             delete sub;
     }
-    return enterBaseAgain_ ? enterBaseAgain_() : false;
+    return enterBaseAgain_ ? enterBaseAgain_(safetyArchive) : false;
 }
 
 void MainWindow::restoreBaseFolder()

@@ -49,7 +49,7 @@ public:
     void AddChild(gui::ChildWindow &child) override;
     void RemoveWindowTab(int handle) override;
     bool CloseChildWindows(gui::ChildWindow *except = nullptr) override;
-    bool EnterBaseAgain() override;
+    bool EnterBaseAgain(const QString &safetyArchive = {}) override;
     QList<gui::ChildWindow *> childWindows() const override;
     bool ShowOpenChild(const QString &formId, const QString &key) override;
     bool ShowOpenDoc(const QString &kind, const QString &key) override;
@@ -110,7 +110,10 @@ public:
 
     // What entering the base again runs once the children are closed: the start-up road from
     // its checks (the shell sets it); true when the base is open again.
-    void setEnterBaseAgain(std::function<bool()> enter) { enterBaseAgain_ = std::move(enter); }
+    void setEnterBaseAgain(std::function<bool(const QString &safetyArchive)> enter)
+    {
+        enterBaseAgain_ = std::move(enter);
+    }
 
     // The folder of the open base, made current again whenever the user picks a tab. The
     // start-up road sets it once the base folder is current.
@@ -182,7 +185,7 @@ private:
     std::map<QString, std::function<void()>> commands_;
     std::function<bool()> closeQuery_;
     std::function<void()> closing_;
-    std::function<bool()> enterBaseAgain_;
+    std::function<bool(const QString &safetyArchive)> enterBaseAgain_;
     QString baseFolder_;
     lang::MainCalculation *mainCalculation_ = nullptr;
     PanelLayout layout_;

@@ -23,6 +23,7 @@
 #include "lists/window/list_services.h"
 #include "payroll/address/address_window.h"
 #include "payroll/archive/archive_dialog.h"
+#include "payroll/archive/base_reentry.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/archive/restore_dialog.h"
 #include "payroll/books/book_services.h"
@@ -304,8 +305,10 @@ void ProgramShell::wireRoad()
                                           data::HasBase(emptyBase) ? emptyBase : QString());
     main.setCloseHandlers([this] { return road_->FormCloseQuery(); },
                           [this] { road_->FormClose(); });
-    main.setEnterBaseAgain([this] {
-        if (road_->EnterAgain() == StartupRoad::Outcome::Started)
+    main.setEnterBaseAgain([this](const QString &safetyArchive) {
+        const auto enter = [this] { return road_->EnterAgain() == StartupRoad::Outcome::Started; };
+        if (payroll::EnterAgainOrPutSafetyBack(*dm_, dm_->messenger(), safetyArchive, enter,
+                                               QDate::currentDate()))
             return true;
         // As a start that refuses: the messages have told the user; the program ends.
         if (const QString reason = road_->endReason(); !reason.isEmpty())

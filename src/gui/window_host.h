@@ -67,8 +67,10 @@ public:
     // the main calculation compiled for that month, and the menus, toolbar and rights built from
     // the base's MASSOT, SYSFILE and USERS. True when the base is open again. False when the
     // start refused (the login given up, a table missing): its messages were shown and the
-    // program ends, as a start that refuses does.
-    virtual bool EnterBaseAgain() = 0;
+    // program ends, as a start that refuses does, unless `safetyArchive` (relative to the base)
+    // names the archive the operation wrote of the base before: then the user is offered to put
+    // it back and the base is entered once more.
+    virtual bool EnterBaseAgain(const QString &safetyArchive = {}) = 0;
 
     // ---- what every window reads ----
 

@@ -51,6 +51,9 @@ struct ZipWriteOptions
     QString password;             // empty: no encryption; else AES-256 on every entry
     bool replaceExisting = false; // an existing file of the target's name may be replaced
     ZipProgress progress;
+    // Packing from masks: receives the symbolic links met, which are never followed (may be
+    // null).
+    QStringList *skippedLinks = nullptr;
 };
 
 struct ZipMemoryEntry
@@ -71,7 +74,14 @@ struct ZipEntryInfo
 // The files the masks take under `root`, relative to it with '/' and in the case they have on
 // disk: mask by mask in the given order, each mask's files sorted by name; a file named by two
 // masks comes once, where its first mask puts it. A mask whose folder is missing takes nothing.
-QStringList MatchZipMasks(const QString &root, const std::vector<ZipMask> &masks);
+// Symbolic links, to files or folders, are not followed; the ones a mask met are named in
+// `skippedLinks` (relative, '/'), each once.
+QStringList MatchZipMasks(const QString &root, const std::vector<ZipMask> &masks,
+                          QStringList *skippedLinks = nullptr);
+
+// The sentence that names the links an archive left out, for the result message; empty when
+// there were none.
+QString SkippedLinksText(const QStringList &links);
 
 // Packs the files of the masks under `root` into the archive `zipPath`, each stored under its
 // relative name. An empty text on success, else why nothing was written.

@@ -144,13 +144,18 @@ QString findEntry(const QDir &dir, const QString &name, QDir::Filters filters)
 }
 
 // The folder of a mask under root in the case it has on disk ("" for the root itself); false
-// when some component is missing.
-bool resolveFolder(const QString &root, const QStringList &components, QString &relative)
+// when some component is missing or is a symbolic link (then named in `links`).
+bool resolveFolder(const QString &root, const QStringList &components, QString &relative,
+                   QStringList &links)
 {
     relative.clear();
     QDir dir(root);
     for (const QString &c : components) {
         const QString found = findEntry(dir, c, QDir::Dirs | QDir::Hidden);
+        if (!found.isEmpty() && QFileInfo(dir.filePath(found)).isSymLink()) {
+            links << relative + found;
+            return false;
+        }
         if (found.isEmpty() || !dir.cd(found))
             return false;
         relative += found + QLatin1Char('/');
@@ -159,21 +164,30 @@ bool resolveFolder(const QString &root, const QStringList &components, QString &
 }
 
 // The files of one folder (relative "" or "a/b/") matching the pattern, sorted by name; with
-// subfolders, then those of each subfolder in name order.
+// subfolders, then those of each subfolder in name order. Links are never followed: a link to a
+// folder elsewhere would pack someone else's files, links to the folder itself would double the
+// walk at every level. The links the mask would have taken are named in `links`.
 void collect(const QString &root, const QString &relative, const QString &pattern, bool deep,
-             QStringList &out)
+             QStringList &out, QStringList &links)
 {
     QDir dir(root + QLatin1Char('/') + relative);
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
+                          QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &e : entries)
+        if (e.isSymLink() && (wildcardMatch(pattern, e.fileName()) || (deep && e.isDir())))
+            links << relative + e.fileName();
+    const QStringList files =
+        dir.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QString &f : files)
         if (wildcardMatch(pattern, f))
             out << relative + f;
     if (!deep)
         return;
-    const QStringList folders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                              QDir::Name | QDir::IgnoreCase);
     for (const QString &d : folders)
-        collect(root, relative + d + QLatin1Char('/'), pattern, deep, out);
+        collect(root, relative + d + QLatin1Char('/'), pattern, deep, out, links);
 }
 
 } // namespace
@@ -211,9 +225,10 @@ QString CheckZipEntryName(const QString &name)
     return {};
 }
 
-QStringList MatchZipMasks(const QString &root, const std::vector<ZipMask> &masks)
+QStringList MatchZipMasks(const QString &root, const std::vector<ZipMask> &masks,
+                          QStringList *skippedLinks)
 {
-    QStringList out;
+    QStringList out, links;
     QSet<QString> seen;
     for (const ZipMask &m : masks) {
         QStringList components = zipdetail::NormalizedName(m.mask).split(QLatin1Char('/'));
@@ -222,15 +237,19 @@ QStringList MatchZipMasks(const QString &root, const std::vector<ZipMask> &masks
             pattern = QStringLiteral("*"); // as DOS reads it: names without a point too
         components.removeAll(QString());
         QString folder;
-        if (!resolveFolder(root, components, folder))
+        if (!resolveFolder(root, components, folder, links))
             continue;
         QStringList files;
-        collect(root, folder, pattern, m.withSubfolders, files);
+        collect(root, folder, pattern, m.withSubfolders, files, links);
         for (const QString &f : files)
             if (!seen.contains(f)) {
                 seen.insert(f);
                 out << f;
             }
+    }
+    if (skippedLinks) {
+        links.removeDuplicates();
+        *skippedLinks = links;
     }
     return out;
 }

@@ -359,7 +359,7 @@ QString WriteZipFromMasks(const QString &zipPath, const QString &root,
                           const std::vector<ZipMask> &masks, const ZipWriteOptions &options)
 {
     std::vector<EntrySource> entries;
-    for (const QString &relative : MatchZipMasks(root, masks)) {
+    for (const QString &relative : MatchZipMasks(root, masks, options.skippedLinks)) {
         const QString path = QDir(root).filePath(relative);
         struct stat st;
         if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -368,6 +368,17 @@ QString WriteZipFromMasks(const QString &zipPath, const QString &root,
         entries.push_back({relative, path, nullptr, qint64(st.st_size), st.st_mtime});
     }
     return writeArchive(zipPath, entries, options);
+}
+
+QString SkippedLinksText(const QStringList &links)
+{
+    if (links.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString &l : links)
+        shown << QDir::toNativeSeparators(l);
+    return QStringLiteral("Символические ссылки не включены в архив: %1.")
+        .arg(shown.join(QStringLiteral(", ")));
 }
 
 QString WriteZipFromMemory(const QString &zipPath, const std::vector<ZipMemoryEntry> &entries,

@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, OperationsCloseTheOtherChildrenAndEnteringAgainClosesEver
 
     // The base's files were replaced: no window may stay on them, whatever it asks.
     int entered = 0;
-    main->setEnterBaseAgain([&] {
+    main->setEnterBaseAgain([&](const QString &) {
         ++entered;
         return true;
     });

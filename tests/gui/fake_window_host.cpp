@@ -41,9 +41,10 @@ bool FakeWindowHost::CloseChildWindows(ChildWindow *except)
     return all;
 }
 
-bool FakeWindowHost::EnterBaseAgain()
+bool FakeWindowHost::EnterBaseAgain(const QString &safetyArchive)
 {
     ++enteredAgain;
+    safetyArchiveOffered = safetyArchive;
     CloseChildWindows();
     if (enterAgain)
         enterAgain();

@@ -29,7 +29,7 @@ public:
     void RemoveWindowTab(int handle) override;
     bool CloseChildWindows(ChildWindow *except = nullptr) override;
     // Counts the calls and answers `enterAgainAnswer`; `enterAgain`, when set, runs first.
-    bool EnterBaseAgain() override;
+    bool EnterBaseAgain(const QString &safetyArchive = {}) override;
     QList<ChildWindow *> childWindows() const override;
     bool ShowOpenChild(const QString &formId, const QString &key) override;
     bool ShowOpenDoc(const QString &kind, const QString &key) override;
@@ -79,6 +79,7 @@ public:
     int baseFolderRestored = 0;
     QStringList commandsRun;
     int enteredAgain = 0;
+    QString safetyArchiveOffered; // what the last EnterBaseAgain was given
     bool enterAgainAnswer = true;
     std::function<void()> enterAgain;
 

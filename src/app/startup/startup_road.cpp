@@ -109,6 +109,7 @@ StartupRoad::Outcome StartupRoad::FormShow()
         return outcome_;
     ran_ = true;
     outcome_ = run();
+    entered_ = outcome_ == Outcome::Started;
     return outcome_;
 }
 
@@ -151,7 +152,9 @@ StartupRoad::Outcome StartupRoad::run()
 
 StartupRoad::Outcome StartupRoad::EnterAgain()
 {
-    if (!ran_ || outcome_ != Outcome::Started)
+    // A base entered once may be entered again after a failed attempt (its safety archive put
+    // back meanwhile).
+    if (!entered_)
         return outcome_;
     if (ui_.resetOperator)
         ui_.resetOperator();

@@ -169,6 +169,7 @@ private:
     QString emptyBase_;
 
     bool ran_ = false;
+    bool entered_ = false; // the first start entered the base
     Outcome outcome_ = Outcome::Failed;
     bool askedForBase_ = false;
     QString basePath_;

@@ -1,5 +1,6 @@
 #include "data/base_files/base_recovery.h"
 
+#include "data/base_files/base_bounds.h"
 #include "data/base_files/base_lock.h"
 #include "data/base_files/base_replace.h"
 #include "data/base_files/durable_files.h"
@@ -63,6 +64,12 @@ bool takeForRecovery(BaseLock &lock, const QString &base, int waitMs, bool &reco
 bool recover(TDMform &dm, const QString &base, QStringList &report)
 {
     common::Messenger &messenger = dm.messenger();
+    // Journals read through a WORK that is a link would be someone else's files.
+    const QString work = WorkFolderOf(base);
+    if (const InsideBase r = ResolveInsideBase(base, QDir(work).dirName()); !r.ok()) {
+        messenger.ErrorBox(nullptr, DamagedJournalText(work, r.error));
+        return false;
+    }
     removeScratchJournals(base);
     // An operation this program cannot finish refuses the start before anything is touched.
     std::vector<OperationRecord> operations;

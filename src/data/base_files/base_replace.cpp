@@ -1,6 +1,7 @@
 // The all-or-nothing replace of several files of a base and its recovery.
 #include "data/base_files/base_replace.h"
 
+#include "data/base_files/base_bounds.h"
 #include "data/base_files/durable_files.h"
 #include "data/base_files/operation_journal.h"
 #include "data/base_files/step_hook.h"
@@ -108,7 +109,8 @@ bool insideBase(const QString &relative)
     return true;
 }
 
-// Reads a journal back; false when it is damaged (then nothing of it is carried out).
+// Reads a journal back; false when it is damaged (then nothing of it is carried out). Where its
+// paths lead is checked on disk afterwards (stepOutsideBase).
 bool parseJournal(const QString &text, Journal &j)
 {
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -138,13 +140,9 @@ bool parseJournal(const QString &text, Journal &j)
                 return false;
         } else {
             s.file = common::GetKeyValue(lines[i], QStringLiteral("File"));
-            if (!insideBase(s.file))
-                return false;
         }
         if (s.kind == Step::Kind::Keep) {
             s.keep = common::GetKeyValue(lines[i], QStringLiteral("Keep"));
-            if (!insideBase(s.keep))
-                return false;
         }
         j.steps.push_back(s);
     }
@@ -319,7 +317,37 @@ void undoPreparation(const Files &files, const std::vector<Step> &steps)
     RemoveFileDurably(ReplaceJournalPath(files.base()));
 }
 
-QString readJournal(const QString &path, Journal &j, bool &found)
+bool isOperationName(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    return true;
+}
+
+// Every file a step touches, on disk, lies inside the base; the first that does not, refused.
+QString stepOutsideBase(const QString &base, const Step &s)
+{
+    if (s.kind == Step::Kind::Operation)
+        return isOperationName(s.operation)
+                   ? QString()
+                   : QStringLiteral("недопустимое имя операции «%1»").arg(s.operation);
+    QStringList paths{s.file, s.file + kNew};
+    if (s.kind == Step::Kind::Keep)
+        paths << s.keep << s.keep + kNew;
+    if (s.kind == Step::Kind::Reindex)
+        paths << QFileInfo(s.file).path() + QLatin1Char('/') +
+                     QFileInfo(s.file).completeBaseName() + QStringLiteral(".cdx");
+    for (const QString &p : paths)
+        if (const InsideBase r = ResolveInsideBase(base, p); !r.ok())
+            return r.error;
+    return {};
+}
+
+QString readJournal(const QString &base, const QString &path, Journal &j, bool &found)
 {
     QFile f(path);
     found = f.exists();
@@ -328,7 +356,14 @@ QString readJournal(const QString &path, Journal &j, bool &found)
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("Не могу прочитать журнал замены файлов %1").arg(path);
     if (!parseJournal(QString::fromUtf8(f.readAll()), j))
-        return QStringLiteral("Журнал замены файлов %1 поврежден").arg(path);
+        return DamagedJournalText(path, QStringLiteral("его записи не читаются"));
+    // Nothing of a journal is carried out when one of its steps reaches outside the base.
+    if (const InsideBase work = ResolveInsideBase(base, QFileInfo(path).dir().dirName());
+        !work.ok())
+        return DamagedJournalText(path, work.error);
+    for (const Step &s : j.steps)
+        if (const QString e = stepOutsideBase(base, s); !e.isEmpty())
+            return DamagedJournalText(path, e);
     return {};
 }
 
@@ -459,6 +494,11 @@ ReplaceOutcome BaseReplace::Run(common::ProgressSink *progress)
         const QString target = resolveTarget(baseFolder_, r.to, madeFolders, error);
         if (target.isEmpty())
             return refuse(error);
+        // A link in the base would carry the new file elsewhere; the journal would be refused.
+        if (const QString e =
+                stepOutsideBase(baseFolder_, {Step::Kind::Rename, target, {}, {}, {}, {}});
+            !e.isEmpty())
+            return refuse(QStringLiteral("Недопустимое имя файла базы %1: %2").arg(r.to, e));
         if (seen.contains(target.toCaseFolded()))
             return refuse(QStringLiteral("Файл %1 заменяется дважды").arg(files.abs(target)));
         seen.insert(target.toCaseFolded());
@@ -546,7 +586,7 @@ ReplaceRecovery FinishInterruptedReplace(const QString &baseFolder)
     ::unlink(QFile::encodeName(path + QStringLiteral(".tmp")).constData()); // never took its name
     Journal journal;
     bool found = false;
-    r.error = readJournal(path, journal, found);
+    r.error = readJournal(baseFolder, path, journal, found);
     if (!found)
         return r;
     if (!r.error.isEmpty()) {

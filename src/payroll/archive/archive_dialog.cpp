@@ -158,16 +158,17 @@ void ArchiveDialog::Button1Click()
                              ? hooks_.chooseCopy(this, host_.dataModule()->GetCurrentFolder(),
                                                  request.name.trimmed())
                              : QString();
+    const QString note = outcome.note.isEmpty() ? QString() : QLatin1Char('\n') + outcome.note;
     if (!copy.isEmpty()) {
         if (const QString error = CopyArchive(outcome.archivePath, copy); !error.isEmpty())
             messenger.ErrorBox(create_, error);
         else
             messenger.InfoBox(create_,
                               QStringLiteral("Успешное завершение операции!\nСкопировали файл ") +
-                                  QDir::toNativeSeparators(copy),
+                                  QDir::toNativeSeparators(copy) + note,
                               50, -10);
     } else {
-        messenger.InfoBox(create_, QStringLiteral("Успешное завершение операции!"), 50, -10);
+        messenger.InfoBox(create_, QStringLiteral("Успешное завершение операции!") + note, 50, -10);
     }
     host_.dataModule()->OpenAll();
     tablesClosed_ = false;

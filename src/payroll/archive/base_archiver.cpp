@@ -77,6 +77,8 @@ ArchiveOutcome BaseArchiver::Make(const ArchiveRequest &request, common::Progres
     options.password = request.password.trimmed();
     options.replaceExisting = true;
     options.progress = data::ZipProgressFor(progress, packingTexts(), item);
+    QStringList links;
+    options.skippedLinks = &links;
     const QString lastMonth =
         request.withLastMonth ? common::AddMonthsToKey(common::CurrentPayMonth(), -1) : QString();
     out.error = platform::WriteZipFromMasks(path, base, BaseArchiveMasks(lastMonth), options);
@@ -84,6 +86,7 @@ ArchiveOutcome BaseArchiver::Make(const ArchiveRequest &request, common::Progres
         return out;
     out.status = ArchiveOutcome::Status::Done;
     out.archivePath = path;
+    out.note = platform::SkippedLinksText(links);
     return out;
 }
 

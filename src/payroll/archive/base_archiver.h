@@ -53,6 +53,7 @@ struct ArchiveOutcome
     QString archivePath; // Done: the archive's full path
     QString error;
     int busyFiles = 0; // Busy: files of the list in use elsewhere (0: the base lock refused)
+    QString note;      // Done: what was left out (symbolic links), for the result message
 
     bool ok() const { return status == Status::Done; }
 };

@@ -1,6 +1,7 @@
 #include "payroll/archive/base_restore.h"
 
 #include "payroll/archive/archive_shape.h"
+#include "payroll/shared/staged_tables.h"
 #include "payroll/shared/staging_folder.h"
 
 #include "data/base_files/base_lock.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace payroll {
 
@@ -55,7 +57,32 @@ common::ProgressTexts progressTexts(const QString &action)
         QStringLiteral("Загрузить из архива"), QStringLiteral("Загрузить из архива"), action, {}};
 }
 
+qint64 megabytes(qint64 bytes)
+{
+    return (bytes + (1 << 20) - 1) >> 20;
+}
+
 } // namespace
+
+QString RestoreSpaceRefusal(qint64 declaredBytes, qint64 entries, qint64 freeBytes)
+{
+    if (entries > kMaxBaseArchiveEntries || declaredBytes > kMaxBaseArchiveBytes)
+        return QStringLiteral("Архив распаковывается в %1 МБ (файлов: %2), больше, чем может "
+                              "занимать архив базы (%3 МБ, %4 файлов). Восстановление "
+                              "остановлено.")
+            .arg(megabytes(declaredBytes))
+            .arg(entries)
+            .arg(megabytes(kMaxBaseArchiveBytes))
+            .arg(kMaxBaseArchiveEntries);
+    const qint64 needed = 2 * declaredBytes + declaredBytes / 10 + (qint64(64) << 20);
+    if (needed > freeBytes)
+        return QStringLiteral("Для восстановления из архива нужно %1 МБ свободного места на "
+                              "диске базы, а свободно %2 МБ. Восстановление остановлено, база "
+                              "не изменена.")
+            .arg(megabytes(needed))
+            .arg(megabytes(qMax<qint64>(freeBytes, 0)));
+    return {};
+}
 
 QString SafetyArchiveName(const QString &baseFolder, const QDate &day, const QStringList &taken)
 {
@@ -103,6 +130,16 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
                                       "dbf\\ZSETUP.DBF.")
                            .arg(native(archive)));
 
+    // The sizes the archive declares are checked before a byte is unpacked: an archive of a
+    // few megabytes may declare gigabytes of zeros.
+    qint64 declared = 0;
+    for (const platform::ZipEntryInfo &e : reader.entries())
+        declared = qMin(declared + qMax<qint64>(e.size, 0), kMaxBaseArchiveBytes + 1);
+    if (const QString refusal = RestoreSpaceRefusal(declared, qint64(reader.entries().size()),
+                                                    QStorageInfo(base).bytesAvailable());
+        !refusal.isEmpty())
+        return outcome(Status::ArchiveFailed, refusal);
+
     QString error;
     const QString staging = MakeStagingFolder(base, QStringLiteral("Restore"), error);
     if (staging.isEmpty())
@@ -134,6 +171,8 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
             data::ZipProgressFor(progress.sink, progressTexts(unpacking), item(unpacking))))
         return giveUp(Status::ArchiveFailed, reader.error());
     reader.close();
+    if (const QString fault = CheckStagedTables(staging); !fault.isEmpty())
+        return giveUp(Status::ArchiveFailed, fault);
     if (QString e = journal.Pass(RestoreStep::Extracted); !e.isEmpty())
         return giveUp(Status::Failed, e);
 
@@ -141,6 +180,8 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
     const QString packing = QStringLiteral("Упаковываем данные...");
     platform::ZipWriteOptions safety;
     safety.progress = data::ZipProgressFor(progress.sink, progressTexts(packing), item(packing));
+    QStringList links;
+    safety.skippedLinks = &links;
     const QString safetyPath = BaseFilePath(base, r.safetyArchive);
     if (!QDir().mkpath(QFileInfo(safetyPath).absolutePath()))
         return giveUp(Status::Failed, QStringLiteral("Не могу создать папку ") +
@@ -164,6 +205,8 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
         progress.status(QString());
     const data::ReplaceOutcome replaced = replace.Run(progress.sink);
     r.warnings = replaced.warnings;
+    if (!links.isEmpty())
+        r.warnings << QStringLiteral("Страховой архив: ") + platform::SkippedLinksText(links);
     if (replaced.state == data::ReplaceOutcome::State::NothingChanged) {
         RestoreOutcome failed = giveUp(Status::Failed, replaced.error);
         failed.safetyArchive = r.safetyArchive;
@@ -183,10 +226,9 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
 
 data::FinishResult FinishInterruptedRestore(data::TDMform &dm, const data::OperationRecord &record)
 {
-    const QString base = dm.GetCurrentFolder();
-    RemoveStagingFolder(base, record.Argument(QStringLiteral("Staging")));
-    // A safety archive killed while it was written leaves its temporary file beside its name.
-    RemovePartialArchive(base, record.Argument(QStringLiteral("Safety")));
+    if (const QString refused = ClearInterruptedExtract(dm.GetCurrentFolder(), record);
+        !refused.isEmpty())
+        return {false, refused};
     const QString archive = native(record.Argument(QStringLiteral("Archive")));
     data::FinishResult r;
     if (record.step == RestoreStep::Replaced)

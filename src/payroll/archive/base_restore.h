@@ -87,6 +87,17 @@ private:
     data::TDMform &dm_;
 };
 
+// The most an archive of a base may unpack to, in all and in entries: more is no base's archive
+// (a base of many years is a few hundred megabytes) but a file made to fill the disk.
+constexpr qint64 kMaxBaseArchiveBytes = qint64(16) << 30;
+constexpr int kMaxBaseArchiveEntries = 100000;
+
+// Why an archive declaring `declaredBytes` in `entries` entries cannot be restored into a base
+// whose volume has `freeBytes` free, or an empty text. The restore needs room for the unpacked
+// files twice (the staging folder, then each file's new copy beside the one it replaces) and a
+// margin for the safety archive and the indexes.
+QString RestoreSpaceRefusal(qint64 declaredBytes, qint64 entries, qint64 freeBytes);
+
 // "ARC\<yyyymmdd>Restore.zip", or with "_1", "_2" ... the first name neither the base nor the
 // archive being restored (`taken`, names with '/') has.
 QString SafetyArchiveName(const QString &baseFolder, const QDate &day, const QStringList &taken);

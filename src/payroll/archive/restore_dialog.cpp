@@ -34,15 +34,18 @@ int RestoreDialog::Execute(gui::WindowHost &host, QWidget *parent)
     host.setHelpTopic(QString::fromLatin1(kHelpTopic));
     int result = QDialog::Rejected;
     bool changed = false;
+    QString safety;
     {
         RestoreDialog dialog(host, parent, DesktopArchiveHooks(host.dataModule()->ProgramFolder()));
         result = dialog.exec();
         changed = dialog.baseChanged();
+        safety = dialog.lastOutcome().safetyArchive;
     }
     host.setHelpTopic(topic);
-    // The program goes on with the restored base, or ends when it cannot be entered.
+    // The program goes on with the restored base; when it cannot be entered, the user may put
+    // the safety archive back before the program ends.
     if (changed)
-        host.EnterBaseAgain();
+        host.EnterBaseAgain(safety);
     return result;
 }
 

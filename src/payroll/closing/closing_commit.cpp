@@ -5,6 +5,7 @@
 
 #include "common/dates.h"
 #include "common/messenger.h"
+#include "data/base_files/base_bounds.h"
 #include "data/base_files/base_replace.h"
 #include "data/base_files/durable_files.h"
 #include "data/data_module.h"
@@ -60,7 +61,7 @@ QString restoreTables(const QString &base, const ClosingJournalArgs &args,
 {
     const QString archive = BaseFilePath(base, args.archive);
     const QString staging = restoreFolder(base);
-    QDir(staging).removeRecursively();
+    data::RemoveTreeWithoutLinks(staging);
     platform::ZipReader zip;
     if (!zip.open(archive) || !zip.extractAll(staging, platform::ZipLayout::StoredFolders))
         return zip.error();
@@ -155,7 +156,7 @@ data::FinishResult UndoClosing(data::TDMform &dm, const ClosingJournalArgs &args
             return refused(failedText(args, e, false));
         PassClosingStep(QStringLiteral("tables restored"));
     }
-    QDir(restoreFolder(base)).removeRecursively();
+    data::RemoveTreeWithoutLinks(restoreFolder(base));
     RemoveNextMonthFile(base, args.table);
     PassClosingStep(QStringLiteral("undone"));
     return {true, undoneText(args)};
@@ -248,6 +249,13 @@ data::FinishResult FinishInterruptedClosing(data::TDMform &dm, const data::Opera
     const ClosingJournalArgs args = ClosingJournalArgs::From(record);
     if (!JournalArgsValid(args))
         return refused(QStringLiteral("Журнал завершения месяца поврежден: ") + record.line);
+    // The names are the closing's own; on disk they must also stay inside the base.
+    const QString base = dm.GetCurrentFolder();
+    for (const QString &path :
+         {args.archive, args.table, QStringLiteral("WORK\\CloseMonthRestore")})
+        if (const data::InsideBase r = data::ResolveInsideBase(base, path); !r.ok())
+            return refused(data::DamagedJournalText(
+                data::OperationJournalPath(base, record.operation), r.error));
     if (record.step == ClosingStep::Committed || record.step == ClosingStep::Swapped)
         return FinishClosing(dm, args, record.step);
     if (record.step == ClosingStep::Archiving || record.step == ClosingStep::Archived ||

@@ -306,9 +306,9 @@ PayMonth::RollBackOutcome PayMonth::RollBack::replaceTables()
 
 data::FinishResult FinishInterruptedRollBack(data::TDMform &dm, const data::OperationRecord &record)
 {
-    const QString base = dm.GetCurrentFolder();
-    RemoveStagingFolder(base, record.Argument(QStringLiteral("Staging")));
-    RemovePartialArchive(base, record.Argument(QStringLiteral("Safety")));
+    if (const QString refused = ClearInterruptedExtract(dm.GetCurrentFolder(), record);
+        !refused.isEmpty())
+        return {false, refused};
     const QString month = record.Argument(QStringLiteral("Month"));
     const QString archive = native(record.Argument(QStringLiteral("Archive")));
     data::FinishResult r;

@@ -380,8 +380,9 @@ void PayMonthWindow::RollBackMonth()
     // (its tab goes with it before the login is asked); entering again runs once this click has
     // returned.
     gui::WindowHost *host = &host_;
+    const QString safety = logic_.SafetyArchive();
     close();
-    QTimer::singleShot(0, qApp, [host] { host->EnterBaseAgain(); });
+    QTimer::singleShot(0, qApp, [host, safety] { host->EnterBaseAgain(safety); });
 }
 
 bool PayMonthWindow::saveKeyPressed()

@@ -3,7 +3,9 @@
 #include "payroll/shared/base_paths.h"
 
 #include "common/paths.h"
+#include "data/base_files/base_bounds.h"
 #include "data/base_files/durable_files.h"
+#include "data/base_files/operation_journal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,16 +33,58 @@ QString MakeStagingFolder(const QString &baseFolder, const QString &prefix, QStr
     return {};
 }
 
+namespace {
+
+// `relative` as a path inside the base whose first folder is `folder` and which lies directly in
+// it; refused (with the reason) otherwise.
+data::InsideBase directlyIn(const QString &baseFolder, const QString &folder,
+                            const QString &relative)
+{
+    const QStringList parts =
+        QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    if (parts.size() != 2 || parts[0].compare(folder, Qt::CaseInsensitive) != 0)
+        return {{}, QStringLiteral("«%1» не лежит в папке %2 базы").arg(relative, folder)};
+    return data::ResolveInsideBase(baseFolder, relative);
+}
+
+} // namespace
+
 void RemoveStagingFolder(const QString &baseFolder, const QString &relative)
 {
     if (relative.isEmpty())
         return;
-    const common::ResolvedPath back = common::ResolveStoredPath(baseFolder, QStringLiteral("BACK"));
-    const QString path = BaseFilePath(baseFolder, relative);
-    if (!back.ok || QFileInfo(path).absolutePath() != QFileInfo(back.path).absoluteFilePath())
+    const data::InsideBase staging = directlyIn(baseFolder, QStringLiteral("BACK"), relative);
+    if (!staging.ok())
         return;
-    QDir(path).removeRecursively();
-    data::SyncFolder(back.path);
+    data::RemoveTreeWithoutLinks(staging.path);
+    data::SyncFolder(QFileInfo(staging.path).absolutePath());
+}
+
+QString JournalFoldersRefused(const QString &baseFolder, const QString &staging,
+                              const QString &safety)
+{
+    if (!staging.isEmpty())
+        if (const data::InsideBase r = directlyIn(baseFolder, QStringLiteral("BACK"), staging);
+            !r.ok())
+            return r.error;
+    if (!safety.isEmpty())
+        if (const data::InsideBase r = directlyIn(baseFolder, QStringLiteral("ARC"), safety);
+            !r.ok())
+            return r.error;
+    return {};
+}
+
+QString ClearInterruptedExtract(const QString &baseFolder, const data::OperationRecord &record)
+{
+    const QString staging = record.Argument(QStringLiteral("Staging"));
+    const QString safety = record.Argument(QStringLiteral("Safety"));
+    if (const QString e = JournalFoldersRefused(baseFolder, staging, safety); !e.isEmpty())
+        return data::DamagedJournalText(data::OperationJournalPath(baseFolder, record.operation),
+                                        e);
+    RemoveStagingFolder(baseFolder, staging);
+    // A safety archive killed while it was written leaves its temporary file beside its name.
+    RemovePartialArchive(baseFolder, safety);
+    return {};
 }
 
 QString FreeNumberedArchiveName(const QString &baseFolder, const QString &stem,
@@ -65,11 +109,14 @@ void RemovePartialArchive(const QString &baseFolder, const QString &stored)
 {
     if (stored.isEmpty())
         return;
-    const QFileInfo target(BaseFilePath(baseFolder, stored));
+    const data::InsideBase archive = directlyIn(baseFolder, QStringLiteral("ARC"), stored);
+    if (!archive.ok())
+        return;
+    const QFileInfo target(archive.path);
     const QStringList parts = target.dir().entryList({target.fileName() + QStringLiteral(".part*")},
-                                                     QDir::Files | QDir::Hidden);
+                                                     QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &part : parts)
-        data::RemoveFileDurably(target.dir().filePath(part));
+        data::RemoveFileDurably(target.dir().filePath(part)); // a link goes, not its target
 }
 
 } // namespace payroll
