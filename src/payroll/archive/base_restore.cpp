@@ -84,6 +84,16 @@ QString RestoreSpaceRefusal(qint64 declaredBytes, qint64 entries, qint64 freeByt
     return {};
 }
 
+QString ExtractSpaceRefusal(const std::vector<platform::ZipEntryInfo> &entries,
+                            const QString &baseFolder)
+{
+    qint64 declared = 0;
+    for (const platform::ZipEntryInfo &e : entries)
+        declared = qMin(declared + qMax<qint64>(e.size, 0), kMaxBaseArchiveBytes + 1);
+    return RestoreSpaceRefusal(declared, qint64(entries.size()),
+                               QStorageInfo(baseFolder).bytesAvailable());
+}
+
 QString SafetyArchiveName(const QString &baseFolder, const QDate &day, const QStringList &taken)
 {
     return FreeNumberedArchiveName(baseFolder,
@@ -132,12 +142,7 @@ RestoreOutcome BaseRestore::Run(const QString &archive, const QString &password,
 
     // The sizes the archive declares are checked before a byte is unpacked: an archive of a
     // few megabytes may declare gigabytes of zeros.
-    qint64 declared = 0;
-    for (const platform::ZipEntryInfo &e : reader.entries())
-        declared = qMin(declared + qMax<qint64>(e.size, 0), kMaxBaseArchiveBytes + 1);
-    if (const QString refusal = RestoreSpaceRefusal(declared, qint64(reader.entries().size()),
-                                                    QStorageInfo(base).bytesAvailable());
-        !refusal.isEmpty())
+    if (const QString refusal = ExtractSpaceRefusal(reader.entries(), base); !refusal.isEmpty())
         return outcome(Status::ArchiveFailed, refusal);
 
     QString error;

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "data/base_files/operation_journal.h"
+#include "platform/zip_archive.h"
 
 #include <QDate>
 #include <QString>
@@ -97,6 +98,9 @@ constexpr int kMaxBaseArchiveEntries = 100000;
 // files twice (the staging folder, then each file's new copy beside the one it replaces) and a
 // margin for the safety archive and the indexes.
 QString RestoreSpaceRefusal(qint64 declaredBytes, qint64 entries, qint64 freeBytes);
+// The same for the entries of an opened archive and the free space of the base's volume.
+QString ExtractSpaceRefusal(const std::vector<platform::ZipEntryInfo> &entries,
+                            const QString &baseFolder);
 
 // "ARC\<yyyymmdd>Restore.zip", or with "_1", "_2" ... the first name neither the base nor the
 // archive being restored (`taken`, names with '/') has.

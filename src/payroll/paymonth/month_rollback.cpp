@@ -1,8 +1,10 @@
 // The roll-back to the previous month (pay_month.h describes its steps).
 #include "payroll/paymonth/pay_month.h"
 
+#include "payroll/archive/base_restore.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/shared/base_paths.h"
+#include "payroll/shared/staged_tables.h"
 #include "payroll/shared/staging_folder.h"
 
 #include "common/dates.h"
@@ -205,8 +207,14 @@ bool PayMonth::RollBack::extract(const QString &archive)
 
     const QString unpacking = QStringLiteral("Распаковка файлов...");
     platform::ZipReader reader;
+    const bool opened = reader.open(BaseFilePath(base_, archive));
+    if (const QString refusal = opened ? ExtractSpaceRefusal(reader.entries(), base_) : QString();
+        !refusal.isEmpty()) {
+        messenger_.ErrorBox(pm_.anchor_, refusal);
+        return false;
+    }
     const bool ok =
-        reader.open(BaseFilePath(base_, archive)) &&
+        opened &&
         reader.extractAll(staging_, platform::ZipLayout::StoredFolders,
                           data::ZipProgressFor(pm_.hooks_.progress, progressTexts(unpacking),
                                                [this, unpacking](const QString &file) {
@@ -237,6 +245,12 @@ bool PayMonth::RollBack::checkStaged()
         }
     if (payMonthIn(staging_) != pm_.PreviousMonth()) {
         messenger_.ErrorBox(pm_.anchor_, missingDataText());
+        return false;
+    }
+    // The archive lies in the shared base: a table of it that would not open is refused here,
+    // before the base's own is replaced.
+    if (const QString fault = CheckStagedTables(staging_); !fault.isEmpty()) {
+        messenger_.ErrorBox(pm_.anchor_, fault);
         return false;
     }
     return true;

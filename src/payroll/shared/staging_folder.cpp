@@ -17,6 +17,12 @@ namespace payroll {
 QString MakeStagingFolder(const QString &baseFolder, const QString &prefix, QString &error)
 {
     const QString back = BaseFolderMade(baseFolder, QStringLiteral("BACK"));
+    // A BACK that is a link would unpack the archive elsewhere.
+    if (const data::InsideBase inside = data::ResolveInsideBase(baseFolder, QStringLiteral("BACK"));
+        !back.isEmpty() && !inside.ok()) {
+        error = QStringLiteral("Не могу распаковать архив в папку BACK базы: %1").arg(inside.error);
+        return {};
+    }
     if (back.isEmpty()) {
         error = QStringLiteral("Не могу создать папку ") +
                 QDir::toNativeSeparators(QDir(baseFolder).filePath(QStringLiteral("BACK")));

@@ -142,6 +142,15 @@ TEST(BaseArchive, LinksAreNotFollowedAndAreNamedOnceInTheResult)
     ASSERT_TRUE(restored.ok()) << restored.error.toStdString();
     EXPECT_TRUE(restored.warnings.join(u' ').contains(QLatin1String("Sablon/Ot/self")));
     EXPECT_EQ(snapshot(outside.path()), before);
+
+    // A BACK that is a link would have the archive unpacked elsewhere.
+    fs::remove_all(s.path() / "BACK");
+    fs::create_directory_symlink(outside.path(), s.path() / "BACK");
+    const payroll::RestoreOutcome refused =
+        s.restore(QString::fromStdString(archivedChangedBase().zip.string()));
+    EXPECT_EQ(refused.status, payroll::RestoreOutcome::Status::Failed);
+    EXPECT_TRUE(refused.error.contains(QLatin1String("BACK"))) << refused.error.toStdString();
+    EXPECT_EQ(snapshot(outside.path()), before);
 }
 
 } // namespace

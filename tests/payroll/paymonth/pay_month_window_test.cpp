@@ -195,6 +195,9 @@ TEST_F(PayMonthWindowTest, ARollBackEntersTheBaseAgainAndARefusedOneEnablesTheBu
     EXPECT_EQ(host.enteredAgain, 0); // once the click has returned
     QApplication::processEvents();
     EXPECT_EQ(host.enteredAgain, 1);
+    // Should the base not open again, its safety archive is offered.
+    EXPECT_TRUE(host.safetyArchiveOffered.startsWith(QStringLiteral("ARC\\")))
+        << host.safetyArchiveOffered.toStdString();
     EXPECT_TRUE(host.childWindows().isEmpty() || !host.childWindows().front()->isVisible());
 }
 

@@ -215,6 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       });
                                   },
                                   kMissing},
+                      RefusedCase{"ATableThatWouldNotOpen",
+                                  [](Session &s) {
+                                      replaceClosingArchive(s, [](const fs::path &f) {
+                                          const fs::path t = unpackedTable(f, "SPRRAB.DBF");
+                                          datatest::writeBytes(t, datatest::readBytes(t).left(100));
+                                      });
+                                  },
+                                  "Таблица "},
                       RefusedCase{"ADamagedEntry",
                                   [](Session &s) {
                                       // Bytes in the middle of the packed data: an entry fails its
