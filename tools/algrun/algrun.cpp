@@ -10,6 +10,8 @@
 // SPRRAB. The data module's messages go to standard error.
 #include "base_session.h"
 
+#include "data/run_lock.h"
+
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
 #include "lang/run_state.h"
@@ -108,6 +110,8 @@ int main(int argc, char **argv)
         }
     }
     std::signal(SIGINT, onInterrupt);
+    // One run at a time, as in the program.
+    data::RunLock run(QStringLiteral("algrun"));
 
     lang::TVars vars;
     lang::CurrentVarsScope scope(&vars);

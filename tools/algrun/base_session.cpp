@@ -1,6 +1,8 @@
 #include "base_session.h"
 
 #include "common/dates.h"
+#include "data/base_files/base_lock.h"
+#include "data/base_files/base_recovery.h"
 #include "data/record_services.h"
 #include "lang/tables/work_areas.h"
 #include "xbase/error.h"
@@ -29,6 +31,8 @@ bool BaseSession::open(const QString &folder, const QString &tn, QString &error)
     dm_ = std::make_unique<data::TDMform>(env_, messenger_, base);
     dm_->DataModuleCreate();
     dm_->SetBaseFolder(base);
+    if (!enterBase(base, error))
+        return false;
     // Paths that programs write are relative to the base folder, as in the program.
     QDir::setCurrent(base);
     if (!dm_->EnsureOwnIndexes()) {
@@ -49,6 +53,26 @@ bool BaseSession::open(const QString &folder, const QString &tn, QString &error)
         return false;
     areas_ = std::make_unique<lang::BaseWorkAreas>(*dm_);
     lang::SetDefaultWorkAreas(areas_.get());
+    return true;
+}
+
+// The base is entered as the program's start enters it, shared: a month closing, restore or
+// roll-back of another workstation takes it exclusively, so a run never interleaves with one.
+// While one holds it the tool is refused with the program's message; a base with an operation
+// left unfinished is left to the program, whose start finishes it.
+bool BaseSession::enterBase(const QString &base, QString &error)
+{
+    data::BaseLock &lock = dm_->baseLock();
+    if (!lock.EnterShared(base, data::kEnterBaseWaitMs)) {
+        error = lock.busy() ? data::BaseBusyText() : lock.error();
+        return false;
+    }
+    if (data::HasInterruptedWork(base)) {
+        error = QStringLiteral("В базе %1 осталась незавершенная операция. Запустите программу: "
+                               "при запуске она будет завершена.")
+                    .arg(QDir::toNativeSeparators(base));
+        return false;
+    }
     return true;
 }
 

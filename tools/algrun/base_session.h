@@ -21,13 +21,15 @@ public:
     BaseSession(const BaseSession &) = delete;
     BaseSession &operator=(const BaseSession &) = delete;
 
-    // Opens the base in `folder` and makes it the current folder. With a personnel number the
+    // Enters the base in `folder` (shared use, held until the session ends), opens it and makes
+    // it the current folder. With a personnel number the
     // employee is made current in SPRRAB. False with `error` set when the base cannot be used.
     bool open(const QString &folder, const QString &tn, QString &error);
     data::TDMform &dm() { return *dm_; }
     common::Messenger &messenger() { return messenger_; }
 
 private:
+    bool enterBase(const QString &base, QString &error);
     bool readPayMonth(QString &error);
     bool positionEmployee(const QString &tn, QString &error);
 

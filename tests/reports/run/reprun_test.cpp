@@ -4,6 +4,7 @@
 #include "base_writer.h"
 #include "demo_source.h"
 
+#include "data/base_files/base_lock.h"
 #include "richtext/document_io.h"
 
 #include <QDate>
@@ -110,6 +111,41 @@ TEST_F(Reprun, ADefinitionThatDoesNotExistExitsWithItsMessage)
     EXPECT_TRUE(r.errors.contains(QStringLiteral("Не нахожу отчет \"Нет такого\"")))
         << r.errors.toStdString();
     EXPECT_EQ(reprun({QStringLiteral("--number"), QStringLiteral("2")}).status, 1) << "no --out";
+}
+
+// Another workstation holding the base alone (a month closing, a restore) refuses both
+// headless tools with the program's message, and the base is theirs again once it lets go.
+TEST_F(Reprun, BothToolsAreRefusedWhileAnotherWorkstationHoldsTheBaseAlone)
+{
+    QProcess holder;
+    holder.start(QStringLiteral(MARDIAN_BINARY_DIR "/bin/data_base_files_tool"),
+                 {QStringLiteral("hold"), base(), QStringLiteral("exclusive")});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ok"));
+    const QString program = dir.filePath(QStringLiteral("one.prg"));
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RETURN 1\n");
+    f.close();
+    const QStringList report = {QStringLiteral("--report"), QStringLiteral("Расчетная ведомость"),
+                                QStringLiteral("--out"), dir.filePath(QStringLiteral("r.rtf"))};
+    const auto algrun = [&] {
+        QProcess p;
+        p.start(QStringLiteral(MARDIAN_BINARY_DIR "/bin/algrun"),
+                {QStringLiteral("--base"), base(), program});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return Result{p.exitCode(),
+                      QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
+    };
+    const QString busy = data::BaseBusyText();
+    for (const Result &r : {reprun(report), algrun()}) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.errors.contains(busy)) << r.errors.toStdString();
+    }
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    EXPECT_EQ(reprun(report).status, 0);
+    EXPECT_EQ(algrun().status, 0);
 }
 
 } // namespace
