@@ -6,7 +6,7 @@
 
 namespace gui {
 
-ButtonEdit::ButtonEdit(QWidget *parent) : QLineEdit(parent)
+ButtonEdit::ButtonEdit(QWidget *parent) : MaskedEdit(parent)
 {
     button_ = addAction(findGlyph(), QLineEdit::TrailingPosition);
     connect(button_, &QAction::triggered, this, &ButtonEdit::buttonClicked);

@@ -3,14 +3,14 @@
 // an action of the field, so the field keeps its whole frame and the focus stays in it.
 #pragma once
 
+#include "gui/masked_edit.h"
 #include <QIcon>
-#include <QLineEdit>
 
 class QAction;
 
 namespace gui {
 
-class ButtonEdit : public QLineEdit
+class ButtonEdit : public MaskedEdit
 {
     Q_OBJECT
 public:

@@ -10,7 +10,7 @@
 
 namespace gui {
 
-DateEdit::DateEdit(QWidget *parent) : QLineEdit(parent)
+DateEdit::DateEdit(QWidget *parent) : MaskedEdit(parent)
 {
     // Blanks stand for the digits not typed yet, as in the mask "  .  .    ".
     setInputMask(QStringLiteral("99.99.9999; "));
@@ -57,12 +57,12 @@ void DateEdit::checkOnLeave(common::Messenger &messenger, const QString &message
 void DateEdit::keyPressEvent(QKeyEvent *event)
 {
     leftWithEscape_ = event->key() == Qt::Key_Escape;
-    QLineEdit::keyPressEvent(event);
+    MaskedEdit::keyPressEvent(event);
 }
 
 void DateEdit::focusOutEvent(QFocusEvent *event)
 {
-    QLineEdit::focusOutEvent(event);
+    MaskedEdit::focusOutEvent(event);
     // Esc leaves without a check: the window is going away. A popup (a context menu) and the
     // window losing the focus to another program are no leaving either.
     if (!leaveMessenger_ || leftWithEscape_ || isValidEntry() ||

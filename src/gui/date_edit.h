@@ -9,8 +9,8 @@
 // typed; both report a bad entry themselves (a callout at the control) and answer false.
 #pragma once
 
+#include "gui/masked_edit.h"
 #include <QDate>
-#include <QLineEdit>
 
 namespace common {
 class Messenger;
@@ -18,7 +18,7 @@ class Messenger;
 
 namespace gui {
 
-class DateEdit : public QLineEdit
+class DateEdit : public MaskedEdit
 {
     Q_OBJECT
 public:

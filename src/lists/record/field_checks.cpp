@@ -211,13 +211,15 @@ QString CheckEmployee(RecordForm &form, data::TDMform &dm, const QString &text, 
     const std::vector<TObjInfo> &elements = form.elements();
     fill.fioElement = form.builtElement(QStringLiteral("FIO"));
     fill.fio = data::pFio(dm, 0);
-    if (!form.isNew())
+    // The defaults come with a new number only, and never over what the user typed.
+    if (!form.isNew() || tn == form.defaultsTakenFor())
         return {};
+    form.setDefaultsTakenFor(tn);
     const xbase::Table &employee = *dm.TableSR.get();
     for (size_t i = 0; i < elements.size(); ++i) {
         const TObjInfo &e = elements[i];
         const RecordControl c = form.plans()[i].control;
-        if (is(e.Name, "TN") || e.Init.trimmed().isEmpty())
+        if (is(e.Name, "TN") || e.Init.trimmed().isEmpty() || form.typed(int(i)))
             continue;
         ElementValue v;
         if (c == RecordControl::LookupBox && e.FieldType == QLatin1String("N")) {

@@ -71,8 +71,9 @@ QString CheckDate(const QString &text);
 // edited row's own number passes.
 QString CheckUniqueNumber(RecordForm &form, const QString &elementName, const QString &text);
 
-// What a known employee fills into an order or journal: FIO's text and, in a new record, the
-// elements with an Init worked out on his row (index, value).
+// What a known employee fills into an order or journal: FIO's text and, in a new record whose
+// personnel number changed since the defaults were last taken, the elements with an Init
+// worked out on his row (index, value), but for those the user typed into.
 struct EmployeeFill
 {
     int fioElement = -1;
@@ -81,7 +82,8 @@ struct EmployeeFill
 };
 
 // The employee check of orders and journals. Found: TableSR stays on the employee (the current
-// employee of the report actions), and `fill` says what the window shows.
+// employee of the report actions), and `fill` says what the window shows; the form remembers
+// whose defaults it took.
 QString CheckEmployee(RecordForm &form, data::TDMform &dm, const QString &text, EmployeeFill &fill);
 // The name FIO shows while a personnel number is typed; empty when no employee has it.
 QString EmployeeName(data::TDMform &dm, const QString &text);

@@ -513,6 +513,8 @@ RecordLoad RecordForm::load(const RecordArgs &args, const QString &month, int pa
     Q_UNUSED(month); // the month panel of the organisation parameters picks it
     args_ = args;
     args_.subKind = common::AnsiUpperCase(args.subKind.trimmed());
+    typed_.assign(elements_.size(), false);
+    defaultsTakenFor_.clear();
     RecordLoad load;
     load.values.resize(elements_.size());
     load.page = page;
@@ -535,6 +537,17 @@ RecordLoad RecordForm::load(const RecordArgs &args, const QString &month, int pa
         dm_.messenger().ErrorBox(nullptr, QString::fromStdString(e.what()));
     }
     return load;
+}
+
+void RecordForm::markTyped(int element)
+{
+    if (element >= 0 && size_t(element) < typed_.size())
+        typed_[size_t(element)] = true;
+}
+
+bool RecordForm::typed(int element) const
+{
+    return element >= 0 && size_t(element) < typed_.size() && typed_[size_t(element)];
 }
 
 } // namespace lists

@@ -147,6 +147,15 @@ public:
         args_.recNo = recNo;
     }
 
+    // What the user typed or chose in an element since the record was loaded: the defaults an
+    // order takes from its employee never replace it.
+    void markTyped(int element);
+    bool typed(int element) const;
+    // The personnel number whose defaults the new record took last (empty: none yet). Leaving
+    // the number field unchanged fills nothing again.
+    const QString &defaultsTakenFor() const { return defaultsTakenFor_; }
+    void setDefaultsTakenFor(const QString &tn) { defaultsTakenFor_ = tn; }
+
     // The window's own cursor on the kind's table; closed when the table could not be opened.
     data::TableObject &table() { return table_; }
 
@@ -171,6 +180,8 @@ private:
     std::vector<ElementPlan> plans_;
     QStringList badElements_;
     RecordArgs args_;
+    std::vector<bool> typed_;
+    QString defaultsTakenFor_;
     data::TableObject table_{QStringLiteral("TableWork")};
 };
 

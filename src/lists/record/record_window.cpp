@@ -10,6 +10,7 @@
 #include "data/lookups.h"
 #include "gui/button_edit.h"
 #include "gui/date_edit.h"
+#include "gui/masked_edit.h"
 #include "gui/numeric_edit.h"
 #include "gui/services.h"
 #include "gui/stored_look.h"
@@ -18,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -175,6 +177,7 @@ void RecordWindow::build()
             place(w, i);
             applyLook(w, i);
             bindHandlers(i, w);
+            watchTyping(i, w);
         }
         if (w->focusPolicy() & Qt::TabFocus) {
             if (previous)
@@ -248,7 +251,7 @@ QWidget *RecordWindow::createControl(size_t i)
         return edit;
     }
     case RecordControl::MaskEdit: {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new gui::MaskedEdit(this);
         if (p.mask.ok)
             edit->setInputMask(p.mask.inputMask);
         else
@@ -418,6 +421,7 @@ QWidget *RecordWindow::applyLoad(const RecordLoad &load)
         applyValue(i, load.values[i]);
     }
     loading_ = false;
+    changed_ = false;
     if (load.page >= 0 && load.page < pages_->count())
         pages_->setCurrentIndex(load.page);
     if (load.caption)
@@ -477,18 +481,26 @@ bool RecordWindow::runButton(QWidget *sender)
     return scripts_->Click(elementOf(sender), sender, *windowControls_);
 }
 
-void RecordWindow::BitBtn1Click(QWidget *sender)
+bool RecordWindow::saveRecord(QWidget *sender)
 {
     FormSaveTable table(*form_);
     RecordSave save(*host_.dataModule(), *form_, *windowControls_, table);
     if (save.Full(sender) != SaveOutcome::Saved)
-        return;
+        return false;
     const bool ran = runButton(sender);
     // The row is written: saving again (after a failing script) rewrites it.
     form_->markSaved(save.savedRecNo());
     scripts_->SetMode(false);
-    if (ran)
-        close();
+    changed_ = false;
+    return ran;
+}
+
+void RecordWindow::BitBtn1Click(QWidget *sender)
+{
+    if (!saveRecord(sender))
+        return;
+    saveClosing_ = true;
+    close();
 }
 
 void RecordWindow::BitBtn2Click(QWidget *sender)
@@ -510,6 +522,7 @@ bool RecordWindow::PlainSave()
         return false;
     form_->markSaved(save.savedRecNo());
     scripts_->SetMode(false);
+    changed_ = false;
     return true;
 }
 
@@ -530,7 +543,34 @@ bool RecordWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::Close)
         closing_ = true;
-    return gui::ChildWindow::event(event);
+    const bool handled = gui::ChildWindow::event(event);
+    // A close the user called off leaves the fields checked again.
+    if (event->type() == QEvent::Close && !event->isAccepted())
+        closing_ = false;
+    return handled;
+}
+
+void RecordWindow::closeEvent(QCloseEvent *event)
+{
+    if (changed_ && !saveClosing_) {
+        switch (host_.messenger().ConfirmCancelBox(this, QStringLiteral("Сохранить изменения?"))) {
+        case common::DialogResult::Yes:
+            // The save's checks and its refusals are those of "Записать".
+            closing_ = false;
+            if (!saveRecord(nullptr)) {
+                event->ignore();
+                return;
+            }
+            break;
+        case common::DialogResult::No:
+            break;
+        default:
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    gui::ChildWindow::closeEvent(event);
 }
 
 // ---- field handlers ----
@@ -561,6 +601,27 @@ void RecordWindow::bindHandlers(size_t i, QWidget *w)
         if (auto *box = qobject_cast<LookupBox *>(w))
             connect(box, &LookupBox::listing, this,
                     [this, i] { listBook(i, RecordBooks::Order::ByName); });
+}
+
+void RecordWindow::watchTyping(size_t i, QWidget *w)
+{
+    // Signals the user's own input only: what the window sets is no typing.
+    const auto typed = [this, i] {
+        form_->markTyped(int(i));
+        changed_ = true;
+    };
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        connect(edit, &QLineEdit::textEdited, this, typed);
+    // A picker or the address window writes into a button edit: a change the user made too.
+    if (auto *edit = qobject_cast<gui::ButtonEdit *>(w))
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!loading_)
+                changed_ = true;
+        });
+    else if (auto *box = qobject_cast<QComboBox *>(w))
+        connect(box, &QComboBox::activated, this, typed);
+    else if (auto *check = qobject_cast<QCheckBox *>(w))
+        connect(check, &QCheckBox::clicked, this, typed);
 }
 
 void RecordWindow::updateAddressButtons()
@@ -747,6 +808,7 @@ void RecordWindow::leaveField(QWidget *w, size_t i)
 
 void RecordWindow::FillCallerForm(const std::vector<gui::PickedField> &fields)
 {
+    changed_ = true;
     loading_ = true;
     for (const gui::PickedField &f : fields) {
         const int i = form_->builtElement(f.name);

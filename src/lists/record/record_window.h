@@ -15,8 +15,12 @@
 // gui::ButtonEdit, ComboBox a LookupBox, CheckBox a QCheckBox. Each control carries its element's
 // index in the property "element" and is named after it; the tab order is the creation order.
 //
-// Keys: Esc closes without saving, Enter moves to the next control (not in rich-text areas),
-// Ctrl+Enter saves as the BITBTN1 button does.
+// Keys: Esc closes, Enter moves to the next control (not in rich-text areas), Ctrl+Enter saves
+// as the BITBTN1 button does.
+//
+// Closing (Esc, "Закрыть", the close box) a record the user changed asks "Сохранить
+// изменения?": "Да" saves as BITBTN1 does, with its checks, and closes only when the save went
+// through; "Нет" closes without saving; "Отмена" keeps the window with what was typed.
 //
 // Fields (field_checks.h): a field with a check cannot be left by Tab, Enter or a click while its
 // value is refused: the callout shows at the control and the focus comes back once it has closed.
@@ -84,6 +88,8 @@ public:
     void BitBtn3Click(QWidget *sender);
     // Writes the record and keeps the window open (the organisation parameters' month menu).
     bool PlainSave();
+    // Whether the user changed a value since the record was loaded or last saved.
+    bool isChanged() const { return changed_; }
 
     // The controls as the save and the scripts read them.
     RecordControls &controls();
@@ -104,6 +110,7 @@ protected:
     bool saveKeyPressed() override;
     bool escapeCloses(QWidget *focused) const override;
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -118,6 +125,7 @@ private:
     QWidget *applyLoad(const RecordLoad &load);
     void buttonClicked(size_t i);
     void bindHandlers(size_t i, QWidget *w);
+    void watchTyping(size_t i, QWidget *w);
     void fieldButtonClicked(size_t i);
     void fieldChanged(size_t i);
     void listBook(size_t i, RecordBooks::Order order);
@@ -130,6 +138,8 @@ private:
     int elementOf(QWidget *sender) const;
     // Runs the button's script and document; false when the script failed.
     bool runButton(QWidget *sender);
+    // BITBTN1's save and script; true when both went through (the window may close).
+    bool saveRecord(QWidget *sender);
 
     class WindowControls;
 
@@ -148,6 +158,8 @@ private:
     bool returning_ = false; // the focus goes back to a refused field
     bool calloutOpen_ = false;
     bool scriptsBuilt_ = false;
+    bool changed_ = false;     // the user changed a value since the load or the last save
+    bool saveClosing_ = false; // a save went through and closes the window
     int fontSize_ = 8;
     QSize clientSize_{640, 480};
 };

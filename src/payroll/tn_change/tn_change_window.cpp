@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "gui/masked_edit.h"
 #include "gui/window_host.h"
 #include "richtext/document_view.h"
 
@@ -24,7 +25,7 @@ namespace {
 // A six-digit number box, masked as the tables' number fields are.
 QLineEdit *numberBox(const char *name)
 {
-    auto *box = new QLineEdit;
+    auto *box = new gui::MaskedEdit;
     box->setObjectName(QString::fromLatin1(name));
     const QString stored = common::FieldEditMask(QStringLiteral("N"), 6, 0, QString());
     box->setInputMask(stored.section(QLatin1Char(';'), 0, 0) + QStringLiteral("; "));

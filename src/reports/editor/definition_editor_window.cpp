@@ -11,6 +11,7 @@
 #include "common/messenger.h"
 #include "data/data_module.h"
 #include "gui/editors/code_editor.h"
+#include "gui/masked_edit.h"
 #include "gui/window_host.h"
 #include "platform/desktop_open.h"
 #include "richtext/document.h"
@@ -247,7 +248,7 @@ QWidget *TFormOtParms::buildGeneralPage()
     form->addRow(QStringLiteral("Тип"), kind_);
     group_ = combo(draft_.groupNames);
     form->addRow(QStringLiteral("Группа"), group_);
-    npp_ = new QLineEdit;
+    npp_ = new gui::MaskedEdit;
     npp_->setInputMask(QStringLiteral("99999"));
     code_ = new QLineEdit;
     form->addRow(QStringLiteral("№ п/п"), npp_);
@@ -461,7 +462,7 @@ QWidget *TFormOtParms::buildTemplatesPage()
         connect(browse, &QPushButton::clicked, this, [this, edit] {
             const QString file = QFileDialog::getOpenFileName(
                 this, QString(), host_.baseFolder(),
-                QStringLiteral("RTF (*.rtf);;RVF (*.rvf);;XLSX (*.xlsx)"));
+                QStringLiteral("RTF (*.rtf);;RVF (*.rvf);;Книга Excel (*.xlsx)"));
             if (!file.isEmpty())
                 edit->setText(QDir(host_.baseFolder())
                                   .relativeFilePath(file)

@@ -7,6 +7,7 @@
 #include "data/data_module.h"
 #include "data/table_fields.h"
 #include "gui/date_edit.h"
+#include "gui/masked_edit.h"
 #include "gui/window_fit.h"
 #include "lang/value.h"
 #include "lang/vars.h"
@@ -177,7 +178,7 @@ QWidget *TFormParms::makeControl(int i, const InfoParm &p)
         date->checkOnLeave(messenger_);
         return date;
     }
-    auto *edit = new QLineEdit;
+    auto *edit = new gui::MaskedEdit;
     edit->setObjectName(QStringLiteral("Edit%1").arg(i));
     if (isType(p, "C") && p.Len > 10)
         edit->setMinimumWidth(std::min(p.Len, kMaxTextChars) * charWidth(*edit));

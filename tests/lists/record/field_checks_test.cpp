@@ -215,6 +215,20 @@ TEST_F(FieldChecksTest, TheEmployeeOfAnOrder)
     EXPECT_EQ(values["OKLAD"].text, "40000");
     EXPECT_EQ(lists::EmployeeName(dm, " 1005 "), "Козлова Ольга Николаевна");
 
+    // The same number left again takes no defaults; another number takes them again, but not
+    // over what the user typed.
+    EXPECT_EQ(lists::CheckEmployee(fresh->form(), dm, " 1003", fill), "");
+    EXPECT_EQ(fill.fio, "Морозова Елена Андреевна");
+    EXPECT_TRUE(fill.values.empty());
+    fresh->form().markTyped(fresh->form().builtElement("DATP"));
+    EXPECT_EQ(lists::CheckEmployee(fresh->form(), dm, "1005", fill), "");
+    values.clear();
+    for (const auto &[i, v] : fill.values)
+        values[fresh->elements()[size_t(i)].Name] = v;
+    EXPECT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.count("DATP"), 0u);
+    EXPECT_EQ(values.count("OKLAD"), 1u);
+
     // An edited order takes only the name.
     const uint32_t order = appendRow(QStringLiteral("KADRS"), {{"ID", "ПРИЕМ"}, {"TN", "1005"}});
     lists::RecordWindow *edited =

@@ -99,6 +99,50 @@ TEST_F(FieldWindowTest, LeavingRefusedFieldsNeverTrapsTheFocus)
     EXPECT_EQ(errors().size(), 3u);
 }
 
+// The order's date typed before or after the personnel number is what the order keeps.
+TEST_F(FieldWindowTest, ATypedOrderDateOutlivesThePersonnelNumber)
+{
+    for (const bool dateFirst : {true, false}) {
+        SCOPED_TRACE(dateFirst ? "date typed first" : "number typed first");
+        // A new order as it opens: its number focused.
+        lists::RecordWindow *w = open(QStringLiteral("KADRS"), QStringLiteral("ПРИЕМ"), 'n', 0);
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        settle();
+        auto *tn = control<gui::ButtonEdit>(w, "TN");
+        auto *datp = control<gui::DateEdit>(w, "DATP");
+        const auto typeDate = [&] {
+            datp->setFocus(Qt::MouseFocusReason);
+            settle();
+            datp->selectAll();
+            QTest::keyClicks(datp, "10122025");
+        };
+        const auto leaveNumber = [&] {
+            tn->setFocus(Qt::MouseFocusReason);
+            settle();
+            QTest::keyClick(tn, Qt::Key_Tab);
+            settle();
+        };
+        if (dateFirst)
+            typeDate();
+        tn->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(tn, "1003");
+        QTest::keyClick(tn, Qt::Key_Tab);
+        settle();
+        if (!dateFirst)
+            typeDate();
+        // Leaving the number unchanged, again and again.
+        leaveNumber();
+        leaveNumber();
+        EXPECT_EQ(datp->text(), "10.12.2025");
+        EXPECT_EQ(control<QLineEdit>(w, "FIO")->text(), "Морозова Елена Андреевна");
+        EXPECT_EQ(errors(), std::vector<QString>{});
+        w->close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Another window of the program taking the focus (the picker the TN button opens, a list the user
 // clicks into) is no leaving of the field.
 TEST_F(FieldWindowTest, AnotherWindowTakingTheFocusStartsNoCheck)

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -23,6 +24,17 @@ namespace liststest {
 namespace {
 
 using RecordWindowTest = RecordTest;
+
+// Types the text key by key, as a keyboard with the Russian layout would.
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
 
 // What the demonstration shows: the employee the list stands on, a new employee, and the
 // organisation parameters of the pay month.
@@ -146,7 +158,7 @@ TEST_F(RecordWindowTest, Keys)
     // Enter moves on as Tab does, in creation order.
     QTest::keyClick(fam, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w->control(QStringLiteral("IMIA")));
-    // Esc closes without a question, and what was typed is not written.
+    // Esc closes without a question while nothing was typed.
     control<QLineEdit>(w, "IMIA")->setText(QStringLiteral("Ирина"));
     QPointer<lists::RecordWindow> alive(w);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -168,6 +180,110 @@ TEST_F(RecordWindowTest, Keys)
     EXPECT_EQ(dm.ReselectRow, int(dm.TableSR->recno()));
     dm.TableSR->goTo(dm.TableSR->recno()); // reads the row again
     EXPECT_EQ(data::pFio(dm, 0), "Морозова Ирина Андреевна");
+}
+
+// Closing a record the user changed asks "Сохранить изменения?": "Да" saves through the save
+// button's road (a refused save keeps the window), "Нет" closes without writing, "Отмена" keeps
+// the window with what was typed. However the window is closed.
+TEST_F(RecordWindowTest, ClosingAChangedRecordAsksToSaveIt)
+{
+    using common::DialogResult;
+    enum class Closer
+    {
+        Escape,
+        CloseButton,
+        CloseBox
+    };
+    struct Case
+    {
+        Closer closer;
+        DialogResult answer;
+        bool closed;
+        const char *stored; // IMIA afterwards
+    };
+    const Case cases[] = {
+        {Closer::Escape, DialogResult::Yes, true, "Ирина"},
+        {Closer::CloseButton, DialogResult::No, true, "Елена"},
+        {Closer::CloseBox, DialogResult::Cancel, false, "Елена"},
+        {Closer::Escape, DialogResult::Cancel, false, "Елена"},
+        {Closer::CloseBox, DialogResult::Yes, true, "Ирина"},
+    };
+    standOnEmployee(1003);
+    const uint32_t row = dm.TableSR->recno();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        // Every case starts from the stored name.
+        {
+            lists::RecordWindow *reset = open(QStringLiteral("SR"), {}, 'k', int(row));
+            control<QLineEdit>(reset, "IMIA")->setText(QStringLiteral("Елена"));
+            reset->BitBtn1Click(nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        messages().messages.clear();
+        lists::RecordWindow *w = open(QStringLiteral("SR"), {}, 'k', int(row));
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        auto *imia = control<QLineEdit>(w, "IMIA");
+        imia->setFocus(Qt::OtherFocusReason);
+        imia->selectAll();
+        type(imia, QStringLiteral("Ирина"));
+        ASSERT_TRUE(w->isChanged());
+        messages().scriptAnswer(c.answer);
+        QPointer<lists::RecordWindow> alive(w);
+        switch (c.closer) {
+        case Closer::Escape:
+            QTest::keyClick(imia, Qt::Key_Escape);
+            break;
+        case Closer::CloseButton:
+            control<QPushButton>(w, "BITBTN2")->click();
+            break;
+        case Closer::CloseBox:
+            w->close();
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(messages().texts(common::MessageKind::ConfirmCancel),
+                  std::vector<QString>{"Сохранить изменения?"});
+        EXPECT_EQ(alive.isNull(), c.closed);
+        if (!c.closed) {
+            EXPECT_EQ(imia->text(), "Ирина");
+            w->close(); // asks again: the default answer "Нет"
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        dm.TableSR->goTo(row); // reads the row again
+        EXPECT_EQ(
+            QString::fromStdString(dm.TableSR->text(dm.TableSR->fieldIndex("IMIA"))).trimmed(),
+            QString::fromUtf8(c.stored));
+    }
+}
+
+// "Да" on a record whose save is refused keeps the window and what was typed.
+TEST_F(RecordWindowTest, ARefusedSaveOnClosingKeepsTheWindow)
+{
+    const uint32_t taken = appendRow(QStringLiteral("KADRS"),
+                                     {{"ID", "ОТПУСК"}, {"NUMP", "5-К"}, {"DATP", "10.03.2025"}});
+
+    lists::RecordWindow *w = open(QStringLiteral("KADRS"), QStringLiteral("ОТПУСК"), 'n', 0);
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    auto *nump = control<QLineEdit>(w, "NUMP");
+    nump->setFocus(Qt::OtherFocusReason);
+    nump->selectAll();
+    type(nump, QStringLiteral("5-К"));
+    control<QLineEdit>(w, "DATP")->setText(QStringLiteral("12.03.2025"));
+    messages().scriptAnswer(common::DialogResult::Yes);
+    QPointer<lists::RecordWindow> alive(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(messages().texts(common::MessageKind::Error),
+              std::vector<QString>{"Повторение номера приказа!!!"});
+    EXPECT_EQ(nump->text(), "5-К");
+    EXPECT_EQ(
+        rowWhere(QStringLiteral("KADRS"), "NUMP = '5-К' .AND. RECNO() > " + std::to_string(taken)),
+        0u);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(RecordWindowTest, TheCloseButtonCloses)
