@@ -32,6 +32,9 @@ MainWindow::MainWindow(QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Мардиан"));
     mdiArea_->setObjectName(QStringLiteral("ClientArea"));
+    // A window closing hands the focus back to the one worked in before it (Qt's default
+    // would bring forward the first window opened).
+    mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     strip_->setObjectName(QStringLiteral("Panel2"));
     strip_->setAutoFillBackground(true);
     strip_->setFixedHeight(4);

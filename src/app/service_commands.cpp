@@ -6,6 +6,7 @@
 #include "common/messenger.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
+#include "data/lookups.h"
 #include "data/record_services.h"
 #include "gui/services.h"
 #include "reports/definitions/definition_record.h"
@@ -196,8 +197,11 @@ void registerAvailable(MainWindow &main)
             const QString kind = QString::fromLatin1(c.kind);
             offer(c.handler, [m, kind] { openList(*m, kind); });
         }
+        // The employee is the data module's current one (the employee list's row), whose name
+        // the window shows, whatever list was active.
         offer("ActionKadrJurTnExecute", [m] {
-            openList(*m, QStringLiteral("KADRS"), common::PadLeft(currentKey(*m), 6, u' '));
+            if (m->dataModule())
+                openList(*m, QStringLiteral("KADRS"), data::RetKey(*m->dataModule(), 0));
         });
     }
     if (services.available(Entry::OpenRecordWindow))

@@ -316,6 +316,48 @@ TEST_F(MainWindowTest, AChildClosingItselfGoesWithItsFrameAndTab)
     EXPECT_NE(other, nullptr);
 }
 
+// The window that comes forward when one closes is the one the user worked in before it, not
+// the first one opened.
+TEST_F(MainWindowTest, ClosingAWindowBringsBackTheOneWorkedInBeforeIt)
+{
+    enum class Way
+    {
+        Itself,
+        Frame,
+        Escape
+    };
+    for (const Way way : {Way::Itself, Way::Frame, Way::Escape}) {
+        SCOPED_TRACE(int(way));
+        TestChild *employees = open("FormDoc", "Сотрудники", {}, "SR");
+        TestChild *orders = open("FormDoc", "Кадровые приказы", {}, "KADRS");
+        TestChild *types = open("FormDoc", "Виды оплат", {}, "VOP");
+        main->mdiArea()->setActiveSubWindow(orders->subWindow());
+        QPointer<TestChild> record(open("FormEdit", "Правка"));
+        ASSERT_EQ(active(), record.data());
+        switch (way) {
+        case Way::Itself:
+            record->close();
+            break;
+        case Way::Frame:
+            record->subWindow()->close();
+            break;
+        case Way::Escape:
+            record->previewKey(record->first, Qt::Key_Escape, Qt::NoModifier);
+            break;
+        }
+        flushDeletes();
+        EXPECT_TRUE(record.isNull());
+        EXPECT_EQ(active(), orders);
+        // And after that one, the one before it.
+        orders->close();
+        flushDeletes();
+        EXPECT_EQ(active(), types);
+        for (TestChild *w : {employees, types})
+            w->close();
+        flushDeletes();
+    }
+}
+
 TEST_F(MainWindowTest, WindowMenuListsTheOpenChildrenWithTheActiveOneChecked)
 {
     const auto listed = [this] {

@@ -7,6 +7,7 @@
 #include "common/text_routines.h"
 #include "data/data_module.h"
 #include "data/list_filters.h"
+#include "data/lookups.h"
 #include "gui/picker_caller.h"
 #include "gui/services.h"
 #include "gui/title_header.h"
@@ -477,7 +478,9 @@ void ListWindow::buildMenus()
             });
     connect(item(QStringLiteral("ItemKadrTn"), QStringLiteral("Приказы по сотруднику"), {}),
             &QAction::triggered, this, [this] {
-                const QString key = common::PadLeft(host_.dataModule()->CurrentKey, 6);
+                // The employee is the data module's current one, whose name the window shows;
+                // an order list's row names no current employee.
+                const QString key = data::RetKey(*host_.dataModule(), 0);
                 if (employeeChosen() && !host_.ShowOpenDoc(QStringLiteral("KADRS"), key))
                     host_.services().OpenList({QStringLiteral("KADRS"), key, 0});
             });

@@ -306,6 +306,89 @@ TEST_F(ListWindowTest, ActivationGoesToTheHandedBackRowsAndMovingPublishesTheRow
     EXPECT_EQ(dm.ListRecNo, 77);
 }
 
+// "Приказы по сотруднику" lists the orders of the data module's current employee (the
+// employee list's row), whose name its caption shows, whichever list it is asked from.
+TEST_F(ListWindowTest, TheEmployeesOrdersAreThoseOfTheCurrentEmployee)
+{
+    host.serviceSet.provide(lists::ListWindowHandlers(host));
+    append("KADRS", {{{"ID", "ОТПУСК"}, {"NUMP", "1"}, {"DATP", "01.12.2025"}, {"TN", "1003"}},
+                     {{"ID", "ОТПУСК"}, {"NUMP", "2"}, {"DATP", "02.12.2025"}, {"TN", "1010"}}});
+    ListWindow *sr = open(QStringLiteral("SR"));
+    ASSERT_NE(sr, nullptr);
+    const auto standOn = [&](ListWindow &list, const char *tn) {
+        for (int row = 0; row < list.model().RowCount(); ++row)
+            if (list.model().recordText(list.model().recNoAt(row), "TN").trimmed() ==
+                QLatin1String(tn)) {
+                moveTo(list, row);
+                return;
+            }
+        ADD_FAILURE() << "no row of " << tn;
+    };
+    const auto ordersOf = [&](ListWindow &asker) -> ListWindow * {
+        const int before = int(host.childWindows().size());
+        asker.findChild<QAction *>(QStringLiteral("ItemKadrTn"))->trigger();
+        if (int(host.childWindows().size()) != before + 1)
+            return nullptr;
+        return qobject_cast<ListWindow *>(host.childWindows().back());
+    };
+    const auto tnsOf = [](ListWindow &list) {
+        std::set<QString> out;
+        for (int row = 0; row < list.model().RowCount(); ++row)
+            out.insert(list.model().recordText(list.model().recNoAt(row), "TN").trimmed());
+        return out;
+    };
+    struct Case
+    {
+        const char *employee; // the employee list's row
+        bool fromOrders;      // asked from the order list standing on the other one's order
+        const char *name;
+    };
+    const Case cases[] = {{"1010", true, "Кузнецов"}, {"1003", false, "Морозова"}};
+    ListWindow *all = open(QStringLiteral("KADRS"));
+    ASSERT_NE(all, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.employee);
+        standOn(*sr, c.employee);
+        sr->FormDeactivate();
+        ListWindow *asker = sr;
+        if (c.fromOrders) {
+            standOn(*all, QString::fromLatin1(c.employee) == "1010" ? "1003" : "1010");
+            all->FormActivate();
+            asker = all;
+        }
+        ListWindow *orders = ordersOf(*asker);
+        ASSERT_NE(orders, nullptr);
+        EXPECT_EQ(tnsOf(*orders), std::set<QString>{QString::fromLatin1(c.employee)});
+        EXPECT_TRUE(orders->windowTitle().contains(QString::fromUtf8(c.name)))
+            << orders->windowTitle().toStdString();
+    }
+}
+
+// The shipped layouts give the department column room for the demonstration base's longest
+// department name, in the lists and journals that show it.
+TEST_F(ListWindowTest, TheDepartmentColumnShowsTheDemosNamesWhole)
+{
+    append(
+        "KADRS",
+        {{{"ID", "ПРИЕМ"}, {"NUMP", "1"}, {"DATP", "01.12.2025"}, {"TN", "1009"}, {"NC1", "2"}}});
+    for (const char *kind : {"SR", "TAB", "ZAR", "KADRS"}) {
+        SCOPED_TRACE(kind);
+        ListWindow *w = open(QString::fromLatin1(kind));
+        ASSERT_NE(w, nullptr);
+        int column = -1;
+        for (int c = 0; c < w->model().columnCount(); ++c)
+            if (w->model().headerData(c, Qt::Horizontal).toString() ==
+                QStringLiteral("Подразделение"))
+                column = c;
+        ASSERT_GE(column, 0);
+        const QFontMetrics metrics(w->grid()->font());
+        for (const char *name : {"Администрация", "Производственный цех", "Уральский филиал"})
+            EXPECT_GE(w->grid()->columnWidth(column),
+                      metrics.horizontalAdvance(QString::fromUtf8(name)) + 8)
+                << name;
+    }
+}
+
 TEST_F(ListWindowTest, RecordCommandsAskForTheirWindowsThroughServices)
 {
     std::vector<QString> asked;
