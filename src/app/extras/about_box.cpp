@@ -1,9 +1,9 @@
 #include "app/extras/about_box.h"
 
 #include "app/extras/update_check.h"
-#include "platform/desktop_open.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -28,29 +28,24 @@ QString caption(const QString &text)
     return QStringLiteral("<i style=\"color:purple\">%1</i>").arg(text.toHtmlEscaped());
 }
 
-QString greenLink(const QString &href, const QString &text, const QString &hint)
-{
-    return QStringLiteral("<a href=\"%1\" title=\"%2\" style=\"color:green\">%3</a>")
-        .arg(href.toHtmlEscaped(), hint.toHtmlEscaped(), text.toHtmlEscaped());
-}
-
 } // namespace
 
 const QString FormAbout::kSiteAddress = QStringLiteral("https://www.example.org/mardian/");
-const QString FormAbout::kMailAddress = QStringLiteral("mailto:mardian@example.org");
 
-MachineFacts MachineFacts::current()
+MachineFacts MachineFacts::current(const QString &baseFolder)
 {
-    return {platform::ComputerName(), platform::UserName(), platform::ReadMemoryStatus()};
+    return {platform::ComputerName(), platform::UserName(), platform::ReadMemoryStatus(),
+            baseFolder};
 }
 
 QString MemoryText(const std::optional<platform::MemoryStatus> &memory)
 {
     if (!memory)
         return QStringLiteral("нет данных");
-    return QString::asprintf("%0.0f Mb", double(memory->totalPhysical) / kMegabyte) +
-           QStringLiteral(" Свободно: ") +
-           QString::asprintf("%0.3f Mb", double(memory->availablePhysical) / kMegabyte);
+    return QString::asprintf("%0.0f", double(memory->totalPhysical) / kMegabyte) +
+           QStringLiteral(" МБ Свободно: ") +
+           QString::asprintf("%0.3f", double(memory->availablePhysical) / kMegabyte) +
+           QStringLiteral(" МБ");
 }
 
 QString AboutHtml(const MachineFacts &facts)
@@ -58,18 +53,15 @@ QString AboutHtml(const MachineFacts &facts)
     QString html;
     html += QStringLiteral("<p align=\"center\" style=\"font-size:14pt\">%1</p>")
                 .arg(keyword(QStringLiteral("Мардиан версия ") + kProgramVersion));
-    html += QStringLiteral("<p align=\"center\">Расчет зарплаты и кадровый учет<br/>"
-                           "© Талвек, 2003–2024<br/>"
-                           "Авторы: группа разработчиков «Талвек»<br/>"
-                           "Телефон: +7 (000) 000-00-00<br/>%1<br/>%2</p>")
-                .arg(greenLink(FormAbout::kSiteAddress, QStringLiteral("Сайт программы"),
-                               QStringLiteral("Зайти на сайт разработчика")),
-                     greenLink(FormAbout::kMailAddress, QStringLiteral("Написать письмо"),
-                               QStringLiteral("Написать автору")));
-    html += QStringLiteral("<p align=\"left\">%1%2<br/>%3%4<br/>%5%6</p>")
-                .arg(caption(QStringLiteral("Компьютер: ")), keyword(facts.computer),
-                     caption(QStringLiteral("Пользователь: ")), keyword(facts.user),
-                     caption(QStringLiteral("Память: ")), keyword(MemoryText(facts.memory)));
+    html += QStringLiteral("<p align=\"center\">Расчет зарплаты и кадровый учет</p>");
+    html +=
+        QStringLiteral("<p align=\"left\">%1%2<br/>%3%4<br/>%5%6<br/>%7%8</p>")
+            .arg(caption(QStringLiteral("Информационная база: ")),
+                 keyword(facts.baseFolder.isEmpty() ? QStringLiteral("не выбрана")
+                                                    : QDir::toNativeSeparators(facts.baseFolder)),
+                 caption(QStringLiteral("Компьютер: ")), keyword(facts.computer),
+                 caption(QStringLiteral("Пользователь: ")), keyword(facts.user),
+                 caption(QStringLiteral("Память: ")), keyword(MemoryText(facts.memory)));
     return html;
 }
 
@@ -122,13 +114,9 @@ void FormAbout::Execute()
     activateWindow();
 }
 
-void FormAbout::followLink(const QUrl &link)
+void FormAbout::followLink(const QUrl &)
 {
-    const QString target = link.toString();
-    if (target == kSiteAddress || target == kMailAddress)
-        platform::OpenWithDesktop(target);
-    else
-        close();
+    close();
 }
 
 } // namespace app

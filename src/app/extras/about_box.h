@@ -1,5 +1,6 @@
-// The about box: the program's name and version, the maker, and this machine's name, user and
-// memory. It stays on top, is not modal and frees itself when closed.
+// The about box: the program's name and version, the base it works on, and this machine's
+// name, user and memory. It names no address or telephone the program does not really have. It
+// stays on top, is not modal and frees itself when closed.
 #pragma once
 
 #include "platform/system_info.h"
@@ -19,13 +20,14 @@ struct MachineFacts
     QString computer;
     QString user;
     std::optional<platform::MemoryStatus> memory;
+    QString baseFolder; // the information base the program works on; empty before one is chosen
 
-    static MachineFacts current();
+    static MachineFacts current(const QString &baseFolder = {});
 };
 
 // The box's text (HTML).
 QString AboutHtml(const MachineFacts &facts);
-// "Память: " line's values: total "%0.0f Mb", free "%0.3f Mb".
+// "Память: " line's values: total "%0.0f МБ", free "%0.3f МБ".
 QString MemoryText(const std::optional<platform::MemoryStatus> &memory);
 
 class FormAbout : public QDialog
@@ -33,7 +35,6 @@ class FormAbout : public QDialog
     Q_OBJECT
 public:
     static const QString kSiteAddress;
-    static const QString kMailAddress;
 
     explicit FormAbout(QWidget *parent = nullptr, MachineFacts facts = MachineFacts::current());
 
@@ -41,7 +42,7 @@ public:
     void Execute();
     QTextBrowser *infoView() const { return rvInfo_; }
 
-    // A link: the web page and the e-mail go to the desktop; any other link closes the box.
+    // A link closes the box.
     void followLink(const QUrl &link);
 
 private:

@@ -7,6 +7,7 @@
 #include "app/extras/quick_start_guide.h"
 #include "app/extras/update_check.h"
 #include "app/main_window.h"
+#include "data/data_module.h"
 #include "gui/callout_messenger.h"
 #include "platform/desktop_open.h"
 #include "platform/settings_store.h"
@@ -113,7 +114,8 @@ void HelpServices::UpDateItemClick()
 
 void HelpServices::AboutItemClick()
 {
-    (new FormAbout(&main_))->Execute();
+    const data::TDMform *dm = main_.dataModule();
+    (new FormAbout(&main_, MachineFacts::current(dm ? dm->BaseFolder() : QString())))->Execute();
 }
 
 void HelpServices::ActionSiteExecute()

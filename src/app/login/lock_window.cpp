@@ -128,10 +128,14 @@ void LockWindow::closeEvent(QCloseEvent *event)
 void LockWindow::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Before "Ok" was pressed these keys are refused; afterwards they try the password.
+        // Enter answers as "Ok" does: the typed password is tried at once.
+        okPressed_ = true;
+        done(Accepted);
+        return;
+    case Qt::Key_Escape:
+        // Before "Ok" was pressed Esc is refused; afterwards it tries the password.
         done(Accepted);
         return;
     default:

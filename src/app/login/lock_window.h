@@ -1,7 +1,8 @@
 // The screen lock: the main window and every stay-on-top window of the program are hidden
 // until the operator types his password again in the lock window "Программа заблокирована".
 //
-// The lock window closes only after "Ok" with the right password: the text as typed, blanks
+// The lock window closes only after "Ok" (or Enter, which answers as "Ok" does) with the right
+// password: the text as typed, blanks
 // and letter case counting, against the operator's stored hash (an operator without a name
 // and without a password is let through by an empty field). A close that the desktop session
 // asks for at logout is accepted, so the lock never stops the user's session from ending.

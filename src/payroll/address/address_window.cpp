@@ -333,7 +333,9 @@ void AddressWindow::PanelEnter(AddressLevel level)
     paintActive(true);
     showError(form_.BuildAddressCode(values()));
     model_->showLevel(level);
-    list_->resizeColumnToContents(0);
+    // Names are shown whole; the last column takes what width is left.
+    for (int c = 0; c + 1 < model_->columnCount(); ++c)
+        list_->resizeColumnToContents(c);
 }
 
 void AddressWindow::PanelExit(AddressLevel level)

@@ -140,6 +140,8 @@ void ReindexWindow::SBindexClick()
 {
     const IndexRecovery::Result result = recovery_.Rebuild();
     showTicks();
+    // The rebuild unticks files: "Все файлы" says so too.
+    all_->setChecked(recovery_.count() > 0 && recovery_.tickedCount() == recovery_.count());
     if (result.warned()) {
         platform::SoundPlayer::instance().PlaySoundFile(
             QDir(host_.dataModule()->ProgramFolder()).filePath(QStringLiteral("Error.wav")));

@@ -33,11 +33,12 @@ const std::vector<SaveFilter> &SaveFilters()
 {
     static const std::vector<SaveFilter> filters{
         {SaveFormat::Rtf, QStringLiteral("RTF (*.rtf)"), QStringLiteral(".rtf")},
-        {SaveFormat::Xlsx, QStringLiteral("Microsoft Excel (*.xlsx)"), QStringLiteral(".xlsx")},
+        {SaveFormat::Xlsx, QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral(".xlsx")},
         {SaveFormat::Rvf, QStringLiteral("RVF (*.rvf)"), QStringLiteral(".rvf")},
-        {SaveFormat::Text, QStringLiteral("Text (*.txt)"), QStringLiteral(".txt")},
-        {SaveFormat::UnicodeText, QStringLiteral("Unicode Text (*.txt)"), QStringLiteral(".txt")},
-        {SaveFormat::Odt, QStringLiteral("OpenDocument (*.odt)"), QStringLiteral(".odt")},
+        {SaveFormat::Text, QStringLiteral("Текст (*.txt)"), QStringLiteral(".txt")},
+        {SaveFormat::UnicodeText, QStringLiteral("Текст в Юникоде (*.txt)"),
+         QStringLiteral(".txt")},
+        {SaveFormat::Odt, QStringLiteral("Документ OpenDocument (*.odt)"), QStringLiteral(".odt")},
         {SaveFormat::Html, QStringLiteral("HTML (*.html)"), QStringLiteral(".html")},
         {SaveFormat::Pdf, QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf")},
     };

@@ -48,6 +48,11 @@ void ReportDocument::StartRun()
 
     richtext::StyleSheet sheet = ReportWorkspace::RunnerDocumentStyles();
     DefineSrift(sheet, e_.ctx.look);
+    // A text output's columns are counted in characters: they line up in a fixed pitch only.
+    richtext::TextStyle fixed = sheet.text[kBodyStyle];
+    fixed.name = QStringLiteral("Fixed text");
+    fixed.fontName = QStringLiteral("Courier New");
+    textLineStyle_ = sheet.findOrAddTextStyle(fixed);
     ws_.SetDocumentStyles(sheet);
     ws_.Clear();
     const richtext::PageSetup page = DefinitionPage(e_.ctx.look);
@@ -283,7 +288,7 @@ void ReportDocument::EndSheet()
 
 void ReportDocument::AddTextLine(const QString &line)
 {
-    ws_.main().addParagraph(line, kBodyStyle, kLeft);
+    ws_.main().addParagraph(line, textLineStyle_, kLeft);
 }
 
 } // namespace reports

@@ -160,6 +160,7 @@ private:
     ReportWorkspace &ws_;
     int sheet_ = 0;
     double xWidth_ = 0;
+    int textLineStyle_ = 0; // the body's look in a fixed-pitch font: the lines of a text output
     std::optional<richtext::Table> table_; // the sheet's table
     int bodyPattern_ = -1;                 // its first body row
     int bodyPatternColor_ = 0;

@@ -384,6 +384,29 @@ TEST(LockTest, WindowStaysUntilOkWithTheRightPasswordOrTheSessionEnds)
     EXPECT_FALSE(second.isVisible());
 }
 
+// Enter in the password field answers as "Ok" does, from the first try on.
+TEST(LockTest, EnterInThePasswordFieldAnswersAsOk)
+{
+    testApp();
+    common::RecordingMessenger messenger;
+    data::UserInfo u;
+    u.passwordHash = common::HashPassword(QStringLiteral("secret"));
+    for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+        LockWindow lock(u, messenger);
+        lock.show();
+        messenger.messages.clear();
+        QTest::keyClicks(lock.passwordField(), QStringLiteral("wrong"));
+        QTest::keyClick(lock.passwordField(), enter);
+        EXPECT_TRUE(lock.isVisible());
+        EXPECT_EQ(messenger.texts(MessageKind::Warning),
+                  std::vector<QString>{QStringLiteral("Пароль задан неверно")});
+        lock.passwordField()->clear();
+        QTest::keyClicks(lock.passwordField(), QStringLiteral("secret"));
+        QTest::keyClick(lock.passwordField(), enter);
+        EXPECT_FALSE(lock.isVisible());
+    }
+}
+
 TEST(LockTest, OnlyTheLockStaysOnScreenAndF1ShowsItsHelp)
 {
     auto main = shownMainWindow();

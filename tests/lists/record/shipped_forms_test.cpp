@@ -136,5 +136,15 @@ TEST_F(ShippedForms, EachOpensWithoutAWarning)
     EXPECT_TRUE(messages().messages.empty()) << messages().messages.front().text.toStdString();
 }
 
+// What a new record of the shipped descriptions starts with.
+TEST_F(ShippedForms, ANewEmployeeStartsOnTheDefaultCalendar)
+{
+    lists::RecordWindow *w = open(QStringLiteral("SR"), {}, 'n', 1);
+    ASSERT_NE(w, nullptr);
+    auto *calendar = control<QLineEdit>(w, "NKAL");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->text().trimmed(), "1");
+}
+
 } // namespace
 } // namespace liststest

@@ -117,6 +117,28 @@ TEST_F(AddressWindowTest, OpensOnTheDefaultsWithTheRegionList)
               QColor(255, 215, 174));
 }
 
+// Every column but the last (which takes the rest of the width) is as wide as its longest
+// entry, on every level: "АМУРСКАЯ ОБЛ", not "АМУРСКАЯ …".
+TEST_F(AddressWindowTest, EveryListShowsItsEntriesWhole)
+{
+    ASSERT_TRUE(open(registration()));
+    for (const AddressLevel level : {AddressLevel::Resp, AddressLevel::Rayon, AddressLevel::City,
+                                     AddressLevel::Street, AddressLevel::Resp}) {
+        SCOPED_TRACE(int(level));
+        if (window->activeLevel() != level)
+            enter(level);
+        QTableView *list = window->list();
+        ASSERT_GT(list->model()->rowCount(), 0);
+        const QFontMetrics metrics(list->font());
+        for (int c = 0; c + 1 < list->model()->columnCount(); ++c)
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const QString text = list->model()->index(r, c).data().toString();
+                EXPECT_GE(list->columnWidth(c), metrics.horizontalAdvance(text))
+                    << text.toStdString();
+            }
+    }
+}
+
 TEST_F(AddressWindowTest, ListsFollowThePartsAboveAndFillTheField)
 {
     ASSERT_TRUE(open(registration()));

@@ -98,6 +98,7 @@ TEST_F(ReindexWindowTest, WarnsOfATableInUseElsewhereThenRebuildsTheRest)
                                               "быть проиндексированы,")))
             << t.toStdString();
         EXPECT_EQ(window->fileList()->item(kadrs)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(window->allFilesBox()->isChecked()) << "not every file is ticked now";
         EXPECT_EQ(window->statusLine()->text(),
                   QStringLiteral("Отмеченно %1 файлов...").arg(files - 1));
         EXPECT_TRUE(window->rebuildButton()->isEnabled());
@@ -108,6 +109,11 @@ TEST_F(ReindexWindowTest, WarnsOfATableInUseElsewhereThenRebuildsTheRest)
     EXPECT_EQ(window->statusLine()->text(), QStringLiteral("Успешное завершение операции..."));
     EXPECT_FALSE(window->rebuildButton()->isEnabled());
     EXPECT_EQ(checked(), 0);
+    EXPECT_FALSE(window->allFilesBox()->isChecked()) << "unticked along with the files";
+    // Ticking it again ticks every file for another rebuild.
+    window->allFilesBox()->click();
+    EXPECT_EQ(checked(), files);
+    EXPECT_TRUE(window->rebuildButton()->isEnabled());
     EXPECT_TRUE(host.messages.messages.empty());
 }
 

@@ -65,10 +65,12 @@ TEST_F(DocumentFormatsTest, TheFilterListIsInItsOrderAndABareNameTakesItsExtensi
         filters << f.filter;
     ASSERT_EQ(filters.size(), 8);
     EXPECT_EQ(filters[0], QStringLiteral("RTF (*.rtf)"));
-    EXPECT_EQ(filters[1], QStringLiteral("Microsoft Excel (*.xlsx)"));
+    // The type names a user reads are Russian.
+    EXPECT_EQ(filters[1], QStringLiteral("Книга Excel (*.xlsx)"));
     EXPECT_EQ(filters[2], QStringLiteral("RVF (*.rvf)"));
-    EXPECT_EQ(filters[3], QStringLiteral("Text (*.txt)"));
-    EXPECT_EQ(filters[4], QStringLiteral("Unicode Text (*.txt)"));
+    EXPECT_EQ(filters[3], QStringLiteral("Текст (*.txt)"));
+    EXPECT_EQ(filters[4], QStringLiteral("Текст в Юникоде (*.txt)"));
+    EXPECT_EQ(filters[5], QStringLiteral("Документ OpenDocument (*.odt)"));
     editor.document().addParagraph(QStringLiteral("строка"));
     dialogs.saveAnswers = {{path(QStringLiteral("book")), -1}};
     EXPECT_TRUE(logic.saveToExcel());

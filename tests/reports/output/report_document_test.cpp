@@ -95,6 +95,27 @@ TEST_F(SheetsTest, TheFirstSheetTakesStrFirstRowsAndEveryOtherStrList)
     EXPECT_TRUE(messenger.messages.empty());
 }
 
+// A text output's columns are counted in characters: its lines show in a fixed-pitch font of
+// the body's size, and the body keeps the definition's font.
+TEST_F(SheetsTest, TextLinesShowInAFixedPitchFontOfTheBodysSize)
+{
+    load("SR", threeColumns(), {}, [](ReportDefinition &d) {
+        d.VAROT = 1;
+        d.SRIFT = QStringLiteral("Times New Roman");
+        d.SIZE = 9;
+    });
+    doc.StartRun();
+    doc.AddTitle();
+    doc.AddTextLine(QStringLiteral("    1Иванов И.И.        12345.67"));
+    const std::vector<Para> ps = paragraphs(main());
+    ASSERT_FALSE(ps.empty());
+    const richtext::TextStyle &line = main().styles().textStyle(ps.back().style);
+    EXPECT_EQ(ps.back().text, QStringLiteral("    1Иванов И.И.        12345.67"));
+    EXPECT_EQ(line.fontName, QStringLiteral("Courier New"));
+    EXPECT_EQ(line.size, 9);
+    EXPECT_EQ(main().styles().textStyle(0).fontName, QStringLiteral("Times New Roman"));
+}
+
 TEST_F(SheetsTest, HeadingLinesTakeTheDateTheSubtitleAndThePeriod)
 {
     load("SR", threeColumns(), {}, [](ReportDefinition &d) { d.DAT_TIME = true; });
