@@ -30,6 +30,7 @@
 #include "payroll/calendars/diary_window.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
+#include "payroll/entries/pay_entries_window.h"
 #include "payroll/interval/set_date_dialog.h"
 #include "payroll/kladr/kladr_window.h"
 #include "payroll/orders/order_handlers.h"
@@ -154,6 +155,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(payroll::AddressWindowHandlers(*main_));
     main_->services().provide(payroll::IntervalHandlers(*main_));
     main_->services().provide(payroll::OrderWindowHandlers(*main_));
+    main_->services().provide(payroll::PayEntriesHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();

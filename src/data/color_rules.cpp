@@ -74,6 +74,14 @@ QString readNumbers(const Values &v, ColorRulesReader reader, int lineNumber, Co
 
 } // namespace
 
+ColorRule PlainBaseRule()
+{
+    ColorRule base;
+    base.fontColor = kWindowTextColor;
+    base.background = kWindowColor;
+    return base;
+}
+
 ColorRulesRead ReadColorRules(const QString &memo, ColorRulesReader reader)
 {
     ColorRulesRead read;
@@ -83,10 +91,14 @@ ColorRulesRead ReadColorRules(const QString &memo, ColorRulesReader reader)
             continue;
         const Values v = common::KeyValuesByKey(lines[i]);
         ColorRule rule;
-        read.error = readNumbers(v, reader, i + 1, rule);
-        if (!read.error.isEmpty()) {
-            read.rules.clear();
-            return read;
+        const QString refused = readNumbers(v, reader, i + 1, rule);
+        if (!refused.isEmpty()) {
+            read.error += (read.error.isEmpty() ? QString() : QStringLiteral("\n")) + refused;
+            // The rules after it still apply: a refused base line leaves the plain look of a
+            // list in its place, a refused rule colours nothing.
+            if (read.rules.empty())
+                read.rules.push_back(PlainBaseRule());
+            continue;
         }
         rule.name = NthValue(v, "NAME");
         rule.condition = NthValue(v, "CONDITION");

@@ -21,6 +21,7 @@ namespace data {
 // Stored colours the base's rules use.
 constexpr int kButtonFaceColor = -16777201; // system colour 15
 constexpr int kWindowTextColor = -16777208; // system colour 8
+constexpr int kWindowColor = -16777211;     // system colour 5
 constexpr int kWhiteColor = 16777215;
 
 // One colour rule with its stored values.
@@ -53,7 +54,9 @@ enum class ColorRulesReader
 struct ColorRulesRead
 {
     std::vector<ColorRule> rules; // in memo order, the base rule first; empty for an empty memo
-    QString error;                // the Strict reader's refusal; no rules then
+    // The Strict reader's refusals, one line each, naming the memo line. The lines it refused
+    // are left out (a refused base line is replaced by PlainBaseRule); the others are read.
+    QString error;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -62,6 +65,10 @@ struct ColorRulesRead
 // key-value pair reader. Column is the first pair whose key reads COLUMN, Column2 the second
 // (the stored key "Column2" loses its digit).
 ColorRulesRead ReadColorRules(const QString &memo, ColorRulesReader reader);
+
+// The base rule of a list that has none of its own: the application's font, the window's text
+// and background colours.
+ColorRule PlainBaseRule();
 
 // The COLORS memo of the rules: per rule the twelve pairs in the order of the struct, Name,
 // Condition, Color, Font, Srift and Size quoted, the rest bare, CR LF after each line.

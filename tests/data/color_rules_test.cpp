@@ -100,17 +100,28 @@ TEST(ColorRules, StrictReaderRefusesMissingNumbersNamingTheLine)
                              rule.arg(QLatin1String(c.color), QLatin1String(c.size));
         const data::ColorRulesRead strict = data::ReadColorRules(memo, ColorRulesReader::Strict);
         EXPECT_EQ(strict.error, c.error ? QString::fromUtf8(c.error) : QString());
-        EXPECT_EQ(strict.rules.size(), c.error ? 0u : 2u);
+        // The refused line is left out; the base line still reads.
+        ASSERT_EQ(strict.rules.size(), c.error ? 1u : 2u);
+        EXPECT_EQ(strict.rules[0].fontName, QStringLiteral("MS Sans Serif"));
         // The list window reads the same memo: what is not a number is 0.
         const data::ColorRulesRead list = data::ReadColorRules(memo, ColorRulesReader::List);
         ASSERT_TRUE(list.ok());
         ASSERT_EQ(list.rules.size(), 2u);
     }
-    // A memo without the Column key: the strict reader names the base rule's line.
-    EXPECT_EQ(data::ReadColorRules(QStringLiteral("Color=\"1\", Font=\"2\", Size=\"8\";"),
-                                   ColorRulesReader::Strict)
-                  .error,
-              QStringLiteral("Ошибка в правилах раскраски, строка 1: не задано значение Column."));
+    // A memo without the Column key on its base line and a bad Size on its last: the strict
+    // reader names both lines, keeps the plain look as the base and the rule between them.
+    const data::ColorRulesRead both = data::ReadColorRules(
+        QStringLiteral("Color=\"1\", Font=\"2\", Size=\"8\";\r\n") +
+            rule.arg(QStringLiteral("\"255\""), QStringLiteral("\"8\"")) + QStringLiteral("\r\n") +
+            rule.arg(QStringLiteral("\"1\""), QStringLiteral("\"x\"")),
+        ColorRulesReader::Strict);
+    EXPECT_EQ(both.error,
+              QStringLiteral("Ошибка в правилах раскраски, строка 1: не задано значение Column.\n"
+                             "Ошибка в правилах раскраски, строка 3: значение Size \"x\" не "
+                             "целое число."));
+    ASSERT_EQ(both.rules.size(), 2u);
+    EXPECT_EQ(both.rules[0], data::PlainBaseRule());
+    EXPECT_EQ(both.rules[1].background, 255);
 }
 
 TEST(ColorRules, EmptyMemoHasNoRulesAndEmptyLinesAreSkipped)

@@ -1,0 +1,213 @@
+// The pay-month entries window offscreen: the edit panel's looks per open mode, the entry loop's
+// save, the personnel number typed digit by digit, Esc in the type field, the fields an
+// operator without right 9 may not choose, and the highlighted row's own look.
+#include "../../gui/fake_window_host.h"
+#include "entries_fixture.h"
+
+#include "data/forms_store.h"
+#include "data/lookups.h"
+#include "gui/button_edit.h"
+#include "gui/numeric_edit.h"
+#include "payroll/entries/pay_entries_window.h"
+#include "richtext/document.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+
+namespace entriestest {
+namespace {
+
+using payroll::PayEntries;
+using payroll::PayEntriesWindow;
+
+class WindowSession : public Session
+{
+public:
+    WindowSession()
+    {
+        host.dm = &dm();
+        host.calculation = calc.get();
+    }
+    ~WindowSession()
+    {
+        if (window)
+            delete window.data();
+    }
+
+    // Opens the window of the employee on the row with NP and type (0: the first row).
+    PayEntriesWindow *openWindow(int tn, int mode, int np = 0, int vop = 0)
+    {
+        dm().CurrentKey = QString::number(tn);
+        entries->open(QString::number(tn), 0, PayEntries::Browse);
+        const int row = np ? rowWith(np, vop) : 0;
+        const int recNo = row >= 0 ? int(entries->recNoAt(row)) : 0;
+        window = PayEntriesWindow::Execute(host, recNo, mode);
+        if (window) {
+            window->activateWindow();
+            QApplication::processEvents();
+        }
+        return window;
+    }
+    template <class T = QWidget> T *control(const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    std::vector<QString> hostErrors() const
+    {
+        return host.messages.texts(common::MessageKind::Error);
+    }
+
+    gui::FakeWindowHost host;
+    QPointer<PayEntriesWindow> window;
+};
+
+TEST(PayEntriesWindow, TheEditPanelLooksAsTheOpenModeSays)
+{
+    const struct
+    {
+        const char *what;
+        int mode, np, vop;
+        bool entry;
+        const char *heading;
+        const char *refusal; // nullptr: none
+    } cases[] = {
+        {"browse", 0, 0, 0, false, "", nullptr},
+        {"new", 1, 0, 0, true, "Ввод нового начисления или удержания", nullptr},
+        {"copy", 2, 99999, 110, true, "Ввод нового начисления-удержания (копия текущего документа)",
+         nullptr},
+        {"correction", 3, 99998, 130, true, "Редактирование текущего документа", nullptr},
+        {"correction of the main calculation", 3, 99999, 110, false, "",
+         "Документ сформирован основным расчетом и не может быть изменен"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowSession s;
+        ASSERT_NE(s.openWindow(1, c.mode, c.np, c.vop), nullptr);
+        EXPECT_EQ(s.window->inEntry(), c.entry);
+        EXPECT_EQ(s.control<QLabel>("LabelInfo")->text(), QString::fromUtf8(c.heading));
+        EXPECT_EQ(s.control<QLabel>("RzURLLabel1")->isVisibleTo(s.window), !c.entry);
+        for (const char *name : {"EditDay", "EditSum", "EditVop", "BitBtnOk", "BitBtnNo"})
+            EXPECT_EQ(s.control(name)->isEnabled(), c.entry) << name;
+        EXPECT_TRUE(s.control("BitBtnClose")->isEnabled());
+        if (c.refusal) {
+            ASSERT_EQ(s.hostErrors().size(), 1u);
+            EXPECT_EQ(s.hostErrors()[0], data::RetMsg(2));
+        } else {
+            EXPECT_TRUE(s.hostErrors().empty()) << s.hostErrors()[0].toStdString();
+        }
+        if (c.mode == 2)
+            EXPECT_EQ(s.control<QLineEdit>("EditVop")->text(), QStringLiteral("110"));
+    }
+}
+
+TEST(PayEntriesWindow, ASaveEndsTheEntryAndTheTotalsFollow)
+{
+    WindowSession s;
+    ASSERT_NE(s.openWindow(1, PayEntries::NewEntry), nullptr);
+    EXPECT_EQ(s.control<QLineEdit>("EditZT")->text(), QStringLiteral("E1"));
+    s.control<QLineEdit>("EditVop")->setText(QStringLiteral("120"));
+    EXPECT_EQ(s.control<QLineEdit>("EditMsgVop")->text(), QStringLiteral("Премия"));
+    s.control<gui::NumericEdit>("EditSum")->setValue(500);
+    s.window->BitBtnOkClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(s.window->inEntry());
+    EXPECT_EQ(s.calculatedMark(1), "T"); // the totals recalculated him
+    EXPECT_EQ(s.window->windowTitle(),
+              QStringLiteral("Начисления расчетного месяца: Антонов Андрей Ильич"));
+    const QString panel = s.window->totalsDocument().textDocument()->toPlainText();
+    EXPECT_TRUE(panel.contains(QStringLiteral("1 650.00"))) << panel.toStdString();
+    EXPECT_EQ(s.window->model().rowCount(), 5);
+    // The entry loop goes back to the personnel number.
+    EXPECT_EQ(QApplication::focusWidget(), s.control("EditTn"));
+}
+
+TEST(PayEntriesWindow, EveryDigitTypedThatIsANumberShowsThatEmployee)
+{
+    WindowSession s;
+    ASSERT_NE(s.openWindow(2, PayEntries::Browse), nullptr);
+    EXPECT_TRUE(s.control<QLabel>("Image1")->isVisibleTo(s.window));
+    EXPECT_EQ(s.control<QLabel>("Label8")->text(), QStringLiteral("Сотрудник не расчитывается"));
+    auto *tn = s.control<QLineEdit>("EditTn");
+    tn->clear();
+    QTest::keyClicks(tn, QStringLiteral("1"));
+    EXPECT_EQ(s.window->logic().employee(), 1);
+    EXPECT_EQ(s.window->model().rowCount(), 3);
+    EXPECT_FALSE(s.control<QLabel>("Image1")->isVisibleTo(s.window));
+    EXPECT_EQ(s.control<QLabel>("Label8")->text(), QStringLiteral("Антонов Андрей Ильич"));
+    QTest::keyClicks(tn, QStringLiteral("2"));
+    EXPECT_EQ(s.window->logic().employee(), 12);
+    EXPECT_EQ(s.window->model().rowCount(), 0);
+    EXPECT_EQ(s.window->windowKey(), QStringLiteral("12"));
+    // Letters never reach the field.
+    QTest::keyClicks(tn, QStringLiteral("a"));
+    EXPECT_EQ(tn->text(), QStringLiteral("12"));
+}
+
+TEST(PayEntriesWindow, EscInTheTypeFieldClosesWithoutTheTypeMessage)
+{
+    WindowSession s;
+    ASSERT_NE(s.openWindow(1, PayEntries::NewEntry), nullptr);
+    auto *vop = s.control<QLineEdit>("EditVop");
+    vop->setFocus();
+    vop->setText(QStringLiteral("555"));
+    QApplication::processEvents();
+    QTest::keyClick(vop, Qt::Key_Escape);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(s.window.isNull());
+    for (const QString &e : s.hostErrors())
+        EXPECT_NE(e, QStringLiteral("Не выбран вид оплаты"));
+}
+
+TEST(PayEntriesWindow, WithoutRightNineTheTypeAndCostCodeStayClosed)
+{
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        WindowSession s;
+        s.host.user.rights[size_t(data::RightEditAlgorithms - 1)] = right;
+        ASSERT_NE(s.openWindow(1, PayEntries::CopyEntry, 99998, 130), nullptr);
+        EXPECT_EQ(s.control("EditVop")->isEnabled(), right);
+        EXPECT_EQ(s.control("EditZT")->isEnabled(), right);
+        for (const char *name : {"EditDay", "EditHour", "EditSum", "EditDoc", "DatDoc"})
+            EXPECT_TRUE(s.control(name)->isEnabled()) << name;
+        // The copy still saves with the copied type.
+        s.window->BitBtnOkClick();
+        EXPECT_EQ(rowsWhere(s.rowsOfEmployee(1), {{"VOP", "130"}}).size(), 2u);
+    }
+}
+
+TEST(PayEntriesWindow, TheHighlightedRowKeepsItsOwnLook)
+{
+    WindowSession s;
+    data::FormsStore store(s.dm(), s.host.user);
+    const QString memo =
+        QStringLiteral("Color=\"16777215\", Font=\"0\", Srift=\"Arial\", Size=\"8\", Column=0;\r\n"
+                       "Name=\"п\", Condition=\"SM>0\", Column=0, Color=\"255\", Font=\"0\", "
+                       "Srift=\"Arial\", Size=\"8\", Bold=false;\r\n");
+    ASSERT_TRUE(store
+                    .writeMemo({QStringLiteral("ZAR"), {}, s.host.user.UserId},
+                               data::FormsMemo::Colors, memo)
+                    .written);
+    ASSERT_NE(s.openWindow(1, PayEntries::Browse), nullptr);
+    s.window->resize(900, 600);
+    QApplication::processEvents();
+    QTableView *grid = s.window->grid();
+    grid->setCurrentIndex(s.window->model().index(0, 0));
+    const QImage shot = grid->viewport()->grab().toImage();
+    const auto pixelOfRow = [&](int row) {
+        const QRect r = grid->visualRect(s.window->model().index(row, 1));
+        return shot.pixelColor(r.left() + 2, r.center().y());
+    };
+    EXPECT_EQ(pixelOfRow(1), QColor(Qt::red));
+    EXPECT_NE(pixelOfRow(0), QColor(Qt::red));
+    EXPECT_EQ(pixelOfRow(0), grid->palette().color(QPalette::Highlight));
+}
+
+} // namespace
+} // namespace entriestest
