@@ -22,8 +22,14 @@ const std::vector<xbase::FieldInfo> kFields = {
 void colorRules(const QString &memo)
 {
     using data::ColorRulesReader;
+    // The strict reader leaves out the lines it refuses (a refused base line becomes the plain
+    // one) and reads the rest as the list reader does.
     const data::ColorRulesRead strict = data::ReadColorRules(memo, ColorRulesReader::Strict);
-    check(strict.ok() || strict.rules.empty());
+    const data::ColorRulesRead list = data::ReadColorRules(memo, ColorRulesReader::List);
+    check(strict.rules.size() <= list.rules.size());
+    check(!strict.ok() || strict.rules == list.rules);
+    for (const data::ColorRule &r : strict.rules)
+        check(r.column >= 0);
     for (ColorRulesReader reader : {ColorRulesReader::List, ColorRulesReader::Dialog}) {
         const data::ColorRulesRead first = data::ReadColorRules(memo, reader);
         check(first.ok());

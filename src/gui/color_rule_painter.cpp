@@ -4,6 +4,7 @@
 
 #include "xbase/table.h"
 
+#include <QBrush>
 #include <QGuiApplication>
 
 namespace gui {
@@ -109,6 +110,20 @@ const CellLook &ColorRulePainter::cellLook(const RuleMask &mask, const QString &
     if (!r)
         return highlighted ? highlightedBase_ : base_;
     return highlighted ? r->highlighted : r->look;
+}
+
+QVariant ColorRulePainter::cellRole(const RuleMask &mask, const QString &field, int role) const
+{
+    switch (role) {
+    case Qt::BackgroundRole:
+        return QBrush(cellLook(mask, field, false).background);
+    case Qt::ForegroundRole:
+        return QBrush(cellLook(mask, field, false).foreground);
+    case Qt::FontRole:
+        return cellLook(mask, field, false).font;
+    default:
+        return {};
+    }
 }
 
 } // namespace gui

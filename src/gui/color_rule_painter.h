@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
 
     // The look of a cell of `field` in a row with `mask`.
     const CellLook &cellLook(const RuleMask &mask, const QString &field, bool highlighted) const;
+    // What a model answers for a cell's Qt::BackgroundRole, Qt::ForegroundRole and
+    // Qt::FontRole (the cell not highlighted); an invalid value for any other role.
+    QVariant cellRole(const RuleMask &mask, const QString &field, int role) const;
     // The list's own look, where no rule applies.
     const CellLook &baseLook() const { return base_; }
     const CellLook &highlightedBaseLook() const { return highlightedBase_; }

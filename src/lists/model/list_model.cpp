@@ -516,11 +516,9 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     case GroupRowRole:
         return row.group;
     case Qt::BackgroundRole:
-        return QBrush(painter_->cellLook(row.rules, column.field, false).background);
     case Qt::ForegroundRole:
-        return QBrush(painter_->cellLook(row.rules, column.field, false).foreground);
     case Qt::FontRole:
-        return painter_->cellLook(row.rules, column.field, false).font;
+        return painter_->cellRole(row.rules, column.field, role);
     case HighlightedFontRole:
         return painter_->cellLook(row.rules, column.field, true).font;
     case HighlightedForegroundRole:

@@ -176,18 +176,9 @@ QVariant EntriesModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(
             Qt::Alignment((column.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     const Decoded &row = decoded(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
+    if (role == Qt::DisplayRole)
         return row.texts[size_t(index.column())];
-    case Qt::BackgroundRole:
-        return QBrush(painter_->cellLook(row.rules, column.field, false).background);
-    case Qt::ForegroundRole:
-        return QBrush(painter_->cellLook(row.rules, column.field, false).foreground);
-    case Qt::FontRole:
-        return painter_->cellLook(row.rules, column.field, false).font;
-    default:
-        return {};
-    }
+    return painter_->cellRole(row.rules, column.field, role);
 }
 
 QVariant EntriesModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -519,37 +519,33 @@ void PayEntriesWindow::setBrowseLook()
     EnableEditFields(false);
 }
 
-void PayEntriesWindow::SbNewClick()
+void PayEntriesWindow::beginEntry(const EntryFields &fields)
 {
-    grid_->setFocus();
-    const EntryFields f = entries_->startNew();
-    showFields(f);
+    showFields(fields);
     EnableEditFields(true);
     SetEditLook();
     editDay_->setFocus();
+}
+
+void PayEntriesWindow::SbNewClick()
+{
+    grid_->setFocus(); // ends an entry in progress
+    beginEntry(entries_->startNew());
 }
 
 void PayEntriesWindow::SbCopyClick()
 {
     grid_->setFocus();
     EntryFields f;
-    if (!entries_->startCopy(f))
-        return;
-    showFields(f);
-    EnableEditFields(true);
-    SetEditLook();
-    editDay_->setFocus();
+    if (entries_->startCopy(f))
+        beginEntry(f);
 }
 
 void PayEntriesWindow::SbEditClick()
 {
     grid_->setFocus();
-    if (!entries_->startEdit(belowCurrentRow()))
-        return;
-    ShowCurrentRow();
-    EnableEditFields(true);
-    SetEditLook();
-    editDay_->setFocus();
+    if (entries_->startEdit(belowCurrentRow()))
+        beginEntry(entries_->readRow(entries_->currentRecNo()).fields);
 }
 
 void PayEntriesWindow::SbDeleteClick()
@@ -594,8 +590,9 @@ void PayEntriesWindow::vopChanged()
 
 void PayEntriesWindow::leftVop(QWidget *next)
 {
+    // "Записать" checks the type itself: one message, not two.
     if (!inEntry() || lastKey_ == Qt::Key_Escape || next == bitBtnNo_ || next == bitBtnClose_ ||
-        next == grid_)
+        next == grid_ || next == bitBtnOk_)
         return;
     data::TDMform &dm = *host_.dataModule();
     if (CheckVop(dm, editVop_->text()).known) {

@@ -85,6 +85,7 @@ private:
     void ShowTotals();
     void ShowCurrentRow();
     void showFields(const EntryFields &fields);
+    void beginEntry(const EntryFields &fields);
     EntryFields typedFields() const;
     void EnableEditFields(bool on);
     void SetEditLook();
