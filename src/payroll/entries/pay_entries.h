@@ -171,6 +171,7 @@ private:
     bool openTable();
     bool writeRow(const EntryFields &fields);
     bool markForRecalculation();
+    // False when another run held the lock (its message was shown).
     bool runMainCalculation(const MessageAt &at);
 
     data::TDMform &dm_;

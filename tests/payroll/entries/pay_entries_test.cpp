@@ -193,6 +193,12 @@ TEST(PayEntries, EveryTypedPrefixThatIsANumberSwitchesTheEmployee)
     EXPECT_EQ(s.entries->selectEmployee(QStringLiteral("12"), false), PayEntries::Selected::Found);
     EXPECT_EQ(s.entries->employee(), 12);
     EXPECT_EQ(s.entries->rowCount(), 0);
+    // Without rows there is nothing to correct, copy or delete, and nothing is said.
+    payroll::EntryFields none;
+    EXPECT_FALSE(s.entries->startEdit({}));
+    EXPECT_FALSE(s.entries->startCopy(none));
+    EXPECT_FALSE(s.entries->removeCurrent({}));
+    EXPECT_EQ(s.entries->editMode(), PayEntries::NoEntry);
     // A number nobody has changes nothing, says nothing while typing and leaves SPRRAB on him.
     EXPECT_EQ(s.entries->selectEmployee(QStringLiteral("123"), false),
               PayEntries::Selected::NotFound);
@@ -299,6 +305,22 @@ TEST(PayEntries, ASaveWhileARunHoldsTheLockLeavesHimMarked)
     run.release();
     s.entries->totals();
     EXPECT_EQ(s.calculatedMark(1), "T");
+}
+
+// The calculation writes an employee's rows around the one he stands on: the window stays on
+// that row (his advance, alone before the calculation), not on the place it had.
+TEST(PayEntries, TheCurrentRowFollowsItsRecordWhenTheCalculationAddsRows)
+{
+    Session s(demoBase());
+    s.open(1005);
+    ASSERT_EQ(s.calculatedMark(1005), "F");
+    ASSERT_EQ(s.entries->rowCount(), 1);
+    const uint32_t advance = s.entries->currentRecNo();
+    s.entries->totals();
+    EXPECT_EQ(s.calculatedMark(1005), "T");
+    EXPECT_GT(s.entries->rowCount(), 1);
+    EXPECT_EQ(s.entries->currentRecNo(), advance);
+    EXPECT_EQ(s.entries->readRow(advance).fields.vop, QStringLiteral("310"));
 }
 
 // The demonstration base: employee 1003's December as base/demo/EXPECTED.md works it out, and

@@ -103,6 +103,11 @@ TEST(PayEntriesWindow, TheEditPanelLooksAsTheOpenModeSays)
         }
         if (c.mode == 2)
             EXPECT_EQ(s.control<QLineEdit>("EditVop")->text(), QStringLiteral("110"));
+        if (c.mode == 0) { // the first row is shown first
+            EXPECT_EQ(s.window->logic().currentRow(), 0);
+            EXPECT_EQ(s.window->grid()->currentIndex().row(), 0);
+            EXPECT_EQ(s.control<QLineEdit>("EditVop")->text(), QStringLiteral("110"));
+        }
     }
 }
 
