@@ -253,10 +253,15 @@ ArithmeticResult OrderArithmetic(const QString &exitingName, const OrderDates &d
     if (name == QLatin1String("DAYOTP")) {
         if (!dates.dat1 || !dates.dat2 || !dates.dayotp || dates.dayotp->trimmed().isEmpty())
             return r;
+        const qint64 days = qint64(std::trunc(common::TextToNumber(dates.dayotp->trimmed())));
+        // A vacation of no days would put its last day before its first.
+        if (days < 1) {
+            r.error = QStringLiteral("Неправильно задано количество дней отпуска");
+            return r;
+        }
         const QDate first = dateOfText(*dates.dat1);
         if (!first.isValid())
             return r;
-        const qint64 days = qint64(std::trunc(common::TextToNumber(dates.dayotp->trimmed())));
         r.dat2 = first.addDays(days - 1).toString(QStringLiteral("dd.MM.yyyy"));
     } else if (name == QLatin1String("DAT2")) {
         if (!dates.dat2 || blankDate(*dates.dat2) || !dates.dat1)
@@ -265,7 +270,8 @@ ArithmeticResult OrderArithmetic(const QString &exitingName, const OrderDates &d
         if (!first.isValid() || !last.isValid())
             return r;
         const qint64 d = first.daysTo(last) + 1;
-        if (d < 0)
+        // The last day before the first is no vacation, not even one of no days.
+        if (d < 1)
             r.error = QStringLiteral("Неправильно заданы даты");
         else if (dates.dayotp)
             r.dayotp = QString::number(d);

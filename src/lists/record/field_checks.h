@@ -99,8 +99,9 @@ struct ArithmeticResult
     std::optional<QString> dat2, dayotp; // new texts
     QString error;                       // the exiting field is refused
 };
-// By the exiting element's name: DAYOTP sets DAT2, DAT2 sets DAYOTP or is refused when before
-// DAT1. A blank DAT1 or DAYOTP does nothing; DAYOTP counts whole days.
+// By the exiting element's name: DAYOTP sets DAT2, DAT2 sets DAYOTP; a last day before the
+// first and fewer than one day are refused. A blank DAT1 or DAYOTP does nothing; DAYOTP counts
+// whole days. Pure: the save runs it again to check what every field holds.
 ArithmeticResult OrderArithmetic(const QString &exitingName, const OrderDates &dates);
 
 } // namespace lists

@@ -35,6 +35,13 @@ bool isEdit(RecordControl c)
            c == RecordControl::MaskEdit || c == RecordControl::ButtonEdit;
 }
 
+// An element of the masked-edit type, whichever control its field's type made of it.
+bool isMaskedEdit(RecordControl c)
+{
+    return c == RecordControl::DateEdit || c == RecordControl::NumericEdit ||
+           c == RecordControl::MaskEdit;
+}
+
 bool isContainer(RecordControl c)
 {
     return c == RecordControl::Page || c == RecordControl::Panel;
@@ -403,7 +410,7 @@ void RecordForm::setFocus(RecordLoad &load)
             return;
         if (plans_[size_t(i)].control == RecordControl::ButtonEdit) {
             load.focus = i;
-        } else if (plans_[size_t(i)].control == RecordControl::MaskEdit) {
+        } else if (isMaskedEdit(plans_[size_t(i)].control)) {
             load.values[size_t(i)].enabled = true;
             load.focus = i;
         }

@@ -483,6 +483,8 @@ bool RecordWindow::runButton(QWidget *sender)
 
 bool RecordWindow::saveRecord(QWidget *sender)
 {
+    if (!fieldsPass())
+        return;
     FormSaveTable table(*form_);
     RecordSave save(*host_.dataModule(), *form_, *windowControls_, table);
     if (save.Full(sender) != SaveOutcome::Saved)
@@ -705,7 +707,7 @@ void RecordWindow::setControlText(const char *name, const QString &text)
         edit->setText(text);
 }
 
-QString RecordWindow::arithmetic(size_t i)
+OrderDates RecordWindow::orderDates() const
 {
     OrderDates dates;
     const auto textOf = [this](const char *name) -> std::optional<QString> {
@@ -716,7 +718,12 @@ QString RecordWindow::arithmetic(size_t i)
     dates.dat1 = textOf("DAT1");
     dates.dat2 = textOf("DAT2");
     dates.dayotp = textOf("DAYOTP");
-    const ArithmeticResult r = OrderArithmetic(form_->elements()[i].Name, dates);
+    return dates;
+}
+
+QString RecordWindow::arithmetic(size_t i)
+{
+    const ArithmeticResult r = OrderArithmetic(form_->elements()[i].Name, orderDates());
     if (r.dat2)
         setControlText("DAT2", *r.dat2);
     if (r.dayotp)
@@ -761,6 +768,88 @@ QString RecordWindow::runExitCheck(int element)
     return {};
 }
 
+QString RecordWindow::fieldRefusal(size_t i)
+{
+    auto *edit = qobject_cast<QLineEdit *>(control(int(i)));
+    const QString text = edit ? edit->text() : QString();
+    const QString &name = form_->elements()[i].Name;
+    switch (handlers_[i].exit) {
+    case ExitCheck::None:
+        return {};
+    case ExitCheck::Date:
+        return CheckDate(text);
+    case ExitCheck::DateThenArithmetic: {
+        const QString bad = CheckDate(text);
+        return bad.isEmpty() ? OrderArithmetic(name, orderDates()).error : bad;
+    }
+    case ExitCheck::OrderArithmetic:
+        return OrderArithmetic(name, orderDates()).error;
+    case ExitCheck::UniqueNumber:
+        return CheckUniqueNumber(*form_, name, text);
+    case ExitCheck::Employee: {
+        EmployeeFill ignored;
+        return CheckEmployee(*form_, *host_.dataModule(), text, ignored);
+    }
+    }
+    return {};
+}
+
+int RecordWindow::fieldElement(QWidget *w) const
+{
+    for (; w && w != this; w = w->parentWidget()) {
+        const int i = w->property("element").isValid() ? w->property("element").toInt() : -1;
+        if (i >= 0 && control(i) == w)
+            return i;
+    }
+    return -1;
+}
+
+bool RecordWindow::fieldsPass()
+{
+    // The checks still queued for fields just left are this save's now: they must not show
+    // their callout a second time once the save is over.
+    ++saveRound_;
+    std::vector<int> left;
+    left.swap(leaving_);
+    if (const int focused = fieldElement(QApplication::focusWidget()); focused >= 0)
+        left.push_back(focused);
+    // The fields being left are left first, as Tab would leave them: an order's employee fills
+    // in his values and the vacation arithmetic sets its dates before every field is checked.
+    std::vector<QString> leftRefusal(handlers_.size());
+    std::vector<bool> isLeft(handlers_.size(), false);
+    for (size_t i = 0; i < handlers_.size(); ++i)
+        if (std::find(left.begin(), left.end(), int(i)) != left.end()) {
+            isLeft[i] = true;
+            leftRefusal[i] = runExitCheck(int(i));
+        }
+    // Then every field in tab order (the order the controls were made in). A disabled control
+    // holds nothing the user could mend, so its check would only lock the record.
+    for (size_t i = 0; i < handlers_.size(); ++i) {
+        QWidget *w = control(int(i));
+        if (handlers_[i].exit == ExitCheck::None || !w || !w->isEnabled())
+            continue;
+        const QString bad = isLeft[i] ? leftRefusal[i] : fieldRefusal(i);
+        if (bad.isEmpty())
+            continue;
+        returning_ = true;
+        windowControls_->focus(int(i));
+        returning_ = false;
+        calloutOpen_ = true;
+        host_.messenger().ErrorBox(w, bad);
+        calloutOpen_ = false;
+        QPointer<QWidget> field(w);
+        QTimer::singleShot(0, this, [this, field] {
+            if (!field || closing_)
+                return;
+            returning_ = true;
+            field->setFocus(Qt::OtherFocusReason);
+            returning_ = false;
+        });
+        return false;
+    }
+    return true;
+}
+
 bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
@@ -780,7 +869,13 @@ void RecordWindow::leaveField(QWidget *w, size_t i)
 {
     // The check runs once the focus change is over, so that the focus can come back here.
     QPointer<QWidget> field(w);
-    QTimer::singleShot(0, this, [this, field, i] {
+    const int round = saveRound_;
+    leaving_.push_back(int(i));
+    QTimer::singleShot(0, this, [this, field, i, round] {
+        // A save since has checked this field already.
+        if (round != saveRound_)
+            return;
+        std::erase(leaving_, int(i));
         if (!field || closing_ || calloutOpen_ || !isVisible())
             return;
         // Only a move to another control of this window leaves the field: the focus going to

@@ -25,9 +25,11 @@
 // Fields (field_checks.h): a field with a check cannot be left by Tab, Enter or a click while its
 // value is refused: the callout shows at the control and the focus comes back once it has closed.
 // Only the field being left is checked; Esc, the close box and a click into another window
-// never start a check. Button edits open pickers (list windows through Services' PickRecord,
-// which fill this window back through FillCallerForm) or the structured-address window; look-up
-// boxes list their book on the window's own SPRONE cursor.
+// never start a check. A save (the button or Ctrl+Enter) first leaves the field it was started
+// from and then runs every field's check in tab order: the first refusal stops it at its field.
+// Button edits open pickers (list windows through Services' PickRecord, which fill this window back
+// through FillCallerForm) or the structured-address window; look-up boxes list their book on the
+// window's own SPRONE cursor.
 //
 // Opening (what gui::Services' OpenRecordWindow does): the caller sets the data module's
 // EditKind and EditId1, creates the window (which reads and clears them and builds itself) and
@@ -131,7 +133,15 @@ private:
     void listBook(size_t i, RecordBooks::Order order);
     void updateAddressButtons();
     void leaveField(QWidget *w, size_t i);
+    OrderDates orderDates() const;
     QString arithmetic(size_t i);
+    // What the element's check says of the value its control holds, without changing anything.
+    QString fieldRefusal(size_t i);
+    // The element whose control is, or holds, the widget; -1 for none.
+    int fieldElement(QWidget *w) const;
+    // Before a save: the fields being left are left, then every field is checked in tab order;
+    // the first refusal is shown at its field, which gets the focus. False when refused.
+    bool fieldsPass();
     QString controlText(const char *name) const;
     void setControlText(const char *name, const QString &text);
 
@@ -157,6 +167,8 @@ private:
     bool closing_ = false;   // Esc or the close box: no field is checked any more
     bool returning_ = false; // the focus goes back to a refused field
     bool calloutOpen_ = false;
+    std::vector<int> leaving_; // fields left whose checks are queued
+    int saveRound_ = 0;        // saves so far: a queued check of an earlier round is dropped
     bool scriptsBuilt_ = false;
     bool changed_ = false;     // the user changed a value since the load or the last save
     bool saveClosing_ = false; // a save went through and closes the window

@@ -109,8 +109,8 @@ TEST_F(RecordFormTest, CaptionsAndFocusByKindAndMode)
         {"SR", "", 'k', employee, "Правка: Морозова Елена Андреевна", "FAM"},
         {"PSR", "", 'n', person, "Новое физическое лицо", "FAM"},
         {"PSR", "", 'k', person, "Правка", "IMIA"},
-        // VOP is a numeric edit: the rule focuses button and masked edits only.
-        {"VOP", "", 'n', type, "Новый вид оплаты", ""},
+        // VOP is a masked edit of a numeric field: typing goes into the code at once.
+        {"VOP", "", 'n', type, "Новый вид оплаты", "VOP"},
         {"VOP", "", 'k', type, "Правка вида оплаты", "NAMEO"},
         {"PRM", "", 'n', december, "Программные параметры", ""},
         {"PRM", "", 'k', december, "Общие параметры за Декабрь 2025 года", ""},
