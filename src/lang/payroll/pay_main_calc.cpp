@@ -4,6 +4,7 @@
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
 #include "lang/payroll/pay_archive_snapshot.h"
+#include "lang/payroll/pay_repeated_numbers.h"
 #include "lang/payroll/pay_tables.h"
 
 #include "common/dates.h"
@@ -241,7 +242,15 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
     resetPeriod();
     if (!dm_.TableSR.isOpen() || dm_.TableSR->eof())
         return RunResult::UpToDate;
-    if (employeeFlag(*dm_.TableSR.get(), "NO_RAS"))
+    xbase::Table &sr = *dm_.TableSR.get();
+    if (const int tnField = sr.fieldIndex("TN"); tnField >= 0) {
+        const qint64 tn = qint64(sr.number(tnField));
+        if (std::vector<uint32_t> rows = RowsOfPersonnelNumber(sr, tn); rows.size() > 1) {
+            dm_.messenger().ErrorBox(nullptr, MainCalculationRefusal({{tn, std::move(rows)}}));
+            return RunResult::Repeated;
+        }
+    }
+    if (employeeFlag(sr, "NO_RAS"))
         return RunResult::UpToDate;
     if (!compiled_) {
         if (!noProgramReported_) {

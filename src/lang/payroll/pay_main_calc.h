@@ -49,9 +49,11 @@ public:
         NotCounted, // YES_RAS false: the old rows were deleted, nothing written
         Calculated, // the employee is marked calculated
         NoProgram,  // nothing compiled: nothing changed (reported once per compile)
+        Repeated,   // another live employee has the personnel number: shown, nothing changed
         Failed      // a run-time error, shown; the employee stays to be recalculated
     };
-    // Runs the main calculation for TableSR's current row.
+    // Runs the main calculation for TableSR's current row. An employee whose personnel number
+    // another live row has is not calculated: his pay rows are the other one's too.
     RunResult RunMainCalc();
 
     // Calculating the employees of a month one after another: while one lives, the pay rows of

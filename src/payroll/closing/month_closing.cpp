@@ -22,6 +22,7 @@
 #include "lang/lang_error.h"
 #include "lang/payroll/pay_functions.h"
 #include "lang/payroll/pay_main_calc.h"
+#include "lang/payroll/pay_repeated_numbers.h"
 #include "lang/tables/base_work_areas.h"
 #include "lang/vars.h"
 #include "platform/zip_archive.h"
@@ -199,6 +200,7 @@ bool MonthClosing::PrepareEndOfMonth()
         {&MonthClosing::makeNextMonthTable, true},
         {&MonthClosing::openClosingTables, false},
         {&MonthClosing::checkFields, false},
+        {&MonthClosing::checkPersonnelNumbers, false},
     };
     // Every seek of the closing gives its own options: no process-wide switch is touched.
     fileError_.clear();
@@ -231,6 +233,16 @@ QString MonthClosing::blockedText() const
     for (const QString &text : blocks_)
         reasons << (text.startsWith(cannotClose()) ? text.mid(cannotClose().size()) : text);
     return cannotClose() + reasons.join(QStringLiteral("\n\n"));
+}
+
+// Stage 3 archives each employee's month under his personnel number and carries his balance
+// by it: two live employees sharing one would take each other's rows.
+bool MonthClosing::checkPersonnelNumbers()
+{
+    const std::vector<lang::RepeatedNumber> repeated = lang::RepeatedPersonnelNumbers(dm_);
+    if (!repeated.empty())
+        block(cannotClose() + lang::RepeatedNumbersText(repeated));
+    return true;
 }
 
 bool MonthClosing::takeBase()

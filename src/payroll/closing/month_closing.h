@@ -4,7 +4,8 @@
 // each started by the operator's "Продолжить":
 //   pre-check  exclusive use of the base (held until the closing object goes), the closing
 //              algorithm ("ЗАВЕРШИТЬМЕСЯЦ") found and compiled, the new month's table made, the
-//              employee fields to archive checked against ARCHIV;
+//              employee fields to archive checked against ARCHIV, no personnel number shared
+//              by two live employees;
 //   stage 1    the control totals of the month, refused while an employee is to be recalculated;
 //   stage 2    a verified zip archive of the base's tables and templates (closing_files.h), which
 //              goes on to stage 3 by itself;
@@ -157,6 +158,7 @@ private:
     bool compileClosingAlgorithm();
     bool makeNextMonthTable();
     bool checkFields();
+    bool checkPersonnelNumbers();
     bool openClosingTables();
     bool chooseArchive();
     bool sumEmployees();

@@ -17,6 +17,8 @@
 #include "data/record_services.h"
 #include "data/run_lock.h"
 #include "lang/lang_error.h"
+#include "lang/payroll/pay_main_calc.h"
+#include "lang/payroll/pay_repeated_numbers.h"
 #include "lang/payroll/pay_run_state.h"
 #include "lang/payroll/report_tables.h"
 #include "lang/run_state.h"
@@ -244,6 +246,16 @@ RunOutcome ReportRun::State::prepareAndWalk()
         ctx.SortIndex = choices.SortIndex;
     ctx.DrivingTable = driving;
 
+    // The main calculation keys an employee's pay rows by his personnel number: over a number
+    // two live employees share it would delete and mix their rows, so it calculates nobody.
+    const bool calculatesFirst = !algorithm && !def.NORAS && mainCalc && mainCalc->HasProgram();
+    if (calculatesFirst || dm.CalcNp == kMainCalcNp) {
+        const std::vector<lang::RepeatedNumber> repeated = lang::RepeatedPersonnelNumbers(dm);
+        if (!repeated.empty()) {
+            messenger().ErrorBox(nullptr, lang::MainCalculationRefusal(repeated));
+            return RunOutcome::Refused;
+        }
+    }
     if (!algorithm && !def.NORAS && mainCalc) {
         startHost();
         const RunOutcome o = guarded([this] { RunMainCalculation(); });

@@ -4,6 +4,7 @@
 #include "../../lang/payroll/demo_expected.h"
 #include "closing_fixture.h"
 
+#include "data/lookups.h"
 #include "lang/payroll/pay_main_calc.h"
 #include "platform/zip_archive.h"
 
@@ -141,6 +142,51 @@ TEST(DemoClosing, AFreshlyMadeBaseGivenByARelativePathCalculatesAndCloses)
         run(bin + "payroll_closing_tool", {"close", "demo", "--clock", "2026-01-05T10:00:00"});
     EXPECT_TRUE(closed.endsWith("closed\n")) << closed.toStdString();
     EXPECT_EQ(rowsOf(folder.path() / "demo", "DBF/ZSETUP").at(0).at("DT_C"), "202601");
+}
+
+// A base written by another program may hold two live employees of one personnel number: the
+// main calculation of either and the month's closing refuse, name the number and its rows, and
+// change nothing.
+TEST(DemoClosing, ARepeatedPersonnelNumberStopsTheCalculationAndTheClosing)
+{
+    ClosingSession s(demoBase());
+    calculateEveryone(s.dm());
+    data::TDMform &dm = s.dm();
+    xbase::Table &sr = *dm.TableSR.get();
+    ASSERT_TRUE(data::FindSR(dm, 1001));
+    const uint32_t first = sr.recno();
+    sr.append();
+    sr.setNumber(sr.fieldIndex("TN"), 1001);
+    sr.setLogical(sr.fieldIndex("YES_RAS"), true);
+    sr.post();
+    const uint32_t second = sr.recno();
+    const QString message = QStringLiteral("Табельный номер 1001 повторяется в справочнике "
+                                           "сотрудников (записи ") +
+                            QString::number(first) + QStringLiteral(" и ") +
+                            QString::number(second) + QLatin1Char(')');
+    dm.CloseAllFiles();
+    const auto before = dumpBase(s.path());
+    s.station.close();
+    ASSERT_TRUE(s.station.open());
+
+    lang::MainCalculation calc(s.dm());
+    ASSERT_TRUE(calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")));
+    ASSERT_TRUE(calc.CompileMainCalc());
+    for (const uint32_t row : {first, second}) {
+        s.dm().TableSR->goTo(row);
+        EXPECT_EQ(calc.RunMainCalc(), lang::MainCalculation::RunResult::Repeated);
+        EXPECT_EQ(s.errors().back(),
+                  QStringLiteral("Основной расчет зарплаты не выполнен!!!\n") + message);
+    }
+    {
+        auto c = s.closing();
+        EXPECT_FALSE(c->PrepareEndOfMonth());
+        EXPECT_EQ(s.errors().back(), QStringLiteral("Не могу завершить месяц!!!\n") + message);
+    }
+    s.dm().CloseAllFiles();
+    s.station.close();
+    EXPECT_FALSE(fs::exists(s.file("WORK/End0.dbf")));
+    EXPECT_TRUE(sameDumps(dumpBase(s.path()), before));
 }
 
 } // namespace

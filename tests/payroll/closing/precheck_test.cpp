@@ -118,7 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
                                           {"CLEAR", "T"}}});
                   },
                   {kCannot + QStringLiteral("Поле \"NOSUCH\" Поле отсутствует\nв справочнике "
-                                            "сотрудников")}}));
+                                            "сотрудников")}},
+        // Rows 3 and 4 are the employees 1 and 2 (the group is row 1); groups share TN 0.
+        BlockCase{"RepeatedPersonnelNumbers",
+                  [](mkbase::BaseSource &b) {
+                      langbase::addRows(b, "DBF", "SPRRAB",
+                                        {{{"TN", "1"}, {"FAM", "Антонов"}, {"YES_RAS", "T"}},
+                                         {{"TN", "1"}, {"FAM", "Алексеев"}},
+                                         {{"TN", "0"}, {"IS_FOLDER", "1"}, {"COD", "2"}},
+                                         {{"TN", "2"}, {"FAM", "Борисов"}}});
+                  },
+                  {kCannot + QStringLiteral("Табельный номер 1 повторяется в справочнике "
+                                            "сотрудников (записи 3, 5 и 6)\nТабельный номер 2 "
+                                            "повторяется в справочнике сотрудников (записи 4 и "
+                                            "8)")}}));
 
 // Another workstation holding the base, for as long as it lives.
 class OtherWorkstation

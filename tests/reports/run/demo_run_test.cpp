@@ -31,8 +31,8 @@ protected:
         ASSERT_TRUE(calc->CompileMainCalc()) << calc->StartupError().toStdString();
     }
 
-    // The report of the base by its name, run for the pay month over the enterprise.
-    std::vector<QStringList> runReport(const QString &name)
+    // The definition of the base by its name.
+    int definitionRecNo(const QString &name)
     {
         int recNo = 0;
         xbase::Table &ot = *dm.TableOt.get();
@@ -41,12 +41,22 @@ protected:
                 QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() != "GRU")
                 recNo = int(ot.recno());
         EXPECT_GT(recNo, 0) << name.toStdString();
-        ReportRun run(dm, runHost, calc.get());
+        return recNo;
+    }
+    RunChoices choicesFor(const QString &name)
+    {
         RunChoices choices;
-        choices.DefRecNo = recNo;
+        choices.DefRecNo = definitionRecNo(name);
         choices.SortEnabled = true;
         choices.SortIndex = -1;
-        EXPECT_EQ(run.Run(choices), RunOutcome::Done)
+        return choices;
+    }
+
+    // The report of the base by its name, run for the pay month over the enterprise.
+    std::vector<QStringList> runReport(const QString &name)
+    {
+        ReportRun run(dm, runHost, calc.get());
+        EXPECT_EQ(run.Run(choicesFor(name)), RunOutcome::Done)
             << (runHost.messages.messages.empty()
                     ? std::string()
                     : runHost.messages.messages.back().text.toStdString());
@@ -174,6 +184,45 @@ TEST_F(DemoRunTest, TheSummaryByPaymentTypeAgreesWithTheRegister)
     ASSERT_EQ(shown.size(), byTypeSum.size());
     for (const auto &[vop, sum] : byTypeSum)
         EXPECT_NEAR(shown[vop], sum, 0.005) << "type " << vop;
+}
+
+// Two live employees of one personnel number (a base written by another program): neither the
+// main calculation run from the menu nor the register's own calculation before it calculates
+// anyone; the message names the number and its rows, and the pay tables stay as they were.
+TEST_F(DemoRunTest, ARepeatedPersonnelNumberCalculatesNobody)
+{
+    xbase::Table &sr = *dm.TableSR.get();
+    ASSERT_TRUE(data::FindSR(dm, 1001));
+    const uint32_t first = sr.recno();
+    sr.append();
+    sr.setNumber(sr.fieldIndex("TN"), 1001);
+    sr.setLogical(sr.fieldIndex("YES_RAS"), true);
+    sr.post();
+    const QString message =
+        QStringLiteral("Основной расчет зарплаты не выполнен!!!\nТабельный номер 1001 "
+                       "повторяется в справочнике сотрудников (записи ") +
+        QString::number(first) + QStringLiteral(" и ") + QString::number(sr.recno()) +
+        QLatin1Char(')');
+    const auto tables = [&] {
+        std::vector<QByteArray> bytes;
+        for (const char *name : {"ZARVX", "SPRRAB"}) {
+            QFile f(path + QStringLiteral("/DBF/") + QString::fromLatin1(name) +
+                    QStringLiteral(".dbf"));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+            bytes.push_back(f.readAll());
+        }
+        return bytes;
+    };
+    const auto before = tables();
+    for (const char *name : {"Основной расчет зарплаты", "Расчетная ведомость"}) {
+        SCOPED_TRACE(name);
+        runHost.messages.messages.clear();
+        ReportRun run(dm, runHost, calc.get());
+        EXPECT_EQ(run.Run(choicesFor(QString::fromUtf8(name))), RunOutcome::Refused);
+        EXPECT_EQ(runHost.messages.texts(common::MessageKind::Error),
+                  std::vector<QString>{message});
+        EXPECT_EQ(tables(), before);
+    }
 }
 
 } // namespace
