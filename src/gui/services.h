@@ -101,6 +101,9 @@ struct RecordRequest
     QChar mode = QLatin1Char('k');
     qint64 parentGroup = 0;
     int recNo = 0;
+    // The window that asked (a list window): the saved row goes back to it when it is still
+    // open and offers RecordCaller. None: no list moves.
+    QWidget *caller = nullptr;
 };
 
 // How the current employee's pay-month entries open.

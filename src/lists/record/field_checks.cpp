@@ -194,10 +194,15 @@ QString CheckUniqueNumber(RecordForm &form, const QString &elementName, const QS
     t.setOrder(tagBefore);
     if (recBefore > 0)
         t.goTo(recBefore);
-    if (!taken)
-        return {};
+    return taken ? NumberTakenText(elementName, n) : QString();
+}
+
+QString NumberTakenText(const QString &elementName, qint64 number)
+{
+    const QString label =
+        is(elementName, "TN") ? QStringLiteral("табельный номер") : QStringLiteral("вид оплаты");
     return QStringLiteral(" ") + common::ProperCase(label) + QStringLiteral("=") +
-           QString::number(n) + QStringLiteral(" уже существует !!!");
+           QString::number(number) + QStringLiteral(" уже существует !!!");
 }
 
 QString CheckEmployee(RecordForm &form, data::TDMform &dm, const QString &text, EmployeeFill &fill)

@@ -70,6 +70,8 @@ QString CheckDate(const QString &text);
 // VOP), sought on the form's own cursor, whose tag and record are put back afterwards. The
 // edited row's own number passes.
 QString CheckUniqueNumber(RecordForm &form, const QString &elementName, const QString &text);
+// " Табельный Номер=1026 уже существует !!!" (TN), " Вид Оплаты=110 уже существует !!!" (VOP).
+QString NumberTakenText(const QString &elementName, qint64 number);
 
 // What a known employee fills into an order or journal: FIO's text and, in a new record whose
 // personnel number changed since the defaults were last taken, the elements with an Init

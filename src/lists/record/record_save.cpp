@@ -1,12 +1,17 @@
 #include "lists/record/record_save.h"
 
+#include "lists/record/field_checks.h"
+
 #include "common/dates.h"
 #include "common/field_types.h"
 #include "common/messenger.h"
+#include "common/numbers.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
 #include "data/order_services.h"
 #include "data/record_services.h"
+#include "data/table_fields.h"
+#include "xbase/key_walk.h"
 #include "xbase/table.h"
 
 #include <span>
@@ -179,48 +184,99 @@ void RecordSave::copyControls()
     }
 }
 
-bool RecordSave::write(QObject *sender, bool full)
+std::optional<RecordSave::UniqueNumber> RecordSave::uniqueNumber() const
+{
+    const char *name = is(form_.kind(), "SR") ? "TN" : is(form_.kind(), "VOP") ? "VOP" : nullptr;
+    const int i = name ? element(name) : -1;
+    if (i < 0 || !controls_.value(i))
+        return std::nullopt;
+    return UniqueNumber{i, QString::fromLatin1(name), common::TextToInt(typedText(name).trimmed())};
+}
+
+bool RecordSave::numberTaken(xbase::Table &t, const UniqueNumber &unique) const
+{
+    const bool tn = unique.name == QLatin1String("TN");
+    const uint32_t own = form_.isNew() ? 0 : uint32_t(form_.args().recNo);
+    if (own > 0) {
+        // An edited row that keeps its number is no new use of it, even in a base that holds
+        // the number twice already (the main calculation tells of those).
+        t.goTo(own);
+        const int field = t.fieldIndex(unique.name.toStdString());
+        if (field >= 0 && !t.eof() && qint64(t.number(field)) == unique.number)
+            return false;
+    }
+    xbase::KeyWalk walk;
+    walk.tag = tn ? "SR_1" : "SVOP_1";
+    walk.low = walk.high = data::detail::str(unique.number, tn ? 6 : 3).toStdString();
+    for (const uint32_t recNo : t.walkKeys(walk))
+        if (recNo != own)
+            return true;
+    return false;
+}
+
+SaveOutcome RecordSave::write(QObject *sender, bool full)
 {
     data::TableObject &object = table_.object();
+    const std::optional<UniqueNumber> unique = full ? uniqueNumber() : std::nullopt;
+    bool taken = false;
     try {
         if (!object.isOpen())
             throw std::runtime_error("таблица записи не открыта");
         xbase::Table &t = *object.get();
-        const RecordArgs &args = form_.args();
-        if (args.recNo > 0)
-            t.goTo(uint32_t(args.recNo));
-        if (form_.isNew())
-            t.append();
-        else
-            t.edit();
-        const bool order = is(form_.kind(), "KADRS");
-        if (order)
-            if (const int id = fieldIndex(t, "ID"); id >= 0)
-                t.setText(id, form_.subKind().toStdString());
-        copyControls();
-        if (full) {
-            if (order)
-                if (const int author = fieldIndex(t, "AUTHOR"); author >= 0)
-                    t.setText(author, dm_.AuthorName.toStdString());
-            // The employee's recalculation mark and a new row's group go with the row itself,
-            // so that the row is never stored without them.
-            if (is(form_.kind(), "SR"))
-                data::CheckPer(dm_, object, false);
-            const int folder = fieldIndex(t, "IS_FOLDER");
-            const int parent = fieldIndex(t, "PARENT");
-            if (form_.isNew() && folder >= 0 && t.fields()[size_t(folder)].type == 'N' &&
-                parent >= 0)
-                t.setNumber(parent, double(args.parentGroup));
+        if (unique) {
+            // Sought and written under one lock: no other workstation appends in between.
+            t.withHeaderLock([&] {
+                taken = numberTaken(t, *unique);
+                if (!taken)
+                    writeRow(t, full);
+            });
+        } else {
+            writeRow(t, full);
         }
-        table_.post();
-        saved_ = int(t.recno());
     } catch (const std::exception &e) {
         failed(sender, e);
-        return false;
+        return SaveOutcome::Failed;
+    }
+    if (taken) {
+        dm_.messenger().ErrorBox(sender, NumberTakenText(unique->name, unique->number));
+        controls_.focus(unique->element);
+        return SaveOutcome::Refused;
     }
     if (afterPost_)
         afterPost_(saved_);
-    return true;
+    return SaveOutcome::Saved;
+}
+
+void RecordSave::writeRow(xbase::Table &t, bool full)
+{
+    data::TableObject &object = table_.object();
+    const RecordArgs &args = form_.args();
+    if (args.recNo > 0)
+        t.goTo(uint32_t(args.recNo));
+    if (form_.isNew())
+        t.append();
+    else
+        t.edit();
+    const bool order = is(form_.kind(), "KADRS");
+    if (order)
+        if (const int id = fieldIndex(t, "ID"); id >= 0)
+            t.setText(id, form_.subKind().toStdString());
+    copyControls();
+    if (full) {
+        if (order)
+            if (const int author = fieldIndex(t, "AUTHOR"); author >= 0)
+                t.setText(author, dm_.AuthorName.toStdString());
+        // The employee's recalculation mark and a new row's group go with the row itself,
+        // so that the row is never stored without them.
+        if (is(form_.kind(), "SR"))
+            data::CheckPer(dm_, object, false);
+        const int folder = fieldIndex(t, "IS_FOLDER");
+        const int parent = fieldIndex(t, "PARENT");
+        if (form_.isNew() && folder >= 0 && t.fields()[size_t(folder)].type == 'N' && parent >= 0)
+            t.setNumber(parent, double(args.parentGroup));
+    }
+    table_.post();
+    saved_ = int(t.recno());
 }
 
 void RecordSave::failed(QObject *sender, const std::exception &e)
@@ -282,18 +338,16 @@ SaveOutcome RecordSave::Full(QObject *sender)
     }
     if (is(form_.kind(), "KADRS") && (numberRepeated(sender) || unitRefused(sender)))
         return SaveOutcome::Refused;
-    if (!write(sender, true))
-        return SaveOutcome::Failed;
+    if (const SaveOutcome written = write(sender, true); written != SaveOutcome::Saved)
+        return written;
     bookUnits();
     markForRecalculation();
-    if (!is(form_.kind(), "PRM"))
-        dm_.ReselectRow = saved_;
     return SaveOutcome::Saved;
 }
 
 SaveOutcome RecordSave::Plain(QObject *sender)
 {
-    return write(sender, false) ? SaveOutcome::Saved : SaveOutcome::Failed;
+    return write(sender, false);
 }
 
 } // namespace lists

@@ -8,7 +8,11 @@
 //      order into a staff unit that is missing or full is refused (the check passes every unit
 //      while the settings say to ignore the staff schedule). An edited order is checked only
 //      when its unit changed.
-//   2. The write: the row is edited (mode "k") or appended; the order kind goes into ID, the
+//   2. The write: a new employee's personnel number or a new payment type's code (or one the
+//      user changed) is sought again under the table's header lock, and the row is written
+//      under that same lock, so two workstations saving one number at once write it once and
+//      the second is refused as the field check refuses it. Then the row is edited (mode "k") or
+//      appended; the order kind goes into ID, the
 //      controls into the fields, the operator into AUTHOR of an order; an employee gets the
 //      recalculation mark, a new row of a grouped table its group. Then the row is posted.
 //      A failed write cancels the edit or the append, says why in the "Внимание!" box and keeps
@@ -16,8 +20,10 @@
 //   3. Only after the post: the staff units of an order are booked or freed (a new hiring order
 //      books its unit, a dismissal frees it, a transfer frees the old and books the new; an
 //      edited order moves its booking when its unit changed), the employees of the archive
-//      month or of every employee (organisation parameters) are marked for recalculation, and
-//      the list is told which row to stand on.
+//      month or of every employee (organisation parameters) are marked for recalculation.
+//      Which row the list that opened the window stands on is the window's business: only that
+//      list is told (savedRecNo), never through the data module, where whichever list is
+//      activated next would take it.
 // The plain save (the organisation parameters' month menu) writes the row and nothing else.
 #pragma once
 
@@ -37,6 +43,9 @@ namespace data {
 class TDMform;
 class TableObject;
 } // namespace data
+namespace xbase {
+class Table;
+}
 
 namespace lists {
 
@@ -129,7 +138,20 @@ private:
     bool unitRefused(QObject *sender);
     std::optional<Unit> typedUnit(const UnitSlot &slot) const;
     bool unitChanged(size_t slot) const;
-    bool write(QObject *sender, bool full);
+    SaveOutcome write(QObject *sender, bool full);
+    // The element whose number the table must not hold twice (TN of an employee, VOP of a
+    // payment type) and the number typed there; none for other kinds.
+    struct UniqueNumber
+    {
+        int element = -1;
+        QString name;
+        qint64 number = 0;
+    };
+    std::optional<UniqueNumber> uniqueNumber() const;
+    // Another live row has the number (the edited row keeping its own number passes).
+    bool numberTaken(xbase::Table &t, const UniqueNumber &unique) const;
+    // Goes to the row, edits or appends it, copies the controls in and posts it.
+    void writeRow(xbase::Table &t, bool full);
     // A write that failed: the edit or append given up, the user told why.
     void failed(QObject *sender, const std::exception &e);
     void copyControls();

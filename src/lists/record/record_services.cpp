@@ -12,6 +12,7 @@ bool OpenRecordWindow(gui::WindowHost &host, const gui::RecordRequest &request)
     if (!host.dataModule())
         return false;
     auto *window = new RecordWindow(host);
+    window->setCaller(request.caller);
     window->Execute(
         {request.kind, request.subKind, request.mode, request.parentGroup, request.recNo});
     return true;

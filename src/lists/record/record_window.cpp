@@ -12,6 +12,7 @@
 #include "gui/date_edit.h"
 #include "gui/masked_edit.h"
 #include "gui/numeric_edit.h"
+#include "gui/record_caller.h"
 #include "gui/services.h"
 #include "gui/stored_look.h"
 #include "gui/window_host.h"
@@ -484,11 +485,16 @@ bool RecordWindow::runButton(QWidget *sender)
 bool RecordWindow::saveRecord(QWidget *sender)
 {
     if (!fieldsPass())
-        return;
+        return false;
     FormSaveTable table(*form_);
     RecordSave save(*host_.dataModule(), *form_, *windowControls_, table);
     if (save.Full(sender) != SaveOutcome::Saved)
         return false;
+    // Only the list that opened the window follows the saved row (organisation parameters
+    // belong to no list).
+    if (auto *caller = dynamic_cast<gui::RecordCaller *>(caller_.data());
+        caller && form_->kind().compare(QLatin1String("PRM"), Qt::CaseInsensitive) != 0)
+        caller->RecordSaved(save.savedRecNo());
     const bool ran = runButton(sender);
     // The row is written: saving again (after a failing script) rewrites it.
     form_->markSaved(save.savedRecNo());
@@ -733,10 +739,19 @@ QString RecordWindow::arithmetic(size_t i)
 
 QString RecordWindow::runExitCheck(int element)
 {
-    const size_t i = size_t(element);
-    QWidget *w = control(element);
-    auto *edit = qobject_cast<QLineEdit *>(w);
+    return fieldCheck(size_t(element), true);
+}
+
+QString RecordWindow::fieldCheck(size_t i, bool leaving)
+{
+    auto *edit = qobject_cast<QLineEdit *>(control(int(i)));
     const QString text = edit ? edit->text() : QString();
+    const QString &name = form_->elements()[i].Name;
+    // The vacation arithmetic sets the other date or the days when the field is left; a save
+    // only asks whether the dates agree.
+    const auto dates = [&] {
+        return leaving ? arithmetic(i) : OrderArithmetic(name, orderDates()).error;
+    };
     switch (handlers_.at(i).exit) {
     case ExitCheck::None:
         return {};
@@ -744,16 +759,16 @@ QString RecordWindow::runExitCheck(int element)
         return CheckDate(text);
     case ExitCheck::DateThenArithmetic: {
         const QString bad = CheckDate(text);
-        return bad.isEmpty() ? arithmetic(i) : bad;
+        return bad.isEmpty() ? dates() : bad;
     }
     case ExitCheck::OrderArithmetic:
-        return arithmetic(i);
+        return dates();
     case ExitCheck::UniqueNumber:
-        return CheckUniqueNumber(*form_, form_->elements()[i].Name, text);
+        return CheckUniqueNumber(*form_, name, text);
     case ExitCheck::Employee: {
         EmployeeFill fill;
         const QString bad = CheckEmployee(*form_, *host_.dataModule(), text, fill);
-        if (!bad.isEmpty())
+        if (!bad.isEmpty() || !leaving)
             return bad;
         loading_ = true;
         if (fill.fioElement >= 0)
@@ -763,32 +778,6 @@ QString RecordWindow::runExitCheck(int element)
             applyValue(size_t(index), value);
         loading_ = false;
         return {};
-    }
-    }
-    return {};
-}
-
-QString RecordWindow::fieldRefusal(size_t i)
-{
-    auto *edit = qobject_cast<QLineEdit *>(control(int(i)));
-    const QString text = edit ? edit->text() : QString();
-    const QString &name = form_->elements()[i].Name;
-    switch (handlers_[i].exit) {
-    case ExitCheck::None:
-        return {};
-    case ExitCheck::Date:
-        return CheckDate(text);
-    case ExitCheck::DateThenArithmetic: {
-        const QString bad = CheckDate(text);
-        return bad.isEmpty() ? OrderArithmetic(name, orderDates()).error : bad;
-    }
-    case ExitCheck::OrderArithmetic:
-        return OrderArithmetic(name, orderDates()).error;
-    case ExitCheck::UniqueNumber:
-        return CheckUniqueNumber(*form_, name, text);
-    case ExitCheck::Employee: {
-        EmployeeFill ignored;
-        return CheckEmployee(*form_, *host_.dataModule(), text, ignored);
     }
     }
     return {};
@@ -828,7 +817,7 @@ bool RecordWindow::fieldsPass()
         QWidget *w = control(int(i));
         if (handlers_[i].exit == ExitCheck::None || !w || !w->isEnabled())
             continue;
-        const QString bad = isLeft[i] ? leftRefusal[i] : fieldRefusal(i);
+        const QString bad = isLeft[i] ? leftRefusal[i] : fieldCheck(i, false);
         if (bad.isEmpty())
             continue;
         returning_ = true;

@@ -68,6 +68,9 @@ public:
 
     // Loads the record, sets the caption and shows the window in its host.
     void Execute(const RecordArgs &args);
+    // The window that opened this one (a list): a save hands it the saved row when it is still
+    // open. Kept as a guarded pointer: a caller closed meanwhile is told nothing.
+    void setCaller(QWidget *caller) { caller_ = caller; }
     // Loads the record into the controls: the month (yyyymm, empty the pay month) of the
     // organisation parameters and the page shown.
     void LoadRecord(const QString &month = {}, int page = 0);
@@ -135,8 +138,9 @@ private:
     void leaveField(QWidget *w, size_t i);
     OrderDates orderDates() const;
     QString arithmetic(size_t i);
-    // What the element's check says of the value its control holds, without changing anything.
-    QString fieldRefusal(size_t i);
+    // The element's check: as leaving the field runs it (what it fills in, the vacation
+    // arithmetic), or only what it says of the value its control holds.
+    QString fieldCheck(size_t i, bool leaving);
     // The element whose control is, or holds, the widget; -1 for none.
     int fieldElement(QWidget *w) const;
     // Before a save: the fields being left are left, then every field is checked in tab order;
@@ -161,6 +165,7 @@ private:
     QTabWidget *pages_ = nullptr;
     QWidget *buttonPanel_ = nullptr; // the month buttons of the organisation parameters
     std::vector<QPointer<QWidget>> controls_;
+    QPointer<QWidget> caller_;
     std::vector<FieldHandlers> handlers_;
     RecordBooks books_;
     bool loading_ = false;   // values being loaded: change handlers stay quiet

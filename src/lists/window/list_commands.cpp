@@ -76,13 +76,14 @@ CommandOutcome RecordCommands::run(ListCommand command, const CommandRow &row)
     return CommandOutcome::Nothing;
 }
 
-CommandOutcome RecordCommands::recordWindow(const QString &kind, const QString &subKind, QChar mode,
-                                            qint64 group, int recNo)
+CommandOutcome RecordCommands::recordWindow(const CommandRow &row, const QString &kind,
+                                            const QString &subKind, QChar mode, qint64 group,
+                                            int recNo)
 {
     dm_.EditKind = kind;
     dm_.EditId1 = subKind;
     const gui::ServiceAnswer answer =
-        services_.OpenRecordWindow({kind, subKind, mode, group, recNo});
+        services_.OpenRecordWindow({kind, subKind, mode, group, recNo, row.caller});
     if (answer == gui::ServiceAnswer::NotAvailable) { // nobody took them
         dm_.EditKind.clear();
         dm_.EditId1.clear();
@@ -107,8 +108,8 @@ CommandOutcome RecordCommands::New(const CommandRow &row)
 {
     const QString &kind = row.listKind;
     if (isRecordKind(kind))
-        return recordWindow(is(kind, "TAB") ? QStringLiteral("SR") : kind, {}, QLatin1Char('n'),
-                            row.currentGroup, row.recNo);
+        return recordWindow(row, is(kind, "TAB") ? QStringLiteral("SR") : kind, {},
+                            QLatin1Char('n'), row.currentGroup, row.recNo);
     if (isStatementLines(row))
         return statementLine(row, QLatin1Char('n'));
     if (is(kind, "ZAR"))
@@ -130,8 +131,8 @@ CommandOutcome RecordCommands::Edit(const CommandRow &row)
     if (row.groupRow)
         return row.groupButtons ? CommandOutcome::EditGroup : CommandOutcome::Nothing;
     if (isRecordKind(kind))
-        return recordWindow(is(kind, "TAB") ? QStringLiteral("SR") : kind, {}, QLatin1Char('k'),
-                            row.currentGroup, row.recNo);
+        return recordWindow(row, is(kind, "TAB") ? QStringLiteral("SR") : kind, {},
+                            QLatin1Char('k'), row.currentGroup, row.recNo);
     if (isStatementLines(row))
         return statementLine(row, QLatin1Char('k'));
     if (is(kind, "ZAR"))
@@ -149,7 +150,8 @@ CommandOutcome RecordCommands::Edit(const CommandRow &row)
             return outcome(services_.OpenStaffChangeOrder({QLatin1Char('k'), row.recNo}));
         if (row.orderId == QStringLiteral("ПО ПРЕДПРИЯТИЮ"))
             return outcome(services_.OpenCompanyOrder({QLatin1Char('k'), row.recNo}));
-        return recordWindow(QStringLiteral("KADRS"), row.orderId, QLatin1Char('k'), 0, row.recNo);
+        return recordWindow(row, QStringLiteral("KADRS"), row.orderId, QLatin1Char('k'), 0,
+                            row.recNo);
     }
     return CommandOutcome::Nothing;
 }
@@ -169,7 +171,7 @@ CommandOutcome RecordCommands::NewOrder(const CommandRow &row, const QString &or
 {
     if (orderKind.isEmpty())
         return outcome(services_.OpenCompanyOrder({QLatin1Char('n'), 0}));
-    return recordWindow(QStringLiteral("KADRS"), orderKind.toUpper(), QLatin1Char('n'),
+    return recordWindow(row, QStringLiteral("KADRS"), orderKind.toUpper(), QLatin1Char('n'),
                         row.currentGroup, row.recNo);
 }
 

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace common {
 class Messenger;
 }
@@ -33,7 +35,8 @@ struct CommandRow
     QString orderId;           // KADRS: the row's ID, trimmed
     int statementRecNo = 0;
     QString listFrom;
-    QString listName; // the list window's object name
+    QString listName;          // the list window's object name
+    QWidget *caller = nullptr; // the list window: a record window hands its saved row back
 };
 
 enum class CommandOutcome
@@ -86,8 +89,8 @@ private:
     CommandOutcome New(const CommandRow &row);
     CommandOutcome Edit(const CommandRow &row);
     CommandOutcome Copy(const CommandRow &row);
-    CommandOutcome recordWindow(const QString &kind, const QString &subKind, QChar mode,
-                                qint64 group, int recNo);
+    CommandOutcome recordWindow(const CommandRow &row, const QString &kind, const QString &subKind,
+                                QChar mode, qint64 group, int recNo);
     CommandOutcome statementLine(const CommandRow &row, QChar mode);
     void archiveWarning();
 

@@ -692,6 +692,7 @@ CommandRow ListWindow::commandRow() const
     r.statementRecNo = statementRecNo_;
     r.listFrom = source.listFrom;
     r.listName = objectName();
+    r.caller = const_cast<ListWindow *>(this);
     return r;
 }
 
@@ -859,6 +860,15 @@ void ListWindow::FormActivate()
     UpdateButtons();
     SyncCurrentRow(dm, *model_);
     host_.setHelpTopic(helpTopic());
+    grid_->viewport()->update();
+}
+
+void ListWindow::RecordSaved(int recNo)
+{
+    model_->refresh();
+    if (recNo > 0)
+        model_->goToRecNo(uint32_t(recNo));
+    UpdateButtons();
     grid_->viewport()->update();
 }
 

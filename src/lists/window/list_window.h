@@ -11,6 +11,7 @@
 #pragma once
 
 #include "gui/child_window.h"
+#include "gui/record_caller.h"
 #include "lists/model/list_model.h"
 #include "lists/window/list_commands.h"
 #include "lists/window/list_kinds.h"
@@ -36,7 +37,7 @@ class WindowHost;
 
 namespace lists {
 
-class ListWindow : public gui::ChildWindow
+class ListWindow : public gui::ChildWindow, public gui::RecordCaller
 {
     Q_OBJECT
 public:
@@ -85,6 +86,9 @@ public:
     void SelectSearchKey(int key);
     void titleClicked(int column);
     void FormActivate();
+    // A record window this list opened saved a row: the list reads its table again and stands
+    // on it.
+    void RecordSaved(int recNo) override;
     void FormDeactivate();
     void command(ListCommand command);
     void NewOrder(const QString &orderKind);

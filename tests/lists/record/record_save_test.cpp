@@ -12,6 +12,10 @@
 #include "xbase/table.h"
 
 #include "../../data/data_fixture.h"
+#include "../../xbase/child_process.h"
+
+#include <chrono>
+#include <thread>
 
 namespace liststest {
 namespace {
@@ -203,6 +207,13 @@ protected:
     uint32_t unit11 = 0, unit12 = 0, unit13 = 0;
 };
 
+// A second workstation (list_station.cpp): one command line in, one answer line out.
+class Station : public testproc::LineSession
+{
+public:
+    Station() : LineSession(MARDIAN_BINARY_DIR "/bin/lists_station") {}
+};
+
 std::vector<QString> errors(const common::RecordingMessenger &m)
 {
     return m.texts(common::MessageKind::Error);
@@ -313,7 +324,6 @@ TEST_F(RecordSaveTest, StaffUnitsOfNewOrders)
             EXPECT_EQ(
                 QString::fromStdString(fieldOf(QStringLiteral("KADRS"), row, "AUTHOR")).trimmed(),
                 "Кадровик");
-            EXPECT_EQ(dm.ReselectRow, int(row));
         }
         w.form.reset();
         EXPECT_EQ(frees(unit11), c.frees11);
@@ -427,11 +437,10 @@ TEST_F(RecordSaveTest, RecalculationMarksAndTheListsRow)
         const char *kind;
         int recNo;
         std::string marksAfter;
-        bool reselect;
     } cases[] = {
-        {"SR", int(employee), one, true},
-        {"PRM", parameters, std::string(all.size(), 'F'), false},
-        {"VOP", int(rowWhere(QStringLiteral("SPRVOP"), "VOP > 0")), all, true},
+        {"SR", int(employee), one},
+        {"PRM", parameters, std::string(all.size(), 'F')},
+        {"VOP", int(rowWhere(QStringLiteral("SPRVOP"), "VOP > 0")), all},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -443,7 +452,10 @@ TEST_F(RecordSaveTest, RecalculationMarksAndTheListsRow)
             ADD_FAILURE() << m.text.toStdString();
         w.form.reset();
         EXPECT_EQ(marks(), c.marksAfter);
-        EXPECT_EQ(dm.ReselectRow, c.reselect ? c.recNo : 0);
+        // The row goes back to the window's caller only, never to whichever list is
+        // activated next.
+        EXPECT_EQ(w.save->savedRecNo(), c.recNo);
+        EXPECT_EQ(dm.ReselectRow, 0);
     }
 }
 
@@ -628,6 +640,74 @@ TEST_F(RecordSaveTest, ThePlainSave)
     EXPECT_EQ(fieldOf(QStringLiteral("SPRRAB"), employee, "NO_RAS"), "F") << "the full save";
     EXPECT_EQ(dm.ReselectRow, 0);
     EXPECT_EQ(messages().texts(common::MessageKind::Attention).size(), 2u);
+}
+
+// The number of a new employee or payment type is sought again with the write, under the
+// table's lock: a number another workstation wrote after the field was left is refused as the
+// field refuses it, and an employee edited with his own number is saved.
+TEST_F(RecordSaveTest, TakenNumbersAtTheWrite)
+{
+    standOnEmployee(1003);
+    const int employee = int(dm.TableSR->recno());
+    struct Case
+    {
+        const char *kind;
+        char mode;
+        const char *field;
+        const char *number;
+        const char *refusal; // empty: saved
+    } cases[] = {
+        {"SR", 'n', "TN", "1001", " Табельный Номер=1001 уже существует !!!"},
+        {"SR", 'n', "TN", "1026", ""},
+        {"SR", 'k', "TN", "1003", ""},
+        {"VOP", 'n', "VOP", "110", " Вид Оплаты=110 уже существует !!!"},
+        {"VOP", 'n', "VOP", "777", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.number);
+        messages().messages.clear();
+        const QString table =
+            c.kind == std::string("SR") ? QStringLiteral("SPRRAB") : QStringLiteral("SPRVOP");
+        const uint32_t count = rowCount(table);
+        Window w = window(QString::fromLatin1(c.kind), {}, c.mode, c.mode == 'k' ? employee : 0);
+        w.controls->type(c.field, QString::fromLatin1(c.number));
+        const bool refused = *c.refusal != 0;
+        EXPECT_EQ(w.save->Full(nullptr),
+                  refused ? lists::SaveOutcome::Refused : lists::SaveOutcome::Saved);
+        EXPECT_EQ(rowCount(table), count + (refused || c.mode == 'k' ? 0 : 1));
+        if (refused) {
+            EXPECT_EQ(errors(messages()), std::vector<QString>{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(w.controls->focused, std::vector<QString>{QString::fromLatin1(c.field)});
+        } else {
+            EXPECT_TRUE(messages().messages.empty());
+        }
+    }
+}
+
+// Two workstations saving one new personnel number: the other one holds SPRRAB's header lock
+// and appends 1026 under it while this one saves 1026. This one waits for the lock, then finds
+// the number taken: one row of 1026, and the refusal. (A check before the lock would pass and
+// write the number twice.)
+TEST_F(RecordSaveTest, TwoWorkstationsSavingOneNewNumberWriteItOnce)
+{
+    Window w = window(QStringLiteral("SR"), {}, 'n', 0);
+    w.controls->type("TN", QStringLiteral("1026"));
+    w.controls->type("FAM", QStringLiteral("Новиков"));
+    const std::string sprrab = (folder_ / "DBF" / "SPRRAB").string();
+    Station station;
+    ASSERT_EQ(station.ask("hold " + sprrab), "held");
+    env.settings().lockWaitMs = 10000;
+    lists::SaveOutcome mine = lists::SaveOutcome::Saved;
+    std::thread saving([&] { mine = w.save->Full(nullptr); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(station.ask("append TN=1026|FAM=Петров").substr(0, 3), "ok ");
+    saving.join();
+
+    EXPECT_EQ(mine, lists::SaveOutcome::Refused);
+    EXPECT_EQ(errors(messages()),
+              std::vector<QString>{QStringLiteral(" Табельный Номер=1026 уже существует !!!")});
+    EXPECT_EQ(rowWhere(QStringLiteral("SPRRAB"), "FAM = 'Новиков'"), 0u);
+    EXPECT_GT(rowWhere(QStringLiteral("SPRRAB"), "TN = 1026"), 0u);
 }
 
 } // namespace

@@ -199,7 +199,6 @@ TEST_F(RecordScriptsTest, CompileAndRunErrors)
     ASSERT_FALSE(alive.isNull());
     EXPECT_EQ(messages().texts(common::MessageKind::Error).size(), 1u);
     EXPECT_EQ(printed.size(), 2u) << "no document after a failing script";
-    EXPECT_EQ(dm.ReselectRow, row);
     EXPECT_EQ(rowWhere(QStringLiteral("JUR1"), "SM = 77"), uint32_t(row));
 }
 

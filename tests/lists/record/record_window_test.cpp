@@ -177,7 +177,7 @@ TEST_F(RecordWindowTest, Keys)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(messages().messages.empty());
-    EXPECT_EQ(dm.ReselectRow, int(dm.TableSR->recno()));
+    EXPECT_EQ(dm.ReselectRow, 0) << "no list but the caller takes the saved row";
     dm.TableSR->goTo(dm.TableSR->recno()); // reads the row again
     EXPECT_EQ(data::pFio(dm, 0), "Морозова Ирина Андреевна");
 }

@@ -55,6 +55,14 @@ protected:
         const QList<gui::ChildWindow *> open = host.childWindows();
         return open.isEmpty() ? nullptr : qobject_cast<lists::RecordWindow *>(open.last());
     }
+    // The row of the list whose field shows the text; -1 when none.
+    static int rowOf(ListWindow &list, const char *field, const char *text)
+    {
+        for (int i = 0; i < list.model().RowCount(); ++i)
+            if (list.model().recordText(list.model().recNoAt(i), field).trimmed() == text)
+                return i;
+        return -1;
+    }
     QString employeeField(qint64 tn, const char *field)
     {
         EXPECT_TRUE(data::FindSR(dm, tn));
@@ -137,6 +145,69 @@ TEST_F(RecordRoadTest, EditAndSaveAnEmployeeAndAddANewOne)
     EXPECT_EQ(list->model().recordText(list->model().currentRecNo(), "TN").trimmed(), tn);
     EXPECT_EQ(dm.CurrentKey, tn);
     EXPECT_EQ(employeeField(1026, "FAM"), "Новиков");
+}
+
+// Two lists open, as the issue of a user found them: a payment type saved from its own list
+// comes back to that list only. The employee list keeps its row and the current employee even
+// when it is the list activated next; a list closed meanwhile is told nothing.
+TEST_F(RecordRoadTest, OnlyTheListThatOpenedTheWindowTakesTheSavedRow)
+{
+    ListWindow *employees = ListWindow::Execute(host, {QStringLiteral("SR")});
+    ASSERT_NE(employees, nullptr);
+    const int employeeRow = rowOf(*employees, "TN", "1009");
+    ASSERT_GE(employeeRow, 0);
+    const uint32_t employee = employees->model().recNoAt(employeeRow);
+    employees->grid()->setCurrentIndex(employees->model().index(employeeRow, 1));
+    employees->FormActivate();
+    ASSERT_EQ(dm.CurrentKey, "1009");
+
+    ListWindow *types = ListWindow::Execute(host, {QStringLiteral("VOP")});
+    ASSERT_NE(types, nullptr);
+    const int typeRow = rowOf(*types, "VOP", "330");
+    ASSERT_GE(typeRow, 0);
+    types->grid()->setCurrentIndex(types->model().index(typeRow, 1));
+    const int before = types->model().RowCount();
+    const auto saveNewType = [&](const char *code) {
+        types->grid()->setFocus();
+        QTest::keyClick(types->grid(), Qt::Key_Insert);
+        lists::RecordWindow *fresh = opened();
+        EXPECT_NE(fresh, nullptr);
+        if (!fresh)
+            return;
+        qobject_cast<QLineEdit *>(fresh->control(QStringLiteral("VOP")))
+            ->setText(QString::fromLatin1(code));
+        qobject_cast<QLineEdit *>(fresh->control(QStringLiteral("NAMEO")))
+            ->setText(QStringLiteral("Премия разовая"));
+        QPointer<lists::RecordWindow> alive(fresh);
+        qobject_cast<QPushButton *>(fresh->control(QStringLiteral("BITBTN1")))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    };
+    saveNewType("777");
+    EXPECT_TRUE(host.messages.messages.empty());
+    // The payment-type list shows the new row and stands on it before it is activated again.
+    EXPECT_EQ(types->model().RowCount(), before + 1);
+    EXPECT_EQ(types->model().recordText(types->model().currentRecNo(), "VOP").trimmed(), "777");
+    // The window area activates the list opened first: it stays where it was.
+    employees->FormActivate();
+    EXPECT_EQ(employees->model().currentRecNo(), employee);
+    EXPECT_EQ(dm.CurrentKey, "1009");
+
+    // The list that opened the window is closed before the save: nothing moves, nothing fails.
+    types->grid()->setFocus();
+    QTest::keyClick(types->grid(), Qt::Key_Insert);
+    lists::RecordWindow *orphan = opened();
+    ASSERT_NE(orphan, nullptr);
+    types->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qobject_cast<QLineEdit *>(orphan->control(QStringLiteral("VOP")))->setText("778");
+    qobject_cast<QLineEdit *>(orphan->control(QStringLiteral("NAMEO")))->setText("Премия");
+    qobject_cast<QPushButton *>(orphan->control(QStringLiteral("BITBTN1")))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(host.messages.messages.empty());
+    employees->FormActivate();
+    EXPECT_EQ(employees->model().currentRecNo(), employee);
+    EXPECT_EQ(dm.CurrentKey, "1009");
 }
 
 } // namespace
