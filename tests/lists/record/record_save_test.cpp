@@ -692,7 +692,7 @@ TEST_F(RecordSaveTest, TwoWorkstationsSavingOneNewNumberWriteItOnce)
 {
     Window w = window(QStringLiteral("SR"), {}, 'n', 0);
     w.controls->type("TN", QStringLiteral("1026"));
-    w.controls->type("FAM", QStringLiteral("Новиков"));
+    w.controls->type("FAM", QStringLiteral("Ёлкин"));
     const std::string sprrab = (folder_ / "DBF" / "SPRRAB").string();
     Station station;
     ASSERT_EQ(station.ask("hold " + sprrab), "held");
@@ -706,7 +706,7 @@ TEST_F(RecordSaveTest, TwoWorkstationsSavingOneNewNumberWriteItOnce)
     EXPECT_EQ(mine, lists::SaveOutcome::Refused);
     EXPECT_EQ(errors(messages()),
               std::vector<QString>{QStringLiteral(" Табельный Номер=1026 уже существует !!!")});
-    EXPECT_EQ(rowWhere(QStringLiteral("SPRRAB"), "FAM = 'Новиков'"), 0u);
+    EXPECT_EQ(rowWhere(QStringLiteral("SPRRAB"), "FAM = 'Ёлкин'"), 0u);
     EXPECT_GT(rowWhere(QStringLiteral("SPRRAB"), "TN = 1026"), 0u);
 }
 
