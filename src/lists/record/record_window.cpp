@@ -823,17 +823,7 @@ bool RecordWindow::fieldsPass()
         returning_ = true;
         windowControls_->focus(int(i));
         returning_ = false;
-        calloutOpen_ = true;
-        host_.messenger().ErrorBox(w, bad);
-        calloutOpen_ = false;
-        QPointer<QWidget> field(w);
-        QTimer::singleShot(0, this, [this, field] {
-            if (!field || closing_)
-                return;
-            returning_ = true;
-            field->setFocus(Qt::OtherFocusReason);
-            returning_ = false;
-        });
+        refuse(w, bad);
         return false;
     }
     return true;
@@ -875,18 +865,24 @@ void RecordWindow::leaveField(QWidget *w, size_t i)
         const QString bad = runExitCheck(int(i));
         if (bad.isEmpty())
             return;
-        // The field the focus went to loses it to the callout: that is no leaving of it.
-        calloutOpen_ = true;
-        host_.messenger().ErrorBox(field, bad);
-        calloutOpen_ = false;
-        // Back to the refused field once the callout has closed and handed the focus back.
-        QTimer::singleShot(0, this, [this, field] {
-            if (!field || closing_)
-                return;
-            returning_ = true;
-            field->setFocus(Qt::OtherFocusReason);
-            returning_ = false;
-        });
+        refuse(field, bad);
+    });
+}
+
+void RecordWindow::refuse(QWidget *w, const QString &message)
+{
+    // The field the focus went to loses it to the callout: that is no leaving of it.
+    calloutOpen_ = true;
+    host_.messenger().ErrorBox(w, message);
+    calloutOpen_ = false;
+    // Back to the refused field once the callout has closed and handed the focus back.
+    QPointer<QWidget> field(w);
+    QTimer::singleShot(0, this, [this, field] {
+        if (!field || closing_)
+            return;
+        returning_ = true;
+        field->setFocus(Qt::OtherFocusReason);
+        returning_ = false;
     });
 }
 

@@ -146,6 +146,8 @@ private:
     // Before a save: the fields being left are left, then every field is checked in tab order;
     // the first refusal is shown at its field, which gets the focus. False when refused.
     bool fieldsPass();
+    // Shows the refusal at the field and puts the focus back there once the callout is gone.
+    void refuse(QWidget *field, const QString &message);
     QString controlText(const char *name) const;
     void setControlText(const char *name, const QString &text);
 
