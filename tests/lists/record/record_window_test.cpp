@@ -276,8 +276,10 @@ TEST_F(RecordWindowTest, ARefusedSaveOnClosingKeepsTheWindow)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(alive.isNull());
+    // The save on closing runs every field's check in tab order: the order has no employee yet,
+    // so that refusal comes first, once, and nothing is written.
     EXPECT_EQ(messages().texts(common::MessageKind::Error),
-              std::vector<QString>{"Повторение номера приказа!!!"});
+              std::vector<QString>{" Не задан Табельный номер !!!"});
     EXPECT_EQ(nump->text(), "5-К");
     EXPECT_EQ(
         rowWhere(QStringLiteral("KADRS"), "NUMP = '5-К' .AND. RECNO() > " + std::to_string(taken)),
