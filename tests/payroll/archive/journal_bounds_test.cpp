@@ -64,22 +64,24 @@ TEST_F(ExtractJournalBounds, StagingAndSafetyOutsideTheBaseAreRefusedAndNothingI
 {
     struct Case
     {
-        const char *operation;
-        const char *staging;
-        const char *safety;
+        std::string operation;
+        std::string staging;
+        std::string safety;
     };
+    // The absolute path names the victim folder itself, so a journal that followed it would show
+    // in the victim's snapshot and touch nothing else on the machine.
     const Case cases[] = {
-        {"Restore", "BACK/st", "ARC\\20250314Restore.zip"},    // BACK/st is a link
-        {"RollBack", "BACK/st", "ARC\\20250314Back.zip"},      // the same for the roll-back
-        {"Restore", "BACK/Restore1_0", "../victim/doc"},       // ".." in the safety archive
-        {"Restore", "BACK/Restore1_0", "ARC/lnk/Restore.zip"}, // a link on its way
-        {"Restore", "BACK/../../victim/folder", "ARC\\x.zip"}, // ".." in the staging folder
-        {"RollBack", "/tmp/x", "ARC\\x.zip"},                  // an absolute path
+        {"Restore", "BACK/st", "ARC\\20250314Restore.zip"},       // BACK/st is a link
+        {"RollBack", "BACK/st", "ARC\\20250314Back.zip"},         // the same for the roll-back
+        {"Restore", "BACK/Restore1_0", "../victim/doc"},          // ".." in the safety archive
+        {"Restore", "BACK/Restore1_0", "ARC/lnk/Restore.zip"},    // a link on its way
+        {"Restore", "BACK/../../victim/folder", "ARC\\x.zip"},    // ".." in the staging folder
+        {"RollBack", (victim / "folder").string(), "ARC\\x.zip"}, // an absolute path
     };
     fs::create_directory_symlink(victim / "folder", base / "BACK" / "st");
     fs::create_directory_symlink(victim, base / "ARC" / "lnk");
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.operation) + " " + c.staging + " " + c.safety);
+        SCOPED_TRACE(c.operation + " " + c.staging + " " + c.safety);
         fs::create_directories(base / "BACK" / "Restore1_0");
         plant(c.operation, c.staging, c.safety);
         const auto before = snapshot(victim);
@@ -92,8 +94,8 @@ TEST_F(ExtractJournalBounds, StagingAndSafetyOutsideTheBaseAreRefusedAndNothingI
         EXPECT_TRUE(messenger.texts(common::MessageKind::Info).empty());
         EXPECT_EQ(snapshot(victim), before);
         EXPECT_TRUE(fs::exists(base / "BACK" / "Restore1_0")) << "nothing of the journal ran";
-        EXPECT_TRUE(fs::exists(base / "WORK" / (std::string(c.operation) + ".operation")));
-        fs::remove(base / "WORK" / (std::string(c.operation) + ".operation"));
+        EXPECT_TRUE(fs::exists(base / "WORK" / (c.operation + ".operation")));
+        fs::remove(base / "WORK" / (c.operation + ".operation"));
     }
 }
 
