@@ -111,7 +111,9 @@ void expectSameTrees(std::string a, std::string b)
 // gives exactly the file a fresh build gives.
 TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
 {
-    const unsigned seed = 4711;
+    // Looped with --gtest_repeat and --gtest_shuffle, every repeat kills its own way.
+    const unsigned loop = unsigned(testing::UnitTest::GetInstance()->random_seed());
+    const unsigned seed = 4711 + loop;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     ZarvxBase base;
@@ -132,7 +134,7 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
                 ASSERT_EQ(a.ask("writebehind"), "ok");
             if (round % 4 == 3) // index pages written once per eight changes
                 ASSERT_EQ(a.ask("batches"), "ok");
-            ASSERT_EQ(a.ask("churn " + std::to_string(round)), "ok churning");
+            ASSERT_EQ(a.ask("churn " + std::to_string(loop + unsigned(round))), "ok churning");
             std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 120));
             a.kill();
         }
