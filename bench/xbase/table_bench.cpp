@@ -1,10 +1,16 @@
 // Table engine figures through the public table API, on files in a temporary folder: appends
-// (no tags, two tags, six tags), bulk tag builds, seeks, a filtered natural scan, ordered walks,
+// (no tags, two tags, six tags), bulk tag builds, seeks, filtered natural scans, ordered walks,
 // the per-employee scope-and-sum of a payroll, and the same table shared. One line per workload
 // with the wall time, the processor time, the rate and values anyone can check against the row
 // function below.
 //
+// Appends are measured on two paths: rows kept back and written together (write-behind, as
+// bulk appends ask for it), and the ordinary path of the program's posts (each post written
+// when it ends, no write batch), exclusive and shared. The ordinary path also gives its write
+// system calls per row and, when strace is installed, all its system calls per row.
+//
 // Usage: table_bench [rows ...]   (default: 100000 1000000)
+//        table_bench --append-only MODE ROWS   (one ordinary append workload; for strace)
 #include "cdx_testkit.h"
 
 #include "xbase/environment.h"
@@ -17,11 +23,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 using namespace xbase;
 namespace fs = std::filesystem;
@@ -135,6 +147,18 @@ Timed timed(const std::function<void()> &fn)
     return {now() - w, cpuNow() - c};
 }
 
+// Write system calls of this process so far (write, pwrite, pwritev: the kernel's syscw).
+uint64_t writeCalls()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "syscw:")
+            return value;
+    return 0;
+}
+
 int failures = 0;
 
 // One line: workload, rows, wall and processor time, the rate, the cross-check values and
@@ -191,15 +215,17 @@ void createWithTags(Environment &env, const std::string &path, size_t tags)
 }
 
 // Appends rows 1..n (exclusive ones kept back and written together, unless `eachPost`); the
-// time includes the close that writes what is kept back.
+// time includes the close that writes what is kept back. `writes` (when given) gets the write
+// system calls made meanwhile.
 // A shared table's rows may go in write batches of `perBatch` rows (0: none).
 Timed appendRows(Environment &env, const std::string &path, int64_t n, bool exclusive,
-                 bool eachPost = false, int64_t perBatch = 0)
+                 bool eachPost = false, int64_t perBatch = 0, uint64_t *writes = nullptr)
 {
     auto t = openTable(env, path, exclusive);
     Fields f(*t);
     t->setWriteBehind(!eachPost);
-    return timed([&] {
+    const uint64_t writesBefore = writeCalls();
+    Timed tm = timed([&] {
         std::unique_ptr<Table::WriteBatch> batch;
         for (int64_t i = 1; i <= n; ++i) {
             if (perBatch && (i - 1) % perBatch == 0)
@@ -214,6 +240,9 @@ Timed appendRows(Environment &env, const std::string &path, int64_t n, bool excl
         }
         t->close();
     });
+    if (writes)
+        *writes = writeCalls() - writesBefore;
+    return tm;
 }
 
 // Cross-check of an appended table: row count and the sum of SM in natural order.
@@ -288,7 +317,87 @@ void walkWorkload(const std::string &name, Table &t, int64_t n, bool readTn, boo
     report(name, n, tm, double(keys), readTn ? "rows" : "keys", check, ok);
 }
 
-void runAll(const fs::path &dir, int64_t n)
+std::string tagsText(size_t tags)
+{
+    return tags == 0 ? "no tags" : tags == 2 ? "ZAR_1+ZAR_2" : std::to_string(tags) + " tags";
+}
+
+std::string perRowText(uint64_t calls, int64_t rows, const char *what)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, " (%.2f %s/row)", double(calls) / double(rows), what);
+    return b;
+}
+
+// One ordinary append workload alone, for strace: MODE "shared" appends ROWS rows to a fresh
+// shared table with ZAR_1 and ZAR_2.
+int appendOnly(const std::string &mode, int64_t rows)
+{
+    if (mode != "shared")
+        return 2;
+    char pattern[] = "/tmp/table_bench_trace.XXXXXX";
+    if (!mkdtemp(pattern))
+        return 2;
+    const fs::path dir(pattern);
+    {
+        Environment env;
+        const std::string path = (dir / "SHARED").string();
+        createWithTags(env, path, 2);
+        appendRows(env, path, rows, false);
+    }
+    fs::remove_all(dir);
+    return 0;
+}
+
+// The system calls of `rows` ordinary appends of MODE, under strace -c; -1 when strace could
+// not run.
+int64_t tracedCalls(const std::string &self, const char *mode, int64_t rows)
+{
+    const std::string out =
+        (fs::temp_directory_path() / ("table_bench_strace." + std::to_string(::getpid()))).string();
+    std::vector<std::string> args = {
+        "strace", "-f", "-c", "-o", out, self, "--append-only", mode, std::to_string(rows)};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    // The last line: "100.00  seconds  usecs/call  calls  errors  total".
+    std::ifstream in(out);
+    std::string line, total;
+    while (std::getline(in, line))
+        if (line.find("total") != std::string::npos)
+            total = line;
+    fs::remove(out);
+    double percent = 0, seconds = 0;
+    long long usecs = 0, calls = -1;
+    if (std::sscanf(total.c_str(), "%lf %lf %lld %lld", &percent, &seconds, &usecs, &calls) != 4)
+        return -1;
+    return calls;
+}
+
+// System calls per ordinary append of MODE: the difference between runs of 2,000 rows and of
+// none, so that opening and creating the table do not count.
+std::string syscallsPerRow(const std::string &self, const char *mode)
+{
+    const int64_t rows = 2000;
+    const int64_t with = tracedCalls(self, mode, rows), without = tracedCalls(self, mode, 0);
+    if (with < 0 || without < 0)
+        return " (no strace: system calls not counted)";
+    return perRowText(uint64_t(std::max<int64_t>(0, with - without)), rows, "system calls");
+}
+
+void runAll(const fs::path &dir, int64_t n, const std::string &self)
 {
     Environment env;
     env.settings().hideDeleted = true; // as the program runs
@@ -314,16 +423,16 @@ void runAll(const fs::path &dir, int64_t n)
     char perRow[64];
     std::snprintf(perRow, sizeof perRow, " (%.2f µs/row)", tm.wall * 1e6 / double(n));
     report("append, six tags, exclusive", n, tm, double(n), "rows", check + perRow, ok);
-    // The same without keeping back: every post is written when it ends.
-    for (size_t tags : {size_t(0), size_t(2)}) {
+    // The ordinary path: every post is written when it ends.
+    for (size_t tags : {size_t(0), size_t(2), size_t(6)}) {
         fs::remove(two + ".dbf");
         fs::remove(dir / "TWO.cdx");
         createWithTags(env, two, tags);
-        tm = appendRows(env, two, n, true, true);
+        uint64_t writes = 0;
+        tm = appendRows(env, two, n, true, true, 0, &writes);
         std::tie(check, ok) = checkAppended(env, two, n);
-        report(tags ? "append, ZAR_1+ZAR_2, exclusive, each post"
-                    : "append, no tags, exclusive, each post",
-               n, tm, double(n), "rows", check, ok);
+        report(std::string("append, ") + tagsText(tags) + ", exclusive, each post", n, tm,
+               double(n), "rows", check + perRowText(writes, n, "writes"), ok);
     }
     fs::remove(two + ".dbf");
     fs::remove(dir / "TWO.cdx");
@@ -375,6 +484,21 @@ void runAll(const fs::path &dir, int64_t n)
                "count " + std::to_string(count) + " sum(SM) " + money(sum),
                count == expectCount && sum == expectSum);
 
+        // Two conditions, one of them on the money column.
+        t->setFilter("VOP>300 .and. SM>1000");
+        count = sum = expectCount = expectSum = 0;
+        tm = timed([&] {
+            for (t->goTop(); !t->eof(); t->skip())
+                ++count, sum += cents(t->number(f.sm));
+        });
+        t->clearFilter();
+        for (int64_t i = 1; i <= n; ++i)
+            if (Row r = rowOf(i); r.vop > 300 && r.smCents > 100000)
+                ++expectCount, expectSum += r.smCents;
+        report("filtered natural scan VOP>300 .and. SM>1000", n, tm, double(n), "rows",
+               "count " + std::to_string(count) + " sum(SM) " + money(sum),
+               count == expectCount && sum == expectSum);
+
         t->setOrder("ZAR_2");
         env.settings().hideDeleted = false;
         walkWorkload("walk ZAR_2, no field read, deleted shown", *t, n, false, false);
@@ -406,9 +530,11 @@ void runAll(const fs::path &dir, int64_t n)
 
     // Shared.
     createWithTags(env, shared, 2);
-    tm = appendRows(env, shared, n, false);
+    uint64_t writes = 0;
+    tm = appendRows(env, shared, n, false, false, 0, &writes);
     std::tie(check, ok) = checkAppended(env, shared, n);
-    report("shared: append, ZAR_1+ZAR_2", n, tm, double(n), "rows", check, ok);
+    report("shared: append, ZAR_1+ZAR_2", n, tm, double(n), "rows",
+           check + perRowText(writes, n, "writes") + syscallsPerRow(self, "shared"), ok);
     fs::remove(shared + ".dbf");
     fs::remove(dir / "SHARED.cdx");
     createWithTags(env, shared, 2); // as a month calculation writes an employee's rows
@@ -435,6 +561,8 @@ void runAll(const fs::path &dir, int64_t n)
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--append-only")
+        return appendOnly(argv[2], std::atoll(argv[3]));
     std::vector<int64_t> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoll(argv[i]));
@@ -443,6 +571,8 @@ int main(int argc, char **argv)
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
         std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string(); // for strace
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/table_bench.XXXXXX";
     if (!mkdtemp(pattern.data())) {
@@ -455,7 +585,7 @@ int main(int argc, char **argv)
         for (int64_t n : sizes) {
             std::printf("%-48s %8s %11s %15s  %-22s %s\n", "workload", "rows", "wall", "cpu",
                         "rate", "cross-check");
-            runAll(dir, n);
+            runAll(dir, n, self);
             for (const auto &e : fs::directory_iterator(dir))
                 fs::remove(e.path());
         }

@@ -20,8 +20,9 @@
 // written: a writer killed between batches, in either mode, leaves a sound file that holds
 // every change it finished. An exclusive open takes no lock and keeps its cache valid.
 //
-// Keeping back (exclusive opens, at the table's request for bulk appends): write batches keep
-// their changes in the cache when they end; flush() writes them. The file keeps matching the
+// Keeping back (exclusive opens, at the table's request: an exclusive table asks it for its
+// posts, see I8 in table.h): write batches keep their changes in the cache when they end;
+// flush() writes them. The file keeps matching the
 // table's records on disk, which the table keeps back along with them: the mark goes on the
 // file before the first of these changes or of the table's rows reaches the disk
 // (markHeldChanges), and is cleared once all are written. A batch that fails meanwhile loses

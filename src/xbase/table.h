@@ -20,9 +20,11 @@
 //      at any moment leaves a deleted row at worst (blank, or partly written when the kill
 //      cut its post), never a live empty or half one: a record the file holds is written from
 //      its last page back to its first, so a kill (which cuts a write only at a page
-//      boundary) leaves its delete flag as it was. Bulk appends (setWriteBehind) keep rows
-//      and index changes in memory: on disk, rows stand without their index entries only
-//      while the index carries the mark.
+//      boundary) leaves its delete flag as it was. An exclusive table writes each row at its
+//      post but keeps the index's changes in memory until the end of a write batch, flush,
+//      unlock or close; bulk appends (setWriteBehind) keep the rows too. On disk, rows stand
+//      without their index entries only while the index carries the mark, so a writer killed
+//      meanwhile leaves every posted row and an index the next open rebuilds.
 #pragma once
 
 #include "xbase/environment.h"
@@ -244,8 +246,8 @@ public:
     // and their index changes are kept in memory and written together, when a buffer of them
     // fills, at flush(), unlockAll(), close() and when it is turned off. The files on disk stay
     // sound throughout (the index is marked while they may disagree); a crash loses the rows
-    // appended since the last of those writes. Off by default: every post is written when it
-    // ends. No effect on a shared table.
+    // appended since the last of those writes. Off by default: every row is written at its
+    // post (and the index's changes as said in I8). No effect on a shared table.
     void setWriteBehind(bool on);
 
     void flush();

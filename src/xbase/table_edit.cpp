@@ -541,6 +541,15 @@ void Table::endWriteBatch()
         failure = std::current_exception();
     }
     if (--s.writeBatches == 0) {
+        // An exclusive table writes what the batch kept back (the rows are on disk already,
+        // unless bulk appends keep them too: those are written when their buffer fills).
+        if (s.exclusive && !s.records.keepingBack() && !failure) {
+            try {
+                writeKeptBack();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
         if (s.headerCountStale && !s.exclusive) {
             try {
                 writeHeaderCount(s.dbf, s.recordCount);
@@ -594,14 +603,12 @@ void Table::openIndexForWrites()
 void Table::writeRecord(uint32_t recno, std::string_view bytes)
 {
     TableShare &s = *share_;
-    if (s.records.keepingBack()) {
-        if (s.records.keeps(recno) && s.records.full())
-            writeKeptBack(true); // the index's changes gather on, to be written in fewer passes
-        // A record written in place while index changes are kept back: the index file is
-        // marked first, as it no longer matches the records on disk.
-        if (!s.records.keeps(recno) && s.index)
-            s.index->markHeldChanges();
-    }
+    if (s.records.keepingBack() && s.records.keeps(recno) && s.records.full())
+        writeKeptBack(true); // the index's changes gather on, to be written in fewer passes
+    // A record that goes to the file while index changes are kept back: the index file is
+    // marked first (once), as it no longer matches the records on disk.
+    if (s.index && !s.records.keeps(recno))
+        s.index->markHeldChanges();
     // Shared appends wrote the end-of-file mark with the reserved record.
     s.records.write(recno, bytes, s.exclusive && recno == s.recordCount);
     ++s.generation;
@@ -767,6 +774,7 @@ void Table::post()
             batch.commit();
         }
         if (env_.settings().syncEveryPost) {
+            writeKeptBack(); // a hard commit writes the index with the row, as it always did
             s.records.flush();
             s.dbf.sync();
             if (s.memo.isOpen())
@@ -920,12 +928,16 @@ void Table::writeKeptBack(bool rowsOnly)
         s.index->flush();
 }
 
-// An index opened or made anew (a first tag, a rebuild) keeps its changes back along with the
-// rows, from the first change of the next batch on.
+// An exclusive table's index keeps its changes back: the rows go to the file at their post,
+// the index is marked once before the first of them, and its changed pages are written
+// together at the end of a write batch, at flush, unlock and close (or when its cache needs
+// the room). A writer killed meanwhile leaves every posted row and a marked index, which the
+// next open rebuilds. An index opened or made anew (a first tag, a rebuild) does so from the
+// first change of the next batch on.
 void Table::keepIndexBack()
 {
     TableShare &s = *share_;
-    if (s.index && s.records.keepingBack())
+    if (s.index && s.exclusive)
         s.index->setKeepBack(true);
 }
 
@@ -938,8 +950,7 @@ void Table::setWriteBehind(bool on)
     if (!on)
         writeKeptBack();
     s.records.setKeepBack(on);
-    if (s.index)
-        s.index->setKeepBack(on);
+    keepIndexBack(); // the index keeps its changes back either way (keepIndexBack)
 }
 
 void Table::flush()

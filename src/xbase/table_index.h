@@ -86,8 +86,8 @@ public:
     // Writes changes the index still keeps in memory (changes kept back for bulk appends;
     // closing it writes them too).
     virtual void flush() {}
-    // Exclusive opens, for bulk appends: while on, write batches keep their changes in memory
-    // until flush(), and the table keeps its appended rows back with them. markHeldChanges()
+    // Exclusive opens: while on, write batches keep their changes in memory until flush()
+    // (the table's posts, and its bulk appends, whose rows it keeps back with them). markHeldChanges()
     // puts the unfinished-write mark on the file before the table writes those rows (when
     // changes are kept back); keepMark() leaves it there when the rows could not be written.
     virtual void setKeepBack(bool on) {}

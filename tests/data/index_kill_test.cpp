@@ -193,13 +193,21 @@ protected:
     int rebuilt = 0; // indexes the data module rebuilt
 };
 
+// The seed of a run: `fixed` alone, or, when the tests are looped with --gtest_repeat and
+// --gtest_shuffle, shifted by gtest's seed of each repeat, so that every repeat ends its writers
+// elsewhere (the seed in the failure's trace, or --gtest_random_seed, repeats a run).
+unsigned loopSeed(unsigned fixed)
+{
+    return fixed + unsigned(testing::UnitTest::GetInstance()->random_seed());
+}
+
 // Shared and exclusive appends and memo edits, reindexes, shared write batches, exclusive
 // write-behind.
 const char *const kModes[] = {"shared", "exclusive", "reindex", "batch", "behind"};
 
 TEST_F(KillTest, KilledWritersLoseNoPostedRowAndLeaveASoundTable)
 {
-    const unsigned seed = 20261212;
+    const unsigned seed = loopSeed(20261212);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     int kills = 0;
@@ -225,7 +233,7 @@ TEST_F(KillTest, KilledWritersLoseNoPostedRowAndLeaveASoundTable)
 // exclusive append at the end, a flush of rows kept back.
 TEST_F(KillTest, WritersEndedAtAChosenWriteLoseNoPostedRowAndLeaveASoundTable)
 {
-    const unsigned seed = 20270113;
+    const unsigned seed = loopSeed(20270113);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     int ended = 0, rounds = 0;

@@ -111,7 +111,9 @@ void expectSameTrees(std::string a, std::string b)
 // gives exactly the file a fresh build gives.
 TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
 {
-    const unsigned seed = 4711;
+    // Looped with --gtest_repeat and --gtest_shuffle, every repeat kills its own way.
+    const unsigned loop = unsigned(testing::UnitTest::GetInstance()->random_seed());
+    const unsigned seed = 4711 + loop;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     ZarvxBase base;
@@ -132,7 +134,7 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
                 ASSERT_EQ(a.ask("writebehind"), "ok");
             if (round % 4 == 3) // index pages written once per eight changes
                 ASSERT_EQ(a.ask("batches"), "ok");
-            ASSERT_EQ(a.ask("churn " + std::to_string(round)), "ok churning");
+            ASSERT_EQ(a.ask("churn " + std::to_string(loop + unsigned(round))), "ok churning");
             std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 120));
             a.kill();
         }
@@ -170,67 +172,82 @@ TEST(CdxCrash, KilledWriterLeavesTagsSoundOrReportedAndReindexEqualsAFreshBuild)
     std::printf("kill rounds: %d sound, %d reported damaged\n", sound, reported);
 }
 
-// Appends kept back by an exclusive table, with edits in between: the files as they are at any
-// moment (what a crash would leave) have sound tags or an index reported as damaged, never tags
-// that silently disagree with the rows; at flush, unlock, the end of keeping back and close they
-// hold every row appended so far, with sound tags.
+// An exclusive table's appends, with edits in between, on both of its paths: rows written at
+// their post with the index's changes kept back (the ordinary path), and rows kept back too
+// (write-behind). The files as they are at any moment (what a crash would leave) have sound
+// tags or an index reported as damaged, never tags that silently disagree with the rows; on
+// the ordinary path they hold every row posted so far. At the end of a write batch, flush,
+// unlock, the end of keeping back and close they hold every row with sound tags.
 TEST(CdxWriteBehind, FilesOnDiskAreSoundOrMarkedAndWholeAtEveryBoundary)
 {
-    ZarvxBase base;
-    TempDir copies;
-    int copy = 0;
-    // The table's files as another program (or a restart after a crash) would find them now.
-    auto filesNow = [&](uint32_t *rows) {
-        std::string path = copies.file("C" + std::to_string(copy++));
-        for (const char *ext : {".dbf", ".cdx"})
-            std::filesystem::copy_file(base.path + ext, path + ext);
+    for (bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "rows kept back" : "rows written at their post");
+        ZarvxBase base;
+        TempDir copies;
+        int copy = 0;
+        // The table's files as another program (or a restart after a crash) would find them.
+        auto filesNow = [&](uint32_t *rows) {
+            std::string path = copies.file("C" + std::to_string(copy++));
+            for (const char *ext : {".dbf", ".cdx"})
+                std::filesystem::copy_file(base.path + ext, path + ext);
+            Environment env;
+            OpenOptions o;
+            o.path = path;
+            o.openIndex = false;
+            *rows = env.open(o)->recCount();
+            return tagProblems(path);
+        };
         Environment env;
-        OpenOptions o;
-        o.path = path;
-        o.openIndex = false;
-        *rows = env.open(o)->recCount();
-        return tagProblems(path);
-    };
-    Environment env;
-    auto t = base.open(env, true);
-    t->setWriteBehind(true);
-    std::mt19937 rng(99);
-    const int labelField = t->fieldIndex("LABEL"), tnField = t->fieldIndex("TN");
-    const std::pair<const char *, std::function<void()>> boundaries[] = {
-        {"flush", [&] { t->flush(); }},
-        {"unlock", [&] { t->unlockAll(); }},
-        {"end of keeping back", [&] { t->setWriteBehind(false); }},
-        {"close", [&] { t->close(); }}};
-    uint32_t appended = 0, rows = 0;
-    int marked = 0;
-    for (const auto &[what, boundary] : boundaries) {
-        SCOPED_TRACE(what);
-        for (int i = 0; i < 3000; ++i) {
-            t->append();
-            t->setNumber(tnField, double(rng() % 500));
-            t->setText(labelField, "row " + std::to_string(++appended));
-            t->post();
-            if (i % 97 == 0) { // an edit written in place while keys are kept back
-                t->goTo(1 + rng() % appended);
-                t->edit();
+        auto t = base.open(env, true);
+        t->setWriteBehind(behind);
+        std::mt19937 rng(99);
+        const int labelField = t->fieldIndex("LABEL"), tnField = t->fieldIndex("TN");
+        std::unique_ptr<Table::WriteBatch> batch;
+        const std::pair<const char *, std::function<void()>> boundaries[] = {
+            {"end of a write batch", [&] { batch->finish(); }},
+            {"flush", [&] { t->flush(); }},
+            {"unlock", [&] { t->unlockAll(); }},
+            {"end of keeping back", [&] { t->setWriteBehind(false); }},
+            {"close", [&] { t->close(); }}};
+        uint32_t appended = 0, rows = 0;
+        int marked = 0;
+        for (const auto &[what, boundary] : boundaries) {
+            SCOPED_TRACE(what);
+            batch.reset();
+            if (std::string(what) == "end of a write batch")
+                batch = std::make_unique<Table::WriteBatch>(*t);
+            for (int i = 0; i < 3000; ++i) {
+                t->append();
                 t->setNumber(tnField, double(rng() % 500));
+                t->setText(labelField, "row " + std::to_string(++appended));
                 t->post();
-            }
-            if (i % 1000 == 999) {
-                std::vector<std::string> problems = filesNow(&rows);
-                EXPECT_LE(rows, appended);
-                if (!problems.empty()) {
-                    ++marked;
-                    EXPECT_NE(problems.front().find("не была завершена"), std::string::npos)
-                        << problems.front();
+                if (i % 97 == 0) { // an edit written in place while keys are kept back
+                    t->goTo(1 + rng() % appended);
+                    t->edit();
+                    t->setNumber(tnField, double(rng() % 500));
+                    t->post();
+                }
+                if (i % 1000 == 999) {
+                    std::vector<std::string> problems = filesNow(&rows);
+                    if (behind)
+                        EXPECT_LE(rows, appended);
+                    else
+                        EXPECT_EQ(rows, appended) << "a posted row is not in the file";
+                    if (!problems.empty()) {
+                        ++marked;
+                        EXPECT_NE(problems.front().find("не была завершена"), std::string::npos)
+                            << problems.front();
+                    }
                 }
             }
+            boundary();
+            if (behind && batch) // rows kept back outlast a write batch: they wait for a flush
+                continue;
+            EXPECT_EQ(filesNow(&rows), std::vector<std::string>());
+            EXPECT_EQ(rows, appended);
         }
-        boundary();
-        EXPECT_EQ(filesNow(&rows), std::vector<std::string>());
-        EXPECT_EQ(rows, appended);
+        EXPECT_GT(marked, 0) << "no look at the files caught keys kept back";
     }
-    EXPECT_GT(marked, 0) << "no look at the files caught keys kept back";
 }
 
 // Rows appended while kept back have their index entries inserted later, in bulk: every look
