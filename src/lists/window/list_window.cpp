@@ -44,8 +44,8 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbDelete",  "SbFiltr",     "SBrasSR",      "SbView",
-                                    "SbInitTab", "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
+const char *const kNotYetBuilt[] = {"SbFiltr",     "SBrasSR",      "SbView",    "SbInitTab",
+                                    "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -373,7 +373,8 @@ void ListWindow::buildToolbar()
     addButton(QStringLiteral("SbCopy"), {}, gui::PageIcon(true));
     addButton(QStringLiteral("SbEdit"), {}, s->standardIcon(QStyle::SP_FileDialogDetailedView));
     addButton(QStringLiteral("SbListVop"), QStringLiteral("Список"), {});
-    addButton(QStringLiteral("SbDelete"), {}, s->standardIcon(QStyle::SP_TrashIcon));
+    connect(addButton(QStringLiteral("SbDelete"), {}, s->standardIcon(QStyle::SP_TrashIcon)),
+            &QToolButton::clicked, this, &ListWindow::SbDeleteClick);
     addButton(QStringLiteral("SbFind"), {}, s->standardIcon(QStyle::SP_FileDialogContentsView));
     spacer(QStringLiteral("Spacer1"));
 
@@ -789,6 +790,7 @@ void ListWindow::UpdateButtons()
                                                    entryAvailable(ListCommand::Edit));
     buttons_[QStringLiteral("SbCopy")]->setEnabled(opened_ && rows &&
                                                    entryAvailable(ListCommand::Copy));
+    buttons_[QStringLiteral("SbDelete")]->setEnabled(opened_ && rows);
     buttons_[QStringLiteral("SbSelect")]->setEnabled(rows);
     buttons_[QStringLiteral("SbFind")]->setEnabled(rows && opened_);
     buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
@@ -929,6 +931,13 @@ bool ListWindow::handleKey(const QKeyEvent &key, bool inGrid)
         return true;
     case Qt::Key_F4:
         command(ListCommand::Edit);
+        return true;
+    case Qt::Key_Delete: // in the timesheet Del stays with the cell being edited
+        if (editingCell())
+            return false;
+        [[fallthrough]];
+    case Qt::Key_F8:
+        SbDeleteClick();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -6,7 +6,7 @@
 //
 // Windows of other subsystems are opened through gui::Services only; a command whose window
 // nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
-// too. Delete, the find panel, filters, the report menu, view settings, the timesheet fill and
+// too. The find panel, filters, the report menu, view settings, the timesheet fill and
 // the group buttons are shown by the kind's rules and stay disabled until they are built.
 #pragma once
 
@@ -96,6 +96,8 @@ public:
     // The picker chooses the current row.
     void SbSelectClick();
     void SbDateClick();
+    // Deletes the current row under the kind's rules (list_window_delete.cpp).
+    void SbDeleteClick();
     void UpdateButtons();
 
 protected:
