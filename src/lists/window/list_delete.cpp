@@ -205,21 +205,44 @@ DeleteRule RowDelete::rule(const CommandRow &row)
     return {};
 }
 
-bool RowDelete::deleteCalculatedRows(qint64 tn)
+data::OpenRequest RowDelete::listTable() const
 {
-    ScratchTable t(dm_, "ZARVX", "ZAR_1");
-    if (!t.isOpen())
+    data::OpenRequest r;
+    r.folder = QStringLiteral("DBF\\");
+    r.name = model_.source().table;
+    return r;
+}
+
+// The employee goes with his main-calculation rows (the rule refused one with any other). Every
+// record is locked before anything is deleted, so a record another workstation holds stops the
+// delete whole; the rows a calculation makes again go first and the employee last, so even a
+// failed write never leaves rows of an employee who is gone.
+bool RowDelete::deleteEmployee(uint32_t recNo, qint64 tn)
+{
+    ScratchTable people(dm_, listTable());
+    ScratchTable pay(dm_, "ZARVX", "ZAR_1");
+    if (!people.isOpen() || !pay.isOpen())
         return false;
     const std::string key = common::IntToSpaceStr(tn, 6).toStdString();
-    t->setScope(key, key);
-    // Only the main calculation's rows are left: the rule refused an employee with others.
+    pay->setScope(key, key);
     std::vector<uint32_t> rows;
-    for (t->goTop(); !t->eof(); t->skip())
-        rows.push_back(t->recno());
-    for (uint32_t recNo : rows) {
-        t->goTo(recNo);
-        t->remove();
+    for (pay->goTop(); !pay->eof(); pay->skip())
+        rows.push_back(pay->recno());
+    bool locked = people->lockRecord(recNo);
+    for (size_t i = 0; locked && i < rows.size(); ++i)
+        locked = pay->lockRecord(rows[i]);
+    if (!locked) { // the cursors' close lets the locks taken so far go
+        messenger_.ErrorBox(nullptr, QStringLiteral("Работник %1 не удален: его запись или записи "
+                                                    "его расчета заняты другим пользователем.")
+                                         .arg(tn));
+        return false;
     }
+    for (uint32_t row : rows) {
+        pay->goTo(row);
+        pay->remove();
+    }
+    people->goTo(recNo);
+    people->remove();
     return true;
 }
 
@@ -238,16 +261,13 @@ bool RowDelete::deleteRow(const CommandRow &row)
     // Read before the row goes: the list then stands on another employee's row.
     const qint64 tn = (employee || payRow) ? field(recNo, "TN").toLongLong() : 0;
     try {
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = model_.source().table;
-        ScratchTable t(dm_, r);
+        if (employee)
+            return deleteEmployee(recNo, tn);
+        ScratchTable t(dm_, listTable());
         if (!t.isOpen())
             return false;
         t->goTo(recNo);
         t->remove(); // a record another workstation holds throws here: nothing is deleted
-        if (employee)
-            deleteCalculatedRows(tn);
     } catch (const std::exception &e) {
         messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
         return false;

@@ -14,7 +14,8 @@ class Messenger;
 }
 namespace data {
 class TDMform;
-}
+struct OpenRequest;
+} // namespace data
 
 namespace lists {
 
@@ -64,7 +65,8 @@ private:
     DeleteRule employeeRule(uint32_t recNo);
     DeleteRule payRowRule(uint32_t recNo);
     bool deleteRow(const CommandRow &row);
-    bool deleteCalculatedRows(qint64 tn);
+    bool deleteEmployee(uint32_t recNo, qint64 tn);
+    data::OpenRequest listTable() const;
     void markForCalculation(qint64 tn);
 
     data::TDMform &dm_;

@@ -237,23 +237,39 @@ TEST_F(ListDeleteTest, EmployeeWithHistoryIsRefusedAndOneWithoutGoesWithHisCalcu
     EXPECT_FALSE(deleted("ZARVX", calculated[2])) << "another employee's row";
 }
 
-// A record another workstation holds: its message, and nothing is deleted, not even the
-// employee's calculated rows.
+// A record another workstation holds, the employee's own or one of his calculated rows: an
+// error naming him, and nothing is deleted, neither he nor any of his rows.
 TEST_F(ListDeleteTest, RecordLockedElsewhereDeletesNothing)
 {
     const auto people = append("SPRRAB", {{{"TN", "24"}, {"FAM", "Занятый"}}});
-    const auto calculated = append("ZARVX", {{{"TN", "24"}, {"VOP", "320"}, {"NP", "99999"}}});
+    const auto calculated = append("ZARVX", {{{"TN", "24"}, {"VOP", "320"}, {"NP", "99999"}},
+                                             {{"TN", "24"}, {"VOP", "321"}, {"NP", "99999"}}});
+    const struct
+    {
+        std::string table;
+        uint32_t recNo;
+    } held[] = {{"SPRRAB", people[0]}, {"ZARVX", calculated[1]}};
     ListWindow *w = open(QStringLiteral("SR"));
     ASSERT_NE(w, nullptr);
-    Station other;
-    ASSERT_EQ(other.ask("lock " + table("SPRRAB") + " " + std::to_string(people[0])), "ok");
-    const auto shown = press(*w, people[0]);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].kind, MessageKind::Error);
-    EXPECT_FALSE(shown[1].text.isEmpty());
-    EXPECT_FALSE(deleted("SPRRAB", people[0]));
-    EXPECT_FALSE(deleted("ZARVX", calculated[0]));
-    EXPECT_EQ(w->model().rowOf(people[0]) >= 0, true);
+    for (const auto &h : held) {
+        Station other;
+        ASSERT_EQ(other.ask("lock " + table(h.table) + " " + std::to_string(h.recNo)), "ok");
+        const auto shown = press(*w, people[0]);
+        ASSERT_EQ(shown.size(), 2u) << h.table;
+        EXPECT_EQ(shown[1].kind, MessageKind::Error) << h.table;
+        EXPECT_EQ(shown[1].text, "Работник 24 не удален: его запись или записи его расчета "
+                                 "заняты другим пользователем.")
+            << h.table;
+        EXPECT_FALSE(deleted("SPRRAB", people[0])) << h.table;
+        EXPECT_FALSE(deleted("ZARVX", calculated[0])) << h.table;
+        EXPECT_FALSE(deleted("ZARVX", calculated[1])) << h.table;
+        EXPECT_GE(w->model().rowOf(people[0]), 0) << h.table;
+    }
+    // Once the other workstation lets go, the same delete goes through whole.
+    press(*w, people[0]);
+    EXPECT_TRUE(deleted("SPRRAB", people[0]));
+    EXPECT_TRUE(deleted("ZARVX", calculated[0]));
+    EXPECT_TRUE(deleted("ZARVX", calculated[1]));
 }
 
 // Payment types go only when the settings allow it; the other kinds' questions.
