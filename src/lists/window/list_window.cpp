@@ -1,6 +1,7 @@
 #include "lists/window/list_window.h"
 
 #include "lists/window/band_menu.h"
+#include "lists/window/fixed_columns.h"
 
 #include "common/messenger.h"
 #include "common/numbers.h"
@@ -44,7 +45,7 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbFiltr",     "SBrasSR",      "SbView",    "SbInitTab",
+const char *const kNotYetBuilt[] = {"SbFiltr",     "SBrasSR",      "SbView",
                                     "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
 
 bool notYetBuilt(const QString &name)
@@ -197,6 +198,7 @@ void ListWindow::OpenList()
     keys_ = InitSearchKeys(model_->source());
     activeKey_ = 0;
     buildColumns();
+    attachFixedColumns();
     ShowTotals();
     UpdateButtons();
     if (!model_->hasColumns()) {
@@ -290,6 +292,7 @@ void ListWindow::buildWidgets()
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
+    fixed_ = new FixedColumns(grid_, titles_);
     connect(titles_, &QHeaderView::sectionClicked, this, &ListWindow::titleClicked);
     connect(grid_, &QTableView::doubleClicked, this, [this] { OpenOrChoose(); });
     connect(grid_, &QWidget::customContextMenuRequested, this, &ListWindow::contextMenu);
@@ -407,8 +410,10 @@ void ListWindow::buildToolbar()
     addButton(QStringLiteral("SbDate"), QStringLiteral("Дата"), {})
         ->setToolTip(QStringLiteral("Установить интервал дат"));
     spacer(QStringLiteral("Spacer2"));
-    addButton(QStringLiteral("SbInitTab"), {}, s->standardIcon(QStyle::SP_BrowserReload))
-        ->setToolTip(QStringLiteral("Инициализация табеля"));
+    QToolButton *initTab =
+        addButton(QStringLiteral("SbInitTab"), {}, s->standardIcon(QStyle::SP_BrowserReload));
+    initTab->setToolTip(QStringLiteral("Инициализация табеля"));
+    connect(initTab, &QToolButton::clicked, this, &ListWindow::SbInitTabClick);
     addButton(QStringLiteral("SbSelect"), QStringLiteral("Выбрать"),
               s->standardIcon(QStyle::SP_DialogApplyButton));
     spacer(QStringLiteral("Spacer3"));
@@ -652,6 +657,7 @@ void ListWindow::currentMoved(int row)
         grid_->scrollTo(index);
     }
     syncing_ = false;
+    followRowKind(row);
 }
 
 void ListWindow::gridRowChanged(int row)
@@ -661,6 +667,7 @@ void ListWindow::gridRowChanged(int row)
     syncing_ = true;
     model_->setCurrentRow(row);
     syncing_ = false;
+    followRowKind(row);
     // The archive list does not publish its rows as they pass.
     if (listKind_ != QLatin1String("ARC"))
         SyncCurrentRow(*host_.dataModule(), *model_);
