@@ -21,6 +21,7 @@ void TitleHeader::setHighlighted(int section)
         updateSection(old);
     if (section >= 0)
         updateSection(section);
+    emit highlightedChanged(section);
 }
 
 void TitleHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

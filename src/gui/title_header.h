@@ -17,6 +17,10 @@ public:
     void setHighlighted(int section);
     int highlighted() const { return highlighted_; }
 
+signals:
+    // A second header over the same columns (a grid's fixed columns) shows the same title.
+    void highlightedChanged(int section);
+
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 

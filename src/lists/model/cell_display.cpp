@@ -157,7 +157,10 @@ ListColumns BuildColumns(const std::vector<data::ListColumn> &layout, const xbas
         plan.width = std::max(0, c.width);
         plan.display = ChooseDisplay(c, listKind);
         plan.alignment = alignmentOf(plan.display, plan.type);
-        plan.readOnly = c.readOnly || c.name.compare(QLatin1String("TN"), Qt::CaseInsensitive) == 0;
+        // A kept column's cells lie under the view that keeps them in place: not typed into.
+        plan.readOnly =
+            c.readOnly || c.fixed || c.name.compare(QLatin1String("TN"), Qt::CaseInsensitive) == 0;
+        plan.fixed = c.fixed;
         if (plan.display == CellDisplay::MappedBook)
             out.spravMap += c.name + QLatin1Char(',') + c.sprav.trimmed() + QLatin1Char(';');
         out.plans.push_back(plan);

@@ -55,6 +55,8 @@ struct ColumnPlan
     // Not edited in the editable grid (the timesheet): the layout says so, or it is TN or the
     // code column.
     bool readOnly = true;
+    // Stays in place when the editable grid scrolls sideways (with the others before it).
+    bool fixed = false;
 };
 
 // The display of a layout column of a list of `listKind`.

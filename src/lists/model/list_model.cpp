@@ -1,5 +1,7 @@
 #include "lists/model/list_model.h"
 
+#include "lists/model/employee_refusal.h"
+
 #include "lists/model/list_icons.h"
 
 #include "data/color_rules.h"
@@ -559,10 +561,15 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const ColumnPlan &column = columns_.plans[size_t(index.column())];
     const uint32_t recNo = rows_->recNoAt(index.row());
     xbase::Table &t = *table_.get();
+    const int noRas = t.fieldIndex("NO_RAS");
     try {
         t.goTo(recNo);
         t.edit(); // locks the record and reads it again
         t.setText(column.fieldIndex, value.toString().trimmed().toStdString());
+        // Changed timesheet data is calculated again only for an employee so marked: the mark
+        // goes with the value, in the same write.
+        if (noRas >= 0)
+            t.setLogical(noRas, false);
         t.post();
     } catch (const std::exception &e) {
         try {
@@ -570,12 +577,23 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
                 t.cancel();
         } catch (const std::exception &) {
         }
-        dm_.messenger().ErrorBox(nullptr, QString::fromStdString(e.what()));
+        dm_.messenger().ErrorBox(nullptr, refusal(recNo, QString::fromStdString(e.what())));
         return false;
     }
     cache_.clear();
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
     return true;
+}
+
+// A refused cell of an employee's row names the employee.
+QString ListModel::refusal(uint32_t recNo, const QString &reason) const
+{
+    if (table_.get()->fieldIndex("TN") < 0)
+        return reason;
+    const auto text = [&](const char *f) { return recordText(recNo, QLatin1String(f)).trimmed(); };
+    return EmployeeRefusal(
+        text("TN"), text("FAM") + QLatin1Char(' ') + text("IMIA") + QLatin1Char(' ') + text("OTCH"),
+        reason);
 }
 
 } // namespace lists

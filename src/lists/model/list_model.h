@@ -146,8 +146,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // Writes the cell's field of its record at once (locking the record, as an edit does);
-    // false when the record is locked elsewhere or the value is refused: the message was shown
+    // Writes the cell's field of its record at once (locking the record, as an edit does), and
+    // in the same write marks an employee for calculation (NO_RAS false); false when the record
+    // is locked elsewhere or the value is refused: the message, naming the employee, was shown
     // and the record is as it was.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
@@ -178,6 +179,7 @@ private:
     int iconOf(const DecodedRow &row) const;
     void dropDeletedRows();
     void announceCurrent();
+    QString refusal(uint32_t recNo, const QString &reason) const;
 
     data::TDMform &dm_;
     const data::UserInfo &user_;

@@ -1,6 +1,7 @@
 #include "lists/window/list_window.h"
 
 #include "lists/window/band_menu.h"
+#include "lists/window/fixed_columns.h"
 
 #include "common/messenger.h"
 #include "common/numbers.h"
@@ -44,8 +45,8 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbDelete",  "SbFiltr",     "SBrasSR",      "SbView",
-                                    "SbInitTab", "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
+const char *const kNotYetBuilt[] = {"SbFiltr",     "SBrasSR",      "SbView",
+                                    "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -197,6 +198,7 @@ void ListWindow::OpenList()
     keys_ = InitSearchKeys(model_->source());
     activeKey_ = 0;
     buildColumns();
+    attachFixedColumns();
     ShowTotals();
     UpdateButtons();
     if (!model_->hasColumns()) {
@@ -290,6 +292,7 @@ void ListWindow::buildWidgets()
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
+    fixed_ = new FixedColumns(grid_, titles_);
     connect(titles_, &QHeaderView::sectionClicked, this, &ListWindow::titleClicked);
     connect(grid_, &QTableView::doubleClicked, this, [this] { OpenOrChoose(); });
     connect(grid_, &QWidget::customContextMenuRequested, this, &ListWindow::contextMenu);
@@ -373,7 +376,8 @@ void ListWindow::buildToolbar()
     addButton(QStringLiteral("SbCopy"), {}, gui::PageIcon(true));
     addButton(QStringLiteral("SbEdit"), {}, s->standardIcon(QStyle::SP_FileDialogDetailedView));
     addButton(QStringLiteral("SbListVop"), QStringLiteral("Список"), {});
-    addButton(QStringLiteral("SbDelete"), {}, s->standardIcon(QStyle::SP_TrashIcon));
+    connect(addButton(QStringLiteral("SbDelete"), {}, s->standardIcon(QStyle::SP_TrashIcon)),
+            &QToolButton::clicked, this, &ListWindow::SbDeleteClick);
     addButton(QStringLiteral("SbFind"), {}, s->standardIcon(QStyle::SP_FileDialogContentsView));
     spacer(QStringLiteral("Spacer1"));
 
@@ -406,8 +410,10 @@ void ListWindow::buildToolbar()
     addButton(QStringLiteral("SbDate"), QStringLiteral("Дата"), {})
         ->setToolTip(QStringLiteral("Установить интервал дат"));
     spacer(QStringLiteral("Spacer2"));
-    addButton(QStringLiteral("SbInitTab"), {}, s->standardIcon(QStyle::SP_BrowserReload))
-        ->setToolTip(QStringLiteral("Инициализация табеля"));
+    QToolButton *initTab =
+        addButton(QStringLiteral("SbInitTab"), {}, s->standardIcon(QStyle::SP_BrowserReload));
+    initTab->setToolTip(QStringLiteral("Инициализация табеля"));
+    connect(initTab, &QToolButton::clicked, this, &ListWindow::SbInitTabClick);
     addButton(QStringLiteral("SbSelect"), QStringLiteral("Выбрать"),
               s->standardIcon(QStyle::SP_DialogApplyButton));
     spacer(QStringLiteral("Spacer3"));
@@ -651,6 +657,7 @@ void ListWindow::currentMoved(int row)
         grid_->scrollTo(index);
     }
     syncing_ = false;
+    followRowKind(row);
 }
 
 void ListWindow::gridRowChanged(int row)
@@ -660,6 +667,7 @@ void ListWindow::gridRowChanged(int row)
     syncing_ = true;
     model_->setCurrentRow(row);
     syncing_ = false;
+    followRowKind(row);
     // The archive list does not publish its rows as they pass.
     if (listKind_ != QLatin1String("ARC"))
         SyncCurrentRow(*host_.dataModule(), *model_);
@@ -789,6 +797,7 @@ void ListWindow::UpdateButtons()
                                                    entryAvailable(ListCommand::Edit));
     buttons_[QStringLiteral("SbCopy")]->setEnabled(opened_ && rows &&
                                                    entryAvailable(ListCommand::Copy));
+    buttons_[QStringLiteral("SbDelete")]->setEnabled(opened_ && rows);
     buttons_[QStringLiteral("SbSelect")]->setEnabled(rows);
     buttons_[QStringLiteral("SbFind")]->setEnabled(rows && opened_);
     buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
@@ -929,6 +938,13 @@ bool ListWindow::handleKey(const QKeyEvent &key, bool inGrid)
         return true;
     case Qt::Key_F4:
         command(ListCommand::Edit);
+        return true;
+    case Qt::Key_Delete: // in the timesheet Del stays with the cell being edited
+        if (editingCell())
+            return false;
+        [[fallthrough]];
+    case Qt::Key_F8:
+        SbDeleteClick();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

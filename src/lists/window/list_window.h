@@ -6,8 +6,8 @@
 //
 // Windows of other subsystems are opened through gui::Services only; a command whose window
 // nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
-// too. Delete, the find panel, filters, the report menu, view settings, the timesheet fill and
-// the group buttons are shown by the kind's rules and stay disabled until they are built.
+// too. The find panel, filters, the report menu, view settings and the group buttons are shown by
+// the kind's rules and stay disabled until they are built.
 #pragma once
 
 #include "gui/child_window.h"
@@ -36,6 +36,8 @@ class WindowHost;
 } // namespace gui
 
 namespace lists {
+
+class FixedColumns;
 
 class ListWindow : public gui::ChildWindow, public gui::RecordCaller
 {
@@ -96,6 +98,10 @@ public:
     // The picker chooses the current row.
     void SbSelectClick();
     void SbDateClick();
+    // Deletes the current row under the kind's rules (list_window_delete.cpp).
+    void SbDeleteClick();
+    // Opens the bulk fill for the field of the selected column (list_window_grid.cpp).
+    void SbInitTabClick();
     void UpdateButtons();
 
 protected:
@@ -126,6 +132,8 @@ private:
     bool employeeChosen();
     bool handleKey(const QKeyEvent &key, bool inGrid);
     void postPendingEdit();
+    void attachFixedColumns();
+    void followRowKind(int row);
     bool groupButtonsShown() const;
     QToolButton *addButton(const QString &name, const QString &text, const QIcon &icon);
 
@@ -150,6 +158,7 @@ private:
     QToolButton *pathRoot_ = nullptr;
     QTableView *grid_ = nullptr;
     gui::TitleHeader *titles_ = nullptr;
+    FixedColumns *fixed_ = nullptr;
     QLabel *labelKey_ = nullptr;
     QLineEdit *editFind_ = nullptr;
     QLabel *labelKol_ = nullptr;

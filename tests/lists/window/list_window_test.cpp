@@ -484,8 +484,9 @@ TEST_F(ListWindowTest, RecordCommandsAskForTheirWindowsThroughServices)
     QTest::keyClick(zar->grid(), Qt::Key_Return);
     const int current = int(zar->model().currentRecNo());
     EXPECT_EQ(entries, (std::vector<int>{current * 10 + 2, current * 10 + 3}));
-    // Buttons of later work stay disabled whatever the kind.
-    for (const char *b : {"SbDelete", "SBrasSR", "SbView"})
+    // Delete needs no other window; buttons of later work stay disabled whatever the kind.
+    EXPECT_TRUE(zar->button(QStringLiteral("SbDelete"))->isEnabled());
+    for (const char *b : {"SBrasSR", "SbView"})
         EXPECT_FALSE(zar->button(QString::fromLatin1(b))->isEnabled()) << b;
 }
 
