@@ -129,6 +129,8 @@ void AdminWindow::buildWidgets()
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->verticalHeader()->hide();
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
         grid->horizontalHeader()->setStretchLastSection(true);
         grid->installEventFilter(this);
         connect(grid, &QTableView::doubleClicked, this, &AdminWindow::SbEditClick);
@@ -138,7 +140,7 @@ void AdminWindow::buildWidgets()
     connect(tabs_, &QTabWidget::currentChanged, this,
             [this](int index) { grids_[size_t(index)]->setFocus(); });
     layout->addWidget(tabs_, 1);
-    resize(560, 420);
+    resize(760, 440);
 }
 
 QToolButton *AdminWindow::button(const QString &name) const

@@ -87,10 +87,14 @@ bool SetUpEnumeration(data::TDMform &dm, QChar mode, int sysfileRecNo, EnumSetup
             setup.codeTypeEnabled = keyType != QLatin1String("N") && keyType != QLatin1String("C");
             const int length = int(t.number(t.fieldIndex("LEN_KEY")));
             v.length = length == 0 ? 10 : length;
+            // A blank access string admits everyone, so every box shows it; a written one
+            // admits the levels whose characters are "1", and a missing character none.
             const QString acc = textOf(t, "ACC");
-            v.admin = common::TextToBool(acc.mid(0, 1));
-            v.accountant = common::TextToBool(acc.mid(1, 1));
-            v.user = common::TextToBool(acc.mid(2, 1));
+            if (!acc.isEmpty()) {
+                v.admin = common::TextToBool(acc.mid(0, 1));
+                v.accountant = common::TextToBool(acc.mid(1, 1));
+                v.user = common::TextToBool(acc.mid(2, 1));
+            }
             setup.caption = QStringLiteral("Перечисление \"") + v.name + QLatin1Char('"');
             ok = true;
         } else {

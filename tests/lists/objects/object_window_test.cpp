@@ -267,10 +267,12 @@ TEST_F(ObjectWindowTest, EnumerationParametersSetUp)
     } cases[] = {
         {args("NC", int(nc), 'n'), "Новое перечисление", "Новый", "Новый", true, true, true, 10,
          true, true, true},
+        // A blank access string admits every level: every box ticked, so that "Записать" keeps
+        // the enumeration open to all.
         {args("NC", int(nc)), "Перечисление \"Подразделения\"", "Подразделения", "NC", false, true,
-         false, 3, false, false, false},
+         false, 3, true, true, true},
         {args("ZT", int(zt)), "Перечисление \"Статьи затрат\"", "Статьи затрат", "ZT", false, false,
-         false, 8, false, false, false},
+         false, 8, true, true, true},
         {args("KLASS", int(bare)), "Перечисление \"Классы\"", "Классы", "KLASS", false, true, true,
          10, true, false, false},
     };
