@@ -1,11 +1,13 @@
 #include "lists/objects/object_window.h"
 
 #include "lists/objects/object_description.h"
+#include "lists/objects/table_restructure.h"
 
 #include "common/field_types.h"
 #include "common/messenger.h"
 #include "data/data_module.h"
 #include "gui/editors/rich_text_editor.h"
+#include "gui/progress_window.h"
 #include "gui/services.h"
 #include "gui/window_host.h"
 #include "richtext/document.h"
@@ -408,8 +410,8 @@ QWidget *ObjectWindow::buildStructurePage()
             &ObjectWindow::SbDeleteClick);
     connect(buttons_[QStringLiteral("SbSort")], &QPushButton::clicked, this,
             &ObjectWindow::SbSortClick);
-    // Restructuring the table is a command of its own, not wired yet.
-    buttons_[QStringLiteral("RzBitBtnOk")]->setEnabled(false);
+    connect(buttons_[QStringLiteral("RzBitBtnOk")], &QPushButton::clicked, this,
+            &ObjectWindow::RzBitBtnOkClick);
     connect(buttons_[QStringLiteral("RzBitBtnHelp")], &QPushButton::clicked, this,
             [this] { host_.ShowHelp(); });
     connect(buttons_[QStringLiteral("RzBitBtnEsc3")], &QPushButton::clicked, this, &QWidget::close);
@@ -668,6 +670,32 @@ void ObjectWindow::SbSortClick()
 {
     if (fields_)
         fields_->toggleSort();
+}
+
+RestructureResult ObjectWindow::RzBitBtnOkClick()
+{
+    if (!fields_ || !object_)
+        return RestructureResult::Failed;
+    RestructureRequest r;
+    r.object = *object_;
+    for (int i = 0; i < fields_->count(); ++i)
+        r.rows.push_back(fields_->row(i));
+    r.caption = windowTitle();
+    r.progress = &host_.progressWindow();
+    // The buttons that would leave or interrupt the work wait until it is over.
+    std::vector<QPushButton *> held;
+    for (const char *name : {"RzBitBtnOk", "RzBitBtnEsc3", "RzBitBtnHelp"})
+        if (QPushButton *b = buttons_[QString::fromLatin1(name)]; b->isEnabled()) {
+            b->setEnabled(false);
+            held.push_back(b);
+        }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RestructureResult result = RestructureTable(*host_.dataModule(), objectTable_, r);
+    QApplication::restoreOverrideCursor();
+    for (QPushButton *b : held)
+        b->setEnabled(true);
+    fields_->setObjectTable(objectTable_.get());
+    return result;
 }
 
 // ---- parameters of an enumeration ----

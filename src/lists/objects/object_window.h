@@ -15,6 +15,7 @@
 #include "lists/objects/enum_parameters.h"
 #include "lists/objects/field_structure.h"
 #include "lists/objects/object_kinds.h"
+#include "lists/objects/table_restructure.h"
 
 #include "data/table_object.h"
 
@@ -79,6 +80,8 @@ public:
     void SbEditClick();   // "Править"
     void SbDeleteClick(); // "Удалить"
     void SbSortClick();
+    // "Изменить структуру файла": the table brought in line with the dictionary.
+    RestructureResult RzBitBtnOkClick();
     void WriteEnumClick();  // "Записать"
     void EnumValuesClick(); // "Список значений"
 

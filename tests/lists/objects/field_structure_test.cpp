@@ -225,10 +225,11 @@ TEST_F(FieldStructureTest, BoxesRefuseWhatIsNoName)
         messages().messages.clear();
         EXPECT_EQ(f.writeSynonym(c.synonym, nullptr), c.written) << c.synonym;
         EXPECT_EQ(f.current().synonym, QString::fromUtf8(c.stored));
-        if (!c.written)
+        if (!c.written) {
             EXPECT_EQ(texts(messages(), common::MessageKind::Warning),
                       std::vector<QString>{
                           "Синоним может содержать буквы и цифры и должен начинаться с буквы!"});
+        }
     }
 
     // The type goes with its preset, the size with its coupling.
