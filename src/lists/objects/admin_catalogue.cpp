@@ -1,18 +1,15 @@
 #include "lists/objects/admin_catalogue.h"
 
 #include "data/data_module.h"
+#include "lists/objects/row_fields.h"
 #include "xbase/key_walk.h"
 #include "xbase/table.h"
 
 namespace lists {
 
-namespace {
+using namespace rowfields;
 
-QString textOf(const xbase::Table &t, const char *field)
-{
-    const int i = t.fieldIndex(field);
-    return i < 0 ? QString() : QString::fromStdString(t.text(i)).trimmed();
-}
+namespace {
 
 data::OpenRequest dbf(const char *name, const char *tag = "")
 {

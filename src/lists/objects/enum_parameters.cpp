@@ -4,24 +4,16 @@
 #include "common/messenger.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
+#include "lists/objects/row_fields.h"
 #include "xbase/table.h"
 
 #include <QStringList>
 
 namespace lists {
 
+using namespace rowfields;
+
 namespace {
-
-QString textOf(const xbase::Table &t, const char *field)
-{
-    const int i = t.fieldIndex(field);
-    return i < 0 ? QString() : QString::fromStdString(t.text(i)).trimmed();
-}
-
-void setText(xbase::Table &t, const char *field, const QString &value)
-{
-    t.setText(t.fieldIndex(field), value.toStdString());
-}
 
 data::OpenRequest sysfile()
 {

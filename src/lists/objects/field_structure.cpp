@@ -8,6 +8,7 @@
 #include "data/data_module.h"
 #include "data/field_check.h"
 #include "data/record_services.h"
+#include "lists/objects/row_fields.h"
 #include "xbase/key_walk.h"
 #include "xbase/table.h"
 
@@ -15,42 +16,11 @@
 
 namespace lists {
 
+using namespace rowfields;
+
 namespace {
 
 constexpr int kNewNames = 100;
-
-QString textOf(const xbase::Table &t, const char *field)
-{
-    const int i = t.fieldIndex(field);
-    return i < 0 ? QString() : QString::fromStdString(t.text(i)).trimmed();
-}
-
-int intOf(const xbase::Table &t, const char *field)
-{
-    const int i = t.fieldIndex(field);
-    return i < 0 ? 0 : int(t.number(i));
-}
-
-bool flagOf(const xbase::Table &t, const char *field)
-{
-    const int i = t.fieldIndex(field);
-    return i >= 0 && t.logical(i);
-}
-
-void setText(xbase::Table &t, const char *field, const QString &value)
-{
-    t.setText(t.fieldIndex(field), value.toStdString());
-}
-
-void setNumber(xbase::Table &t, const char *field, double value)
-{
-    t.setNumber(t.fieldIndex(field), value);
-}
-
-void setFlag(xbase::Table &t, const char *field, bool value)
-{
-    t.setLogical(t.fieldIndex(field), value);
-}
 
 QString kindKey(const QString &kind)
 {

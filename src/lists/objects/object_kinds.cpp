@@ -1,5 +1,7 @@
 #include "lists/objects/object_kinds.h"
 
+#include "lists/model/list_source.h"
+
 #include <map>
 
 namespace lists {
@@ -24,16 +26,6 @@ QStringList withCommon(const QStringList &own)
         if (!all.contains(name))
             all.append(name);
     return all;
-}
-
-bool isJournalKind(const QString &kind)
-{
-    if (!kind.startsWith(QLatin1String("JUR")) || kind.size() == 3)
-        return false;
-    for (int i = 3; i < kind.size(); ++i)
-        if (!kind[i].isDigit())
-            return false;
-    return true;
 }
 
 } // namespace
@@ -103,7 +95,7 @@ const QStringList &ReservedFieldNames(const QString &kind)
     const auto it = byKind.find(kind);
     if (it != byKind.end())
         return it->second;
-    return isJournalKind(kind) ? journal : commonReserved();
+    return IsJournalKind(kind) ? journal : commonReserved();
 }
 
 bool IsReservedField(const QString &kind, const QString &name)

@@ -10,6 +10,7 @@
 #include "gui/progress_window.h"
 #include "gui/services.h"
 #include "gui/window_host.h"
+#include "lists/objects/row_fields.h"
 #include "richtext/document.h"
 #include "xbase/table.h"
 
@@ -35,18 +36,14 @@
 
 namespace lists {
 
+using namespace rowfields;
+
 namespace {
 
 const QString kDescriptionPage = QStringLiteral("Описание");
 const QString kParametersPage = QStringLiteral("Параметры");
 const QString kStructurePage = QStringLiteral("Структура");
 const QString kFormPage = QStringLiteral("Форма");
-
-QString textOf(const xbase::Table &t, const char *field)
-{
-    const int i = t.fieldIndex(field);
-    return i < 0 ? QString() : QString::fromStdString(t.text(i)).trimmed();
-}
 
 // Field names are typed in capitals, Latin letters, digits and '_'.
 class UpperValidator : public QValidator
