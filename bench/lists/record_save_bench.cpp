@@ -35,18 +35,8 @@ fs::path basePath;
 
 fs::path prepareBase(const std::string &kept)
 {
-    const fs::path dir = kept.empty() ? fs::temp_directory_path() /
-                                            ("record_save_bench_" + std::to_string(::getpid()))
-                                      : fs::path(kept);
-    if (!kept.empty() && fs::exists(dir / "DBF" / "SPRRAB.dbf"))
-        return dir;
-    fs::remove_all(dir);
-    std::fprintf(stderr, "generating the base in %s...\n", dir.c_str());
-    const payrollbench::SyntheticSource s =
-        payrollbench::syntheticSource(MARDIAN_SOURCE_DIR "/base", kEmployees);
-    if (!payrollbench::writeSyntheticBase(s.source, dir))
-        throw std::runtime_error("the base's index marker cannot be written");
-    return dir;
+    return payrollbench::keptOrNewBase(MARDIAN_SOURCE_DIR "/base", "record_save_bench_", kEmployees,
+                                       kept);
 }
 
 // Every employee calculated, as after the month's calculation; the number of employees that

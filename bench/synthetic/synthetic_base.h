@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace payrollbench {
@@ -39,6 +40,13 @@ mkbase::BaseSource demoSource(const std::filesystem::path &baseRoot);
 // Writes the source with every table's index tags and the marker that the index files are the
 // program's own, so opening the base rebuilds nothing. False when the marker cannot be written.
 bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem::path &outDir);
+
+// The base a benchmark works on: `kept` when that folder already holds one (its SPRRAB), else a
+// new base of `employees` written into `kept`, or without it into a temporary folder named
+// after `prefix` and the process. Throws std::runtime_error when it cannot be written.
+std::filesystem::path keptOrNewBase(const std::filesystem::path &baseRoot,
+                                    const std::string &prefix, int employees,
+                                    const std::string &kept);
 
 // The main of a benchmark over base sizes: runs `benchmark` for each size given on the command
 // line (1,000 and 10,000 employees when none is), an exception being that size's failure.

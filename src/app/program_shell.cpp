@@ -19,6 +19,7 @@
 #include "gui/window_fit.h"
 #include "lang/payroll/hr_file_chooser.h"
 #include "lang/stdlib/stdlib_system.h"
+#include "lists/objects/admin_window.h"
 #include "lists/record/record_services.h"
 #include "lists/window/list_services.h"
 #include "payroll/address/address_window.h"
@@ -228,6 +229,8 @@ void ProgramShell::registerOperations()
                      [main] { payroll::TnChangeWindow::Execute(*main); });
     main->setCommand(QStringLiteral("TableItemClick"),
                      [main] { payroll::StaffScheduleWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("AdmItemClick"),
+                     [main] { lists::AdminWindow::Execute(*main); });
     ProvideReportCommands(*main);
     ProvideSettingsCommand(*main);
 }

@@ -216,15 +216,15 @@ int OkStruc(TDMform &dm, const QString &fileCode, const QString &name, int recno
 {
     if (!common::IsLatinName(name))
         return 1;
-    dm.ExactSeek(true);
-    dm.SoftSeek(false);
     if (!openBase(dm, dm.TableSRC, "STRUC", "SRC_2"))
         return 2; // the name could not be checked: better refused than a duplicate field
     try {
         xbase::Table &t = *dm.TableSRC.get();
         // The key carries the name padded to the width of FIELD_NAME, as the tag stores it.
         const int width = t.fields()[size_t(fieldOf(t, "FIELD_NAME"))].length;
-        if (!seekKey(t, padR(fileCode, 10) + padR(name.toUpper(), width)))
+        // The whole key, compared exactly: "FA" is not "FAM". The seek carries its own options,
+        // so the engine-wide switches stay as the caller left them.
+        if (!seekKey(t, padR(fileCode, 10) + padR(name.toUpper(), width), seekExact(true)))
             return 0;
         return recno != 0 && int(t.recno()) == recno ? 0 : 2;
     } catch (const std::exception &e) {

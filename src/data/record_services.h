@@ -66,7 +66,7 @@ int FindOt(TDMform &dm, const QString &id);
 
 // 0 the name may be used for a field of the file, 1 it is no Latin name, 2 another STRUC row of
 // the file already has it (recno 0: any row). Field names are compared upper-cased. Leaves
-// TableSRC on SRC_2, exact comparison on and soft seek off.
+// TableSRC on SRC_2; the engine-wide seek switches stay as they were.
 int OkStruc(TDMform &dm, const QString &fileCode, const QString &name, int recno);
 
 // ---- parameters of a month (PARM on TableParm) ----

@@ -6,6 +6,7 @@
 #include "data/index_tags.h"
 #include "data/table_swap.h"
 
+#include "common/conversion_error.h"
 #include "common/paths.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
@@ -276,24 +277,113 @@ std::vector<std::pair<int, int>> sourcePairs(const xbase::Table &from, const xba
     return pairs;
 }
 
+// The text of a value as it goes into a character field: numbers trimmed, dates dd.mm.yyyy,
+// logicals T/F, texts without their trailing blanks.
+std::string valueText(const xbase::Table &from, int s)
+{
+    std::string text = isMemoType(from.fields()[size_t(s)].type) ? from.memo(s) : from.text(s);
+    const size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+// Copies one value converted to its new field's type; throws ConversionError, naming the field,
+// the record and the value, when it does not convert or does not fit.
+void copyExactly(const xbase::Table &from, int s, xbase::Table &to, int t)
+{
+    const xbase::FieldInfo &sf = from.fields()[size_t(s)];
+    const xbase::FieldInfo &tf = to.fields()[size_t(t)];
+    if (isMemoType(tf.type) || (sf.type == tf.type && tf.type != 'C' && !isNumberType(tf.type))) {
+        copyValue(from, s, to, t);
+        return;
+    }
+    // A blank value stays blank (a zero is a value and goes across).
+    if (!isMemoType(sf.type) && from.rawField(s).find_first_not_of(' ') == std::string_view::npos)
+        return;
+    const std::string text = valueText(from, s);
+    const auto refuse = [&] {
+        throw common::ConversionError(
+            QStringLiteral("Не могу перенести значение поля %1 записи %2: %3")
+                .arg(QString::fromStdString(tf.name))
+                .arg(from.recno())
+                .arg(QString::fromStdString(text)));
+    };
+    try {
+        switch (tf.type) {
+        case 'C':
+            if (QString::fromStdString(text).size() > tf.length)
+                refuse();
+            to.setText(t, text);
+            break;
+        case 'N':
+        case 'F': {
+            double value = 0;
+            if (isNumberType(sf.type)) {
+                value = from.number(s);
+            } else {
+                bool number = false;
+                value = QString::fromStdString(text).trimmed().toDouble(&number);
+                if (!number)
+                    refuse();
+            }
+            to.setNumber(t, value);
+            break;
+        }
+        case 'L': {
+            const QString v = QString::fromStdString(text).trimmed().toUpper();
+            if (v != QLatin1String("T") && v != QLatin1String("F") && v != QLatin1String(".T.") &&
+                v != QLatin1String(".F.") && v != QLatin1String("Y") && v != QLatin1String("N"))
+                refuse();
+            to.setLogical(t, v == QLatin1String("T") || v == QLatin1String(".T.") ||
+                                 v == QLatin1String("Y"));
+            break;
+        }
+        default:
+            to.setText(t, text);
+        }
+    } catch (const xbase::Error &) {
+        refuse();
+    }
+}
+
+// Asked between rows: the user stopped the copy.
+struct CopyCancelled
+{
+};
+
 // Every record of `from`, deleted ones with their mark, in record order.
-void copyRows(xbase::Table &from, xbase::Table &to, const RebuildPlan &plan)
+void copyRows(xbase::Table &from, xbase::Table &to, const RebuildPlan &plan,
+              const RebuildOptions &options)
 {
     std::vector<std::vector<std::pair<int, int>>> lists;
     for (const std::vector<QString> &sources : plan.sources)
         lists.push_back(sourcePairs(from, to, sources));
     const uint32_t count = from.recCount();
+    common::ProgressSink *progress = options.progress;
+    if (progress)
+        progress->setMaximum(int(count));
     for (uint32_t r = 1; r <= count; ++r) {
+        if (progress) {
+            progress->setPosition(int(r - 1));
+            if (progress->cancelRequested())
+                throw CopyCancelled{};
+        }
         from.goTo(r);
         const size_t list = plan.rowSources ? plan.rowSources(from) : 0;
         to.append();
         if (list < lists.size())
-            for (const auto &[s, t] : lists[list])
-                copyValue(from, s, to, t);
+            for (const auto &[s, t] : lists[list]) {
+                if (options.exactValues)
+                    copyExactly(from, s, to, t);
+                else
+                    copyValue(from, s, to, t);
+            }
         if (from.isDeleted())
             to.remove();
         to.post();
     }
+    if (progress)
+        progress->setPosition(int(count));
 }
 
 const QString kTempPrefix = QStringLiteral("~upg-");
@@ -366,14 +456,17 @@ TableSwap swapFor(const QString &folder, const QString &dbfName, const QString &
 class Rebuild
 {
 public:
-    Rebuild(TDMform &dm, const QString &dbfPath, const QString &bare, xbase::CodePage codePage)
+    Rebuild(TDMform &dm, const QString &dbfPath, const QString &bare, xbase::CodePage codePage,
+            const RebuildOptions &options)
         : dm_(dm), folder_(QFileInfo(dbfPath).path()), dbfName_(QFileInfo(dbfPath).fileName()),
-          bare_(bare), codePage_(codePage)
+          bare_(bare), codePage_(codePage), options_(options)
     {
     }
 
+    bool cancelled() const { return cancelled_; }
+
     // Writes the new table from `old` (held exclusively) and swaps it in. False after the
-    // message was shown.
+    // message was shown, or when the user stopped the copy (cancelled()).
     bool run(xbase::Table &old, const RebuildPlan &plan)
     {
         removeStaleTemps(folder_, bare_);
@@ -383,6 +476,12 @@ public:
                            codePage_ == xbase::CodePage::Cp866))
             return false; // CreateDBF has shown why; the old table is untouched
         QString error = fill(old, tempDbf, plan);
+        if (cancelled_ || plain_) {
+            removeTemps(folder_, stem);
+            if (plain_)
+                dm_.messenger().ErrorBox(nullptr, error);
+            return false;
+        }
         if (error.isEmpty()) {
             error = SwapTableFiles(swapFor(folder_, dbfName_, bare_, stem));
             if (!error.isEmpty() && QFileInfo::exists(SwapJournalPath(folder_, bare_)))
@@ -406,10 +505,28 @@ private:
             o.codePage = codePage_;
             o.openIndex = false;
             std::unique_ptr<xbase::Table> fresh = dm_.environment().open(o);
-            copyRows(old, *fresh, plan);
+            if (options_.progress) {
+                options_.progress->begin(options_.progressTexts);
+                options_.progress->allowCancel();
+            }
+            struct EndProgress
+            {
+                common::ProgressSink *sink;
+                ~EndProgress()
+                {
+                    if (sink)
+                        sink->end();
+                }
+            } endProgress{options_.progress};
+            copyRows(old, *fresh, plan, options_);
             if (const TableTags *tags = FindTableTags(bare_); tags && !tags->tags.empty())
                 BuildTags(*fresh, *tags, nullptr);
             fresh->close();
+        } catch (const CopyCancelled &) {
+            cancelled_ = true;
+        } catch (const common::ConversionError &e) {
+            plain_ = true; // the value's own message says all
+            return e.text();
         } catch (const std::exception &e) {
             return QString::fromStdString(e.what());
         }
@@ -429,6 +546,9 @@ private:
     QString dbfName_;
     QString bare_;
     xbase::CodePage codePage_;
+    const RebuildOptions &options_;
+    bool cancelled_ = false;
+    bool plain_ = false;
 };
 
 // The real folder a request's table lies in.
@@ -466,7 +586,7 @@ UpgradeStatus CheckTableStructure(TDMform &dm, TableObject &table, const OpenReq
 }
 
 UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &reopen,
-                           const RebuildPlanner &planner)
+                           const RebuildPlanner &planner, const RebuildOptions &options)
 {
     const QString bare = BareTableName(reopen.name);
     if (!table.isOpen()) {
@@ -502,10 +622,13 @@ UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &r
     } catch (const xbase::Error &e) {
         if (isBusy(e))
             dm.messenger().WarningBox(
-                nullptr, QStringLiteral("Структуру таблицы %1 нужно обновить, но она открыта на "
-                                        "другом рабочем месте.\nЗакройте программу на всех "
-                                        "рабочих местах и запустите ее снова.")
-                             .arg(bare));
+                nullptr, !options.busyMessage.isEmpty()
+                             ? options.busyMessage
+                             : QStringLiteral("Структуру таблицы %1 нужно обновить, но она "
+                                              "открыта на другом рабочем месте.\nЗакройте "
+                                              "программу на всех рабочих местах и запустите ее "
+                                              "снова.")
+                                   .arg(bare));
         else
             dm.messenger().ErrorBox(nullptr, QString::fromStdString(e.what()));
         reopenAs(UpgradeStatus::Refused);
@@ -516,9 +639,12 @@ UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &r
         old.reset();
         return reopenAs(UpgradeStatus::UpToDate);
     }
-    const bool rebuilt = Rebuild(dm, dbfPath, bare, codePage).run(*old, *plan);
+    Rebuild rebuild(dm, dbfPath, bare, codePage, options);
+    const bool rebuilt = rebuild.run(*old, *plan);
     old->close();
     old.reset();
+    if (rebuild.cancelled())
+        return reopenAs(UpgradeStatus::Cancelled);
     // A swap left half done pairs files of two layouts: nobody may read them until the next
     // start finishes it.
     if (QFileInfo::exists(SwapJournalPath(QFileInfo(dbfPath).path(), bare)))

@@ -8,6 +8,7 @@
 // leaves the old table or the new one, never a mixture.
 #pragma once
 
+#include "common/progress_sink.h"
 #include "data/data_module.h"
 
 #include <QString>
@@ -31,10 +32,11 @@ int CountDifferingFields(const xbase::Table &table, const std::vector<StrucDbf> 
 
 enum class UpgradeStatus
 {
-    UpToDate, // nothing differed; the table is open as it was
-    Rebuilt,  // the table was rebuilt and opened again
-    Refused,  // another workstation has the table: nothing was changed (message shown)
-    Failed,   // the rebuild failed (message shown); the old table is open and unchanged
+    UpToDate,  // nothing differed; the table is open as it was
+    Rebuilt,   // the table was rebuilt and opened again
+    Refused,   // another workstation has the table: nothing was changed (message shown)
+    Failed,    // the rebuild failed (message shown); the old table is open and unchanged
+    Cancelled, // the user stopped the copy; the old table is open and unchanged
 };
 
 // How a rebuild makes the new table of an older one: the new layout and, for each of its
@@ -52,13 +54,31 @@ struct RebuildPlan
 // again once it is held exclusively.
 using RebuildPlanner = std::function<std::optional<RebuildPlan>(const xbase::Table &old)>;
 
+// What a rebuild the user asked for (restructuring a table from its field dictionary) needs
+// beyond the start-up upgrade.
+struct RebuildOptions
+{
+    // Each value is converted to its new field's type (numbers and texts, dates and texts as
+    // dd.mm.yyyy, logicals and texts as T/F); a value that does not convert or does not fit its
+    // new width stops the rebuild with "Не могу перенести значение поля <field> записи <n>:
+    // <value>" and the old table stays. Off: such a value is left empty (the start-up upgrade
+    // only widens).
+    bool exactValues = false;
+    // The copy's progress, one position per row; its cancel stops before the swap.
+    common::ProgressSink *progress = nullptr;
+    common::ProgressTexts progressTexts;
+    // Shown when the table cannot be had exclusively; empty: the start-up's text.
+    QString busyMessage;
+};
+
 // Brings the table open on `table` up to the plan `planner` makes of it: every row is
 // written in record order with its deleted mark, memo texts move into the new memo file, the
 // table's index tags are built into the new index, and the new files take the old ones' place
 // in one journaled swap. `reopen` is how the table is opened again afterwards. The table is
-// opened first when `table` is closed.
+// opened first when `table` is closed. The table is held exclusively from the second look at
+// the plan to the end of the swap.
 UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &reopen,
-                           const RebuildPlanner &planner);
+                           const RebuildPlanner &planner, const RebuildOptions &options = {});
 
 // Brings the table open on `table` up to `fields`. Fields are matched by name: every row keeps
 // the values of the fields both layouts have (deleted rows stay deleted, memo texts move into

@@ -223,16 +223,16 @@ TEST_F(RecordServicesTest, OkStrucChecksNewFieldNames)
         {"ZAR", "FAM", 0, 0},
         {"SR", "NEW_1", 0, 0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + c.name);
-        dm.ExactSeek(false);
-        dm.SoftSeek(true);
-        EXPECT_EQ(data::OkStruc(dm, c.file, QString::fromUtf8(c.name), c.recno), c.result);
-        if (c.result != 1) {
-            EXPECT_TRUE(env.settings().exact);
-            EXPECT_FALSE(env.settings().softSeek);
+    // Whatever the switches say, the check compares the whole name; it leaves them as they were.
+    for (const bool switches : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " " + c.name + (switches ? " exact" : " soft"));
+            dm.ExactSeek(switches);
+            dm.SoftSeek(!switches);
+            EXPECT_EQ(data::OkStruc(dm, c.file, QString::fromUtf8(c.name), c.recno), c.result);
+            EXPECT_EQ(env.settings().exact, switches);
+            EXPECT_EQ(env.settings().softSeek, !switches);
         }
-    }
 }
 
 class ParmTest : public RecordServicesTest

@@ -1,0 +1,395 @@
+// The object editor offscreen on copies of the demonstration base: its pages per object, the
+// description page, the structure page's boxes and keys, and an enumeration's parameters.
+#include "object_fixture.h"
+
+#include "gui/editors/rich_text_editor.h"
+#include "richtext/document.h"
+#include "richtext/document_io.h"
+#include <QTextDocument>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <fstream>
+
+namespace objectstest {
+namespace {
+
+using ObjectWindowTest = ObjectTest;
+using lists::ObjectWindow;
+
+lists::EditorArguments args(const char *kind, int recNo = 0, char mode = 'k',
+                            const char *subKind = "")
+{
+    lists::EditorArguments a;
+    a.mode = QLatin1Char(mode);
+    a.kind = QString::fromUtf8(kind);
+    a.subKind = QString::fromUtf8(subKind);
+    a.recNo = recNo;
+    return a;
+}
+
+QString plain(const richtext::Document &doc)
+{
+    return doc.textDocument()->toPlainText().trimmed();
+}
+
+// Closes the window as Esc does; true when it went.
+bool closeByEscape(ObjectWindow *w, QWidget *focused)
+{
+    QPointer<ObjectWindow> guard(w);
+    w->previewKey(focused, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return guard.isNull();
+}
+
+TEST_F(ObjectWindowTest, PagesCaptionsAndTablesPerObject)
+{
+    const struct
+    {
+        lists::EditorArguments a;
+        const char *caption;
+        bool parameters, structure, form;
+        const char *file;
+    } cases[] = {
+        {args("SR"), "Справочник \"Сотрудники\"", false, true, true, "dbf\\sprrab"},
+        {args("PSR"), "Справочник \"Физические лица\"", false, false, true, ""},
+        {args("ARC", int(catalogueRow("ARC"))), "Документ \"Архив сотрудников\"", false, true,
+         false, "dbf\\archiv"},
+        {args("JUR1", int(catalogueRow("JUR1"))), "Журнал \"Больничные листы\"", false, true, true,
+         "dbf\\JUR1"},
+        {args("KADRS", 0, 'k', "ОТПУСК"), "Кадровые приказы \"ОТПУСК\"", false, true, true,
+         "dbf\\kadrs"},
+        {args("NC", int(catalogueRow("NC"))), "Перечисление \"Подразделения\"", true, false, false,
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.kind.toStdString());
+        ObjectWindow *w = editor(c.a);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(w->pageShown("Описание"));
+        EXPECT_EQ(w->pageShown("Параметры"), c.parameters);
+        EXPECT_EQ(w->pageShown("Структура"), c.structure);
+        EXPECT_EQ(w->pageShown("Форма"), c.form);
+        if (c.structure) {
+            EXPECT_EQ(w->control<QLineEdit>("EditFile")->text(), QString::fromUtf8(c.file));
+        }
+        // The object's description from Sablon, and the topic of each page.
+        EXPECT_FALSE(plain(w->description()->document()).startsWith("Не нахожу описание"));
+        if (c.structure) {
+            w->showPage("Структура");
+            EXPECT_EQ(w->helpTopic(), "zarstruc.htm");
+            w->showPage("Описание");
+            EXPECT_EQ(w->helpTopic(), "zarobject.htm");
+        }
+        EXPECT_TRUE(closeByEscape(w, w->pages()));
+    }
+    EXPECT_TRUE(messages().messages.empty());
+}
+
+TEST_F(ObjectWindowTest, EmployeeStructureShowsTheDictionary)
+{
+    ObjectWindow *w = editor(args("SR"));
+    ASSERT_NE(w, nullptr);
+    const int fields = int(open("SPRRAB")->fields().size());
+    EXPECT_EQ(w->control<QLabel>("LabelCount")->text(), QStringLiteral("Полей: %1").arg(fields));
+    EXPECT_EQ(w->fieldGrid()->model()->headerData(0, Qt::Horizontal).toString(), "Коментарий");
+    // The first row is TN, a reserved field: locked, its definition disabled.
+    EXPECT_EQ(w->control<QLineEdit>("EditName")->text(), "TN");
+    EXPECT_FALSE(w->control<QLineEdit>("EditName")->isEnabled());
+    EXPECT_TRUE(w->control<QCheckBox>("cbEdit")->isChecked());
+    EXPECT_FALSE(w->control<QCheckBox>("cbEdit")->isEnabled());
+    EXPECT_TRUE(w->control<QLineEdit>("EditMsg")->isEnabled());
+    EXPECT_FALSE(w->control<QCheckBox>("cbArc")->isHidden());
+
+    // "Новый" on the second row: NEW1 beside it, the name box focused.
+    w->showPage("Структура");
+    w->fieldGrid()->setCurrentIndex(w->fields()->index(1, 0));
+    w->SbInsClick();
+    EXPECT_EQ(w->fields()->currentRow(), 2);
+    EXPECT_EQ(w->control<QLineEdit>("EditName")->text(), "NEW1");
+    EXPECT_EQ(w->control<QComboBox>("cbType")->currentText(), "Числовой");
+    EXPECT_EQ(w->control<QSpinBox>("EditLen")->value(), 10);
+    EXPECT_EQ(w->control<QLabel>("LabelCount")->text(),
+              QStringLiteral("Полей: %1").arg(fields + 1));
+
+    // Esc in the name box closes the window without writing the name.
+    QApplication::setActiveWindow(w);
+    QLineEdit *name = w->control<QLineEdit>("EditName");
+    name->setFocus();
+    name->setText("BADNAME1");
+    const uint32_t recNo = w->fields()->current().recNo;
+    EXPECT_TRUE(closeByEscape(w, name));
+    EXPECT_EQ(field("STRUC", recNo, "FIELD_NAME"), "NEW1");
+    EXPECT_TRUE(messages().messages.empty());
+}
+
+TEST_F(ObjectWindowTest, LeftBoxesWriteTheirFields)
+{
+    ObjectWindow *w = editor(args("SR"));
+    ASSERT_NE(w, nullptr);
+    w->showPage("Структура");
+    int oklad = -1;
+    for (int i = 0; i < w->fields()->count(); ++i)
+        if (w->fields()->row(i).name == "OKLAD")
+            oklad = i;
+    ASSERT_GE(oklad, 0);
+    w->fieldGrid()->setCurrentIndex(w->fields()->index(oklad, 0));
+    const uint32_t recNo = w->fields()->current().recNo;
+    QLineEdit *name = w->control<QLineEdit>("EditName");
+    QLineEdit *comment = w->control<QLineEdit>("EditMsg");
+    QSpinBox *width = w->control<QSpinBox>("EditLen");
+    QSpinBox *decimals = w->control<QSpinBox>("EditDec");
+    ASSERT_TRUE(name->isEnabled());
+    QApplication::setActiveWindow(w);
+
+    // A repeated name: the message, the focus back in the box, nothing written.
+    name->setFocus();
+    name->setText("FAM");
+    comment->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages().texts(common::MessageKind::Warning),
+              std::vector<QString>{"Повторение имени поля БД !"});
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(field("STRUC", recNo, "FIELD_NAME"), "OKLAD");
+
+    // The width's coupling: five wide leaves three decimals; leaving writes both.
+    name->setText("OKLAD");
+    width->setFocus();
+    QCoreApplication::processEvents();
+    decimals->setValue(4);
+    width->setValue(5);
+    EXPECT_EQ(decimals->value(), 3);
+    comment->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field("STRUC", recNo, "FIELD_LEN"), "5");
+    EXPECT_EQ(field("STRUC", recNo, "FIELD_DEC"), "3");
+
+    // A comment typed and the window closed by its button: the comment is written.
+    comment->setText("Оклад по штату");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(field("STRUC", recNo, "FIELD_MSG"), "Оклад по штату");
+}
+
+TEST_F(ObjectWindowTest, DescriptionIsSavedOnCloseAndKeptWhenItCannotBe)
+{
+    // No description yet: the page says so.
+    std::filesystem::remove(folder_ / "Sablon" / "SR.rtf");
+    ObjectWindow *w = editor(args("SR"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(plain(w->description()->document()), "Не нахожу описание, файл Sablon\\SR.rtf");
+    EXPECT_TRUE(w->description()->document().styles().textStyle(1).bold);
+
+    // A change saved on close reads back.
+    w->description()->clear();
+    w->description()->insertText("Сотрудники организации и их постоянные данные.");
+    EXPECT_TRUE(w->descriptionChanged());
+    EXPECT_TRUE(closeByEscape(w, w->pages()));
+    richtext::Document saved;
+    QString error;
+    ASSERT_TRUE(richtext::loadDocumentFile(qpath() + "/Sablon/SR.rtf", saved, &error))
+        << error.toStdString();
+    EXPECT_EQ(plain(saved), "Сотрудники организации и их постоянные данные.");
+
+    // A Sablon folder nobody may write into: the message, and the window stays with the text.
+    w = editor(args("SR"));
+    ASSERT_NE(w, nullptr);
+    w->description()->insertText("Дополнено. ");
+    // (A file where the folder should be: no permission bit stops the superuser.)
+    const fs::path sablon = folder_ / "Sablon";
+    fs::rename(sablon, folder_ / "Sablon.kept");
+    {
+        std::ofstream(sablon) << "not a folder";
+    }
+    EXPECT_FALSE(closeByEscape(w, w->pages()));
+    fs::remove(sablon);
+    fs::rename(folder_ / "Sablon.kept", sablon);
+    ASSERT_EQ(messages().texts(common::MessageKind::Error).size(), 1u);
+    EXPECT_TRUE(messages().texts(common::MessageKind::Error)[0].startsWith(
+        "Не могу сохранить описание в файл Sablon\\SR.rtf"));
+    EXPECT_TRUE(plain(w->description()->document()).startsWith("Дополнено. "));
+    EXPECT_TRUE(closeByEscape(w, w->pages())) << "once the folder may be written";
+    ASSERT_TRUE(richtext::loadDocumentFile(qpath() + "/Sablon/SR.rtf", saved, &error))
+        << error.toStdString();
+    EXPECT_TRUE(plain(saved).startsWith("Дополнено. Сотрудники"));
+}
+
+TEST_F(ObjectWindowTest, OpenInEditorHandsTheFileToTheDocumentWindow)
+{
+    std::vector<gui::DocumentWindowRequest> requests;
+    gui::Services::Handlers h;
+    h.OpenDocumentWindow = [&](const gui::DocumentWindowRequest &r) {
+        requests.push_back(r);
+        return true;
+    };
+    host.services().provide(h);
+    ObjectWindow *w = editor(args("VOP"));
+    ASSERT_NE(w, nullptr);
+    w->description()->insertText("Новое начало. ");
+    w->OpenInEditor();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].loadFile, "Sablon\\VOP.rtf");
+    EXPECT_EQ(requests[0].saveFile, "Sablon\\VOP.rtf");
+    EXPECT_EQ(requests[0].callerEditor, w->description());
+    EXPECT_EQ(requests[0].callerName, w->objectName());
+    EXPECT_FALSE(w->descriptionChanged()) << "saved before the document window opened";
+    richtext::Document saved;
+    QString error;
+    ASSERT_TRUE(richtext::loadDocumentFile(qpath() + "/Sablon/VOP.rtf", saved, &error))
+        << error.toStdString();
+    EXPECT_TRUE(plain(saved).startsWith("Новое начало. "));
+}
+
+TEST_F(ObjectWindowTest, EnumerationParametersSetUp)
+{
+    const uint32_t nc = catalogueRow("NC");
+    const uint32_t zt = catalogueRow("ZT");
+    // An enumeration without code type and with a short access string.
+    const uint32_t bare =
+        append("SYSFILE", {{"IMREC", "KLASS"}, {"TYPE", "ENU"}, {"NAME", "Классы"}, {"ACC", "1"}});
+    const struct
+    {
+        lists::EditorArguments a;
+        const char *caption, *name, *id;
+        bool idEnabled, numeric, codeTypeEnabled;
+        int length;
+        bool admin, accountant, user;
+    } cases[] = {
+        {args("NC", int(nc), 'n'), "Новое перечисление", "Новый", "Новый", true, true, true, 10,
+         true, true, true},
+        // A blank access string admits every level: every box ticked, so that "Записать" keeps
+        // the enumeration open to all.
+        {args("NC", int(nc)), "Перечисление \"Подразделения\"", "Подразделения", "NC", false, true,
+         false, 3, true, true, true},
+        {args("ZT", int(zt)), "Перечисление \"Статьи затрат\"", "Статьи затрат", "ZT", false, false,
+         false, 8, true, true, true},
+        {args("KLASS", int(bare)), "Перечисление \"Классы\"", "Классы", "KLASS", false, true, true,
+         10, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        ObjectWindow *w = editor(c.a);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->pages()->currentWidget(), w->page("Параметры"));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(w->control<QLineEdit>("EditFullName")->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(w->control<QLineEdit>("EditId")->text(), QString::fromUtf8(c.id));
+        EXPECT_EQ(w->control<QLineEdit>("EditId")->isEnabled(), c.idEnabled);
+        EXPECT_EQ(w->control<QRadioButton>("rbNumeric")->isChecked(), c.numeric);
+        EXPECT_EQ(w->control<QRadioButton>("rbNumeric")->isEnabled(), c.codeTypeEnabled);
+        EXPECT_EQ(w->control<QSpinBox>("EditLenKey")->value(), c.length);
+        EXPECT_EQ(w->control<QCheckBox>("cbAdmin")->isChecked(), c.admin);
+        EXPECT_EQ(w->control<QCheckBox>("cbAccountant")->isChecked(), c.accountant);
+        EXPECT_EQ(w->control<QCheckBox>("cbUser")->isChecked(), c.user);
+        EXPECT_EQ(w->control<QPushButton>("RzBitBtn7")->isEnabled(), c.a.mode != 'n');
+        EXPECT_TRUE(closeByEscape(w, w->pages()));
+    }
+}
+
+TEST_F(ObjectWindowTest, EnumerationIdentifierIsChecked)
+{
+    const struct
+    {
+        const char *id;
+        lists::IdCheck result;
+        const char *message;
+    } cases[] = {
+        {"1NC", lists::IdCheck::Invalid,
+         "Идентификатор может содержать латинские буквы и цифры и должен начинаться с буквы!"},
+        {"NC", lists::IdCheck::Repeated, "Повторение имени идентификатора !"},
+        {"nc", lists::IdCheck::Repeated, "Повторение имени идентификатора !"},
+        {"ABCDEFGHIJKLMNOP", lists::IdCheck::TooLong,
+         "Идентификатор может содержать не более 15 символов!"},
+        {"ABCDEFGHIJKLMNO", lists::IdCheck::Ok, nullptr},
+        {"N", lists::IdCheck::Ok, nullptr}, // begins an existing identifier
+        {"NCX", lists::IdCheck::Ok, nullptr},
+    };
+    for (const auto &c : cases) {
+        messages().messages.clear();
+        EXPECT_EQ(lists::CheckEnumId(dm, c.id, nullptr), c.result) << c.id;
+        const auto warnings = messages().texts(common::MessageKind::Warning);
+        if (c.message)
+            EXPECT_EQ(warnings, std::vector<QString>{QString::fromUtf8(c.message)}) << c.id;
+        else
+            EXPECT_TRUE(warnings.empty()) << c.id;
+    }
+}
+
+TEST_F(ObjectWindowTest, NewEnumerationIsWrittenOnceAndClosesTheWindow)
+{
+    const uint32_t nc = catalogueRow("NC");
+    const uint32_t rowsBefore = open("SYSFILE")->recCount();
+    ObjectWindow *w = editor(args("NC", int(nc), 'n'));
+    ASSERT_NE(w, nullptr);
+    w->control<QLineEdit>("EditFullName")->setText("Категории");
+    w->control<QLineEdit>("EditShort")->setText("Категории");
+    w->control<QLineEdit>("EditId")->setText("KAT");
+    w->control<QRadioButton>("rbCharacter")->click();
+    EXPECT_EQ(w->control<QSpinBox>("EditLenKey")->value(), 20);
+    w->control<QCheckBox>("cbAccountant")->setChecked(false);
+    w->description()->insertText("Категории работников.");
+    QPointer<ObjectWindow> guard(w);
+    w->WriteEnumClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    for (const auto &m : messages().messages)
+        ADD_FAILURE() << m.text.toStdString();
+
+    auto t = open("SYSFILE");
+    ASSERT_EQ(t->recCount(), rowsBefore + 1);
+    const uint32_t added = rowsBefore + 1;
+    EXPECT_EQ(field("SYSFILE", added, "IMREC"), "KAT");
+    EXPECT_EQ(field("SYSFILE", added, "TYPE"), "ENU");
+    EXPECT_EQ(field("SYSFILE", added, "TYPE_KEY"), "C");
+    EXPECT_EQ(field("SYSFILE", added, "LEN_KEY"), "20");
+    EXPECT_EQ(field("SYSFILE", added, "ACC"), "101");
+    EXPECT_EQ(field("SYSFILE", added, "GROUP"), "Основные");
+    EXPECT_EQ(field("SYSFILE", nc, "IMREC"), "NC") << "the row it was opened from is kept";
+    // Its description under its own identifier; the other's untouched.
+    richtext::Document saved;
+    QString error;
+    ASSERT_TRUE(richtext::loadDocumentFile(qpath() + "/Sablon/KAT.rtf", saved, &error))
+        << error.toStdString();
+    EXPECT_EQ(plain(saved), "Категории работников.");
+}
+
+TEST_F(ObjectWindowTest, ValueListOpensTheBookOrBringsItForward)
+{
+    std::vector<int> opened;
+    gui::Services::Handlers h;
+    h.OpenReferenceBook = [&](const gui::ReferenceBookRequest &r) {
+        opened.push_back(r.sysfileRecNo);
+        return true;
+    };
+    host.services().provide(h);
+    const uint32_t nc = catalogueRow("NC");
+    ObjectWindow *w = editor(args("NC", int(nc)));
+    ASSERT_NE(w, nullptr);
+    w->EnumValuesClick();
+    EXPECT_EQ(opened, std::vector<int>{int(nc)});
+
+    // An open list of the book comes forward instead.
+    class Book : public gui::ChildWindow
+    {
+    public:
+        Book() : gui::ChildWindow(QStringLiteral("FormSprOne")) { setWindowKey("NC"); }
+    };
+    auto *book = new Book;
+    book->showInHost(host);
+    w->EnumValuesClick();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(host.broughtForward, book);
+}
+
+} // namespace
+} // namespace objectstest
