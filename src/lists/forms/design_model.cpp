@@ -199,6 +199,10 @@ QStringList DesignModel::build(const QString &memo)
         } else if (shown && names.contains(r.Name)) {
             if (!repeated.contains(r.Name))
                 repeated << r.Name;
+            // Written after the element of its name, whatever order saving puts elements in,
+            // so that the one shown stays the first of the name when read again.
+            kept.push_back({findRecord(r.Name), d.lines[i], r.Script});
+            continue;
         } else if (shown) {
             names.insert(r.Name);
             const size_t index = records.size();

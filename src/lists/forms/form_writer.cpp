@@ -400,7 +400,6 @@ public:
         addScript(lines_, m_.leadingScript);
         lines_ << FormLine(m_.form, m_.formRecord);
         addScript(lines_, m_.formRecord.Script);
-        formBlockEnd_ = lines_.size() - 1;
         keptAfter(KeptLine::kAtStart);
         keptAfter(KeptLine::kAfterForm);
         for (size_t i = 0; i < m_.pages.size(); ++i) {
@@ -449,23 +448,18 @@ private:
         element(long(c.record), ElementLine(c, r, m_.tabOrder(c)), script);
     }
 
-    // A blank line at the end would be trimmed away when read: blank lines kept go right after
-    // the Form line instead, where they are still one element each.
+    // The reader trims the memo: a kept line that ends the text with blanks or control
+    // characters (an empty one among them) would lose them, or be lost. An empty script block,
+    // which adds nothing to any element, then ends the text instead.
     QString joined()
     {
-        int blanks = 0;
-        while (!lines_.isEmpty() && common::TrimText(lines_.last()).isEmpty()) {
-            lines_.removeLast();
-            ++blanks;
-        }
-        for (int i = 0; i < blanks; ++i)
-            lines_.insert(formBlockEnd_ + 1, QString());
+        if (!lines_.isEmpty() && (lines_.last().isEmpty() || lines_.last().back().unicode() <= 32))
+            lines_ << QStringLiteral("<OnClick>") << QStringLiteral("</OnClick>");
         return lines_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     }
 
     DesignModel &m_;
     QStringList lines_;
-    qsizetype formBlockEnd_ = 0; // the Form line's last, its script's included
     std::vector<bool> written_;
 };
 

@@ -162,6 +162,22 @@ TEST_F(FormDesignerStore, RowFoundByTheFallbackIsNeverWritten)
     EXPECT_EQ(storedForm(QStringLiteral("SR"), {}, 0), sr);
 }
 
+// Names the designer cannot show are told once, in one warning, when the description loads.
+TEST_F(FormDesignerStore, ProblemsOfTheDescriptionToldOnce)
+{
+    describe(QStringLiteral("JUR1"), {},
+             QStringLiteral("Type=Form;\r\nType=List, Name=COM;\r\nType=Label, Name=L1;\r\n"
+                            "Type=Label, Name=L1;\r\nType=Label, Name=l1;\r\n"
+                            "Type=Bevel, Name=\"1B\";"));
+    host.messages.messages.clear();
+    DesignModel m = load(QStringLiteral("JUR1"), {}, 0);
+    EXPECT_EQ(host.messages.texts(common::MessageKind::Warning),
+              std::vector<QString>{QString::fromUtf8("В описании формы повторяется элемент L1\n"
+                                                     "В описании формы неверное имя элемента 1B")});
+    EXPECT_EQ(m.controls.size(), 1u);
+    EXPECT_EQ(m.kept.size(), 3u);
+}
+
 // A write that fails (the row locked by another workstation, a disk error) shows the store's
 // message and no success, keeps the modified flag and the stored memo.
 TEST_F(FormDesignerStore, FailedWriteReportsNoSuccess)

@@ -106,6 +106,11 @@ TEST(FormWriter, EachElementTypeInItsTemplate)
     dropDownRecord.UseSprav = true;
     dropDownRecord.Sprav = QStringLiteral("NC");
 
+    // A field edit with the grid option keeps its own type: written as a grid, the record
+    // window would build nothing for it and the field would leave the window.
+    TObjInfo itemsRecord = blank;
+    itemsRecord.AsItems = true;
+
     DesignControl rich = control(ControlKind::RichView, "RICHVIEW1", "DOCS");
     rich.align = 2;
     TObjInfo richRecord = blank;
@@ -165,6 +170,11 @@ TEST(FormWriter, EachElementTypeInItsTemplate)
          "ReadOnly=false,UseSprav=true,Sprav=\"NC\",ButtonSprav=\"\",EditMask=\"\",TabOrder=4,,"
          "Hint=\"\",KLADR=\"\",Items=\"\",AsItems=false,DropDownCount=0,Font=, Size=12, Color= , "
          "ColorText=;"},
+        {"field edit with the grid option", plain, itemsRecord, 1,
+         "Type=MaskEdit, Name=DATR ,Parent=COM ,Init=\"\" ,Top=48 ,Left=16 ,Height=24,"
+         "Width=240 ,ReadOnly=false,UseSprav=false,Sprav=\"\",ButtonSprav=\"\",EditMask=\"\","
+         "TabOrder=1,,Hint=\"\",KLADR=\"\",Items=\"\",AsItems=true,DropDownCount=0,Font=, "
+         "Size=, Color= , ColorText=;"},
         {"rich-text field", rich, richRecord, 0,
          "Type=RichView, Name=RICHVIEW1 ,Parent=DOCS ,Top=48 ,Left=16 ,Height=24,Width=240 ,"
          "Number=2 ,ReadOnly=true,Align=2;"},
@@ -406,6 +416,30 @@ TEST(FormDesignerSave, NothingReadIsLost)
     DesignModel again;
     again.build(saved);
     EXPECT_EQ(lists::WriteFormDescription(again), saved);
+}
+
+} // namespace
+
+namespace {
+
+// A kept line that saving puts last (it came after a button) keeps its trailing blanks and
+// control characters, and an empty one stays an element: the reader trims the memo's ends.
+TEST(FormDesignerSave, KeptLineAtTheEnd)
+{
+    const char *tails[] = {"", "Type=Gauge, Name=G1 ,Caption=\"a  ", "Type=Label, Name=B1 ,Ca\t"};
+    for (const char *tail : tails) {
+        SCOPED_TRACE(tail);
+        const QString memo =
+            u("Type=Form;\r\nType=BitBtn, Name=B1;\r\n") + u(tail) + u("\r\nType=Label, Name=L1;");
+        DesignModel m = loaded(memo.toUtf8().constData());
+        const QString saved = lists::WriteFormDescription(m);
+        DesignModel again;
+        again.build(saved);
+        EXPECT_EQ(again.recordsRead, m.recordsRead);
+        ASSERT_EQ(again.kept.size(), 1u) << saved.toStdString();
+        EXPECT_EQ(again.kept[0].line, u(tail));
+        EXPECT_EQ(again.control("B1")->kind, ControlKind::Button);
+    }
 }
 
 } // namespace
