@@ -162,6 +162,8 @@ FormDescription ReadFormDescription(const QString &memo, FormReader reader)
             inScript = false;
         } else if (!inScript) {
             out.elements.push_back(ReadElementLine(line, reader));
+            if (reader == FormReader::Designer)
+                out.lines.push_back(line);
         } else if (reader == FormReader::Designer) {
             QString &script = out.elements.empty() ? out.leadingScript : out.elements.back().Script;
             script += line + QStringLiteral("\r\n");

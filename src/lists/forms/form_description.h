@@ -94,6 +94,9 @@ struct FormDescription
     // Designer's reader only: script lines that stand before the first element line, joined as
     // the designer joins them; nothing owns them, but its writer can keep them.
     QString leadingScript;
+    // Designer's reader only: each element's line as stored, so that its writer can give back
+    // unchanged the lines it does not show.
+    std::vector<QString> lines;
 };
 
 // The description in a FORM memo: the text trimmed, split at its line ends (CR LF, CR or LF).

@@ -1,0 +1,113 @@
+// How long the form designer takes to load a description of 100 elements from FORMS into its
+// model and to save it back into the operator's row, without a window. Target: under 20 ms
+// together.
+//   form_designer_bench [--benchmark_repetitions=5]
+#include "lists/forms/design_model.h"
+#include "lists/forms/form_designer_store.h"
+
+#include "common/messenger.h"
+#include "data/data_module.h"
+#include "data/forms_store.h"
+#include "data/user_info.h"
+
+#include "../../tests/data/base_copies.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 4 pages, a panel on each, and labels with their field edits, check boxes and buttons up to
+// 100 lines, with a script on every button.
+QString description()
+{
+    QStringList lines = {QStringLiteral("Type=Form, Top=120, Left=200, Height=480, Width=664, "
+                                        "Size=8, Font=MS Sans Serif, Color=-16777201, "
+                                        "ColorText=-16777208;")};
+    for (int p = 0; p < 4; ++p) {
+        lines << QStringLiteral("Type=List, Name=P%1 ,Caption=\"Страница %1\";").arg(p);
+        lines << QStringLiteral("Type=Panel, Name=PANEL%1 ,Caption=\"Группа %1\",Parent=P%1 ,"
+                                "Top=8 ,Left=8 ,Height=400,Width=620 ,TabOrder=0,Font=, Size=, , "
+                                "Color= , ColorText=, Align=0;")
+                     .arg(p);
+    }
+    for (int i = 0; lines.size() < 94; ++i) {
+        const QString parent = QStringLiteral("PANEL%1").arg(i % 4);
+        const int top = 16 + 32 * (i / 4 % 12);
+        lines << QStringLiteral("Type=Label, Name=L_F%1 ,Caption=\"Поле номер %1\",Parent=%2 ,"
+                                "Top=%3 ,Left=16 ,Height=24,Width=168 ,Font=, Size=, Color= , "
+                                "ColorText=;")
+                     .arg(i)
+                     .arg(parent)
+                     .arg(top);
+        lines << QStringLiteral("Type=MaskEdit, Name=F%1 ,Parent=%2 ,Init=\"\" ,Top=%3 ,Left=192 "
+                                ",Height=24,Width=240 ,ReadOnly=false,UseSprav=false,Sprav=\"\","
+                                "ButtonSprav=\"\",EditMask=\"\",TabOrder=%1,,Hint=\"\",KLADR=\"\","
+                                "Items=\"\",AsItems=false,DropDownCount=0,Font=, Size=, Color= , "
+                                "ColorText=;")
+                     .arg(i)
+                     .arg(parent)
+                     .arg(top);
+    }
+    for (int b = 1; lines.size() < 100; ++b)
+        lines << QStringLiteral("Type=BitBtn, Name=BITBTN%1 ,Caption=\"Кнопка %1\",Top=440 ,"
+                                "Left=%2 ,Height=24,Width=88 ,Size=8 ,TabOrder=%1, Hint=\"\","
+                                "ActionReport=\"\",Font=,  , ColorText=;\r\n<OnClick>\r\n"
+                                "x = %1\r\n</OnClick>")
+                     .arg(b)
+                     .arg(8 + 96 * b);
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+struct Base
+{
+    Base()
+    {
+        testbase::writeDemoBase(folder);
+        user.UserId = 1;
+        data::FormsStore(dm, user).writeMemo({QStringLiteral("SR"), {}, 0}, data::FormsMemo::Form,
+                                             description());
+    }
+    ~Base()
+    {
+        dm.CloseAllFiles();
+        fs::remove_all(folder);
+    }
+
+    fs::path folder = fs::temp_directory_path() / ("designer_bench_" + std::to_string(::getpid()));
+    xbase::Environment env;
+    common::RecordingMessenger messages;
+    data::UserInfo user;
+    data::TDMform dm{env, messages, QString::fromStdString(folder.string())};
+};
+
+void BM_LoadAndSaveDescription(benchmark::State &state)
+{
+    Base base;
+    for (auto _ : state) {
+        lists::DesignModel m;
+        m.kind = QStringLiteral("SR");
+        m.oper = 1;
+        data::FormsStore store(base.dm, base.user);
+        const bool loaded = lists::LoadFormDesc(m, store, base.messages);
+        const bool saved = lists::SaveFormDesc(m, store, base.messages, nullptr, {});
+        if (!loaded || !saved || m.recordsRead != 100)
+            state.SkipWithError("the description did not load and save cleanly");
+    }
+}
+BENCHMARK(BM_LoadAndSaveDescription)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
