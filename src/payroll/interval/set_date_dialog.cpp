@@ -5,6 +5,7 @@
 #include "common/month_presets.h"
 #include "gui/tool_icons.h"
 #include "gui/window_host.h"
+#include "payroll/shared/service_windows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -184,6 +185,7 @@ gui::Services::Handlers IntervalHandlers(gui::WindowHost &host)
     gui::WindowHost *hostPtr = &host;
     h.AskMonthInterval = [hostPtr](QString &from, QString &to, const QString &caption) {
         TFormSetDate dialog(hostPtr->messenger(), QApplication::activeWindow());
+        AddHelpKey(dialog, *hostPtr);
         return dialog.Execute(from, to, caption);
     };
     return h;

@@ -7,6 +7,7 @@
 
 #include "common/dates.h"
 #include "common/messenger.h"
+#include "fake_window_host.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,6 +164,28 @@ TEST_F(SetDateDialogTest, EnterMovesToTheNextControl)
     EXPECT_NE(before, nullptr);
     EXPECT_NE(after, before);
     EXPECT_FALSE(accepted);
+}
+
+// The dialog as the lists ask for it through Services: F1 shows the host's help, which a modal
+// dialog would otherwise never reach.
+TEST(SetDateServiceTest, F1ShowsTheHostsHelp)
+{
+    common::SetPayMonthProvider([] { return QStringLiteral("200503"); });
+    gui::FakeWindowHost host;
+    host.helpTopic = QStringLiteral("zarjurarc.htm");
+    host.serviceSet.provide(payroll::IntervalHandlers(host));
+    QString from = QStringLiteral("200501");
+    QString to = QStringLiteral("200502");
+    QTimer::singleShot(0, [] {
+        auto *d = qobject_cast<TFormSetDate *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QApplication::setActiveWindow(d);
+        QTest::keyClick(d, Qt::Key_F1);
+        d->reject();
+    });
+    EXPECT_EQ(host.services().AskMonthInterval(from, to, {}), gui::ServiceAnswer::Refused);
+    EXPECT_EQ(host.helpShown, QStringList{QStringLiteral("zarjurarc.htm")});
+    common::SetPayMonthProvider({});
 }
 
 } // namespace
