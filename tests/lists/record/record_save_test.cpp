@@ -332,6 +332,23 @@ TEST_F(RecordSaveTest, StaffUnitsOfNewOrders)
     }
 }
 
+// The demonstration base's own schedule: its turners' unit (row 10) has one free position, which
+// a hiring order takes; the next hiring finds the unit full.
+TEST_F(RecordSaveTest, HiringBooksAUnitOfTheDemoSchedule)
+{
+    const uint32_t turners = 10;
+    ASSERT_EQ(fieldOf(QStringLiteral("MANTABLE"), turners, "DOLJ"), "5");
+    EXPECT_EQ(frees(turners), "1.00");
+    Window w = newOrder("ПРИЕМ", QStringLiteral("70-К"), QStringLiteral("17.12.2025"), 2, 5);
+    EXPECT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+    EXPECT_TRUE(messages().messages.empty());
+    EXPECT_EQ(frees(turners), "0.00");
+    w.form.reset();
+    Window next = newOrder("ПРИЕМ", QStringLiteral("71-К"), QStringLiteral("18.12.2025"), 2, 5);
+    EXPECT_EQ(next.save->Full(nullptr), lists::SaveOutcome::Refused);
+    EXPECT_EQ(errors(messages()), std::vector<QString>{"Нет свободных штатных единиц"});
+}
+
 // An edited order is checked and booked only when its unit changed, so saving an unchanged
 // order that took the last position again is no refusal and books nothing.
 TEST_F(RecordSaveTest, StaffUnitsOfEditedOrders)
