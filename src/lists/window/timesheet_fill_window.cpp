@@ -106,7 +106,11 @@ void TimesheetFillWindow::buildWidgets()
     buttons->addWidget(continue_);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(460, 420);
+}
+
+QSize TimesheetFillWindow::sizeHint() const
+{
+    return QSize(460, 420).expandedTo(minimumSizeHint());
 }
 
 // The departments ticked, the field looked up and its caption shown.

@@ -39,6 +39,7 @@ public:
 
     // "Продолжить": asks, then fills.
     void BitBtn1Click();
+    QSize sizeHint() const override;
 
 private:
     TimesheetFillWindow(gui::WindowHost &host, const QString &fieldName);

@@ -310,6 +310,11 @@ TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
     ASSERT_NE(kadrs, nullptr);
     EXPECT_EQ(rule(*kadrs, order[0]).text, "Табельный 1003 Петров П.П.\rПриказ \"ПРИЕМ\" Номер 12\r"
                                            "будет удален. Подтвердите удаление !");
+    const auto document = append("JUR1", {{{"TN", "1003"}, {"FIO", "Петров П.П."}}});
+    ListWindow *journal = open(QStringLiteral("JUR1"));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(rule(*journal, document[0]).text,
+              "Табельный 1003 Петров П.П.\rДокумент будет удален. Подтвердите удаление !");
     const auto person = append("SPRFL", {{{"TN", "5"}, {"FAM", "Новый"}, {"IMIA", "Н"}}});
     ListWindow *psr = open(QStringLiteral("PSR"));
     ASSERT_NE(psr, nullptr);
@@ -332,6 +337,22 @@ TEST_F(ListDeleteTest, GroupWithRowsIsRefusedAndAnEmptyOneAsked)
     const DeleteRule empty = rule(*w, rows[0], true);
     EXPECT_EQ(empty.kind, DeleteRule::Kind::Ask);
     EXPECT_EQ(empty.text, "Группа \"Цех\"\rбудет удалена. Подтвердите удаление !");
+}
+
+// A month without statements: the list is empty and Del asks nothing and deletes nothing.
+TEST_F(ListDeleteTest, DelOnAnEmptyStatementListDoesNothing)
+{
+    common::SetPayMonthProvider([] { return QStringLiteral("202602"); });
+    ListWindow *w = open(QStringLiteral("VED"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->model().RowCount(), 0);
+    EXPECT_FALSE(w->button(QStringLiteral("SbDelete"))->isEnabled());
+    host.messages.defaultAnswer = DialogResult::Yes;
+    QTest::keyClick(w->grid(), Qt::Key_Delete);
+    QTest::keyClick(w->grid(), Qt::Key_F8);
+    w->SbDeleteClick();
+    EXPECT_TRUE(host.messages.messages.empty());
+    EXPECT_EQ(w->model().RowCount(), 0);
 }
 
 // In the timesheet Del while a cell is edited belongs to the editor: nobody is deleted.

@@ -195,7 +195,7 @@ TEST_F(TimesheetTest, FixedColumnsStayWhileScrollingSidewaysAndFollowTheRow)
 {
     ListWindow *tab = openTimesheet();
     ASSERT_NE(tab, nullptr);
-    tab->resize(420, 220);
+    tab->resize(640, 220);
     tab->show();
     QApplication::processEvents();
     lists::ListModel &m = tab->model();
@@ -241,6 +241,14 @@ TEST_F(TimesheetTest, FixedColumnsStayWhileScrollingSidewaysAndFollowTheRow)
     tab->grid()->setCurrentIndex(m.index(target, den));
     QApplication::processEvents();
     EXPECT_GE(tab->grid()->visualRect(m.index(target, den)).left(), before.width());
+
+    // A window too narrow to show other columns beside them keeps nothing: all of them scroll.
+    tab->resize(400, 220);
+    QApplication::processEvents();
+    EXPECT_FALSE(fixed->isVisible());
+    tab->resize(640, 220);
+    QApplication::processEvents();
+    EXPECT_TRUE(fixed->isVisible());
 
     // Other lists keep nothing in place.
     ListWindow::Arguments a;
