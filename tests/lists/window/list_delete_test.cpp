@@ -150,6 +150,13 @@ TEST_F(ListDeleteTest, StatementWithLinesIsRefusedAndAnEmptyOneDeleted)
     EXPECT_EQ(sharesNp.kind, DeleteRule::Kind::Ask);
     EXPECT_EQ(sharesNp.text,
               "Ведомость Премия от 20.01.2026\rбудет удалена. Подтвердите удаление !");
+    lists::CommandRow row;
+    row.openKind = row.listKind = QStringLiteral("VED");
+    row.recNo = int(ved[2]);
+    host.messages.defaultAnswer = DialogResult::Yes;
+    EXPECT_TRUE(lists::RowDelete(dm, host.messages, w->model()).run(row, nullptr, 0, 0));
+    EXPECT_TRUE(deleted("VED", ved[2]));
+    EXPECT_FALSE(deleted("VED", ved[1]));
 }
 
 // The sum of a statement's lines after one goes is the sum of those left.
@@ -337,6 +344,12 @@ TEST_F(ListDeleteTest, GroupWithRowsIsRefusedAndAnEmptyOneAsked)
     const DeleteRule empty = rule(*w, rows[0], true);
     EXPECT_EQ(empty.kind, DeleteRule::Kind::Ask);
     EXPECT_EQ(empty.text, "Группа \"Цех\"\rбудет удалена. Подтвердите удаление !");
+    w->FormActivate(); // reads what the other workstation wrote
+    const auto shown = press(*w, rows[0]);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, empty.text);
+    EXPECT_TRUE(deleted("SPRRAB", rows[0]));
+    EXPECT_LT(w->model().rowOf(rows[0]), 0);
 }
 
 // A month without statements: the list is empty and Del asks nothing and deletes nothing.
