@@ -357,6 +357,20 @@ TEST_F(TimesheetTest, FieldsThatCannotBeFilledAndAnEmptyTable)
     EXPECT_FALSE(w->continueButton()->isEnabled());
     EXPECT_EQ(w->captionEdit()->text(), TimesheetFill::CaptionText(date));
 
+    // The personnel number, and a column the timesheet does not let be typed into, stay as
+    // they are: one value for everybody would wipe them out.
+    const lists::FillField tn = fill.Describe(QStringLiteral("TN"));
+    EXPECT_TRUE(tn.found);
+    EXPECT_FALSE(tn.fillable());
+    EXPECT_EQ(TimesheetFill::CaptionText(tn),
+              "Поле \"" + tn.caption + "\" в табеле только для чтения");
+    const auto numbers = column("TN");
+    EXPECT_EQ(fill.Run(tn, 8, {}, nullptr).written, 0);
+    EXPECT_EQ(column("TN"), numbers);
+    TimesheetFillWindow *fam = TimesheetFillWindow::Execute(host, QStringLiteral("FAM"), true);
+    EXPECT_FALSE(fam->continueButton()->isEnabled());
+    EXPECT_TRUE(fam->captionEdit()->text().endsWith("\" в табеле только для чтения"));
+
     {
         xbase::OpenOptions o;
         o.path = table("SPRRAB");
