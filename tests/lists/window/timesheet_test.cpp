@@ -485,4 +485,24 @@ TEST_F(TimesheetTest, FillWindowFromTheTimesheetButton)
     EXPECT_FALSE(host.progress.isVisible());
 }
 
+// A base whose book has no departments: "По всем подразделениям" alone lets the fill go on.
+TEST_F(TimesheetTest, FillWithoutDepartmentsGoesToEverybody)
+{
+    {
+        xbase::OpenOptions o;
+        o.path = table("SPRONE");
+        o.exclusive = true;
+        auto t = env.open(o);
+        for (t->goTop(); !t->eof(); t->skip())
+            if (QString::fromStdString(t->text(t->fieldIndex("ID"))).trimmed() == "NC")
+                t->remove();
+        t->close();
+    }
+    TimesheetFillWindow *w = TimesheetFillWindow::Execute(host, QStringLiteral("DEN"));
+    EXPECT_EQ(w->departments()->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->continueButton()->isEnabled());
+    w->allDepartments()->click();
+    EXPECT_FALSE(w->continueButton()->isEnabled());
+}
+
 } // namespace liststest
