@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -32,12 +33,6 @@ namespace fs = std::filesystem;
 constexpr int kEmployees = 10000;
 
 fs::path basePath;
-
-fs::path prepareBase(const std::string &kept)
-{
-    return payrollbench::keptOrNewBase(MARDIAN_SOURCE_DIR "/base", "record_save_bench_", kEmployees,
-                                       kept);
-}
 
 // Every employee calculated, as after the month's calculation; the number of employees that
 // were not.
@@ -102,28 +97,20 @@ BENCHMARK(BM_SaveOrganisationParameters)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    std::string kept;
-    std::vector<char *> args{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--base" && i + 1 < argc)
-            kept = argv[++i];
-        else
-            args.push_back(argv[i]);
-    }
-    int n = int(args.size());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(n, args.data());
-    benchmark::Initialize(&n, args.data());
+    std::unique_ptr<payrollbench::GeneratedBase> base;
     try {
-        basePath = prepareBase(kept);
+        base = std::make_unique<payrollbench::GeneratedBase>(
+            argc, argv, "record_save_bench", MARDIAN_SOURCE_DIR "/base", kEmployees);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    basePath = base->path();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (kept.empty())
-        fs::remove_all(basePath);
     return 0;
 }

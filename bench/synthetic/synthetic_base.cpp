@@ -212,6 +212,38 @@ bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem:
     return data::WriteOwnIndexMarker(QString::fromStdString(outDir.string()));
 }
 
+GeneratedBase::GeneratedBase(int &argc, char **argv, const std::string &name,
+                             const std::filesystem::path &baseRoot, int employees)
+{
+    std::string kept;
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--base" && i + 1 < argc)
+            kept = argv[++i];
+        else
+            argv[out++] = argv[i];
+    }
+    argc = out;
+    temporary_ = kept.empty();
+    path_ = temporary_
+                ? std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))
+                : std::filesystem::path(kept);
+    if (!temporary_ && std::filesystem::exists(path_ / "DBF" / "SPRRAB.dbf"))
+        return;
+    std::filesystem::remove_all(path_);
+    std::fprintf(stderr, "generating the base in %s...\n", path_.c_str());
+    if (!writeSyntheticBase(syntheticSource(baseRoot, employees).source, path_))
+        throw std::runtime_error("the base's index marker cannot be written");
+}
+
+GeneratedBase::~GeneratedBase()
+{
+    if (temporary_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
 int runForSizes(int argc, char **argv, const std::function<bool(int employees)> &benchmark)
 {
     std::vector<int> sizes;

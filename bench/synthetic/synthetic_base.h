@@ -47,6 +47,24 @@ bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem:
 std::filesystem::path keptOrNewBase(const std::filesystem::path &baseRoot,
                                     const std::string &prefix, int employees,
                                     const std::string &kept);
+// The base of `employees` a benchmark named `name` runs over, generated once from the source
+// under `baseRoot`. "--base DIR" among the arguments (taken out of them) keeps it in DIR and
+// takes it again from there when it is there; without it the base goes into a temporary folder
+// that is removed with this object. Throws when the base cannot be written.
+class GeneratedBase
+{
+public:
+    GeneratedBase(int &argc, char **argv, const std::string &name,
+                  const std::filesystem::path &baseRoot, int employees);
+    ~GeneratedBase();
+    GeneratedBase(const GeneratedBase &) = delete;
+    GeneratedBase &operator=(const GeneratedBase &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    bool temporary_ = true;
+};
 
 // The main of a benchmark over base sizes: runs `benchmark` for each size given on the command
 // line (1,000 and 10,000 employees when none is), an exception being that size's failure.

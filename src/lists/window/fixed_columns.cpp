@@ -9,6 +9,11 @@
 
 namespace lists {
 
+namespace {
+// Pixels of the other columns a grid must show beside the kept ones for them to stay in place.
+constexpr int kLeftForTheRest = 100;
+} // namespace
+
 FixedColumns::FixedColumns(QTableView *grid, gui::TitleHeader *titles)
     : QTableView(grid), grid_(grid), gridTitles_(titles), titles_(new gui::TitleHeader(this))
 {
@@ -45,7 +50,8 @@ FixedColumns::FixedColumns(QTableView *grid, gui::TitleHeader *titles)
     connect(titles_, &QHeaderView::sectionClicked, titles, &QHeaderView::sectionClicked);
     connect(this, &QTableView::doubleClicked, grid, &QTableView::doubleClicked);
     connect(this, &QWidget::customContextMenuRequested, grid, &QWidget::customContextMenuRequested);
-    grid->installEventFilter(this);
+    // The viewport is resized after the grid itself: its size decides whether columns are kept.
+    grid->viewport()->installEventFilter(this);
 }
 
 void FixedColumns::attach(int count)
@@ -79,26 +85,31 @@ void FixedColumns::attach(int count)
     }
     titles_->setHighlighted(gridTitles_->highlighted());
     relayout();
-    show();
 }
 
-// Over the grid's left edge, as wide as the kept columns and as high as titles and rows.
+// Over the grid's left edge, as wide as the kept columns and as high as titles and rows. A grid
+// too narrow to show some of the other columns beside them keeps nothing: they scroll as usual.
 void FixedColumns::relayout()
 {
     int width = 0;
     for (int c = 0; c < count_; ++c)
         width += grid_->columnWidth(c);
+    if (count_ <= 0 || width + kLeftForTheRest > grid_->viewport()->width()) {
+        hide();
+        return;
+    }
     const int frame = grid_->frameWidth();
     titles_->setFixedHeight(grid_->horizontalHeader()->height());
     setGeometry(frame, frame, width,
                 grid_->viewport()->height() + grid_->horizontalHeader()->height());
     verticalScrollBar()->setValue(grid_->verticalScrollBar()->value());
+    show();
 }
 
 // A current cell right of the kept columns that lies under them scrolls out from under them.
 void FixedColumns::uncover(const QModelIndex &current)
 {
-    if (count_ <= 0 || !current.isValid() || current.column() < count_)
+    if (count_ <= 0 || isHidden() || !current.isValid() || current.column() < count_)
         return;
     const int hidden = width() - grid_->visualRect(current).left();
     if (hidden > 0) {
@@ -109,7 +120,7 @@ void FixedColumns::uncover(const QModelIndex &current)
 
 bool FixedColumns::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == grid_ && count_ > 0 &&
+    if (watched == grid_->viewport() && count_ > 0 &&
         (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         relayout();
     return QTableView::eventFilter(watched, event);

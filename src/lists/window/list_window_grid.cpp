@@ -55,7 +55,8 @@ void ListWindow::SbInitTabClick()
     const auto &plans = model_->columnPlans();
     if (!current.isValid() || current.column() >= int(plans.size()))
         return;
-    TimesheetFillWindow::Execute(host_, plans[size_t(current.column())].field);
+    const ColumnPlan &column = plans[size_t(current.column())];
+    TimesheetFillWindow::Execute(host_, column.field, column.readOnly);
 }
 
 } // namespace lists

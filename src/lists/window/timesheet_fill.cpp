@@ -72,10 +72,11 @@ std::vector<FillDepartment> TimesheetFill::Departments()
     return list;
 }
 
-FillField TimesheetFill::Describe(const QString &fieldName)
+FillField TimesheetFill::Describe(const QString &fieldName, bool readOnly)
 {
     FillField f;
     f.name = fieldName.trimmed();
+    f.readOnly = readOnly || f.name.compare(QLatin1String("TN"), Qt::CaseInsensitive) == 0;
     ScratchTable struc(dm_, "STRUC", "SRC_2");
     if (!struc.isOpen())
         return f;
@@ -103,6 +104,9 @@ QString TimesheetFill::CaptionText(const FillField &field)
 {
     if (!field.found)
         return QStringLiteral("Поле ") + quoted(field.name) + QStringLiteral(" не найдено");
+    if (field.readOnly)
+        return QStringLiteral("Поле ") + quoted(field.caption) +
+               QStringLiteral(" в табеле только для чтения");
     if (!field.fillable())
         return QStringLiteral("Поле ") + quoted(field.caption) +
                QStringLiteral(" нельзя заполнить числом");

@@ -33,10 +33,13 @@ struct FillField
     QString caption; // FIELD_MSG, trimmed
     QChar type;
     int decimals = 0;
+    // Not to be changed from the timesheet: the personnel number, or a column the layout makes
+    // read-only. One value written into every employee's would wipe them out.
+    bool readOnly = false;
     // Only numbers and characters take the value: a date or logical field cannot hold a number.
     bool fillable() const
     {
-        return found &&
+        return found && !readOnly &&
                (type == QLatin1Char('N') || type == QLatin1Char('F') || type == QLatin1Char('C'));
     }
 };
@@ -62,8 +65,9 @@ public:
 
     // The departments of book NC in name order; empty when the book cannot be read (told).
     std::vector<FillDepartment> Departments();
-    // The employee table's field of that name in the field dictionary.
-    FillField Describe(const QString &fieldName);
+    // The employee table's field of that name in the field dictionary; `readOnly` for a column
+    // the timesheet does not let be typed into (TN always is).
+    FillField Describe(const QString &fieldName, bool readOnly = false);
     // What the caption edit shows for the field.
     static QString CaptionText(const FillField &field);
     // The question before the run.

@@ -18,19 +18,22 @@
 
 namespace lists {
 
-TimesheetFillWindow *TimesheetFillWindow::Execute(gui::WindowHost &host, const QString &fieldName)
+TimesheetFillWindow *TimesheetFillWindow::Execute(gui::WindowHost &host, const QString &fieldName,
+                                                  bool readOnly)
 {
-    auto *window = new TimesheetFillWindow(host, fieldName);
+    auto *window = new TimesheetFillWindow(host, fieldName, readOnly);
     window->fill();
     window->showInHost(host);
     window->value_->setFocus();
     return window;
 }
 
-TimesheetFillWindow::TimesheetFillWindow(gui::WindowHost &host, const QString &fieldName)
+TimesheetFillWindow::TimesheetFillWindow(gui::WindowHost &host, const QString &fieldName,
+                                         bool readOnly)
     : gui::ChildWindow(QStringLiteral("FormInitTab")), host_(host), logic_(*host.dataModule())
 {
     field_.name = fieldName;
+    field_.readOnly = readOnly;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Инициализация табельных данных"));
     setHelpTopic(QStringLiteral("zartab.htm"));
@@ -106,7 +109,11 @@ void TimesheetFillWindow::buildWidgets()
     buttons->addWidget(continue_);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    resize(460, 420);
+}
+
+QSize TimesheetFillWindow::sizeHint() const
+{
+    return QSize(460, 420).expandedTo(minimumSizeHint());
 }
 
 // The departments ticked, the field looked up and its caption shown.
@@ -121,7 +128,7 @@ void TimesheetFillWindow::fill()
         item->setData(1, Qt::UserRole, d.code);
     }
     ticking_ = false;
-    field_ = logic_.Describe(field_.name);
+    field_ = logic_.Describe(field_.name, field_.readOnly);
     caption_->setText(TimesheetFill::CaptionText(field_));
     caption_->setCursorPosition(0);
     value_->setDecimals(field_.found ? field_.decimals : 0);

@@ -24,8 +24,10 @@ class TimesheetFillWindow : public gui::ChildWindow
 {
     Q_OBJECT
 public:
-    // Opens the window for the employee table's field and shows it in the host.
-    static TimesheetFillWindow *Execute(gui::WindowHost &host, const QString &fieldName);
+    // Opens the window for the employee table's field and shows it in the host; a read-only
+    // column's field is shown but not filled.
+    static TimesheetFillWindow *Execute(gui::WindowHost &host, const QString &fieldName,
+                                        bool readOnly = false);
 
     const FillField &field() const { return field_; }
     QTreeWidget *departments() const { return departments_; }
@@ -39,9 +41,10 @@ public:
 
     // "Продолжить": asks, then fills.
     void BitBtn1Click();
+    QSize sizeHint() const override;
 
 private:
-    TimesheetFillWindow(gui::WindowHost &host, const QString &fieldName);
+    TimesheetFillWindow(gui::WindowHost &host, const QString &fieldName, bool readOnly);
     void buildWidgets();
     void fill();
     void cbOtdAllClick();

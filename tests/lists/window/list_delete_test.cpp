@@ -150,6 +150,13 @@ TEST_F(ListDeleteTest, StatementWithLinesIsRefusedAndAnEmptyOneDeleted)
     EXPECT_EQ(sharesNp.kind, DeleteRule::Kind::Ask);
     EXPECT_EQ(sharesNp.text,
               "Ведомость Премия от 20.01.2026\rбудет удалена. Подтвердите удаление !");
+    lists::CommandRow row;
+    row.openKind = row.listKind = QStringLiteral("VED");
+    row.recNo = int(ved[2]);
+    host.messages.defaultAnswer = DialogResult::Yes;
+    EXPECT_TRUE(lists::RowDelete(dm, host.messages, w->model()).run(row, nullptr, 0, 0));
+    EXPECT_TRUE(deleted("VED", ved[2]));
+    EXPECT_FALSE(deleted("VED", ved[1]));
 }
 
 // The sum of a statement's lines after one goes is the sum of those left.
@@ -310,6 +317,11 @@ TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
     ASSERT_NE(kadrs, nullptr);
     EXPECT_EQ(rule(*kadrs, order[0]).text, "Табельный 1003 Петров П.П.\rПриказ \"ПРИЕМ\" Номер 12\r"
                                            "будет удален. Подтвердите удаление !");
+    const auto document = append("JUR1", {{{"TN", "1003"}, {"FIO", "Петров П.П."}}});
+    ListWindow *journal = open(QStringLiteral("JUR1"));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(rule(*journal, document[0]).text,
+              "Табельный 1003 Петров П.П.\rДокумент будет удален. Подтвердите удаление !");
     const auto person = append("SPRFL", {{{"TN", "5"}, {"FAM", "Новый"}, {"IMIA", "Н"}}});
     ListWindow *psr = open(QStringLiteral("PSR"));
     ASSERT_NE(psr, nullptr);
@@ -332,6 +344,28 @@ TEST_F(ListDeleteTest, GroupWithRowsIsRefusedAndAnEmptyOneAsked)
     const DeleteRule empty = rule(*w, rows[0], true);
     EXPECT_EQ(empty.kind, DeleteRule::Kind::Ask);
     EXPECT_EQ(empty.text, "Группа \"Цех\"\rбудет удалена. Подтвердите удаление !");
+    w->FormActivate(); // reads what the other workstation wrote
+    const auto shown = press(*w, rows[0]);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, empty.text);
+    EXPECT_TRUE(deleted("SPRRAB", rows[0]));
+    EXPECT_LT(w->model().rowOf(rows[0]), 0);
+}
+
+// A month without statements: the list is empty and Del asks nothing and deletes nothing.
+TEST_F(ListDeleteTest, DelOnAnEmptyStatementListDoesNothing)
+{
+    common::SetPayMonthProvider([] { return QStringLiteral("202602"); });
+    ListWindow *w = open(QStringLiteral("VED"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->model().RowCount(), 0);
+    EXPECT_FALSE(w->button(QStringLiteral("SbDelete"))->isEnabled());
+    host.messages.defaultAnswer = DialogResult::Yes;
+    QTest::keyClick(w->grid(), Qt::Key_Delete);
+    QTest::keyClick(w->grid(), Qt::Key_F8);
+    w->SbDeleteClick();
+    EXPECT_TRUE(host.messages.messages.empty());
+    EXPECT_EQ(w->model().RowCount(), 0);
 }
 
 // In the timesheet Del while a cell is edited belongs to the editor: nobody is deleted.

@@ -195,7 +195,7 @@ TEST_F(TimesheetTest, FixedColumnsStayWhileScrollingSidewaysAndFollowTheRow)
 {
     ListWindow *tab = openTimesheet();
     ASSERT_NE(tab, nullptr);
-    tab->resize(420, 220);
+    tab->resize(640, 220);
     tab->show();
     QApplication::processEvents();
     lists::ListModel &m = tab->model();
@@ -241,6 +241,14 @@ TEST_F(TimesheetTest, FixedColumnsStayWhileScrollingSidewaysAndFollowTheRow)
     tab->grid()->setCurrentIndex(m.index(target, den));
     QApplication::processEvents();
     EXPECT_GE(tab->grid()->visualRect(m.index(target, den)).left(), before.width());
+
+    // A window too narrow to show other columns beside them keeps nothing: all of them scroll.
+    tab->resize(400, 220);
+    QApplication::processEvents();
+    EXPECT_FALSE(fixed->isVisible());
+    tab->resize(640, 220);
+    QApplication::processEvents();
+    EXPECT_TRUE(fixed->isVisible());
 
     // Other lists keep nothing in place.
     ListWindow::Arguments a;
@@ -348,6 +356,20 @@ TEST_F(TimesheetTest, FieldsThatCannotBeFilledAndAnEmptyTable)
     TimesheetFillWindow *w = TimesheetFillWindow::Execute(host, QStringLiteral("DATR"));
     EXPECT_FALSE(w->continueButton()->isEnabled());
     EXPECT_EQ(w->captionEdit()->text(), TimesheetFill::CaptionText(date));
+
+    // The personnel number, and a column the timesheet does not let be typed into, stay as
+    // they are: one value for everybody would wipe them out.
+    const lists::FillField tn = fill.Describe(QStringLiteral("TN"));
+    EXPECT_TRUE(tn.found);
+    EXPECT_FALSE(tn.fillable());
+    EXPECT_EQ(TimesheetFill::CaptionText(tn),
+              "Поле \"" + tn.caption + "\" в табеле только для чтения");
+    const auto numbers = column("TN");
+    EXPECT_EQ(fill.Run(tn, 8, {}, nullptr).written, 0);
+    EXPECT_EQ(column("TN"), numbers);
+    TimesheetFillWindow *fam = TimesheetFillWindow::Execute(host, QStringLiteral("FAM"), true);
+    EXPECT_FALSE(fam->continueButton()->isEnabled());
+    EXPECT_TRUE(fam->captionEdit()->text().endsWith("\" в табеле только для чтения"));
 
     {
         xbase::OpenOptions o;
@@ -461,6 +483,26 @@ TEST_F(TimesheetTest, FillWindowFromTheTimesheetButton)
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->continueButton()->isEnabled());
     EXPECT_FALSE(host.progress.isVisible());
+}
+
+// A base whose book has no departments: "По всем подразделениям" alone lets the fill go on.
+TEST_F(TimesheetTest, FillWithoutDepartmentsGoesToEverybody)
+{
+    {
+        xbase::OpenOptions o;
+        o.path = table("SPRONE");
+        o.exclusive = true;
+        auto t = env.open(o);
+        for (t->goTop(); !t->eof(); t->skip())
+            if (QString::fromStdString(t->text(t->fieldIndex("ID"))).trimmed() == "NC")
+                t->remove();
+        t->close();
+    }
+    TimesheetFillWindow *w = TimesheetFillWindow::Execute(host, QStringLiteral("DEN"));
+    EXPECT_EQ(w->departments()->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->continueButton()->isEnabled());
+    w->allDepartments()->click();
+    EXPECT_FALSE(w->continueButton()->isEnabled());
 }
 
 } // namespace liststest
