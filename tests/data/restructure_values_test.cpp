@@ -213,6 +213,32 @@ TEST_F(RestructureValuesTest, ProgressShowsEveryRowAndItsCancelKeepsTheOldTable)
     EXPECT_TRUE(messenger.messages.empty());
 }
 
+// While the rows are copied the table is held: another workstation cannot open it.
+TEST_F(RestructureValuesTest, TableIsHeldWhileItIsRebuilt)
+{
+    struct Probe : common::RecordingProgress
+    {
+        fs::path table;
+        int tries = 0;
+        bool opened = true;
+        void setPosition(int position) override
+        {
+            RecordingProgress::setPosition(position);
+            if (position == 1 && tries++ == 0) {
+                Holder other(table);
+                opened = other.holding();
+            }
+        }
+    } probe;
+    probe.table = table();
+    ASSERT_EQ(restructure(with(original, {"NEWF", "N", 3, 0, {}}), &probe),
+              data::UpgradeStatus::Rebuilt);
+    EXPECT_EQ(probe.tries, 1);
+    EXPECT_FALSE(probe.opened);
+    Holder after(table());
+    EXPECT_TRUE(after.holding()) << "and is free again once it is in place";
+}
+
 // A crash after the k-th rename of the swap (the .dbf, the .fpt): the next start finishes it,
 // and the new table has every row and memo.
 class RestructureCrashTest : public RestructureValuesTest, public ::testing::WithParamInterface<int>

@@ -175,8 +175,11 @@ FieldDisplay FieldStructure::display()
     if (current_ < 0)
         return d;
     d.reserved = IsReservedField(kind_, current().name);
+    // The lock is stored as the box shows it; a row held elsewhere gets it another time (the
+    // box shows it locked either way), so a mere look at the row says nothing.
     if (d.reserved && !current().locked)
-        write(nullptr, [](xbase::Table &t) { setFlag(t, "FLAG_EDIT", true); });
+        write(
+            nullptr, [](xbase::Table &t) { setFlag(t, "FLAG_EDIT", true); }, true);
     d.row = current();
     d.lockEnabled = !d.reserved;
     d.definitionEnabled = !d.row.locked && !d.reserved;
@@ -192,7 +195,7 @@ bool FieldStructure::definitionOpen() const
     return current_ >= 0 && !current().locked && !IsReservedField(kind_, current().name);
 }
 
-template <typename Set> bool FieldStructure::write(QObject *control, Set set)
+template <typename Set> bool FieldStructure::write(QObject *control, Set set, bool quiet)
 {
     if (current_ < 0 || !table_.isOpen())
         return false;
@@ -209,6 +212,8 @@ template <typename Set> bool FieldStructure::write(QObject *control, Set set)
     } catch (const std::exception &e) {
         if (t.state() != xbase::Table::State::Browse)
             t.cancel();
+        if (quiet)
+            return false;
         dm_.messenger().ErrorBox(control, QStringLiteral("Не могу записать описание поля %1: %2")
                                               .arg(before.name, QString::fromStdString(e.what())));
         return false;
@@ -393,7 +398,7 @@ bool FieldStructure::employeeHasField(const QString &name, const QString &type)
         if (!dm_.OpenApDBF(employees_, r).ok())
             return false;
     }
-    return data::CheckField(employees_.get(), name.trimmed(), type, 0, 0) == 0;
+    return data::CheckField(employees_.get(), name.trimmed().toUpper(), type, 0, 0) == 0;
 }
 
 int FieldStructure::rowCount(const QModelIndex &parent) const

@@ -136,9 +136,9 @@ signals:
 
 private:
     bool definitionOpen() const;
-    // Edits the current row under its lock with `set`; false after a failure (shown, the row
-    // as it was).
-    template <typename Set> bool write(QObject *control, Set set);
+    // Edits the current row under its lock with `set`; false after a failure (shown unless
+    // quiet; the row as it was).
+    template <typename Set> bool write(QObject *control, Set set, bool quiet = false);
     FieldRow readRow(uint32_t recNo);
     bool isDictionaryName(const QString &name);
 

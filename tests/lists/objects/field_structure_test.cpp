@@ -304,6 +304,13 @@ TEST_F(FieldStructureTest, ArchiveDictionaryFollowsMarkedEmployeeFields)
     ASSERT_TRUE(lists::BringArchiveInLine(dm));
     EXPECT_EQ(arcRows().size(), after.size());
     EXPECT_TRUE(messages().messages.empty());
+
+    // The tick beside an archive field's name: the employee table has that field and type.
+    FieldStructure arc(dm, "ARC");
+    ASSERT_TRUE(arc.open());
+    EXPECT_TRUE(arc.employeeHasField("fam", "C"));
+    EXPECT_FALSE(arc.employeeHasField("FAM", "N"));
+    EXPECT_FALSE(arc.employeeHasField("FA", "C"));
 }
 
 TEST_F(FieldStructureTest, RowHeldElsewhereIsNotWritten)
