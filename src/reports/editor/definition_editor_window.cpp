@@ -11,6 +11,7 @@
 #include "common/messenger.h"
 #include "data/data_module.h"
 #include "gui/editors/code_editor.h"
+#include "gui/font_color_dialog.h"
 #include "gui/masked_edit.h"
 #include "gui/window_host.h"
 #include "platform/desktop_open.h"
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -119,9 +119,24 @@ QFont fontOf(const QString &family, int size, const StyleFlags &s)
     return f;
 }
 
-StyleFlags flagsOf(const QFont &f)
+// The font dialog with its colour over one stored look; false when cancelled. A colour left as
+// it was keeps its stored number (a system colour stays one).
+bool chooseStoredFont(QWidget *parent, QString &family, int &size, StyleFlags &style,
+                      qint64 &colour)
 {
-    return {f.bold(), f.italic(), f.underline(), f.strikeOut()};
+    const QFont shown = fontOf(family, size, style);
+    gui::FontChoice c{shown.family(), shown.pointSize(), richtext::fromWinColor(quint32(colour)),
+                      style.bold,     style.italic,      style.underline,
+                      style.strikeOut};
+    const QColor before = c.color;
+    if (!gui::FontColorDialog::getFont(c, parent))
+        return false;
+    family = c.family;
+    size = c.size;
+    style = {c.bold, c.italic, c.underline, c.strikeOut};
+    if (c.color != before)
+        colour = richtext::toWinColor(c.color);
+    return true;
 }
 
 // A code editor's text into its field; a text that differs only in its line ends keeps the
@@ -277,18 +292,9 @@ QWidget *TFormOtParms::buildGeneralPage()
     menuLayout->addWidget(check(QStringLiteral("Иконка"), &ReportDefinition::SHOW_ICO));
     connect(boldMenu_, &QCheckBox::toggled, this, &TFormOtParms::showMenuLook);
     connect(menuFont_, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, name_->font(), this);
-        if (!ok)
-            return;
-        const QColor c =
-            QColorDialog::getColor(richtext::fromWinColor(quint32(draft_.row.COLOR_MENU)), this);
-        draft_.row.SRIFT_MENU = f.family();
-        draft_.row.SIZE_MENU = f.pointSize();
-        draft_.styleMenu = flagsOf(f);
-        if (c.isValid())
-            draft_.row.COLOR_MENU = richtext::toWinColor(c);
-        showMenuLook();
+        if (chooseStoredFont(this, draft_.row.SRIFT_MENU, draft_.row.SIZE_MENU, draft_.styleMenu,
+                             draft_.row.COLOR_MENU))
+            showMenuLook();
     });
     connect(menuBack_, &QPushButton::clicked, this, [this] {
         const QColor c =
@@ -1213,14 +1219,11 @@ void TFormOtParms::chooseFont()
         return;
     const Target &t = targets[row];
     if (t.family) {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, fontOf(*t.family, *t.size, *t.style), this);
-        if (!ok)
-            return;
-        *t.family = f.family();
-        *t.size = f.pointSize();
-        *t.style = flagsOf(f);
+        if (chooseStoredFont(this, *t.family, *t.size, *t.style, *t.colour))
+            redrawSample();
+        return;
     }
+    // A line's or a border's colour alone.
     const QColor c = QColorDialog::getColor(richtext::fromWinColor(quint32(*t.colour)), this);
     if (c.isValid())
         *t.colour = richtext::toWinColor(c);

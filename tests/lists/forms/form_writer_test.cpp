@@ -443,3 +443,37 @@ TEST(FormDesignerSave, KeptLineAtTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+// A control deleted on the surface leaves its record: a control made later under its name takes
+// the record over, with its script and hint; what came after the deleted one is still written.
+TEST(FormDesignerModel, RecordsOutliveTheirControls)
+{
+    DesignModel m = loaded("Type=Form;\r\n"
+                           "Type=List, Name=COM;\r\n"
+                           "Type=BitBtn, Name=BITBTN3 ,Hint=\"Печать\";\r\n"
+                           "<OnClick>\r\n"
+                           "x = 1\r\n"
+                           "</OnClick>\r\n"
+                           "Type=Gauge, Name=G1;");
+    const size_t record = m.control("BITBTN3")->record;
+    m.controls.clear();
+    EXPECT_EQ(m.FindOrAddElement(QStringLiteral("bitbtn3")), record);
+    EXPECT_EQ(m.records[record].Script, "x = 1\r\n");
+    EXPECT_EQ(m.records[record].Hint, u("Печать"));
+
+    const size_t added = m.FindOrAddElement(QStringLiteral("Panel1"));
+    EXPECT_EQ(added, m.records.size() - 1);
+    const TObjInfo &fresh = m.records[added];
+    EXPECT_EQ(fresh.Name, "PANEL1");
+    EXPECT_TRUE(fresh.AddItem && fresh.EditItem && fresh.DeleteItem);
+    EXPECT_FALSE(fresh.ReadOnly || fresh.AsItems);
+    EXPECT_EQ(fresh.Top, 0);
+
+    const QStringList lines = savedLines(m);
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.last(), "Type=Gauge, Name=G1;");
+}
+
+} // namespace
