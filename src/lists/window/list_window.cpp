@@ -6,7 +6,6 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
-#include "data/list_filters.h"
 #include "data/lookups.h"
 #include "gui/picker_caller.h"
 #include "gui/services.h"
@@ -44,8 +43,8 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbDelete",  "SbFiltr",     "SBrasSR",      "SbView",
-                                    "SbInitTab", "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
+const char *const kNotYetBuilt[] = {"SbDelete",    "SbView",       "SbInitTab",
+                                    "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -323,6 +322,7 @@ void ListWindow::buildWidgets()
     row->addWidget(labelSum_);
     row->addStretch();
     layout->addWidget(status);
+    buildSearchWidgets();
 }
 
 // Wide enough for the layout's columns, within reason; the frame keeps it inside the area.
@@ -387,7 +387,6 @@ void ListWindow::buildToolbar()
     editFind_->setObjectName(QStringLiteral("EditFind"));
     editFind_->setToolTip(QStringLiteral("Искать"));
     editFind_->setFixedWidth(140);
-    editFind_->setEnabled(false); // the find panel comes with the search of the list
     findRow->addWidget(labelKey_);
     findRow->addWidget(editFind_);
     find->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -498,8 +497,8 @@ void ListWindow::buildMenus()
     connect(
         item(QStringLiteral("ItemEdit"), QStringLiteral("Править документ"), QStringLiteral("F4")),
         &QAction::triggered, this, [this] { command(ListCommand::Edit); });
-    item(QStringLiteral("ItemFind"), QStringLiteral("Поиск"), QStringLiteral("Ctrl+F"))
-        ->setEnabled(false);
+    connect(item(QStringLiteral("ItemFind"), QStringLiteral("Поиск"), QStringLiteral("Ctrl+F")),
+            &QAction::triggered, this, &ListWindow::EnterFindPanel);
     menus_[popup->objectName()] = popup;
 }
 
@@ -512,11 +511,7 @@ void ListWindow::SetupToolbar()
     in.picker = isPicker();
     in.statement = source.statement;
     in.employeeKey = !source.employeeKey.isEmpty();
-    // The timesheet offers the employees' filters.
-    in.storedFilters =
-        !data::AddFilter(*host_.dataModule(),
-                         listKind_ == QLatin1String("TAB") ? QStringLiteral("SR") : listKind_)
-             .isEmpty();
+    in.storedFilters = BuildFilterMenu();
     const ToolbarPlan plan = PlanToolbar(in);
     for (const auto &[name, b] : buttons_) {
         const bool shown = plan.shows(name);
@@ -550,6 +545,8 @@ void ListWindow::SetupToolbar()
     }
     if (plan.shows(QStringLiteral("SbOkFolder")))
         buttons_[QStringLiteral("SbOkFolder")]->setChecked(host_.GroupView());
+    if (plan.shows(QStringLiteral("SBrasSR")))
+        BuildReportMenu();
     UpdateButtons();
 }
 
@@ -613,21 +610,29 @@ void ListWindow::SetSearchKey(int key, int previousColumn, int newColumn)
     titles_->setHighlighted(newColumn);
 }
 
-void ListWindow::SelectSearchKey(int key)
+bool ListWindow::makeKeyActive(int key)
 {
     if (key < 0 || key >= int(keys_.size()))
-        return;
+        return false;
     activeKey_ = key;
     SetSearchKey(key, titles_->highlighted(), keys_[size_t(key)].column);
-    // The find panel the key menu also opens comes with the search of the list.
-    grid_->setFocus();
+    return true;
 }
 
+// A key-menu item: the key, and the find panel to type into.
+void ListWindow::SelectSearchKey(int key)
+{
+    if (makeKeyActive(key))
+        EnterFindPanel();
+}
+
+// A title click orders the list by the column's key; the find panel stays as it is.
 void ListWindow::titleClicked(int column)
 {
     for (int k = 0; k < int(keys_.size()); ++k)
         if (keys_[size_t(k)].column == column) {
-            SelectSearchKey(k);
+            makeKeyActive(k);
+            grid_->setFocus();
             return;
         }
 }
@@ -794,6 +799,10 @@ void ListWindow::UpdateButtons()
     buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
     buttons_[QStringLiteral("SbDate")]->setEnabled(opened_ &&
                                                    services.available(Entry::AskMonthInterval));
+    const QMenu *reports = menus_[QStringLiteral("RxMenuRas")];
+    buttons_[QStringLiteral("SBrasSR")]->setEnabled(
+        opened_ && reports && !reports->isEmpty() &&
+        services.available(Entry::PrintEmployeeDocument));
     if (QMenu *orders = menus_[QStringLiteral("RxMenuKadrIns")])
         for (QAction *a : orders->actions())
             if (!a->isSeparator())
@@ -890,7 +899,8 @@ bool ListWindow::event(QEvent *event)
 bool ListWindow::enterMovesFocus(QWidget *focused) const
 {
     // Enter in the grid opens or chooses the row; in a cell editor it ends the edit.
-    return focused != grid_ && !grid_->isAncestorOf(focused) &&
+    // Enter in the find edit seeks.
+    return focused != grid_ && !grid_->isAncestorOf(focused) && focused != editFind_ &&
            gui::ChildWindow::enterMovesFocus(focused);
 }
 
@@ -920,6 +930,11 @@ void ListWindow::closeEvent(QCloseEvent *event)
 // the key was the window's.
 bool ListWindow::handleKey(const QKeyEvent &key, bool inGrid)
 {
+    if (key.matches(QKeySequence::Find) ||
+        (key.key() == Qt::Key_F6 && key.modifiers() == Qt::NoModifier)) {
+        EnterFindPanel();
+        return true;
+    }
     if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     switch (key.key()) {

@@ -6,8 +6,9 @@
 //
 // Windows of other subsystems are opened through gui::Services only; a command whose window
 // nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
-// too. Delete, the find panel, filters, the report menu, view settings, the timesheet fill and
-// the group buttons are shown by the kind's rules and stay disabled until they are built.
+// too. The find panel, the stored filters and the report menu are in list_window_search.cpp.
+// Delete, view settings, the timesheet fill and the group buttons are shown by the kind's rules
+// and stay disabled until they are built.
 #pragma once
 
 #include "gui/child_window.h"
@@ -15,6 +16,7 @@
 #include "lists/model/list_model.h"
 #include "lists/window/list_commands.h"
 #include "lists/window/list_kinds.h"
+#include "lists/window/stored_filters.h"
 
 #include <QPointer>
 
@@ -98,6 +100,15 @@ public:
     void SbDateClick();
     void UpdateButtons();
 
+    // ---- find panel, stored filters and reports (list_window_search.cpp) ----
+    // Ctrl+F, F6, a key-menu item: the find edit emptied and focused (not where the panel is
+    // hidden).
+    void EnterFindPanel();
+    // Enter in the find edit: the row of the typed text on the active key.
+    void FindRecord();
+    QLineEdit *findEdit() const { return editFind_; }
+    FilterMenu *filterMenu() const { return filters_; }
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -128,6 +139,16 @@ private:
     void postPendingEdit();
     bool groupButtonsShown() const;
     QToolButton *addButton(const QString &name, const QString &text, const QIcon &icon);
+    bool makeKeyActive(int key);
+    // list_window_search.cpp
+    void buildSearchWidgets();
+    bool BuildFilterMenu();
+    void BuildReportMenu();
+    bool findPanelShown() const;
+    bool groupViewShown() const;
+    void findEditFocused(bool in, Qt::FocusReason reason);
+    void findEditReleased();
+    void MenuOtClick(int recNo);
 
     gui::WindowHost &host_;
     std::unique_ptr<ListModel> model_;
@@ -155,6 +176,8 @@ private:
     QLabel *labelKol_ = nullptr;
     QLabel *sumCaption_ = nullptr;
     QLabel *labelSum_ = nullptr;
+    FilterMenu *filters_ = nullptr;
+    bool nameFilter_ = false; // the payment types filter by the typed name fragment
 };
 
 } // namespace lists
