@@ -144,12 +144,15 @@ void ListWindow::EnterFindPanel()
 
 void ListWindow::findEditFocused(bool in, Qt::FocusReason reason)
 {
+    // Opaque in its colour while focused; transparent, on the toolbar's own look, when not.
     QWidget *panel = editFind_->parentWidget();
     panel->setAutoFillBackground(in);
     if (in) {
         QPalette p = panel->palette();
-        p.setColor(QPalette::Window, kFindFocused);
+        p.setColor(panel->backgroundRole(), kFindFocused);
         panel->setPalette(p);
+    } else {
+        panel->setPalette(QPalette());
     }
     // Coming back to the window leaves the text; entering the panel starts a new search.
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)

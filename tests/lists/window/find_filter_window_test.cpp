@@ -107,6 +107,9 @@ TEST_F(FindFilterTest, TypedNumberOrNameLandsOnTheEmployee)
     // A key-menu item enters the panel: emptied, focused, the key's limit.
     sr->menu(QStringLiteral("RxMenuKey"))->actions()[0]->trigger();
     EXPECT_EQ(QApplication::focusWidget(), edit);
+    QWidget *panel = sr->findChild<QWidget *>(QStringLiteral("PanelFind"));
+    EXPECT_EQ(panel->grab().toImage().pixelColor(1, 1), QColor(255, 215, 174))
+        << "the panel's colour while it has the focus";
     type(edit, QStringLiteral("10a1012345"));
     EXPECT_EQ(edit->text(), "101012") << "digits only, six of them";
     edit->clear();
@@ -117,6 +120,7 @@ TEST_F(FindFilterTest, TypedNumberOrNameLandsOnTheEmployee)
     EXPECT_EQ(QApplication::focusWidget(), sr->grid())
         << QApplication::focusWidget()->objectName().toStdString();
     EXPECT_EQ(dm.CurrentKey, "1010");
+    EXPECT_NE(panel->grab().toImage().pixelColor(1, 1), QColor(255, 215, 174));
 
     // Ctrl+F and F6 from the grid enter the panel again, emptied; the name key takes letters,
     // in capitals.
