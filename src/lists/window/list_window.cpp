@@ -43,8 +43,8 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbDelete",    "SbView",       "SbInitTab",
-                                    "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
+const char *const kNotYetBuilt[] = {"SbDelete", "SbView", "SbInitTab", "SbNewFolder",
+                                    "SbMoveFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -211,10 +211,10 @@ void ListWindow::OpenList()
         SetSearchKey(0, -1, column);
     if (!keys_.empty())
         labelKey_->setText(keys_[size_t(activeKey_)].caption);
-    // In group view the row a key names is gone to when it is among the root's rows; a row
-    // inside a group is reached with the groups' path.
-    if (source.grouped && !listKey_.trimmed().isEmpty() && !opened_)
-        model_->goToRecNo(model_->findRecNo(
+    // In group view the row a key names is reached with its groups' path.
+    if (source.grouped && !source.scopeKey.isEmpty() && !listKey_.trimmed().isEmpty() &&
+        !opened_)
+        BuildPath(model_->findRecNo(
             QStringLiteral("SR_1"),
             common::PadLeft(QString::number(common::TextToInt(listKey_)), 6), true));
     opened_ = true;
@@ -270,6 +270,7 @@ void ListWindow::buildWidgets()
     pathRoot_->setObjectName(QStringLiteral("PathItem0"));
     pathRoot_->setAutoRaise(true);
     path->addWidget(pathRoot_);
+    connect(pathRoot_, &QToolButton::clicked, this, [this] { PathItemClick(0); });
     path->addStretch();
     layout->addWidget(pathBar_);
 
@@ -431,6 +432,7 @@ void ListWindow::buildToolbar()
             &ListWindow::SbDateClick);
     connect(buttons_[QStringLiteral("SbSelect")], &QToolButton::clicked, this,
             &ListWindow::SbSelectClick);
+    connect(toggle, &QToolButton::clicked, this, &ListWindow::SbOkFolderClick);
 }
 
 void ListWindow::buildMenus()
@@ -691,7 +693,7 @@ CommandRow ListWindow::commandRow() const
     const int row = model_->currentRow();
     r.groupRow = row >= 0 && model_->data(model_->index(row, 0), ListModel::GroupRowRole).toBool();
     r.groupButtons = groupButtonsShown();
-    r.currentGroup = 0; // entering groups comes with the group view
+    r.currentGroup = currentGroup_;
     if (listKind_ == QLatin1String("KADRS") && r.recNo > 0)
         r.orderId = model_->recordText(uint32_t(r.recNo), QStringLiteral("ID")).trimmed();
     r.statementRecNo = statementRecNo_;
@@ -735,7 +737,11 @@ void ListWindow::OpenOrChoose()
     case CommandOutcome::Choose:
         SbSelectClick();
         break;
-    default: // entering and editing groups come with the group view
+    case CommandOutcome::EnterGroup:
+        if (groupViewShown())
+            OpenGroup(model_->currentRecNo());
+        break;
+    default: // editing groups comes with the group dialog
         break;
     }
 }

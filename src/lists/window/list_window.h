@@ -109,6 +109,15 @@ public:
     QLineEdit *findEdit() const { return editFind_; }
     FilterMenu *filterMenu() const { return filters_; }
 
+    // ---- groups (list_window_groups.cpp) ----
+    // The view toggle SbOkFolder was clicked.
+    void SbOkFolderClick();
+    // Path bar item `index` (0 the list's title) was clicked.
+    void PathItemClick(int index);
+    // The captions of the path bar, the title first.
+    QStringList pathCaptions() const;
+    qint64 CurrentGroup() const { return currentGroup_; }
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -149,6 +158,11 @@ private:
     void findEditFocused(bool in, Qt::FocusReason reason);
     void findEditReleased();
     void MenuOtClick(int recNo);
+    // list_window_groups.cpp
+    void OpenGroup(uint32_t recNo);
+    void AddPathItem(const QString &caption, uint32_t recNo);
+    void ShowGroup(qint64 code);
+    void BuildPath(uint32_t recNo);
 
     gui::WindowHost &host_;
     std::unique_ptr<ListModel> model_;
@@ -178,6 +192,9 @@ private:
     QLabel *labelSum_ = nullptr;
     FilterMenu *filters_ = nullptr;
     bool nameFilter_ = false; // the payment types filter by the typed name fragment
+    qint64 currentGroup_ = 0;  // the group shown in group view (0 the root)
+    std::vector<QToolButton *> pathItems_; // the path bar after PathItem0
+    uint32_t pathRootRecNo_ = 0;           // the group entered from the root
 };
 
 } // namespace lists
