@@ -43,8 +43,7 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbDelete", "SbView", "SbInitTab", "SbNewFolder",
-                                    "SbMoveFolder"};
+const char *const kNotYetBuilt[] = {"SbDelete", "SbView", "SbInitTab", "SbMoveFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -212,8 +211,7 @@ void ListWindow::OpenList()
     if (!keys_.empty())
         labelKey_->setText(keys_[size_t(activeKey_)].caption);
     // In group view the row a key names is reached with its groups' path.
-    if (source.grouped && !source.scopeKey.isEmpty() && !listKey_.trimmed().isEmpty() &&
-        !opened_)
+    if (source.grouped && !source.scopeKey.isEmpty() && !listKey_.trimmed().isEmpty() && !opened_)
         BuildPath(model_->findRecNo(
             QStringLiteral("SR_1"),
             common::PadLeft(QString::number(common::TextToInt(listKey_)), 6), true));
@@ -433,6 +431,8 @@ void ListWindow::buildToolbar()
     connect(buttons_[QStringLiteral("SbSelect")], &QToolButton::clicked, this,
             &ListWindow::SbSelectClick);
     connect(toggle, &QToolButton::clicked, this, &ListWindow::SbOkFolderClick);
+    connect(buttons_[QStringLiteral("SbNewFolder")], &QToolButton::clicked, this,
+            [this] { OpenGroupDialog(QLatin1Char('n')); });
 }
 
 void ListWindow::buildMenus()
@@ -489,9 +489,9 @@ void ListWindow::buildMenus()
     connect(item(QStringLiteral("ItemNew"), QStringLiteral("Создать новый документ"),
                  QStringLiteral("Ins")),
             &QAction::triggered, this, [this] { command(ListCommand::New); });
-    item(QStringLiteral("ItemNewFolder"), QStringLiteral("Создать новую группу"),
-         QStringLiteral("Ctrl+Ins"))
-        ->setEnabled(false);
+    connect(item(QStringLiteral("ItemNewFolder"), QStringLiteral("Создать новую группу"),
+                 QStringLiteral("Ctrl+Ins")),
+            &QAction::triggered, this, [this] { OpenGroupDialog(QLatin1Char('n')); });
     item(QStringLiteral("ItemMoveFolder"), QStringLiteral("Перенести в группу"),
          QStringLiteral("Ctrl+G"))
         ->setEnabled(false);
@@ -714,7 +714,8 @@ void ListWindow::command(ListCommand c)
                                                            : QStringLiteral("SbCopy")];
         !b->isEnabled() || !b->property("planned").toBool())
         return;
-    commands_.run(c, commandRow());
+    if (commands_.run(c, commandRow()) == CommandOutcome::EditGroup)
+        OpenGroupDialog(QLatin1Char('k'));
     UpdateButtons();
 }
 
@@ -740,8 +741,13 @@ void ListWindow::OpenOrChoose()
     case CommandOutcome::EnterGroup:
         if (groupViewShown())
             OpenGroup(model_->currentRecNo());
+        else
+            OpenGroupDialog(QLatin1Char('k'));
         break;
-    default: // editing groups comes with the group dialog
+    case CommandOutcome::EditGroup:
+        OpenGroupDialog(QLatin1Char('k'));
+        break;
+    default:
         break;
     }
 }
@@ -821,6 +827,8 @@ void ListWindow::UpdateButtons()
                 a->setEnabled(buttons_[QStringLiteral("SbNew")]->isEnabled());
             else if (a->objectName() == QLatin1String("ItemEdit"))
                 a->setEnabled(buttons_[QStringLiteral("SbEdit")]->isEnabled());
+            else if (a->objectName() == QLatin1String("ItemNewFolder"))
+                a->setEnabled(opened_ && groupButtonsShown());
             else if (a->objectName() == QLatin1String("ItemZarTn"))
                 a->setEnabled(services.available(Entry::OpenPayEntries));
             else if (a->objectName() == QLatin1String("ItemKadrTn"))
@@ -939,6 +947,11 @@ bool ListWindow::handleKey(const QKeyEvent &key, bool inGrid)
     if (key.matches(QKeySequence::Find) ||
         (key.key() == Qt::Key_F6 && key.modifiers() == Qt::NoModifier)) {
         EnterFindPanel();
+        return true;
+    }
+    if (key.key() == Qt::Key_Insert &&
+        (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        OpenGroupDialog(QLatin1Char('n'));
         return true;
     }
     if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

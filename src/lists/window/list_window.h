@@ -117,6 +117,8 @@ public:
     // The captions of the path bar, the title first.
     QStringList pathCaptions() const;
     qint64 CurrentGroup() const { return currentGroup_; }
+    // 'n' a new group in the group shown, 'k' the current group row.
+    void OpenGroupDialog(QChar mode);
 
 protected:
     bool event(QEvent *event) override;
@@ -191,8 +193,8 @@ private:
     QLabel *sumCaption_ = nullptr;
     QLabel *labelSum_ = nullptr;
     FilterMenu *filters_ = nullptr;
-    bool nameFilter_ = false; // the payment types filter by the typed name fragment
-    qint64 currentGroup_ = 0;  // the group shown in group view (0 the root)
+    bool nameFilter_ = false;              // the payment types filter by the typed name fragment
+    qint64 currentGroup_ = 0;              // the group shown in group view (0 the root)
     std::vector<QToolButton *> pathItems_; // the path bar after PathItem0
     uint32_t pathRootRecNo_ = 0;           // the group entered from the root
 };

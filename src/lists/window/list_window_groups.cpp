@@ -2,6 +2,7 @@
 // when a grouped list opens on a row inside a group (list_groups.h walks the tree).
 #include "lists/window/list_window.h"
 
+#include "lists/window/group_dialog.h"
 #include "lists/window/list_groups.h"
 
 #include "gui/window_host.h"
@@ -114,6 +115,17 @@ void ListWindow::BuildPath(uint32_t recNo)
     model_->setScope(GroupScope(currentGroup_), GroupScope(currentGroup_));
     model_->setCurrentGroup(int(currentGroup_));
     model_->goToRecNo(recNo);
+}
+
+// "Создать группу" ('n', in the group shown) or "Править группу" ('k', the current row).
+void ListWindow::OpenGroupDialog(QChar mode)
+{
+    if (!opened_ || !groupButtonsShown())
+        return;
+    const uint32_t recNo = model_->currentRecNo();
+    if (mode == QLatin1Char('k') && (model_->RowCount() == 0 || recNo == 0))
+        return;
+    TFormAddFolder::Execute(host_, listKind_, currentGroup_, mode, recNo);
 }
 
 } // namespace lists

@@ -3,6 +3,7 @@
 #include "../../common/qstring_printer.h"
 #include "../list_fixture.h"
 
+#include "lists/window/group_dialog.h"
 #include "lists/window/list_groups.h"
 #include "lists/window/list_window.h"
 
@@ -10,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -165,6 +167,76 @@ TEST_F(GroupsTest, AListOpenedOnAnEmployeeInsideGroupsShowsTheirPath)
     EXPECT_EQ(sr->model().recordText(sr->model().currentRecNo(), "TN").trimmed(), "1003");
     EXPECT_EQ(lists::GroupChain(sr->model(), 2), (std::vector<uint32_t>{groupA, groupB}));
     EXPECT_EQ(lists::GroupChain(sr->model(), 77), std::vector<uint32_t>{}) << "no such group";
+}
+
+} // namespace
+} // namespace liststest
+
+namespace liststest {
+namespace {
+
+TEST_F(GroupsTest, ANewGroupGoesIntoTheGroupShownWithTheNextCode)
+{
+    ListWindow *sr = ListWindow::Execute(host, {QStringLiteral("SR")});
+    ASSERT_NE(sr, nullptr);
+    enter(*sr, groupA);
+    enter(*sr, groupB);
+    QToolButton *newFolder = sr->button(QStringLiteral("SbNewFolder"));
+    ASSERT_TRUE(newFolder->isEnabled());
+    newFolder->click();
+    auto *dialog = qobject_cast<lists::TFormAddFolder *>(host.childWindows().back());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Создать группу");
+    EXPECT_EQ(dialog->codeEdit()->text().trimmed(), "3");
+    EXPECT_FALSE(dialog->codeEdit()->isEnabled());
+    dialog->nameEdit()->setText(QStringLiteral("Кассиры"));
+    QPointer<lists::TFormAddFolder> alive(dialog);
+    dialog->BitBtn1Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    sr->FormActivate();
+    const uint32_t made = sr->model().currentRecNo();
+    EXPECT_EQ(sr->model().recordText(made, "FAM").trimmed(), "Кассиры");
+    EXPECT_EQ(lists::RecordNumber(sr->model(), made, "COD"), 3);
+    EXPECT_EQ(lists::RecordNumber(sr->model(), made, "PARENT"), 2);
+    EXPECT_EQ(lists::RecordNumber(sr->model(), made, "IS_FOLDER"), 1);
+    EXPECT_EQ(rows(*sr), QStringList({"Кассиры", "1003"}));
+
+    // Each group made takes the code after the largest (taken under the header lock with the
+    // append, as data::AppendNumbered's own tests show for two processes).
+    const uint32_t first = lists::CreateGroup(dm, QStringLiteral("SR"), 0, QStringLiteral("X"));
+    const uint32_t second = lists::CreateGroup(dm, QStringLiteral("SR"), 0, QStringLiteral("Y"));
+    EXPECT_EQ(lists::RecordNumber(sr->model(), first, "COD"), 4);
+    EXPECT_EQ(lists::RecordNumber(sr->model(), second, "COD"), 5);
+    EXPECT_TRUE(messenger.messages.empty() && host.messages.messages.empty());
+}
+
+TEST_F(GroupsTest, EditingAGroupInFlatViewRenamesItAndKeepsItsPlace)
+{
+    host.groupView = false;
+    ListWindow *sr = ListWindow::Execute(host, {QStringLiteral("SR")});
+    ASSERT_NE(sr, nullptr);
+    ASSERT_GE(sr->model().goToRecNo(groupB), 0);
+    sr->OpenOrChoose(); // a double click on the group row
+    auto *dialog = qobject_cast<lists::TFormAddFolder *>(host.childWindows().back());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Править группу \"Расчетный стол\"");
+    EXPECT_EQ(dialog->codeEdit()->text().trimmed(), "2");
+    dialog->nameEdit()->setText(QStringLiteral("Расчеты"));
+    dialog->BitBtn1Click();
+    sr->FormActivate();
+    EXPECT_EQ(sr->model().currentRecNo(), groupB);
+    EXPECT_EQ(sr->model().recordText(groupB, "FAM").trimmed(), "Расчеты");
+    EXPECT_EQ(lists::RecordNumber(sr->model(), groupB, "PARENT"), 1) << "still inside A";
+
+    // A group another workstation holds is not renamed, and the message names it.
+    Station other;
+    ASSERT_EQ(other.ask("lock " + table("SPRRAB") + " " + std::to_string(groupB)), "ok");
+    EXPECT_EQ(lists::RenameGroup(dm, QStringLiteral("SR"), groupB, QStringLiteral("Z")), 0u);
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    EXPECT_TRUE(messenger.messages[0].text.contains("Расчеты"))
+        << messenger.messages[0].text.toStdString();
+    EXPECT_EQ(sr->model().recordText(groupB, "FAM").trimmed(), "Расчеты");
 }
 
 } // namespace
