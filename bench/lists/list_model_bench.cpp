@@ -14,10 +14,15 @@
 //             a second process (a child of this one) appended a row: the rows collected again
 //             and the first screen read;
 //   window    the whole list window opened offscreen up to its first screen painted: model,
-//             grid, toolbar, titles and colours.
+//             grid, toolbar, titles and colours;
+//   find      a personnel number typed into the find panel of (b) with the stored filter
+//             NP=99999 on: the key sought, the hidden rows passed over to a visible one;
+//   name fragment
+//             one key release in the payment types' name filter over (c) 1,000 payment types:
+//             the rows collected again and the first screen painted.
 // Targets (Release build, warm page cache): open under 0.2 s, a page under 20 ms, the filter
 // under 1 s, an unchanged refresh under 1 ms; the window under 0.25 s over (a) and under 0.3 s
-// over (b).
+// over (b); the find under 20 ms, the name fragment under 10 ms.
 //
 //   list_model_bench [--base DIR] [benchmark options]
 //     --base DIR   keep the generated base in DIR and use it again when it is there (its
@@ -26,6 +31,8 @@
 #include "synthetic_base.h"
 
 #include "lists/model/list_model.h"
+#include "lists/model/row_set.h"
+#include "lists/window/list_search.h"
 #include "lists/window/list_window.h"
 
 #include "fake_window_host.h"
@@ -170,13 +177,54 @@ void growPayMonth(const fs::path &base)
     t->close();
 }
 
+constexpr int kPaymentTypes = 1000;
+
+// The payment types grown to kPaymentTypes, with names of several words.
+void growPaymentTypes(const fs::path &base)
+{
+    const std::string dbf = (base / "DBF" / "SPRVOP").string();
+    xbase::Environment env;
+    {
+        xbase::OpenOptions o;
+        o.path = dbf + ".dbf";
+        o.exclusive = true;
+        o.openIndex = false;
+        auto t = env.open(o);
+        if (t->recCount() >= uint32_t(kPaymentTypes))
+            return;
+        fs::remove(dbf + ".cdx");
+        const int vop = t->fieldIndex("VOP"), name = t->fieldIndex("NAMEO"),
+                  pvp = t->fieldIndex("PVP");
+        static const char *const kWords[] = {"Оклад",     "Премия", "Доплата",    "Надбавка",
+                                             "Удержание", "Отпуск", "Больничный", "Аванс"};
+        for (int v = int(t->recCount()); v < kPaymentTypes; ++v) {
+            t->append();
+            t->setNumber(vop, 1 + v % 999);
+            t->setText(name, std::string(kWords[v % 8]) + " " + kWords[(v / 8) % 8] + " " +
+                                 std::to_string(v));
+            t->setLogical(pvp, v % 3 != 0);
+            t->post();
+        }
+        t->close();
+    }
+    xbase::OpenOptions o;
+    o.path = dbf;
+    o.exclusive = true;
+    o.openIndex = false;
+    auto t = env.open(o);
+    data::RebuildTags(*t, data::TagInfos(*data::FindTableTags("SPRVOP")), nullptr);
+    t->close();
+}
+
 fs::path prepareBase(const std::string &kept)
 {
     const fs::path dir = kept.empty() ? fs::temp_directory_path() /
                                             ("list_model_bench_" + std::to_string(::getpid()))
                                       : fs::path(kept);
-    if (!kept.empty() && fs::exists(dir / "DBF" / "ZARVX.dbf"))
+    if (!kept.empty() && fs::exists(dir / "DBF" / "ZARVX.dbf")) {
+        growPaymentTypes(dir); // a base kept from before the payment types grew
         return dir;
+    }
     fs::remove_all(dir);
     std::fprintf(stderr, "generating the base in %s...\n", dir.c_str());
     const payrollbench::SyntheticSource s =
@@ -184,6 +232,7 @@ fs::path prepareBase(const std::string &kept)
     if (!payrollbench::writeSyntheticBase(s.source, dir))
         throw std::runtime_error("the base's index marker cannot be written");
     growPayMonth(dir);
+    growPaymentTypes(dir);
     // A look within the file times' settle period always counts as changed; the unchanged
     // refresh is measured as the user meets it, after a while without writes.
     std::this_thread::sleep_for(std::chrono::seconds(xbase::kStampSettleSeconds + 1));
@@ -287,6 +336,38 @@ void filterPayMonth(benchmark::State &state)
     }
 }
 
+// A personnel number sought with the stored filter on; each time another employee.
+void findWithFilter(benchmark::State &state)
+{
+    auto m = openModel(kPayMonthList);
+    m->setFilter(QStringLiteral("NP=99999"));
+    std::mt19937 rng(7);
+    int found = 0, sought = 0;
+    for (auto _ : state) {
+        const int tn = payrollbench::kFirstTn + int(rng() % kEmployees);
+        const lists::FindPlan plan =
+            lists::PlanFind(m->source(), 0, false, {}, QString::number(tn));
+        found += lists::FindRecord(*m, plan) >= 0;
+        ++sought;
+    }
+    state.counters["rows"] = m->RowCount();
+    state.counters["found"] = sought ? double(found) / sought : 0;
+}
+
+// One key release of the name fragment: two fragments in turn, so each sets a new filter.
+void nameFragment(benchmark::State &state)
+{
+    auto m = openModel(lists::ListRequest{"VOP"});
+    const QString fragments[] = {QStringLiteral("ОКЛ"), QStringLiteral("ОКЛА")};
+    int i = 0;
+    for (auto _ : state) {
+        m->setFilter(lists::NameFragmentCondition(QStringLiteral("NAMEO"), fragments[i++ % 2]));
+        paint(*m, 0, kScreen);
+    }
+    m->clearFilter();
+    state.counters["types"] = m->RowCount();
+}
+
 void refreshUnchanged(benchmark::State &state, lists::ListRequest request)
 {
     auto m = openModel(request);
@@ -340,6 +421,10 @@ void registerAll()
         ->Unit(ms)
         ->UseRealTime();
     RegisterBenchmark("filter NP=99999/ZAR 1000000", filterPayMonth)->Unit(ms)->UseRealTime();
+    RegisterBenchmark("find TN, filter NP=99999/ZAR 1000000", findWithFilter)
+        ->Unit(ms)
+        ->UseRealTime();
+    RegisterBenchmark("name fragment/VOP 1000", nameFragment)->Unit(ms)->UseRealTime();
     RegisterBenchmark("refresh, nothing written/SR 10000", refreshUnchanged, kEmployeesList)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();

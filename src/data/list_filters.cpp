@@ -80,4 +80,42 @@ QString GetFilter(TDMform &dm, const QString &lowKind, const QString &highKind,
     return condition + QLatin1Char('\r') + names;
 }
 
+std::vector<MenuFilter> MenuFilters(TDMform &dm, const QString &kind)
+{
+    ScratchTable t(dm, "SELECT", "Sel1");
+    if (!t.isOpen())
+        return {};
+    std::vector<MenuFilter> filters;
+    try {
+        const std::string key = kindKey(*t, kind);
+        t->setScope(key, key);
+        for (t->goTop(); !t->eof(); t->skip())
+            if (logicalOf(*t, "FFIL"))
+                filters.push_back({t->recno(), trimmedTextOf(*t, "NAME"), int(intOf(*t, "FLAG"))});
+    } catch (const std::exception &e) {
+        reportError(dm, e);
+        filters.clear();
+    }
+    return filters;
+}
+
+std::optional<QString> FilterCondition(TDMform &dm, uint32_t recNo)
+{
+    ScratchTable t(dm, "SELECT", "");
+    if (!t.isOpen())
+        return std::nullopt;
+    try {
+        t->goTo(recNo);
+        if (recNo == 0 || t->eof())
+            throw xbase::Error(
+                xbase::ErrorCode::NotPositioned,
+                QStringLiteral("В таблице SELECT нет записи %1").arg(recNo).toStdString(),
+                t->path());
+        return trimmedTextOf(*t, "EVAL");
+    } catch (const std::exception &e) {
+        reportError(dm, e);
+        return std::nullopt;
+    }
+}
+
 } // namespace data

@@ -93,7 +93,8 @@ QString codeTagOf(const xbase::Table &t)
 } // namespace
 
 qint64 AppendNumbered(TDMform &dm, TableObject &target, const QString &field, const QString &tag,
-                      qint64 maximum, const QString &exhausted)
+                      qint64 maximum, const QString &exhausted,
+                      const std::function<void(xbase::Table &)> &fill)
 {
     if (!target.isOpen())
         return 0;
@@ -107,6 +108,8 @@ qint64 AppendNumbered(TDMform &dm, TableObject &target, const QString &field, co
                 return;
             t.append();
             t.setNumber(fieldOf(t, field.toLatin1().constData()), double(next));
+            if (fill)
+                fill(t);
             t.post();
             number = next;
         });
@@ -172,12 +175,14 @@ qint64 RetCod(TDMform &dm, const QString &kind)
     return next;
 }
 
-qint64 AppendWithNextCod(TDMform &dm, TableObject &target)
+qint64 AppendWithNextCod(TDMform &dm, TableObject &target,
+                         const std::function<void(xbase::Table &)> &fill)
 {
     if (!target.isOpen())
         return 0;
     return AppendNumbered(dm, target, QStringLiteral("COD"), codeTagOf(*target.get()),
-                          qint64(9999999999LL), QStringLiteral("Нет свободного кода группы."));
+                          qint64(9999999999LL), QStringLiteral("Нет свободного кода группы."),
+                          fill);
 }
 
 int CountFolder(TDMform &dm, const QString &kind, qint64 code)

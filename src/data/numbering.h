@@ -9,6 +9,12 @@
 
 #include <QString>
 
+#include <functional>
+
+namespace xbase {
+class Table;
+}
+
 namespace data {
 
 class TDMform;
@@ -17,9 +23,12 @@ class TableObject;
 // Appends a row to the table open on `target` whose numeric `field` is one more than the
 // highest value (read on the tag, or over all rows when the tag is empty; 1 for an empty
 // table), all under the table's header lock, and posts it. The target stands on the new row.
-// Returns the number; 0 when it would pass `maximum` (`exhausted` shown) or after a failure.
+// `fill`, when given, sets the new row's other fields before the post, so the row is never seen
+// half made. Returns the number; 0 when it would pass `maximum` (`exhausted` shown) or after a
+// failure.
 qint64 AppendNumbered(TDMform &dm, TableObject &target, const QString &field, const QString &tag,
-                      qint64 maximum, const QString &exhausted);
+                      qint64 maximum, const QString &exhausted,
+                      const std::function<void(xbase::Table &)> &fill = {});
 
 // The next free personnel number as text: the highest TN + 1, "1" for an empty directory.
 // Past 999999 it shows that no number is left and gives empty text (never "0").
@@ -30,8 +39,10 @@ qint64 AppendWithNextTn(TDMform &dm, TableObject &target);
 // The next group code of a grouped directory kind ("SR", "TAB", "PSR", "VOP"): the highest COD
 // + 1, 1 for an empty table; 0 for another kind.
 qint64 RetCod(TDMform &dm, const QString &kind);
-// Appends a row with the next group code to the kind's table open on target.
-qint64 AppendWithNextCod(TDMform &dm, TableObject &target);
+// Appends a row with the next group code to the kind's table open on target (`fill` as for
+// AppendNumbered).
+qint64 AppendWithNextCod(TDMform &dm, TableObject &target,
+                         const std::function<void(xbase::Table &)> &fill = {});
 // Rows directly in the group (its PARENT is the code): groups and items.
 int CountFolder(TDMform &dm, const QString &kind, qint64 code);
 

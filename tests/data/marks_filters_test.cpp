@@ -66,6 +66,13 @@ protected:
     void SetUp() override
     {
         ServicesTest::SetUp();
+        // Only the rows below, not the filters the base ships.
+        {
+            xbase::OpenOptions o;
+            o.path = file("DBF/SELECT").string();
+            o.exclusive = true;
+            env.open(o)->zap();
+        }
         filter("ZAR", "1", "Основной расчет", "NP=99999", "T");
         filter("ZAR", "2", "Премии", "VOP=120", "F");
         filter("ZAR", "3", "Без условия", "", "T");

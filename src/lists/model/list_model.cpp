@@ -231,6 +231,13 @@ void ListModel::setScope(std::optional<QString> low, std::optional<QString> high
     rebuild();
 }
 
+QString ListModel::scopeKey() const
+{
+    if (!rows_ || !rows_->scopeLow() || rows_->scopeLow() != rows_->scopeHigh())
+        return {};
+    return *rows_->scopeLow();
+}
+
 void ListModel::setPeriod(const QString &from, const QString &to)
 {
     source_.listFrom = from;

@@ -95,6 +95,9 @@ public:
     bool setOrder(const QString &tag);
     QString order() const { return rows_ ? rows_->order() : QString(); }
     void setScope(std::optional<QString> low, std::optional<QString> high);
+    // The key the rows are scoped to when both ends are one key (a group, a statement); empty
+    // when the rows are not scoped so.
+    QString scopeKey() const;
     // ARC and VED: the month period, also kept in source().
     void setPeriod(const QString &from, const QString &to);
     // Empty when the filter is set; else the engine's message (the rows stay as they were).

@@ -7,7 +7,6 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
-#include "data/list_filters.h"
 #include "data/lookups.h"
 #include "gui/picker_caller.h"
 #include "gui/services.h"
@@ -45,8 +44,7 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbFiltr",     "SBrasSR",      "SbView",
-                                    "SbNewFolder", "SbMoveFolder", "SbOkFolder"};
+const char *const kNotYetBuilt[] = {"SbView", "SbMoveFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -214,10 +212,9 @@ void ListWindow::OpenList()
         SetSearchKey(0, -1, column);
     if (!keys_.empty())
         labelKey_->setText(keys_[size_t(activeKey_)].caption);
-    // In group view the row a key names is gone to when it is among the root's rows; a row
-    // inside a group is reached with the groups' path.
-    if (source.grouped && !listKey_.trimmed().isEmpty() && !opened_)
-        model_->goToRecNo(model_->findRecNo(
+    // In group view the row a key names is reached with its groups' path.
+    if (source.grouped && !source.scopeKey.isEmpty() && !listKey_.trimmed().isEmpty() && !opened_)
+        BuildPath(model_->findRecNo(
             QStringLiteral("SR_1"),
             common::PadLeft(QString::number(common::TextToInt(listKey_)), 6), true));
     opened_ = true;
@@ -273,6 +270,7 @@ void ListWindow::buildWidgets()
     pathRoot_->setObjectName(QStringLiteral("PathItem0"));
     pathRoot_->setAutoRaise(true);
     path->addWidget(pathRoot_);
+    connect(pathRoot_, &QToolButton::clicked, this, [this] { PathItemClick(0); });
     path->addStretch();
     layout->addWidget(pathBar_);
 
@@ -326,6 +324,7 @@ void ListWindow::buildWidgets()
     row->addWidget(labelSum_);
     row->addStretch();
     layout->addWidget(status);
+    buildSearchWidgets();
 }
 
 // Wide enough for the layout's columns, within reason; the frame keeps it inside the area.
@@ -391,7 +390,6 @@ void ListWindow::buildToolbar()
     editFind_->setObjectName(QStringLiteral("EditFind"));
     editFind_->setToolTip(QStringLiteral("Искать"));
     editFind_->setFixedWidth(140);
-    editFind_->setEnabled(false); // the find panel comes with the search of the list
     findRow->addWidget(labelKey_);
     findRow->addWidget(editFind_);
     find->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -438,6 +436,9 @@ void ListWindow::buildToolbar()
             &ListWindow::SbDateClick);
     connect(buttons_[QStringLiteral("SbSelect")], &QToolButton::clicked, this,
             &ListWindow::SbSelectClick);
+    connect(toggle, &QToolButton::clicked, this, &ListWindow::SbOkFolderClick);
+    connect(buttons_[QStringLiteral("SbNewFolder")], &QToolButton::clicked, this,
+            [this] { OpenGroupDialog(QLatin1Char('n')); });
 }
 
 void ListWindow::buildMenus()
@@ -494,9 +495,9 @@ void ListWindow::buildMenus()
     connect(item(QStringLiteral("ItemNew"), QStringLiteral("Создать новый документ"),
                  QStringLiteral("Ins")),
             &QAction::triggered, this, [this] { command(ListCommand::New); });
-    item(QStringLiteral("ItemNewFolder"), QStringLiteral("Создать новую группу"),
-         QStringLiteral("Ctrl+Ins"))
-        ->setEnabled(false);
+    connect(item(QStringLiteral("ItemNewFolder"), QStringLiteral("Создать новую группу"),
+                 QStringLiteral("Ctrl+Ins")),
+            &QAction::triggered, this, [this] { OpenGroupDialog(QLatin1Char('n')); });
     item(QStringLiteral("ItemMoveFolder"), QStringLiteral("Перенести в группу"),
          QStringLiteral("Ctrl+G"))
         ->setEnabled(false);
@@ -504,8 +505,8 @@ void ListWindow::buildMenus()
     connect(
         item(QStringLiteral("ItemEdit"), QStringLiteral("Править документ"), QStringLiteral("F4")),
         &QAction::triggered, this, [this] { command(ListCommand::Edit); });
-    item(QStringLiteral("ItemFind"), QStringLiteral("Поиск"), QStringLiteral("Ctrl+F"))
-        ->setEnabled(false);
+    connect(item(QStringLiteral("ItemFind"), QStringLiteral("Поиск"), QStringLiteral("Ctrl+F")),
+            &QAction::triggered, this, &ListWindow::EnterFindPanel);
     menus_[popup->objectName()] = popup;
 }
 
@@ -518,11 +519,7 @@ void ListWindow::SetupToolbar()
     in.picker = isPicker();
     in.statement = source.statement;
     in.employeeKey = !source.employeeKey.isEmpty();
-    // The timesheet offers the employees' filters.
-    in.storedFilters =
-        !data::AddFilter(*host_.dataModule(),
-                         listKind_ == QLatin1String("TAB") ? QStringLiteral("SR") : listKind_)
-             .isEmpty();
+    in.storedFilters = BuildFilterMenu();
     const ToolbarPlan plan = PlanToolbar(in);
     for (const auto &[name, b] : buttons_) {
         const bool shown = plan.shows(name);
@@ -556,6 +553,8 @@ void ListWindow::SetupToolbar()
     }
     if (plan.shows(QStringLiteral("SbOkFolder")))
         buttons_[QStringLiteral("SbOkFolder")]->setChecked(host_.GroupView());
+    if (plan.shows(QStringLiteral("SBrasSR")))
+        BuildReportMenu();
     UpdateButtons();
 }
 
@@ -619,21 +618,29 @@ void ListWindow::SetSearchKey(int key, int previousColumn, int newColumn)
     titles_->setHighlighted(newColumn);
 }
 
-void ListWindow::SelectSearchKey(int key)
+bool ListWindow::makeKeyActive(int key)
 {
     if (key < 0 || key >= int(keys_.size()))
-        return;
+        return false;
     activeKey_ = key;
     SetSearchKey(key, titles_->highlighted(), keys_[size_t(key)].column);
-    // The find panel the key menu also opens comes with the search of the list.
-    grid_->setFocus();
+    return true;
 }
 
+// A key-menu item: the key, and the find panel to type into.
+void ListWindow::SelectSearchKey(int key)
+{
+    if (makeKeyActive(key))
+        EnterFindPanel();
+}
+
+// A title click orders the list by the column's key; the find panel stays as it is.
 void ListWindow::titleClicked(int column)
 {
     for (int k = 0; k < int(keys_.size()); ++k)
         if (keys_[size_t(k)].column == column) {
-            SelectSearchKey(k);
+            makeKeyActive(k);
+            grid_->setFocus();
             return;
         }
 }
@@ -694,7 +701,7 @@ CommandRow ListWindow::commandRow() const
     const int row = model_->currentRow();
     r.groupRow = row >= 0 && model_->data(model_->index(row, 0), ListModel::GroupRowRole).toBool();
     r.groupButtons = groupButtonsShown();
-    r.currentGroup = 0; // entering groups comes with the group view
+    r.currentGroup = currentGroup_;
     if (listKind_ == QLatin1String("KADRS") && r.recNo > 0)
         r.orderId = model_->recordText(uint32_t(r.recNo), QStringLiteral("ID")).trimmed();
     r.statementRecNo = statementRecNo_;
@@ -715,7 +722,8 @@ void ListWindow::command(ListCommand c)
                                                            : QStringLiteral("SbCopy")];
         !b->isEnabled() || !b->property("planned").toBool())
         return;
-    commands_.run(c, commandRow());
+    if (commands_.run(c, commandRow()) == CommandOutcome::EditGroup)
+        OpenGroupDialog(QLatin1Char('k'));
     UpdateButtons();
 }
 
@@ -738,7 +746,16 @@ void ListWindow::OpenOrChoose()
     case CommandOutcome::Choose:
         SbSelectClick();
         break;
-    default: // entering and editing groups come with the group view
+    case CommandOutcome::EnterGroup:
+        if (groupViewShown())
+            OpenGroup(model_->currentRecNo());
+        else
+            OpenGroupDialog(QLatin1Char('k'));
+        break;
+    case CommandOutcome::EditGroup:
+        OpenGroupDialog(QLatin1Char('k'));
+        break;
+    default:
         break;
     }
 }
@@ -803,6 +820,10 @@ void ListWindow::UpdateButtons()
     buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
     buttons_[QStringLiteral("SbDate")]->setEnabled(opened_ &&
                                                    services.available(Entry::AskMonthInterval));
+    const QMenu *reports = menus_[QStringLiteral("RxMenuRas")];
+    buttons_[QStringLiteral("SBrasSR")]->setEnabled(
+        opened_ && reports && !reports->isEmpty() &&
+        services.available(Entry::PrintEmployeeDocument));
     if (QMenu *orders = menus_[QStringLiteral("RxMenuKadrIns")])
         for (QAction *a : orders->actions())
             if (!a->isSeparator())
@@ -815,6 +836,8 @@ void ListWindow::UpdateButtons()
                 a->setEnabled(buttons_[QStringLiteral("SbNew")]->isEnabled());
             else if (a->objectName() == QLatin1String("ItemEdit"))
                 a->setEnabled(buttons_[QStringLiteral("SbEdit")]->isEnabled());
+            else if (a->objectName() == QLatin1String("ItemNewFolder"))
+                a->setEnabled(opened_ && groupButtonsShown());
             else if (a->objectName() == QLatin1String("ItemZarTn"))
                 a->setEnabled(services.available(Entry::OpenPayEntries));
             else if (a->objectName() == QLatin1String("ItemKadrTn"))
@@ -899,7 +922,8 @@ bool ListWindow::event(QEvent *event)
 bool ListWindow::enterMovesFocus(QWidget *focused) const
 {
     // Enter in the grid opens or chooses the row; in a cell editor it ends the edit.
-    return focused != grid_ && !grid_->isAncestorOf(focused) &&
+    // Enter in the find edit seeks.
+    return focused != grid_ && !grid_->isAncestorOf(focused) && focused != editFind_ &&
            gui::ChildWindow::enterMovesFocus(focused);
 }
 
@@ -929,6 +953,16 @@ void ListWindow::closeEvent(QCloseEvent *event)
 // the key was the window's.
 bool ListWindow::handleKey(const QKeyEvent &key, bool inGrid)
 {
+    if (key.matches(QKeySequence::Find) ||
+        (key.key() == Qt::Key_F6 && key.modifiers() == Qt::NoModifier)) {
+        EnterFindPanel();
+        return true;
+    }
+    if (key.key() == Qt::Key_Insert &&
+        (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        OpenGroupDialog(QLatin1Char('n'));
+        return true;
+    }
     if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     switch (key.key()) {

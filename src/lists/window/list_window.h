@@ -6,8 +6,9 @@
 //
 // Windows of other subsystems are opened through gui::Services only; a command whose window
 // nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
-// too. The find panel, filters, the report menu, view settings and the group buttons are shown by
-// the kind's rules and stay disabled until they are built.
+// too. The find panel, the stored filters and the report menu are in list_window_search.cpp.
+// View settings and "Перенести в группу" are shown by the kind's rules and stay disabled until
+// they are built.
 #pragma once
 
 #include "gui/child_window.h"
@@ -15,6 +16,7 @@
 #include "lists/model/list_model.h"
 #include "lists/window/list_commands.h"
 #include "lists/window/list_kinds.h"
+#include "lists/window/stored_filters.h"
 
 #include <QPointer>
 
@@ -104,6 +106,26 @@ public:
     void SbInitTabClick();
     void UpdateButtons();
 
+    // ---- find panel, stored filters and reports (list_window_search.cpp) ----
+    // Ctrl+F, F6, a key-menu item: the find edit emptied and focused (not where the panel is
+    // hidden).
+    void EnterFindPanel();
+    // Enter in the find edit: the row of the typed text on the active key.
+    void FindRecord();
+    QLineEdit *findEdit() const { return editFind_; }
+    FilterMenu *filterMenu() const { return filters_; }
+
+    // ---- groups (list_window_groups.cpp) ----
+    // The view toggle SbOkFolder was clicked.
+    void SbOkFolderClick();
+    // Path bar item `index` (0 the list's title) was clicked.
+    void PathItemClick(int index);
+    // The captions of the path bar, the title first.
+    QStringList pathCaptions() const;
+    qint64 CurrentGroup() const { return currentGroup_; }
+    // 'n' a new group in the group shown, 'k' the current group row.
+    void OpenGroupDialog(QChar mode);
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,6 +158,21 @@ private:
     void followRowKind(int row);
     bool groupButtonsShown() const;
     QToolButton *addButton(const QString &name, const QString &text, const QIcon &icon);
+    bool makeKeyActive(int key);
+    // list_window_search.cpp
+    void buildSearchWidgets();
+    bool BuildFilterMenu();
+    void BuildReportMenu();
+    bool findPanelShown() const;
+    bool groupViewShown() const;
+    void findEditFocused(bool in, Qt::FocusReason reason);
+    void findEditReleased();
+    void MenuOtClick(int recNo);
+    // list_window_groups.cpp
+    void OpenGroup(uint32_t recNo);
+    void AddPathItem(const QString &caption, uint32_t recNo);
+    void ShowGroup(qint64 code);
+    void BuildPath(uint32_t recNo);
 
     gui::WindowHost &host_;
     std::unique_ptr<ListModel> model_;
@@ -164,6 +201,11 @@ private:
     QLabel *labelKol_ = nullptr;
     QLabel *sumCaption_ = nullptr;
     QLabel *labelSum_ = nullptr;
+    FilterMenu *filters_ = nullptr;
+    bool nameFilter_ = false;              // the payment types filter by the typed name fragment
+    qint64 currentGroup_ = 0;              // the group shown in group view (0 the root)
+    std::vector<QToolButton *> pathItems_; // the path bar after PathItem0
+    uint32_t pathRootRecNo_ = 0;           // the group entered from the root
 };
 
 } // namespace lists

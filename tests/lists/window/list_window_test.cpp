@@ -120,7 +120,8 @@ protected:
 TEST_F(ListWindowTest, EachKindOpensWithItsCaptionColumnsCountAndToolbar)
 {
     using S = std::set<QString>;
-    const S always{"SbNew", "SbEdit", "SbDelete", "SbFind", "SbView"};
+    // The shipped filters: every kind here but the archive has some.
+    const S always{"SbNew", "SbEdit", "SbDelete", "SbFind", "SbView", "SbFiltr"};
     const auto with = [&always](std::initializer_list<const char *> more) {
         S s = always;
         for (const char *m : more)
@@ -151,8 +152,8 @@ TEST_F(ListWindowTest, EachKindOpensWithItsCaptionColumnsCountAndToolbar)
         {"VOP", false, "Виды оплат", -1, -1, always, "zarsprvop.htm"},
         {"ZAR", false, "Журнал начислений расчетного месяца", -1, -1, with({"SbCopy"}),
          "zarjurzar.htm"},
-        {"ARC", false, "Журнал начислений за  Ноябрь 2025", -1, -1, with({"SbDate"}),
-         "zarjurarc.htm"},
+        {"ARC", false, "Журнал начислений за  Ноябрь 2025", -1, -1,
+         S{"SbNew", "SbEdit", "SbDelete", "SbFind", "SbView", "SbDate"}, "zarjurarc.htm"},
         {"VED", false, "Ведомости по заработной плате Декабрь 2025", -1, -1,
          with({"SbListVop", "SbDate"}), "zarved.htm"},
         {"KADRS", false, "Кадровые приказы", -1, 4, always, "zarkadrs.htm"},
@@ -614,14 +615,15 @@ TEST_F(ListWindowTest, OperatorsCopyOfTheLayoutThatCannotBeWrittenStillOpensTheL
 
 TEST_F(ListWindowTest, FilterButtonShowsOnlyForAKindWithAStoredFilter)
 {
+    // A row not offered in the menu (FFIL false) makes no button.
     append("SELECT",
-           {{{"ID", "VOP"}, {"NPP", "1"}, {"NAME", "Начисления"}, {"EVAL", "PVP"}, {"FFIL", "T"}}});
-    for (const char *kind : {"VOP", "ZAR"}) {
+           {{{"ID", "JUR1"}, {"NPP", "1"}, {"NAME", "Скрытый"}, {"EVAL", "TN>0"}, {"FFIL", "F"}}});
+    for (const char *kind : {"VOP", "JUR1", "PSR"}) {
         ListWindow *w = open(QString::fromLatin1(kind));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(shown(*w).count(QStringLiteral("SbFiltr")), kind == std::string("VOP") ? 1u : 0u)
-            << kind;
-        EXPECT_FALSE(w->button(QStringLiteral("SbFiltr"))->isEnabled()) << "built with the filters";
+        const bool has = kind == std::string("VOP");
+        EXPECT_EQ(shown(*w).count(QStringLiteral("SbFiltr")), has ? 1u : 0u) << kind;
+        EXPECT_EQ(w->button(QStringLiteral("SbFiltr"))->menu() != nullptr, has) << kind;
     }
 }
 
