@@ -127,8 +127,11 @@ bool RecordSave::unitRefused(QObject *sender)
 bool RecordSave::dateRefused(QObject *sender)
 {
     const std::vector<TObjInfo> &elements = form_.elements();
+    const data::TableObject &object = table_.object();
     for (size_t i = 0; i < elements.size(); ++i) {
-        if (form_.plans()[i].field < 0)
+        const int field = form_.plans()[i].field;
+        // Only a date field refuses what is no date; a text field keeps what was typed.
+        if (field < 0 || (object.isOpen() && object->fields()[size_t(field)].type != 'D'))
             continue;
         const std::optional<ControlValue> v = controls_.value(int(i));
         if (!v || v->control != RecordControl::DateEdit || common::IsBlankDateText(v->text) ||
