@@ -317,22 +317,11 @@ void undoPreparation(const Files &files, const std::vector<Step> &steps)
     RemoveFileDurably(ReplaceJournalPath(files.base()));
 }
 
-bool isOperationName(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-              (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-            return false;
-    return true;
-}
-
 // Every file a step touches, on disk, lies inside the base; the first that does not, refused.
 QString stepOutsideBase(const QString &base, const Step &s)
 {
     if (s.kind == Step::Kind::Operation)
-        return isOperationName(s.operation)
+        return IsJournalName(s.operation)
                    ? QString()
                    : QStringLiteral("недопустимое имя операции «%1»").arg(s.operation);
     QStringList paths{s.file, s.file + kNew};

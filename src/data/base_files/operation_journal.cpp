@@ -17,7 +17,15 @@ namespace {
 
 const QString kSuffix = QStringLiteral(".operation");
 
-bool isName(const QString &text)
+std::map<QString, OperationFinisher> &finishers()
+{
+    static std::map<QString, OperationFinisher> registry;
+    return registry;
+}
+
+} // namespace
+
+bool IsJournalName(const QString &text)
 {
     if (text.isEmpty())
         return false;
@@ -28,14 +36,6 @@ bool isName(const QString &text)
     return true;
 }
 
-std::map<QString, OperationFinisher> &finishers()
-{
-    static std::map<QString, OperationFinisher> registry;
-    return registry;
-}
-
-} // namespace
-
 QString OperationRecord::Argument(const QString &key) const
 {
     return common::GetKeyValue(line, key);
@@ -44,12 +44,13 @@ QString OperationRecord::Argument(const QString &key) const
 OperationJournal::OperationJournal(QString baseFolder, QString operation)
     : baseFolder_(std::move(baseFolder)), operation_(std::move(operation))
 {
-    assert(isName(operation_));
+    assert(IsJournalName(operation_));
 }
 
 void OperationJournal::SetArgument(const QString &key, const QString &value)
 {
-    assert(isName(key) && key.compare(QLatin1String("Operation"), Qt::CaseInsensitive) != 0 &&
+    assert(IsJournalName(key) &&
+           key.compare(QLatin1String("Operation"), Qt::CaseInsensitive) != 0 &&
            key.compare(QLatin1String("Step"), Qt::CaseInsensitive) != 0);
     for (auto &[k, v] : arguments_)
         if (k.compare(key, Qt::CaseInsensitive) == 0) {
@@ -118,7 +119,7 @@ bool ReadOperationJournals(const QString &baseFolder, std::vector<OperationRecor
         r.line = QString::fromUtf8(f.readAll()).trimmed();
         r.operation = common::GetKeyValue(r.line, QStringLiteral("Operation"));
         r.step = common::GetKeyValue(r.line, QStringLiteral("Step"));
-        if (!isName(r.operation)) {
+        if (!IsJournalName(r.operation)) {
             error = QStringLiteral("Журнал операции %1 поврежден").arg(f.fileName());
             return false;
         }
@@ -129,7 +130,7 @@ bool ReadOperationJournals(const QString &baseFolder, std::vector<OperationRecor
 
 void RegisterOperationFinisher(const QString &operation, OperationFinisher finisher)
 {
-    assert(isName(operation));
+    assert(IsJournalName(operation));
     finishers()[operation.toUpper()] = std::move(finisher);
 }
 

@@ -64,6 +64,11 @@ private:
     std::vector<std::pair<QString, QString>> arguments_;
 };
 
+// Whether a text may name an operation or a journal's argument (Latin letters only): an
+// operation's name names its journal's file, so a journal line that names anything else is
+// refused.
+bool IsJournalName(const QString &text);
+
 // The journal file of an operation in a base.
 QString OperationJournalPath(const QString &baseFolder, const QString &operation);
 // Writes an operation's journal line whole (the replace's last step).

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
+#include "data/lookups.h"
 #include "data/order_services.h"
 #include "data/record_services.h"
 #include "data/table_fields.h"
@@ -123,6 +124,32 @@ bool RecordSave::unitRefused(QObject *sender)
     return false;
 }
 
+bool RecordSave::dateRefused(QObject *sender)
+{
+    const std::vector<TObjInfo> &elements = form_.elements();
+    const data::TableObject &object = table_.object();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const int field = form_.plans()[i].field;
+        // Only a date field refuses what is no date; a text field keeps what was typed.
+        if (field < 0 || (object.isOpen() && object->fields()[size_t(field)].type != 'D'))
+            continue;
+        const std::optional<ControlValue> v = controls_.value(int(i));
+        if (!v || v->control != RecordControl::DateEdit || common::IsBlankDateText(v->text) ||
+            common::IsDateText(v->text))
+            continue;
+        // The user knows the field by the caption the base gives it, not by the table's name.
+        QString caption = data::GetCaption(dm_, form_.kind(), elements[i].Name);
+        if (caption.isEmpty())
+            caption = elements[i].Name;
+        dm_.messenger().WarningBox(
+            sender,
+            QStringLiteral("Неверная дата для поля \"%1\": %2").arg(caption, v->text.trimmed()));
+        controls_.focus(int(i));
+        return true;
+    }
+    return false;
+}
+
 // ---- the write ----
 
 void RecordSave::copyAddress(const TObjInfo &e)
@@ -216,6 +243,8 @@ bool RecordSave::numberTaken(xbase::Table &t, const UniqueNumber &unique) const
 
 SaveOutcome RecordSave::write(QObject *sender, bool full)
 {
+    if (dateRefused(sender))
+        return SaveOutcome::Refused;
     data::TableObject &object = table_.object();
     const std::optional<UniqueNumber> unique = full ? uniqueNumber() : std::nullopt;
     bool taken = false;

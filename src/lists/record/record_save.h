@@ -8,7 +8,9 @@
 //      order into a staff unit that is missing or full is refused (the check passes every unit
 //      while the settings say to ignore the staff schedule). An edited order is checked only
 //      when its unit changed.
-//   2. The write: a new employee's personnel number or a new payment type's code (or one the
+//   2. A typed date that is no date ("31.02.2025") is refused with the field's caption, the
+//      warning box and the focus on the field; the plain save refuses it too.
+//   3. The write: a new employee's personnel number or a new payment type's code (or one the
 //      user changed) is sought again under the table's header lock, and the row is written
 //      under that same lock, so two workstations saving one number at once write it once and
 //      the second is refused as the field check refuses it. Then the row is edited (mode "k") or
@@ -17,7 +19,7 @@
 //      recalculation mark, a new row of a grouped table its group. Then the row is posted.
 //      A failed write cancels the edit or the append, says why in the "Внимание!" box and keeps
 //      the window with what the user typed; nothing after it runs.
-//   3. Only after the post: the staff units of an order are booked or freed (a new hiring order
+//   4. Only after the post: the staff units of an order are booked or freed (a new hiring order
 //      books its unit, a dismissal frees it, a transfer frees the old and books the new; an
 //      edited order moves its booking when its unit changed), the employees of the archive
 //      month or of every employee (organisation parameters) are marked for recalculation.
@@ -138,6 +140,8 @@ private:
     bool unitRefused(QObject *sender);
     std::optional<Unit> typedUnit(const UnitSlot &slot) const;
     bool unitChanged(size_t slot) const;
+    // A date typed that is no date: refused before the write, named by the field's caption.
+    bool dateRefused(QObject *sender);
     SaveOutcome write(QObject *sender, bool full);
     // The element whose number the table must not hold twice (TN of an employee, VOP of a
     // payment type) and the number typed there; none for other kinds.

@@ -13,6 +13,7 @@
 #include "gui/masked_edit.h"
 #include "gui/numeric_edit.h"
 #include "gui/record_caller.h"
+#include "gui/save_prompt.h"
 #include "gui/services.h"
 #include "gui/stored_look.h"
 #include "gui/window_host.h"
@@ -560,22 +561,14 @@ bool RecordWindow::event(QEvent *event)
 
 void RecordWindow::closeEvent(QCloseEvent *event)
 {
-    if (changed_ && !saveClosing_) {
-        switch (host_.messenger().ConfirmCancelBox(this, QStringLiteral("Сохранить изменения?"))) {
-        case common::DialogResult::Yes:
-            // The save's checks and its refusals are those of "Записать".
+    // The save's checks and its refusals are those of "Записать".
+    if (changed_ && !saveClosing_ &&
+        !gui::MayCloseAfterAskingToSave(host_.messenger(), this, [this] {
             closing_ = false;
-            if (!saveRecord(nullptr)) {
-                event->ignore();
-                return;
-            }
-            break;
-        case common::DialogResult::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+            return saveRecord(nullptr);
+        })) {
+        event->ignore();
+        return;
     }
     event->accept();
     gui::ChildWindow::closeEvent(event);

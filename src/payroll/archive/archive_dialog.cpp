@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -69,14 +70,23 @@ bool ArchiveDialog::Execute(gui::WindowHost &host, QWidget *parent)
 {
     if (!host.dataModule())
         return false;
-    const QString topic = host.HelpTopic();
-    host.setHelpTopic(QString::fromLatin1(kHelpTopic));
-    {
-        ArchiveDialog dialog(host, parent, DesktopArchiveHooks(host.dataModule()->ProgramFolder()));
-        dialog.exec();
-    }
-    host.setHelpTopic(topic);
-    return true;
+    QPointer<QWidget> owner(parent);
+    return RunWithoutOwnWindows(
+        host,
+        QStringLiteral("Архивирование данных требует монопольного режима работы: окна программы "
+                       "будут закрыты."),
+        [&host, owner, hadParent = parent != nullptr] {
+            if (hadParent && !owner)
+                return;
+            const QString topic = host.HelpTopic();
+            host.setHelpTopic(QString::fromLatin1(kHelpTopic));
+            {
+                ArchiveDialog dialog(host, owner,
+                                     DesktopArchiveHooks(host.dataModule()->ProgramFolder()));
+                dialog.exec();
+            }
+            host.setHelpTopic(topic);
+        });
 }
 
 ArchiveDialog::ArchiveDialog(gui::WindowHost &host, QWidget *parent, ArchiveDialogHooks hooks)

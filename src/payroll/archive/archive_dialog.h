@@ -20,7 +20,8 @@ class ArchiveDialog : public ArchiveFrame
 public:
     static constexpr const char *kHelpTopic = "zararchiv.htm";
 
-    // The main window's "Сохранить в архиве": the dialog shown modally and freed. True.
+    // The main window's "Сохранить в архиве": the program's own windows closed first (after
+    // saying so), then the dialog shown modally and freed. False when a window stayed open.
     static bool Execute(gui::WindowHost &host, QWidget *parent);
 
     ArchiveDialog(gui::WindowHost &host, QWidget *parent = nullptr, ArchiveDialogHooks hooks = {});

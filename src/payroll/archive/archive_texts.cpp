@@ -53,8 +53,7 @@ void ShowArchiveRefusal(richtext::Document &doc)
     AddEmptyLine(doc);
     AddPieces(doc, {{QStringLiteral("     Архивирование данных требует ")},
                     {QStringLiteral("монопольный режим работы,"), Heading},
-                    {QStringLiteral(" но некоторые файлы приложения заняты другим пользователем "
-                                    "или задачей.")}});
+                    {QStringLiteral(" но некоторые файлы базы открыты на другом рабочем месте.")}});
     AddEmptyLine(doc);
     AddPieces(doc, {{QStringLiteral("     Для создания архивной копии Вам необходимо убедиться, "
                                     "что никто не работает с программой. После чего необходимо "

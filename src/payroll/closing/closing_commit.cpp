@@ -1,7 +1,9 @@
 #include "payroll/closing/closing_commit.h"
 
+#include "payroll/archive/base_restore.h"
 #include "payroll/closing/closing_tables.h"
 #include "payroll/closing/next_month_table.h"
+#include "payroll/shared/staged_tables.h"
 
 #include "common/dates.h"
 #include "common/messenger.h"
@@ -63,8 +65,17 @@ QString restoreTables(const QString &base, const ClosingJournalArgs &args,
     const QString staging = restoreFolder(base);
     data::RemoveTreeWithoutLinks(staging);
     platform::ZipReader zip;
-    if (!zip.open(archive) || !zip.extractAll(staging, platform::ZipLayout::StoredFolders))
+    if (!zip.open(archive))
         return zip.error();
+    // The archive lies in the shared base and may have been changed since it was written: its
+    // declared sizes are weighed before a byte is unpacked, and a table of it that would not open
+    // is refused before any table of the base is replaced.
+    if (const QString refusal = ExtractSpaceRefusal(zip.entries(), base); !refusal.isEmpty())
+        return refusal;
+    if (!zip.extractAll(staging, platform::ZipLayout::StoredFolders))
+        return zip.error();
+    if (const QString fault = CheckStagedTables(staging); !fault.isEmpty())
+        return fault;
     data::BaseReplace replace(base);
     int tables = 0;
     for (const platform::ZipEntryInfo &e : zip.entries())

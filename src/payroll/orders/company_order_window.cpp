@@ -1,6 +1,7 @@
 #include "payroll/orders/company_order_window.h"
 
 #include "payroll/orders/order_kinds.h"
+#include "payroll/orders/order_widgets.h"
 
 #include "common/messenger.h"
 #include "gui/date_edit.h"
@@ -23,13 +24,6 @@
 namespace payroll {
 
 namespace {
-
-QPushButton *pushButton(const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 // The list's buttons never take the focus: the edit and unlink buttons work while the list
 // has it.
@@ -109,7 +103,7 @@ void CompanyOrderWindow::buildWidgets()
                          QStringLiteral("Открыть приказ"), "SbEdit");
     sbMinus_ = toolButton(s->standardIcon(QStyle::SP_DialogDiscardButton),
                           QStringLiteral("Исключить приказ"), "SbMinus");
-    sbOk_ = pushButton(QStringLiteral("Заполнить по номеру приказа"), "SbOk");
+    sbOk_ = NamedButton(QStringLiteral("Заполнить по номеру приказа"), "SbOk");
     auto *tools = new QHBoxLayout;
     tools->addWidget(sbPlus_);
     tools->addWidget(sbEdit_);
@@ -117,27 +111,16 @@ void CompanyOrderWindow::buildWidgets()
     tools->addStretch(1);
     tools->addWidget(sbOk_);
 
-    grid_ = new QTableWidget(0, 4);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Номер"), QStringLiteral("Дата"),
-                                      QStringLiteral("Документ"), QStringLiteral("Сотрудник")});
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
-    grid_->setWordWrap(false);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_ = RowGrid({QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Документ"),
+                     QStringLiteral("Сотрудник")});
     grid_->setColumnWidth(0, 80);
     grid_->setColumnWidth(1, 90);
     grid_->setColumnWidth(2, 230);
     grid_->installEventFilter(this);
 
-    save_ = pushButton(QStringLiteral("Сохранить"), "BitBtn1");
-    close_ = pushButton(QStringLiteral("Закрыть"), "BitBtn2");
-    print_ = pushButton(QStringLiteral("Печать"), "BitBtn3");
+    save_ = NamedButton(QStringLiteral("Сохранить"), "BitBtn1");
+    close_ = NamedButton(QStringLiteral("Закрыть"), "BitBtn2");
+    print_ = NamedButton(QStringLiteral("Печать"), "BitBtn3");
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(print_);
     buttons->addStretch(1);

@@ -3,6 +3,7 @@
 #include "common/messenger.h"
 #include "gui/window_host.h"
 
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
@@ -30,6 +31,22 @@ bool CloseOtherWindows(gui::WindowHost &host, gui::ChildWindow *except)
     host.messenger().ErrorBox(nullptr, QStringLiteral("Не все окна программы закрыты. "
                                                       "Закройте их и повторите операцию."));
     return false;
+}
+
+bool RunWithoutOwnWindows(gui::WindowHost &host, const QString &why,
+                          std::function<void()> operation)
+{
+    if (host.childWindows().isEmpty()) {
+        operation();
+        return true;
+    }
+    host.messenger().InfoBox(nullptr, why);
+    if (!CloseOtherWindows(host))
+        return false;
+    // The closed windows are deleted when control is back in the event loop; the operation is
+    // queued behind them.
+    QMetaObject::invokeMethod(qApp, std::move(operation), Qt::QueuedConnection);
+    return true;
 }
 
 void AddHelpKey(QWidget &dialog, gui::WindowHost &host)

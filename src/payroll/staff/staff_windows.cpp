@@ -2,6 +2,7 @@
 
 #include "payroll/books/reference_book.h"
 #include "payroll/orders/order_print.h"
+#include "payroll/orders/order_widgets.h"
 
 #include "common/messenger.h"
 #include "gui/date_edit.h"
@@ -29,13 +30,6 @@ namespace payroll {
 namespace {
 
 const QString kHelpTopic = QStringLiteral("zarstat.htm");
-
-QPushButton *pushButton(const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 gui::NumericEdit *amountBox(const char *name, int decimals)
 {
@@ -130,25 +124,15 @@ void StaffScheduleWindow::buildWidgets()
     add("RzToolButton2", QStringLiteral("Форма Т-3"), s->standardIcon(QStyle::SP_FileIcon),
         QStringLiteral("Штатное расписание по форме Т-3"), &StaffScheduleWindow::StaffForm);
 
-    grid_ = new QTableWidget(0, 4, this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Подразделение"), QStringLiteral("Должность"),
-                                      QStringLiteral("Единиц"), QStringLiteral("Свободно")});
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
+    grid_ = RowGrid({QStringLiteral("Подразделение"), QStringLiteral("Должность"),
+                     QStringLiteral("Единиц"), QStringLiteral("Свободно")},
+                    this);
     // The names are as wide as 27 letters "Ж" of the grid's font.
     const int nameWidth = grid_->fontMetrics().horizontalAdvance(QString(27, QChar(0x0416)));
     grid_->setColumnWidth(0, nameWidth);
     grid_->setColumnWidth(1, nameWidth);
     grid_->setColumnWidth(2, 80);
     grid_->setColumnWidth(3, 80);
-    grid_->horizontalHeader()->setStretchLastSection(true);
     // Wide enough for every column without a scroll bar.
     resize(2 * nameWidth + 200, 480);
     grid_->installEventFilter(this);
@@ -330,19 +314,13 @@ void StaffUnitWindow::buildWidgets()
     free_ = amountBox("CurrencyEdit4", 2);
     from_->installEventFilter(this);
     free_->installEventFilter(this);
-    save_ = pushButton(QStringLiteral("Сохранить"), "BitBtn1");
-    close_ = pushButton(QStringLiteral("Закрыть"), "BitBtn2");
+    save_ = NamedButton(QStringLiteral("Сохранить"), "BitBtn1");
+    close_ = NamedButton(QStringLiteral("Закрыть"), "BitBtn2");
 
-    auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("от")));
-    range->addWidget(from_);
-    range->addWidget(new QLabel(QStringLiteral("до")));
-    range->addWidget(to_);
-    range->addStretch(1);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Подразделение"), nc_);
     form->addRow(QStringLiteral("Должность"), dolj_);
-    form->addRow(cbOkl_, range);
+    form->addRow(cbOkl_, FromToRow(from_, to_));
     form->addRow(QStringLiteral("Ставок всего"), units_);
     form->addRow(QStringLiteral("Свободно"), free_);
     auto *buttons = new QHBoxLayout;
@@ -485,9 +463,9 @@ void StaffChangeWindow::buildWidgets()
     msg_ = new QLineEdit;
     msg_->setObjectName(QStringLiteral("EditMsg"));
     msg_->setMaxLength(100);
-    save_ = pushButton(QStringLiteral("Сохранить"), "BitBtn1");
-    close_ = pushButton(QStringLiteral("Закрыть"), "BitBtn2");
-    print_ = pushButton(QStringLiteral("Печать"), "BitBtn3");
+    save_ = NamedButton(QStringLiteral("Сохранить"), "BitBtn1");
+    close_ = NamedButton(QStringLiteral("Закрыть"), "BitBtn2");
+    print_ = NamedButton(QStringLiteral("Печать"), "BitBtn3");
 
     auto *head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("Приказ №")));
@@ -495,16 +473,10 @@ void StaffChangeWindow::buildWidgets()
     head->addWidget(new QLabel(QStringLiteral("от")));
     head->addWidget(date_);
     head->addStretch(1);
-    auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("от")));
-    range->addWidget(from_);
-    range->addWidget(new QLabel(QStringLiteral("до")));
-    range->addWidget(to_);
-    range->addStretch(1);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Подразделение"), nc_);
     form->addRow(QStringLiteral("Должность"), dolj_);
-    form->addRow(cbOkl_, range);
+    form->addRow(cbOkl_, FromToRow(from_, to_));
     form->addRow(QStringLiteral("Кол-во ставок"), units_);
     form->addRow(QStringLiteral("Комментарий"), msg_);
     auto *buttons = new QHBoxLayout;

@@ -13,6 +13,7 @@
 #include "gui/editors/code_editor.h"
 #include "gui/font_color_dialog.h"
 #include "gui/masked_edit.h"
+#include "gui/save_prompt.h"
 #include "gui/window_host.h"
 #include "platform/desktop_open.h"
 #include "richtext/document.h"
@@ -1431,20 +1432,10 @@ bool TFormOtParms::save()
 
 void TFormOtParms::closeEvent(QCloseEvent *event)
 {
-    if (!saved_ && isModified()) {
-        switch (host_.messenger().ConfirmCancelBox(this, QStringLiteral("Сохранить изменения?"))) {
-        case common::DialogResult::Yes:
-            if (!write()) {
-                event->ignore();
-                return;
-            }
-            break;
-        case common::DialogResult::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+    if (!saved_ && isModified() &&
+        !gui::MayCloseAfterAskingToSave(host_.messenger(), this, [this] { return write(); })) {
+        event->ignore();
+        return;
     }
     event->accept();
     gui::ChildWindow::closeEvent(event);

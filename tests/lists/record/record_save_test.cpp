@@ -532,6 +532,38 @@ TEST_F(RecordSaveTest, ControlsIntoFields)
     EXPECT_TRUE(messages().messages.empty());
 }
 
+// A typed date that is no date refuses the save, full or plain, before anything is written: the
+// warning names the field as the user knows it, not by the table's field name, and the field
+// takes the focus.
+TEST_F(RecordSaveTest, ADateThatIsNoDateIsRefusedByTheFieldsCaption)
+{
+    const uint32_t employee = rowWhere(QStringLiteral("SPRRAB"), "TN = 1003");
+    struct Case
+    {
+        const char *field, *typed, *warning;
+        bool plain;
+    } cases[] = {
+        {"DATR", "31.02.2025", "Неверная дата для поля \"Дата рождения\": 31.02.2025", false},
+        {"DATU", "15.13.2025", "Неверная дата для поля \"Дата увольнения\": 15.13.2025", false},
+        {"DATR", "29.02.2023", "Неверная дата для поля \"Дата рождения\": 29.02.2023", true},
+    };
+    const std::string before = fieldOf(QStringLiteral("SPRRAB"), employee, "DATR");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        messages().messages.clear();
+        Window w = window(QStringLiteral("SR"), {}, 'k', int(employee));
+        w.controls->type(c.field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.plain ? w.save->Plain(nullptr) : w.save->Full(nullptr),
+                  lists::SaveOutcome::Refused);
+        EXPECT_EQ(messages().texts(common::MessageKind::Warning),
+                  std::vector<QString>{QString::fromUtf8(c.warning)});
+        EXPECT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(w.controls->focused, std::vector<QString>{QString::fromLatin1(c.field)});
+        w.form.reset();
+        EXPECT_EQ(fieldOf(QStringLiteral("SPRRAB"), employee, "DATR"), before);
+    }
+}
+
 // An address element writes its text and the nine parts into the fields its description
 // names; an empty name and a field the table lacks are passed over.
 TEST_F(RecordSaveTest, AddressPartsIntoTheirFields)

@@ -3,14 +3,20 @@
 // the base entered again after a restore.
 #include "archive_fixture.h"
 
+#include "data/data_module.h"
 #include "fake_window_host.h"
+#include "gui/child_window.h"
 #include "payroll/archive/archive_dialog.h"
 #include "payroll/archive/restore_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
@@ -209,11 +215,86 @@ TEST_F(DialogTest, AnotherWorkstationGetsTheRefusalWithItsSound)
     const QString t = text(dialog.text());
     EXPECT_TRUE(t.contains(QStringLiteral("Не могу создать архивную копию!!!")));
     EXPECT_TRUE(t.contains(QStringLiteral("Архивирование данных требует монопольный режим "
-                                          "работы, но некоторые файлы приложения заняты другим "
-                                          "пользователем или задачей.")));
+                                          "работы, но некоторые файлы базы открыты на другом "
+                                          "рабочем месте.")));
     EXPECT_EQ(sounds, QStringList({QStringLiteral("Error.wav")}));
     EXPECT_TRUE(host.messages.messages.empty());
     EXPECT_TRUE(fs::is_empty(session.path() / "ARC"));
+}
+
+// The program's own windows, each with its own cursor on a table of the base, are no other
+// user: "Сохранить в архиве" says it closes them, closes them and makes the archive.
+TEST_F(DialogTest, TheProgramsOwnWindowsAreClosedBeforeTheArchive)
+{
+    class ListLike : public gui::ChildWindow
+    {
+    public:
+        explicit ListLike(data::TDMform &dm) : gui::ChildWindow(QStringLiteral("FormDoc")), dm_(dm)
+        {
+            data::OpenRequest r{QStringLiteral("DBF\\"), QStringLiteral("SPRRAB"), {}};
+            open_ = dm_.OpenApDBF(table_, r).ok();
+        }
+        ~ListLike() override { dm_.CloseTable(table_); }
+        bool open_ = false;
+
+    private:
+        data::TDMform &dm_;
+        data::TableObject table_{QStringLiteral("TableWork")};
+    };
+    QPointer<ListLike> list = new ListLike(session.dm());
+    ASSERT_TRUE(list->open_);
+    list->showInHost(host);
+    QString shown;
+    bool archived = false, executed = false, clicked = false;
+    // The dialog, whenever it shows: "Создать архив", the copy answered "Отмена", then closed.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<payroll::ArchiveDialog *>(QApplication::activeModalWidget());
+        if (!dialog || clicked)
+            return;
+        clicked = true;
+        // A timer does not fire again while its own handler runs: the copy dialog has its own.
+        QTimer noCopy;
+        QObject::connect(&noCopy, &QTimer::timeout, [] {
+            if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                files->reject();
+        });
+        noCopy.start(20);
+        dialog->Button1Click();
+        shown = text(dialog->text());
+        // Today's archive (the real dialog names it after the real day).
+        archived = fs::exists(session.path() / "ARC" /
+                              (QDate::currentDate().toString("yyyyMMdd") + ".zip").toStdString());
+        dialog->reject();
+    });
+    driver.start(20);
+    // As the menu does: the command runs from the program's running event loop, whose windows
+    // closed while it handles the command are freed only when control is back in that loop (a
+    // dialog's own loop does not free them).
+    QEventLoop program;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(payroll::ArchiveDialog::Execute(host, nullptr));
+        executed = true;
+    });
+    QTimer watch;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if ((executed && clicked && !QApplication::activeModalWidget()) || clock.elapsed() > 60000)
+            program.quit();
+    });
+    watch.start(50);
+    program.exec();
+    driver.stop();
+    EXPECT_TRUE(list.isNull());
+    EXPECT_FALSE(shown.contains(QStringLiteral("Не могу создать архивную копию")))
+        << shown.toStdString();
+    EXPECT_TRUE(archived);
+    const std::vector<QString> told = messages(MessageKind::Info);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(),
+              QStringLiteral("Архивирование данных требует монопольного режима работы: окна "
+                             "программы будут закрыты."));
 }
 
 TEST_F(DialogTest, RestoreDialogWarnsAndTakesOnlyAnExistingFile)

@@ -29,7 +29,8 @@ std::map<std::string, std::string> state(const fs::path &base)
         std::istringstream in(dump);
         std::string line, header, kept;
         std::getline(in, header);
-        std::vector<std::string> columns;
+        // A row of the dump starts with its record number and deleted mark, then the fields.
+        std::vector<std::string> columns{"#", "*"};
         std::stringstream hs(header);
         for (std::string c; std::getline(hs, c, '\t');)
             columns.push_back(c);
@@ -146,8 +147,8 @@ TEST(ClosingWithReport, EveryRunEndsInASerialOrderOrWithOneSideRefused)
             std::string first, second;
             EXPECT_TRUE(sameDumps(run.after, closingThenReport, &first) ||
                         sameDumps(run.after, reportThenClosing, &second))
-                << said << "\nnot as closing, report: " << first << "\nnot as report, closing: "
-                << second;
+                << said << "\nnot as closing, report: " << first
+                << "\nnot as report, closing: " << second;
         } else if (run.closed && run.reportRefused) {
             EXPECT_TRUE(run.after == closingOnly) << said;
             ++refusals;
