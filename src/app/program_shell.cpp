@@ -38,6 +38,7 @@
 #include "payroll/reindex/reindex_window.h"
 #include "payroll/seniority/staj_window.h"
 #include "payroll/staff/staff_windows.h"
+#include "payroll/statements/statement_handlers.h"
 #include "payroll/tn_change/tn_change_window.h"
 #include "payroll/tn_change/tn_tables.h"
 #include "platform/settings_store.h"
@@ -156,6 +157,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(payroll::IntervalHandlers(*main_));
     main_->services().provide(payroll::OrderWindowHandlers(*main_));
     main_->services().provide(payroll::PayEntriesHandlers(*main_));
+    main_->services().provide(payroll::StatementHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();
