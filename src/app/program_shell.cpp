@@ -31,6 +31,7 @@
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
 #include "payroll/entries/pay_entries_window.h"
+#include "payroll/history/previous_income_window.h"
 #include "payroll/interval/set_date_dialog.h"
 #include "payroll/kladr/kladr_window.h"
 #include "payroll/orders/order_handlers.h"
@@ -230,6 +231,8 @@ void ProgramShell::registerOperations()
                      [main] { payroll::TnChangeWindow::Execute(*main); });
     main->setCommand(QStringLiteral("TableItemClick"),
                      [main] { payroll::StaffScheduleWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("AddPredItemClick"),
+                     [main] { payroll::PreviousIncomeWindow::Execute(*main); });
     ProvideReportCommands(*main);
     ProvideSettingsCommand(*main);
 }

@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/messenger.h"
 #include "data/data_module.h"
+#include "payroll/closing/closing_tables.h"
 #include "payroll/orders/row_edit.h"
 #include "xbase/key_walk.h"
 
@@ -21,17 +22,9 @@ data::OpenRequest vedRequest()
     return r;
 }
 
-int fieldOf(const xbase::Table &t, const char *name)
-{
-    const int i = t.fieldIndex(name);
-    if (i < 0)
-        throw xbase::Error(xbase::ErrorCode::UnknownField, std::string("VED.") + name);
-    return i;
-}
-
 QString textOf(const xbase::Table &t, const char *name)
 {
-    return QString::fromStdString(t.text(fieldOf(t, name))).trimmed();
+    return QString::fromStdString(t.text(RequiredField(t, name))).trimmed();
 }
 
 bool isEmptyDate(const QDate &d)
@@ -84,10 +77,10 @@ void StatementHeader::readRow()
 {
     const xbase::Table &t = *ved_.get();
     month_ = common::KeyToDate(textOf(t, "MES"), QStringLiteral("min"));
-    np_ = int(t.number(fieldOf(t, "NP")));
+    np_ = int(t.number(RequiredField(t, "NP")));
     fields_.kind = textOf(t, "IDDOC");
     fields_.number = textOf(t, "NUMDOC");
-    const int32_t date = t.date(fieldOf(t, "DATDOC"));
+    const int32_t date = t.date(RequiredField(t, "DATDOC"));
     fields_.date = date == 0 ? QDate() : QDate::fromJulianDay(date);
     fields_.name = textOf(t, "NAME");
     fields_.comment = textOf(t, "MSG");
@@ -133,18 +126,18 @@ int StatementHeader::nextNumber(xbase::Table &t, const std::string &month) const
     int highest = 0;
     for (uint32_t recNo : t.walkKeys(walk)) {
         t.goTo(recNo);
-        highest = std::max(highest, int(t.number(fieldOf(t, "NP"))));
+        highest = std::max(highest, int(t.number(RequiredField(t, "NP"))));
     }
     return highest + 1;
 }
 
 void StatementHeader::write(xbase::Table &t, const StatementFields &f) const
 {
-    t.setText(fieldOf(t, "IDDOC"), f.kind.toStdString());
-    t.setText(fieldOf(t, "NUMDOC"), f.number.toStdString());
-    t.setDate(fieldOf(t, "DATDOC"), isEmptyDate(f.date) ? 0 : int32_t(f.date.toJulianDay()));
-    t.setText(fieldOf(t, "NAME"), f.name.toStdString());
-    t.setText(fieldOf(t, "MSG"), f.comment.toStdString());
+    t.setText(RequiredField(t, "IDDOC"), f.kind.toStdString());
+    t.setText(RequiredField(t, "NUMDOC"), f.number.toStdString());
+    t.setDate(RequiredField(t, "DATDOC"), isEmptyDate(f.date) ? 0 : int32_t(f.date.toJulianDay()));
+    t.setText(RequiredField(t, "NAME"), f.name.toStdString());
+    t.setText(RequiredField(t, "MSG"), f.comment.toStdString());
 }
 
 bool StatementHeader::save(const StatementFields &fields, QObject *control)
@@ -163,8 +156,8 @@ bool StatementHeader::save(const StatementFields &fields, QObject *control)
             t.withHeaderLock([&] {
                 const int np = nextNumber(t, month);
                 t.append();
-                t.setText(fieldOf(t, "MES"), month);
-                t.setNumber(fieldOf(t, "NP"), np);
+                t.setText(RequiredField(t, "MES"), month);
+                t.setNumber(RequiredField(t, "NP"), np);
                 write(t, fields);
                 t.post();
                 np_ = np;

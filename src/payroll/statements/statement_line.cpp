@@ -6,6 +6,7 @@
 #include "data/data_module.h"
 #include "data/lookups.h"
 #include "data/record_services.h"
+#include "payroll/closing/closing_tables.h"
 #include "payroll/entries/entry_rules.h"
 #include "payroll/orders/row_edit.h"
 
@@ -17,22 +18,14 @@ namespace payroll {
 
 namespace {
 
-int fieldOf(const xbase::Table &t, const char *name)
-{
-    const int i = t.fieldIndex(name);
-    if (i < 0)
-        throw xbase::Error(xbase::ErrorCode::UnknownField, std::string("Нет поля ") + name);
-    return i;
-}
-
 QString textOf(const xbase::Table &t, const char *name)
 {
-    return QString::fromStdString(t.text(fieldOf(t, name))).trimmed();
+    return QString::fromStdString(t.text(RequiredField(t, name))).trimmed();
 }
 
 QDate dateOf(const xbase::Table &t, const char *name)
 {
-    const int32_t d = t.date(fieldOf(t, name));
+    const int32_t d = t.date(RequiredField(t, name));
     return d == 0 ? QDate() : QDate::fromJulianDay(d);
 }
 
@@ -94,7 +87,7 @@ bool StatementLine::readStatement(int statementRecNo)
         xbase::Table &t = *ved.get();
         t.goTo(uint32_t(std::max(statementRecNo, 0)));
         if (statementRecNo > 0 && !t.eof() && !t.isDeleted()) {
-            header_.np = int(t.number(fieldOf(t, "NP")));
+            header_.np = int(t.number(RequiredField(t, "NP")));
             header_.month = textOf(t, "MES");
             header_.kind = textOf(t, "IDDOC");
             header_.number = textOf(t, "NUMDOC");
@@ -137,7 +130,7 @@ bool StatementLine::open(int recNo, QChar mode, int statementRecNo)
         t.goTo(uint32_t(std::max(recNo, 0)));
         const bool onRow = recNo > 0 && !t.eof();
         // A new line starts with the type of the line the user stood on.
-        defaultVop_ = onRow ? int(t.number(fieldOf(t, "VOP"))) : 0;
+        defaultVop_ = onRow ? int(t.number(RequiredField(t, "VOP"))) : 0;
         recNo_ = onRow ? uint32_t(recNo) : 0;
     } catch (const std::exception &e) {
         messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
@@ -165,7 +158,7 @@ bool StatementLine::openArchive(const QString &month, qint64 tn, QChar mode, int
         t.goTo(uint32_t(std::max(recNo, 0)));
         if (recNo > 0 && !t.eof()) {
             recNo_ = uint32_t(recNo);
-            header_.np = int(t.number(fieldOf(t, "NP")));
+            header_.np = int(t.number(RequiredField(t, "NP")));
             header_.kind = textOf(t, "IDDOC");
             header_.number = textOf(t, "NUMDOC");
             header_.date = dateOf(t, "DATDOC");
@@ -230,10 +223,10 @@ LineFields StatementLine::startFields(const QString &currentKey)
     try {
         xbase::Table &t = *lines_.get();
         t.goTo(recNo_);
-        f.days = wholeText(t.number(fieldOf(t, "DEN")));
-        f.hours = t.number(fieldOf(t, "CHAS"));
-        f.amount = t.number(fieldOf(t, "SM"));
-        f.vop = wholeText(t.number(fieldOf(t, "VOP")));
+        f.days = wholeText(t.number(RequiredField(t, "DEN")));
+        f.hours = t.number(RequiredField(t, "CHAS"));
+        f.amount = t.number(RequiredField(t, "SM"));
+        f.vop = wholeText(t.number(RequiredField(t, "VOP")));
         f.costCode = textOf(t, "ZT");
         if (mode_ == QLatin1Char('k'))
             remembered_ = f.amount;
@@ -290,7 +283,7 @@ bool StatementLine::writeRow(const LineFields &f, qint64 tn)
         if (!archive()) {
             xbase::Table &sr = *dm_.TableSR.get();
             fio = data::pFio(dm_, 0);
-            nc = sr.number(fieldOf(sr, "NC"));
+            nc = sr.number(RequiredField(sr, "NC"));
         }
         if (mode_ == QLatin1Char('k')) {
             t.goTo(recNo_);
@@ -298,24 +291,25 @@ bool StatementLine::writeRow(const LineFields &f, qint64 tn)
         } else {
             t.append();
         }
-        t.setNumber(fieldOf(t, "TN"), double(tn));
+        t.setNumber(RequiredField(t, "TN"), double(tn));
         if (target_ != Target::PayMonth)
-            t.setText(fieldOf(t, "MES"), header_.month.toStdString());
+            t.setText(RequiredField(t, "MES"), header_.month.toStdString());
         if (!archive()) {
-            t.setText(fieldOf(t, "FIO"), fio.toStdString());
-            t.setNumber(fieldOf(t, "NC"), nc);
+            t.setText(RequiredField(t, "FIO"), fio.toStdString());
+            t.setNumber(RequiredField(t, "NC"), nc);
         }
-        t.setText(fieldOf(t, "DATTIME"), data::StampText(dm_.CalcStamp).toStdString());
-        t.setNumber(fieldOf(t, "DEN"), double(common::TextToInt(f.days)));
-        t.setNumber(fieldOf(t, "CHAS"), f.hours);
-        t.setNumber(fieldOf(t, "SM"), f.amount);
-        t.setNumber(fieldOf(t, "VOP"), double(common::TextToInt(f.vop)));
-        t.setText(fieldOf(t, "ZT"), f.costCode.trimmed().toStdString());
-        t.setNumber(fieldOf(t, "NP"), header_.np);
-        t.setText(fieldOf(t, "IDDOC"), f.kind.toStdString());
-        t.setText(fieldOf(t, "NUMDOC"), f.number.toStdString());
-        t.setDate(fieldOf(t, "DATDOC"), isEmptyDate(f.date) ? 0 : int32_t(f.date.toJulianDay()));
-        t.setText(fieldOf(t, "AUTHOR"), dm_.AuthorName.toStdString());
+        t.setText(RequiredField(t, "DATTIME"), data::StampText(dm_.CalcStamp).toStdString());
+        t.setNumber(RequiredField(t, "DEN"), double(common::TextToInt(f.days)));
+        t.setNumber(RequiredField(t, "CHAS"), f.hours);
+        t.setNumber(RequiredField(t, "SM"), f.amount);
+        t.setNumber(RequiredField(t, "VOP"), double(common::TextToInt(f.vop)));
+        t.setText(RequiredField(t, "ZT"), f.costCode.trimmed().toStdString());
+        t.setNumber(RequiredField(t, "NP"), header_.np);
+        t.setText(RequiredField(t, "IDDOC"), f.kind.toStdString());
+        t.setText(RequiredField(t, "NUMDOC"), f.number.toStdString());
+        t.setDate(RequiredField(t, "DATDOC"),
+                  isEmptyDate(f.date) ? 0 : int32_t(f.date.toJulianDay()));
+        t.setText(RequiredField(t, "AUTHOR"), dm_.AuthorName.toStdString());
         t.post();
         savedRecNo_ = t.recno();
         return true;
