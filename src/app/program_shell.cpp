@@ -32,6 +32,7 @@
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
 #include "payroll/entries/pay_entries_window.h"
+#include "payroll/history/previous_income_window.h"
 #include "payroll/interval/set_date_dialog.h"
 #include "payroll/kladr/kladr_window.h"
 #include "payroll/orders/order_handlers.h"
@@ -39,6 +40,7 @@
 #include "payroll/reindex/reindex_window.h"
 #include "payroll/seniority/staj_window.h"
 #include "payroll/staff/staff_windows.h"
+#include "payroll/statements/statement_handlers.h"
 #include "payroll/tn_change/tn_change_window.h"
 #include "payroll/tn_change/tn_tables.h"
 #include "platform/settings_store.h"
@@ -157,6 +159,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(payroll::IntervalHandlers(*main_));
     main_->services().provide(payroll::OrderWindowHandlers(*main_));
     main_->services().provide(payroll::PayEntriesHandlers(*main_));
+    main_->services().provide(payroll::StatementHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();
@@ -231,6 +234,8 @@ void ProgramShell::registerOperations()
                      [main] { payroll::StaffScheduleWindow::Execute(*main); });
     main->setCommand(QStringLiteral("AdmItemClick"),
                      [main] { lists::AdminWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("AddPredItemClick"),
+                     [main] { payroll::PreviousIncomeWindow::Execute(*main); });
     ProvideReportCommands(*main);
     ProvideSettingsCommand(*main);
 }

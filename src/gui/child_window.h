@@ -66,6 +66,11 @@ public:
     // Called by the host when it goes away first, so that the window no longer reports to it.
     void detachFromHost() { host_ = nullptr; }
 
+    // Another window wrote rows this window shows (the statement-line window, into the list
+    // that opened it): a window with rows reads them, their count and sums again at once;
+    // the others ignore it.
+    virtual void refreshRows() {}
+
     // What a key pressed anywhere in the window does before the control sees it; true when used.
     bool previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers);
 

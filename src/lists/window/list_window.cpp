@@ -904,6 +904,14 @@ void ListWindow::RecordSaved(int recNo)
     grid_->viewport()->update();
 }
 
+void ListWindow::refreshRows()
+{
+    model_->refresh();
+    ShowTotals();
+    UpdateButtons();
+    grid_->viewport()->update();
+}
+
 void ListWindow::FormDeactivate()
 {
     postPendingEdit();

@@ -93,6 +93,8 @@ public:
     // A record window this list opened saved a row: the list reads its table again and stands
     // on it.
     void RecordSaved(int recNo) override;
+    // A statement line was saved: the rows, count and sum are taken again from the table.
+    void refreshRows() override;
     void FormDeactivate();
     void command(ListCommand command);
     void NewOrder(const QString &orderKind);

@@ -10,6 +10,7 @@
 #include "gui/numeric_edit.h"
 #include "gui/tool_icons.h"
 #include "gui/window_host.h"
+#include "payroll/entries/entry_pickers.h"
 #include "payroll/entries/entry_rules.h"
 #include "richtext/document.h"
 #include "richtext/document_view.h"
@@ -386,25 +387,7 @@ void PayEntriesWindow::wire()
     connect(editZt_, &QLineEdit::textChanged, this, [this](const QString &text) {
         editMsgZt_->setText(data::NameSPZ(*host_.dataModule(), text.trimmed()));
     });
-    const auto pick = [this](const char *kind, QLineEdit *target) {
-        gui::PickRequest r;
-        r.kind = QString::fromLatin1(kind);
-        r.current = target->text().trimmed();
-        r.target = target;
-        r.callerName = objectName();
-        r.caller = this;
-        host_.services().PickRecord(r);
-    };
-    connect(editTn_, &gui::ButtonEdit::buttonClicked, this, [=] { pick("SR", editTn_); });
-    connect(editVop_, &gui::ButtonEdit::buttonClicked, this, [=] { pick("VOP", editVop_); });
-    connect(editZt_, &gui::ButtonEdit::buttonClicked, this, [this] {
-        gui::ReferenceBookRequest r;
-        r.sysfileRecNo = data::FindSprOne(*host_.dataModule(), QStringLiteral("ZT"));
-        r.callerName = objectName();
-        r.startValue = editZt_->text().trimmed();
-        r.target = editZt_;
-        host_.services().OpenReferenceBook(r);
-    });
+    ConnectEntryPickers(host_, *this, editTn_, editVop_, editZt_);
     for (QWidget *w : {static_cast<QWidget *>(editTn_), static_cast<QWidget *>(editVop_)})
         w->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &PayEntriesWindow::focusChanged);

@@ -695,6 +695,20 @@ TEST_F(ListWindowTest, StatementLinesShowTheirSum)
     EXPECT_EQ(shown(*lines).count(QStringLiteral("SbCopy")), 1u);
     EXPECT_EQ(lines->menu(QStringLiteral("RxMenuZarKey"))->actions().size(), 2);
 
+    // The line window saved a line and left its change: the list takes the rows, the count and
+    // the sum again from the table at once (the change is not added on top of them).
+    Station other;
+    ASSERT_EQ(other.ask("append " + table("ZARVX") + " TN=1005|VOP=320|NP=41|SM=100").substr(0, 3),
+              "ok ");
+    dm.LineSumDelta = 100;
+    dm.LineCountDelta = 1;
+    static_cast<gui::ChildWindow *>(lines)->refreshRows();
+    EXPECT_EQ(lines->model().RowCount(), 3);
+    EXPECT_EQ(lines->sumLabel()->text(), "3 100.50");
+    EXPECT_EQ(lines->countLabel()->text(), "3");
+    EXPECT_EQ(dm.LineSumDelta, 0);
+    EXPECT_EQ(dm.LineCountDelta, 0);
+
     // Enter on the statement in the statements' list opens its lines as a list of their own.
     ListWindow *statements = open(QStringLiteral("VED"));
     ASSERT_NE(statements, nullptr);
@@ -707,7 +721,7 @@ TEST_F(ListWindowTest, StatementLinesShowTheirSum)
     auto *opened = qobject_cast<ListWindow *>(host.childWindows().back());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->listKind(), "ZARVED");
-    EXPECT_EQ(opened->model().RowCount(), 2);
+    EXPECT_EQ(opened->model().RowCount(), 3);
 }
 
 } // namespace liststest

@@ -1,0 +1,166 @@
+#include "payroll/history/previous_income.h"
+
+#include "common/dates.h"
+#include "common/messenger.h"
+#include "common/numbers.h"
+#include "data/data_module.h"
+#include "data/lookups.h"
+
+namespace payroll {
+
+namespace {
+
+// ZSETUP.VOP3, the type opening income is kept under; 296 when it is 0 or cannot be read.
+int openingIncomeVop(data::TDMform &dm)
+{
+    try {
+        if (xbase::Table *t = dm.TableSet.get()) {
+            const int i = t->fieldIndex("VOP3");
+            if (t->eof())
+                t->goTop();
+            if (i >= 0 && !t->eof() && t->number(i) != 0)
+                return int(t->number(i));
+        }
+    } catch (const std::exception &) {
+        // the default below
+    }
+    return 296;
+}
+
+} // namespace
+
+PreviousIncome::PreviousIncome(data::TDMform &dm, common::Messenger &messenger)
+    : dm_(dm), messenger_(messenger), store_(dm)
+{
+}
+
+bool PreviousIncome::open(const QString &tnText)
+{
+    loaded_ = modified_ = false;
+    if (!store_.isOpen())
+        return false;
+    vop_ = openingIncomeVop(dm_);
+    year_ = common::PayMonthBound(QStringLiteral("min")).addMonths(-24).year();
+    tn_ = common::TextToInt(tnText);
+    name_ = data::FindSR(dm_, tn_) ? data::pFio(dm_, 0) : QString();
+    fill();
+    loaded_ = true;
+    return true;
+}
+
+QString PreviousIncome::monthLabel(int n) const
+{
+    return common::DateToText(7, monthAt(n));
+}
+
+bool PreviousIncome::editable(int n) const
+{
+    return monthAt(n) < common::PayMonthBound(QStringLiteral("min"));
+}
+
+void PreviousIncome::setAmount(int n, double value)
+{
+    if (n < 0 || n >= kMonths || !editable(n) || amounts_[size_t(n)] == value)
+        return;
+    amounts_[size_t(n)] = value;
+    if (loaded_)
+        modified_ = true;
+}
+
+double PreviousIncome::yearTotal(int k) const
+{
+    double sum = 0;
+    for (int n = 12 * k; n < 12 * (k + 1); ++n)
+        sum += amounts_[size_t(n)];
+    return sum;
+}
+
+QString PreviousIncome::totalLabel(int k) const
+{
+    return QStringLiteral("ИТОГО за %1г.").arg(year_ + k);
+}
+
+int PreviousIncome::MonthAbove(int n)
+{
+    return n % 12 == 0 ? n + 11 : n - 1;
+}
+
+int PreviousIncome::MonthBelow(int n)
+{
+    return (n + 1) % kMonths;
+}
+
+// Every box is read again; once the window is loaded, a box whose value this changes marks it
+// modified, as typing would.
+void PreviousIncome::fill()
+{
+    for (int n = 0; n < kMonths; ++n) {
+        const double stored = store_.MonthAmount(tn_, vop_, monthAt(n));
+        if (loaded_ && stored != amounts_[size_t(n)])
+            modified_ = true;
+        amounts_[size_t(n)] = stored;
+    }
+}
+
+void PreviousIncome::setYear(int year)
+{
+    if (year == year_)
+        return;
+    year_ = year;
+    fill();
+}
+
+PreviousIncome::Selected PreviousIncome::selectEmployee(const QString &tnText, bool withMessages,
+                                                        QObject *control)
+{
+    if (tnText.trimmed().isEmpty())
+        return Selected::Empty;
+    const qint64 tn = common::TextToInt(tnText);
+    if (tn == 0 || !data::FindSR(dm_, tn)) {
+        if (withMessages)
+            messenger_.ErrorBox(control,
+                                QStringLiteral("Не найден табельный номер ") + tnText.trimmed());
+        return Selected::NotFound;
+    }
+    name_ = data::pFio(dm_, 0);
+    if (tn != tn_) {
+        tn_ = tn;
+        fill();
+    }
+    return Selected::Found;
+}
+
+bool PreviousIncome::mayLeaveMonths(QObject *control)
+{
+    if (!modified_)
+        return true;
+    switch (messenger_.ConfirmCancelBox(control,
+                                        QStringLiteral("Хотите сохранить внесенные изменения?"))) {
+    case common::DialogResult::Yes:
+        return save(control);
+    case common::DialogResult::No:
+        modified_ = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PreviousIncome::save(QObject *control)
+{
+    for (int n = 0; n < kMonths; ++n) {
+        if (!editable(n))
+            continue;
+        try {
+            store_.SaveMonthAmount(tn_, vop_, amounts_[size_t(n)], monthAt(n));
+        } catch (const std::exception &e) {
+            messenger_.ErrorBox(control, monthLabel(n) + QStringLiteral(": ") +
+                                             QString::fromStdString(e.what()));
+            return false;
+        }
+    }
+    modified_ = false;
+    return true;
+}
+
+} // namespace payroll
