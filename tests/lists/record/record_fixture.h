@@ -116,6 +116,33 @@ protected:
         return recNo;
     }
 
+    // A field of a row as the table holds it, and a field written as another program would.
+    std::string fieldOf(const QString &table, uint32_t recNo, const char *field)
+    {
+        data::TableObject t(QStringLiteral("probe"));
+        data::OpenRequest r;
+        r.folder = QStringLiteral("DBF\\");
+        r.name = table;
+        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
+        t->goTo(recNo);
+        const std::string value = t->text(t->fieldIndex(field));
+        dm.CloseTable(t);
+        return value;
+    }
+    void setField(const QString &table, uint32_t recNo, const char *field, const std::string &v)
+    {
+        data::TableObject t(QStringLiteral("writer"));
+        data::OpenRequest r;
+        r.folder = QStringLiteral("DBF\\");
+        r.name = table;
+        ASSERT_TRUE(dm.OpenApDBF(t, r).ok());
+        t->goTo(recNo);
+        t->edit();
+        t->setText(t->fieldIndex(field), v);
+        t->post();
+        dm.CloseTable(t);
+    }
+
     // Puts TableSR on the employee, as the employee list leaves it.
     void standOnEmployee(qint64 tn) { ASSERT_TRUE(data::FindSR(dm, tn)); }
 
