@@ -864,6 +864,8 @@ void RecordWindow::buildMonthPanel()
     now->setText(QStringLiteral("Месяц"));
     now->setMenu(monthMenu_);
     now->setPopupMode(QToolButton::InstantPopup);
+    // Room for the menu's arrow beside the text.
+    now->setMinimumWidth(now->sizeHint().width() + 12);
     monthForward_ = button("BitBtnPlus", QStringLiteral("Месяц вперед"));
     monthForward_->setArrowType(Qt::RightArrow);
     connect(monthForward_, &QToolButton::clicked, this, [this] { changeMonth(1, false); });

@@ -91,6 +91,9 @@ TEST_F(ParmMonthsTest, MovingBetweenMonths)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry().right() + 1, w->width() - 20);
     EXPECT_EQ(panel->geometry().bottom() + 1, w->height() - 10);
+    // The shipped form leaves the corner to the month buttons.
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        EXPECT_FALSE(b->geometry().intersects(panel->geometry())) << b->objectName().toStdString();
     EXPECT_FALSE(button(w, "BitBtnPlus")->isEnabled());
     EXPECT_EQ(item(w->monthMenu(), "MenuItem1")->text(), "Расчетный месяц");
     EXPECT_EQ(item(w->monthMenu(), "MenuItem3")->text(), "Январь 2005 года");
