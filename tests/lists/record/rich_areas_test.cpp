@@ -113,10 +113,7 @@ protected:
     std::map<QString, std::string> info()
     {
         data::TableObject t(QStringLiteral("probe"));
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = QStringLiteral("INFO");
-        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
+        EXPECT_TRUE(openTable(t, QStringLiteral("INFO")));
         std::map<QString, std::string> rows;
         std::map<QString, int> count;
         for (t->goTop(); !t->eof(); t->skip()) {
@@ -134,10 +131,7 @@ protected:
     uint32_t putInfo(const QString &k, const std::string &memo)
     {
         data::TableObject t(QStringLiteral("writer"));
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = QStringLiteral("INFO");
-        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
+        EXPECT_TRUE(openTable(t, QStringLiteral("INFO")));
         t->append();
         t->setText(t->fieldIndex("ID"), k.left(3).trimmed().toStdString());
         t->setText(t->fieldIndex("NUMBER"), k.mid(3, 20).toStdString());
@@ -159,6 +153,22 @@ protected:
         if (!richtext::readRvf(QByteArray::fromStdString(found->second), doc, nullptr))
             return "<unreadable>";
         return doc.textDocument()->toPlainText().toStdString();
+    }
+
+    // The employee rows of a number, and whether each has the surname.
+    int employeeRows(qint64 tn, const char *surname)
+    {
+        data::TableObject t(QStringLiteral("probe"));
+        EXPECT_TRUE(openTable(t, QStringLiteral("SPRRAB")));
+        int rows = 0;
+        for (t->goTop(); !t->eof(); t->skip())
+            if (qint64(t->number(t->fieldIndex("TN"))) == tn) {
+                ++rows;
+                EXPECT_EQ(QString::fromStdString(t->text(t->fieldIndex("FAM"))).trimmed(),
+                          QString::fromUtf8(surname));
+            }
+        dm.CloseTable(t);
+        return rows;
     }
 
     lists::RecordWindow *employee(qint64 tn)
@@ -199,10 +209,7 @@ TEST_F(AreasTest, KeysOfEveryKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         data::TableObject t(QStringLiteral("probe"));
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = QString::fromLatin1(c.table);
-        ASSERT_TRUE(dm.OpenApDBF(t, r).ok());
+        ASSERT_TRUE(openTable(t, QString::fromLatin1(c.table)));
         ASSERT_GT(c.recNo, 0u);
         t->goTo(c.recNo);
         const std::optional<lists::AreaKey> k =
@@ -215,10 +222,7 @@ TEST_F(AreasTest, KeysOfEveryKind)
     }
     // The organisation parameters have no TN: no key.
     data::TableObject parm(QStringLiteral("probe"));
-    data::OpenRequest r;
-    r.folder = QStringLiteral("DBF\\");
-    r.name = QStringLiteral("PARM");
-    ASSERT_TRUE(dm.OpenApDBF(parm, r).ok());
+    ASSERT_TRUE(openTable(parm, QStringLiteral("PARM")));
     parm->goTop();
     EXPECT_FALSE(lists::RichAreaKey(QStringLiteral("PRM"), *parm.get(), parm->recno(), 1));
     dm.CloseTable(parm);
@@ -351,42 +355,51 @@ TEST_F(AreasTest, EmptyAndUnreadableRows)
 }
 
 // An INFO row another workstation holds: the record is written, the message names the area,
-// and the window stays open with the text; once the row is free the save goes through.
+// and the window stays open with the text; once the row is free the save goes through, and a
+// new employee's row is not appended a second time.
 TEST_F(AreasTest, ARowAnotherWorkstationHolds)
 {
     describe(QStringLiteral("SR"), {},
-             oneAreaForm("Type=MaskEdit, Name=FAM ,Parent=COM ,Top=8 "
-                         ",Left=8 ,Height=24,Width=200;\n"));
-    const uint32_t row = putInfo(employeeKey(1003), rvfOf(QStringLiteral("старый")).toStdString());
+             oneAreaForm("Type=ComboEdit, Name=TN ,Parent=COM ,Top=8 ,Left=8 ,Height=24,Width=80;\n"
+                         "Type=MaskEdit, Name=FAM ,Parent=COM ,Top=8 ,Left=100 ,Height=24,"
+                         "Width=200;\n"));
     env.settings().lockWaitMs = 200;
-    auto station = std::make_unique<Station>();
-    ASSERT_EQ(
-        station->ask("lock " + (folder_ / "DBF" / "INFO").string() + " " + std::to_string(row)),
-        "ok");
-    lists::RecordWindow *w = employee(1003);
-    ASSERT_NE(w, nullptr);
-    QPointer<lists::RecordWindow> guard(w);
-    control<QLineEdit>(w, "FAM")->setText(QStringLiteral("Морозова-Новая"));
-    typeInto(area(w, "RICHA"), QStringLiteral("новый"));
-    w->BitBtn1Click(nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(guard) << "the window stays open";
-    EXPECT_TRUE(w->isChanged());
-    EXPECT_EQ(textOf(area(w, "RICHA")), "новый");
-    const std::vector<QString> told = messages().texts(common::MessageKind::Attention);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told[0].startsWith("Ошибка при сохранении (текст «Примечание»: "))
-        << told[0].toStdString();
-    EXPECT_TRUE(told[0].endsWith(")"));
-    EXPECT_GT(rowWhere(QStringLiteral("SPRRAB"), "FAM = 'Морозова-Новая'"), 0u)
-        << "the record is written";
-    EXPECT_EQ(text(employeeKey(1003)), "старый");
+    for (const auto &[tn, mode] : {std::pair<qint64, char>{1003, 'k'}, {1026, 'n'}}) {
+        SCOPED_TRACE(tn);
+        messages().messages.clear();
+        const uint32_t row =
+            putInfo(employeeKey(tn), rvfOf(QStringLiteral("старый")).toStdString());
+        auto station = std::make_unique<Station>();
+        ASSERT_EQ(
+            station->ask("lock " + (folder_ / "DBF" / "INFO").string() + " " + std::to_string(row)),
+            "ok");
+        lists::RecordWindow *w =
+            mode == 'k' ? employee(tn) : open(QStringLiteral("SR"), {}, 'n', 0);
+        ASSERT_NE(w, nullptr);
+        QPointer<lists::RecordWindow> guard(w);
+        control<QLineEdit>(w, "TN")->setText(QString::number(tn));
+        control<QLineEdit>(w, "FAM")->setText(QStringLiteral("Новая фамилия"));
+        typeInto(area(w, "RICHA"), QStringLiteral("новый"));
+        w->BitBtn1Click(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(guard) << "the window stays open";
+        EXPECT_TRUE(w->isChanged());
+        EXPECT_EQ(textOf(area(w, "RICHA")), "новый");
+        const std::vector<QString> told = messages().texts(common::MessageKind::Attention);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].startsWith("Ошибка при сохранении (текст «Примечание»: "))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith(")"));
+        EXPECT_EQ(employeeRows(tn, "Новая фамилия"), 1) << "the record is written";
+        EXPECT_EQ(text(employeeKey(tn)), "старый");
 
-    station.reset();
-    w->BitBtn1Click(nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    EXPECT_EQ(text(employeeKey(1003)), "новый");
+        station.reset();
+        w->BitBtn1Click(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(guard);
+        EXPECT_EQ(text(employeeKey(tn)), "новый");
+        EXPECT_EQ(employeeRows(tn, "Новая фамилия"), 1) << "written once";
+    }
 }
 
 // The context menu follows the selection, the clipboard and whether the area may be written.
