@@ -421,6 +421,11 @@ void RichTextEditor::paste()
     view_->paste();
 }
 
+bool RichTextEditor::canPaste() const
+{
+    return !view_->isReadOnly() && view_->canPaste();
+}
+
 void RichTextEditor::deleteSelection()
 {
     atCaret([](QTextCursor &c) { c.removeSelectedText(); });

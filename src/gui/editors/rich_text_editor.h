@@ -81,6 +81,8 @@ public:
     void cut();
     void copy();
     void paste();
+    // Whether paste() would insert what the clipboard holds (never into a read-only editor).
+    bool canPaste() const;
     void deleteSelection();
     // Text in the style at the caret; line breaks start paragraphs.
     void insertText(const QString &text);

@@ -1,6 +1,8 @@
 #include "lists/record/lookup_box.h"
 
 #include <QFocusEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace lists {
 
@@ -68,6 +70,25 @@ void LookupBox::showPopup()
 {
     emit listing();
     QComboBox::showPopup();
+}
+
+QString LookupBox::shownText() const
+{
+    const int row = currentIndex();
+    return row >= 0 && row < int(model_.rows().size()) ? model_.rows()[size_t(row)].name
+                                                       : QString();
+}
+
+void LookupBox::paintEvent(QPaintEvent *)
+{
+    // As QComboBox paints itself, with the name only: the code is for choosing in the list.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = shownText();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void LookupBox::focusInEvent(QFocusEvent *event)

@@ -27,7 +27,7 @@ public:
 
     void setRows(std::vector<Row> rows);
     const std::vector<Row> &rows() const { return rows_; }
-    // The list shows the code before the name.
+    // The list shows the code before the name (the closed box shows the name only).
     void setCodeShown(bool shown);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -53,6 +53,8 @@ public:
     // After the rows changed: shows the row of the kept value again.
     void showKeyValue();
     void showPopup() override;
+    // What the closed box shows: the chosen row's name, without its code.
+    QString shownText() const;
 
 signals:
     // The user enters the box or drops it down: its book may be listed again.
@@ -60,6 +62,7 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     BookModel model_;

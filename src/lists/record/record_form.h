@@ -147,6 +147,9 @@ public:
         args_.recNo = recNo;
     }
 
+    // The window shows another row of its table (a month of the organisation parameters).
+    void showRow(int recNo) { markSaved(recNo); }
+
     // What the user typed or chose in an element since the record was loaded: the defaults an
     // order takes from its employee never replace it.
     void markTyped(int element);

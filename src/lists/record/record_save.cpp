@@ -271,9 +271,26 @@ SaveOutcome RecordSave::write(QObject *sender, bool full)
         controls_.focus(unique->element);
         return SaveOutcome::Refused;
     }
-    if (afterPost_)
-        afterPost_(saved_);
+    if (afterPost_) {
+        // The row is posted whatever befalls what is stored beside it: the failure is told
+        // once the steps after the post have run too.
+        try {
+            afterPost_(saved_);
+        } catch (const std::exception &e) {
+            afterPostError_ = QString::fromStdString(e.what());
+        }
+    }
     return SaveOutcome::Saved;
+}
+
+SaveOutcome RecordSave::afterPostOutcome(QObject *sender)
+{
+    if (!afterPostError_)
+        return SaveOutcome::Saved;
+    dm_.messenger().AttentionBox(sender, QStringLiteral("Ошибка при сохранении (") +
+                                             *afterPostError_ + QLatin1Char(')'));
+    afterPostError_.reset();
+    return SaveOutcome::Failed;
 }
 
 void RecordSave::writeRow(xbase::Table &t, bool full)
@@ -371,12 +388,14 @@ SaveOutcome RecordSave::Full(QObject *sender)
         return written;
     bookUnits();
     markForRecalculation();
-    return SaveOutcome::Saved;
+    return afterPostOutcome(sender);
 }
 
 SaveOutcome RecordSave::Plain(QObject *sender)
 {
-    return write(sender, false);
+    if (const SaveOutcome written = write(sender, false); written != SaveOutcome::Saved)
+        return written;
+    return afterPostOutcome(sender);
 }
 
 } // namespace lists

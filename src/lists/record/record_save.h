@@ -110,11 +110,14 @@ public:
     // Writes the row without the checks and the steps after the post.
     SaveOutcome Plain(QObject *sender);
 
-    // The record number of the row written last, 0 before.
+    // The record number of the row written last, 0 before. Set also when the save failed
+    // after the post (what is stored beside the row): the row is written then.
     int savedRecNo() const { return saved_; }
 
     // What is stored beside the row once it is posted (the rich-text areas of the record); it
-    // gets the row's record number. Runs after every successful post, of both saves.
+    // gets the row's record number. Runs after every successful post, of both saves. When it
+    // throws, the steps after the post still run, and the save then says "Ошибка при
+    // сохранении (" + the exception's text + ")" and answers Failed.
     void setAfterPost(std::function<void(int recNo)> afterPost)
     {
         afterPost_ = std::move(afterPost);
@@ -158,6 +161,8 @@ private:
     void writeRow(xbase::Table &t, bool full);
     // A write that failed: the edit or append given up, the user told why.
     void failed(QObject *sender, const std::exception &e);
+    // Tells a failure of what is stored beside the posted row; Saved when there was none.
+    SaveOutcome afterPostOutcome(QObject *sender);
     void copyControls();
     void copyAddress(const TObjInfo &e);
     void bookUnits();
@@ -175,6 +180,7 @@ private:
     std::vector<std::optional<Unit>> before_;
     int saved_ = 0;
     std::function<void(int)> afterPost_;
+    std::optional<QString> afterPostError_;
 };
 
 } // namespace lists

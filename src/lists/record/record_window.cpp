@@ -2,14 +2,19 @@
 
 #include "lists/record/align_layout.h"
 #include "lists/record/lookup_box.h"
+#include "lists/record/parm_months.h"
 
+#include "common/dates.h"
 #include "common/messenger.h"
 #include "common/numbers.h"
+#include "common/paths.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "data/record_services.h"
 #include "gui/button_edit.h"
 #include "gui/date_edit.h"
+#include "gui/editors/rich_text_editor.h"
 #include "gui/masked_edit.h"
 #include "gui/numeric_edit.h"
 #include "gui/record_caller.h"
@@ -17,19 +22,30 @@
 #include "gui/services.h"
 #include "gui/stored_look.h"
 #include "gui/window_host.h"
+#include "richtext/document.h"
+#include "richtext/rvf_format.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -68,6 +84,11 @@ bool takesFont(RecordControl c)
     default:
         return false;
     }
+}
+
+bool isParameters(const QString &kind)
+{
+    return kind.compare(QLatin1String("PRM"), Qt::CaseInsensitive) == 0;
 }
 
 bool isEditControl(RecordControl c)
@@ -188,6 +209,10 @@ void RecordWindow::build()
         }
     }
     resize(clientSize_);
+    areas_ = std::make_unique<RichAreas>(*host_.dataModule(), *form_);
+    buildAreaMenu();
+    if (isParameters(form_->kind()))
+        buildMonthPanel();
     windowControls_ = std::make_unique<WindowControls>(*this);
     scripts_ = std::make_unique<RecordScripts>(*host_.dataModule(), host_.services(), *form_);
     updateAddressButtons();
@@ -232,12 +257,14 @@ QWidget *RecordWindow::createControl(size_t i)
         return frame;
     }
     case RecordControl::RichText:
-        // The rich-text areas of a record are not built yet: the element shows nothing.
-        return nullptr;
+        return createArea(i);
     case RecordControl::Button: {
         auto *button = new QPushButton(e.Caption, this);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { buttonClicked(i); });
+        if (isParameters(form_->kind()) &&
+            e.Name.compare(QLatin1String("BITBTN1"), Qt::CaseInsensitive) == 0)
+            buildSaveMenu(button);
         return button;
     }
     case RecordControl::DateEdit: {
@@ -422,6 +449,7 @@ QWidget *RecordWindow::applyLoad(const RecordLoad &load)
             listBook(i, RecordBooks::Order::ByCode);
         applyValue(i, load.values[i]);
     }
+    loadAreas();
     loading_ = false;
     changed_ = false;
     if (load.page >= 0 && load.page < pages_->count())
@@ -433,8 +461,11 @@ QWidget *RecordWindow::applyLoad(const RecordLoad &load)
 
 void RecordWindow::Execute(const RecordArgs &args)
 {
+    if (isParameters(form_->kind()))
+        showMonth({});
     QWidget *focus = applyLoad(form_->load(args));
     showInHost(host_);
+    placeMonthPanel();
     // The scripts are compiled once the controls are on the screen, so that a compile error
     // points at its button.
     if (!scriptsBuilt_) {
@@ -449,6 +480,8 @@ void RecordWindow::Execute(const RecordArgs &args)
 
 void RecordWindow::LoadRecord(const QString &month, int page)
 {
+    if (isParameters(form_->kind()))
+        showMonth(month);
     if (QWidget *focus = applyLoad(form_->load(form_->args(), month, page)))
         focus->setFocus(Qt::OtherFocusReason);
 }
@@ -489,19 +522,31 @@ bool RecordWindow::saveRecord(QWidget *sender)
         return false;
     FormSaveTable table(*form_);
     RecordSave save(*host_.dataModule(), *form_, *windowControls_, table);
-    if (save.Full(sender) != SaveOutcome::Saved)
+    storeAreas(save);
+    const SaveOutcome outcome = save.Full(sender);
+    if (outcome != SaveOutcome::Saved && save.savedRecNo() == 0)
         return false;
     // Only the list that opened the window follows the saved row (organisation parameters
     // belong to no list).
     if (auto *caller = dynamic_cast<gui::RecordCaller *>(caller_.data());
-        caller && form_->kind().compare(QLatin1String("PRM"), Qt::CaseInsensitive) != 0)
+        caller && !isParameters(form_->kind()))
         caller->RecordSaved(save.savedRecNo());
+    if (outcome != SaveOutcome::Saved) {
+        // The row is written, a text beside it is not: the window stays with what was typed.
+        afterWrite(save);
+        return false;
+    }
     const bool ran = runButton(sender);
-    // The row is written: saving again (after a failing script) rewrites it.
-    form_->markSaved(save.savedRecNo());
-    scripts_->SetMode(false);
+    afterWrite(save);
     changed_ = false;
     return ran;
+}
+
+void RecordWindow::afterWrite(const RecordSave &save)
+{
+    // The row is written: saving again (after a failing script or text) rewrites it.
+    form_->markSaved(save.savedRecNo());
+    scripts_->SetMode(false);
 }
 
 void RecordWindow::BitBtn1Click(QWidget *sender)
@@ -527,10 +572,12 @@ bool RecordWindow::PlainSave()
 {
     FormSaveTable table(*form_);
     RecordSave save(*host_.dataModule(), *form_, *windowControls_, table);
-    if (save.Plain(nullptr) != SaveOutcome::Saved)
+    storeAreas(save);
+    const SaveOutcome outcome = save.Plain(nullptr);
+    if (save.savedRecNo() > 0)
+        afterWrite(save);
+    if (outcome != SaveOutcome::Saved)
         return false;
-    form_->markSaved(save.savedRecNo());
-    scripts_->SetMode(false);
     changed_ = false;
     return true;
 }
@@ -546,6 +593,17 @@ bool RecordWindow::escapeCloses(QWidget *) const
     // Esc discards what was typed: the field being left is not checked.
     const_cast<RecordWindow *>(this)->closing_ = true;
     return true;
+}
+
+bool RecordWindow::enterMovesFocus(QWidget *focused) const
+{
+    return !richFocus_ && gui::ChildWindow::enterMovesFocus(focused);
+}
+
+void RecordWindow::resizeEvent(QResizeEvent *event)
+{
+    gui::ChildWindow::resizeEvent(event);
+    placeMonthPanel();
 }
 
 bool RecordWindow::event(QEvent *event)
@@ -572,6 +630,306 @@ void RecordWindow::closeEvent(QCloseEvent *event)
     }
     event->accept();
     gui::ChildWindow::closeEvent(event);
+}
+
+// ---- rich-text areas ----
+
+QWidget *RecordWindow::createArea(size_t i)
+{
+    const TObjInfo &e = form_->elements()[i];
+    auto *area = new gui::RichTextEditor(this);
+    area->setProperty("tag", e.Number);
+    area->setReadOnly(e.ReadOnly);
+    // No tab stop: Tab passes the areas by, a click enters them.
+    area->setFocusPolicy(Qt::ClickFocus);
+    if (auto *view = area->findChild<QTextEdit *>()) {
+        view->setFocusPolicy(Qt::ClickFocus);
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+    connect(area, &gui::RichTextEditor::changed, this, [this] {
+        if (!loading_)
+            changed_ = true;
+    });
+    return area;
+}
+
+void RecordWindow::buildAreaMenu()
+{
+    areaMenu_ = new QMenu(this);
+    areaMenu_->setObjectName(QStringLiteral("ContexMenu"));
+    const auto item = [this](const char *name, const QString &text, const QKeySequence &keys,
+                             void (gui::RichTextEditor::*command)()) {
+        QAction *a = areaMenu_->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, [this, command] {
+            if (currentArea_)
+                (currentArea_.data()->*command)();
+        });
+    };
+    QAction *open = areaMenu_->addAction(QStringLiteral("Открыть в редакторе"));
+    open->setObjectName(QStringLiteral("ItemOpenEdit"));
+    connect(open, &QAction::triggered, this, [this] { openAreaInEditor(currentArea_); });
+    areaMenu_->addSeparator();
+    item("ItemCut", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X),
+         &gui::RichTextEditor::cut);
+    item("ItemCopy", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C),
+         &gui::RichTextEditor::copy);
+    item("ItemPaste", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V),
+         &gui::RichTextEditor::paste);
+    item("ItemDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+         &gui::RichTextEditor::deleteSelection);
+}
+
+void RecordWindow::updateAreaMenu()
+{
+    gui::RichTextEditor *area = currentArea_;
+    const bool selected = area && area->hasSelection();
+    const bool writable = area && !area->isReadOnly();
+    const auto enable = [this](const char *name, bool on) {
+        if (auto *a = areaMenu_->findChild<QAction *>(QString::fromLatin1(name)))
+            a->setEnabled(on);
+    };
+    enable("ItemOpenEdit",
+           area && host_.services().available(gui::Services::Entry::OpenDocumentWindow));
+    enable("ItemCopy", selected);
+    // What a read-only area holds can be copied, never cut or deleted.
+    enable("ItemCut", selected && writable);
+    enable("ItemDelete", selected && writable);
+    enable("ItemPaste", area && area->canPaste());
+}
+
+gui::RichTextEditor *RecordWindow::areaOf(QObject *watched) const
+{
+    for (auto *w = qobject_cast<QWidget *>(watched); w && w != this; w = w->parentWidget())
+        if (auto *area = qobject_cast<gui::RichTextEditor *>(w))
+            return control(area->property("element").toInt()) == area ? area : nullptr;
+    return nullptr;
+}
+
+bool RecordWindow::areaEvent(gui::RichTextEditor *area, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        richFocus_ = true;
+        currentArea_ = area;
+        return false;
+    case QEvent::FocusOut:
+        richFocus_ = false;
+        return false;
+    case QEvent::MouseButtonDblClick:
+        currentArea_ = area;
+        openAreaInEditor(area);
+        return true;
+    case QEvent::ContextMenu:
+        currentArea_ = area;
+        updateAreaMenu();
+        areaMenu_->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            if (area->hasSelection() && !area->isReadOnly())
+                area->deleteSelection();
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void RecordWindow::loadAreas()
+{
+    std::vector<AreaText> texts = areas_->load();
+    for (size_t a = 0; a < texts.size(); ++a) {
+        const int element = areas_->elements()[a];
+        auto *area = qobject_cast<gui::RichTextEditor *>(control(element));
+        if (!area)
+            continue;
+        AreaText &text = texts[a];
+        area->setReadOnly(false);
+        if (text.document)
+            area->setDocument(std::move(text.document));
+        else
+            area->clear();
+        if (text.state == AreaText::State::Unreadable)
+            area->insertText(RichAreas::unreadableText());
+        area->setReadOnly(form_->elements()[size_t(element)].ReadOnly ||
+                          text.state == AreaText::State::Unreadable ||
+                          text.state == AreaText::State::NoKey);
+        area->setModified(false);
+    }
+}
+
+void RecordWindow::storeAreas(RecordSave &save)
+{
+    if (areas_->elements().empty())
+        return;
+    save.setAfterPost([this](int recNo) {
+        areas_->store(recNo, [this](int element) -> std::optional<QByteArray> {
+            auto *area = qobject_cast<gui::RichTextEditor *>(control(element));
+            if (!area)
+                return std::nullopt;
+            return richtext::writeRvf(area->document());
+        });
+    });
+}
+
+bool RecordWindow::openAreaInEditor(gui::RichTextEditor *area)
+{
+    data::TDMform *dm = host_.dataModule();
+    if (!area || !dm)
+        return false;
+    const int element = area->property("element").toInt();
+    const QString file = QStringLiteral("txt\\") + form_->elements()[size_t(element)].Name +
+                         QString::number(dm->TempFileNumber) + QStringLiteral(".rvf");
+    const QString path = common::PathUnder(dm->BaseFolder(), file);
+    QString error;
+    // The work folder is made at start-up; a base copied without it gets it here.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!area->saveFile(path, &error)) {
+        host_.messenger().ErrorBox(this, error);
+        return false;
+    }
+    // A read-only area is shown, never written back.
+    const bool readOnly = area->isReadOnly();
+    gui::DocumentWindowRequest r;
+    r.callerName = objectName();
+    r.callerEditor = readOnly ? nullptr : area;
+    r.caption = areas_->areaName(element);
+    r.loadFile = file;
+    r.saveFile = readOnly ? QString() : file;
+    r.readOnly = readOnly;
+    const QByteArray before = richtext::writeRvf(area->document());
+    const QList<gui::ChildWindow *> windowsBefore = host_.childWindows();
+    if (host_.services().OpenDocumentWindow(r) != gui::ServiceAnswer::Done) {
+        QFile::remove(path);
+        return false;
+    }
+    // The document window gives the edited text back into the area when it closes; the file
+    // goes with that window.
+    const QList<gui::ChildWindow *> open = host_.childWindows();
+    gui::ChildWindow *document =
+        !open.isEmpty() && !windowsBefore.contains(open.last()) ? open.last() : nullptr;
+    if (!document) {
+        QFile::remove(path);
+        return true;
+    }
+    connect(document, &QObject::destroyed,
+            [path, before, self = QPointer<RecordWindow>(this), guarded = QPointer(area)] {
+                QFile::remove(path);
+                if (self && guarded && richtext::writeRvf(guarded->document()) != before)
+                    self->changed_ = true;
+            });
+    return true;
+}
+
+// ---- organisation parameters by month ----
+
+void RecordWindow::buildMonthPanel()
+{
+    monthMenu_ = new QMenu(this);
+    monthMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    for (int k = 1; k <= 12; ++k) {
+        QAction *a = monthMenu_->addAction(QString());
+        a->setObjectName(QStringLiteral("MenuItem%1").arg(k));
+        connect(a, &QAction::triggered, this, [this, k] { changeMonth(1 - k, true); });
+    }
+    auto *row = new QHBoxLayout(buttonPanel_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    const auto button = [this, row](const char *name, const QString &hint) {
+        auto *b = new QToolButton(buttonPanel_);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setAutoRaise(false);
+        row->addWidget(b);
+        return b;
+    };
+    monthBack_ = button("BitBtnMinus", QStringLiteral("Месяц назад"));
+    monthBack_->setArrowType(Qt::LeftArrow);
+    connect(monthBack_, &QToolButton::clicked, this, [this] { changeMonth(-1, false); });
+    QToolButton *now = button("BitBtnNow", QStringLiteral("Выбор месяца"));
+    now->setText(QStringLiteral("Месяц"));
+    now->setMenu(monthMenu_);
+    now->setPopupMode(QToolButton::InstantPopup);
+    // Room for the menu's arrow beside the text.
+    now->setMinimumWidth(now->sizeHint().width() + 12);
+    monthForward_ = button("BitBtnPlus", QStringLiteral("Месяц вперед"));
+    monthForward_->setArrowType(Qt::RightArrow);
+    connect(monthForward_, &QToolButton::clicked, this, [this] { changeMonth(1, false); });
+    buttonPanel_->adjustSize();
+    buttonPanel_->show();
+    buttonPanel_->raise();
+    placeMonthPanel();
+}
+
+void RecordWindow::buildSaveMenu(QPushButton *button)
+{
+    saveMenu_ = new QMenu(this);
+    saveMenu_->setObjectName(QStringLiteral("PopupMenuOk"));
+    QAction *save = saveMenu_->addAction(QStringLiteral("Записать"));
+    save->setObjectName(QStringLiteral("ItemSave2"));
+    connect(save, &QAction::triggered, this, [this] { PlainSave(); });
+    QAction *saveClose = saveMenu_->addAction(QStringLiteral("Записать и закрыть окно"));
+    saveClose->setObjectName(QStringLiteral("ItemSave1"));
+    connect(saveClose, &QAction::triggered, this, [this] {
+        if (PlainSave())
+            close();
+    });
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QWidget::customContextMenuRequested, this,
+            [this, button](const QPoint &at) { saveMenu_->popup(button->mapToGlobal(at)); });
+}
+
+void RecordWindow::placeMonthPanel()
+{
+    if (!monthMenu_)
+        return;
+    buttonPanel_->move(width() - buttonPanel_->width() - 20,
+                       height() - buttonPanel_->height() - 10);
+    buttonPanel_->raise();
+}
+
+void RecordWindow::showMonth(const QString &month)
+{
+    const QString payMonth = common::CurrentPayMonth();
+    month_ = month.isEmpty() ? payMonth : month;
+    monthForward_->setEnabled(CanGoForward(month_, payMonth));
+    const QStringList captions = MonthMenuCaptions(payMonth);
+    const QList<QAction *> items = monthMenu_->actions();
+    for (qsizetype k = 0; k < items.size() && k < captions.size(); ++k)
+        items[k]->setText(captions[k]);
+    data::SetDateOt(*host_.dataModule(), month_);
+}
+
+bool RecordWindow::changeMonth(int d, bool fromPayMonth)
+{
+    if (!monthMenu_)
+        return false;
+    const QString month =
+        common::AddMonthsToKey(fromPayMonth ? common::CurrentPayMonth() : month_, d);
+    if (changed_) {
+        switch (host_.messenger().ConfirmCancelBox(this, QStringLiteral("Сохранить изменения?"))) {
+        case common::DialogResult::Yes:
+            if (!PlainSave())
+                return false;
+            break;
+        case common::DialogResult::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    const int row = MonthRow(*host_.dataModule(), form_->table(), month);
+    if (row <= 0)
+        return false;
+    form_->showRow(row);
+    LoadRecord(month, pages_->currentIndex());
+    return true;
 }
 
 // ---- field handlers ----
@@ -824,6 +1182,8 @@ bool RecordWindow::fieldsPass()
 
 bool RecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (gui::RichTextEditor *area = areaOf(watched); area && areaEvent(area, event))
+        return true;
     if (event->type() == QEvent::FocusOut) {
         auto *w = qobject_cast<QWidget *>(watched);
         const int element = w ? w->property("element").toInt() : -1;

@@ -18,6 +18,20 @@
 // Keys: Esc closes, Enter moves to the next control (not in rich-text areas), Ctrl+Enter saves
 // as the BITBTN1 button does.
 //
+// Rich-text areas (RichView elements, rich_areas.h) are gui::RichTextEditors that Tab passes
+// by. Their texts are stored after every post of the record; a text that could not be stored
+// is told ("Ошибка при сохранении (...)") and the window stays open with it. Their context menu
+// "ContexMenu" cuts, copies, pastes and deletes; "Открыть в редакторе" and a double click open
+// the area in the document window (gui::Services::OpenDocumentWindow) through a file of the
+// base's txt folder, which the document window writes back into the area when it closes and
+// which is removed when that window goes.
+//
+// Organisation parameters (PRM) by month (parm_months.h): the panel "PanelButton" in the lower
+// right corner holds "Месяц назад", the month menu and "Месяц вперед"; a change of month asks
+// "Сохранить изменения?" for what was typed ("Да" writes it with the plain save), then shows
+// the month's row, made from the latest one when PARM lacks it. The BITBTN1 button's context
+// menu "PopupMenuOk" writes without closing ("Записать") or writes and closes.
+//
 // Closing (Esc, "Закрыть", the close box) a record the user changed asks "Сохранить
 // изменения?": "Да" saves as BITBTN1 does, with its checks, and closes only when the save went
 // through; "Нет" closes without saving; "Отмена" keeps the window with what was typed.
@@ -41,8 +55,10 @@
 #include "lists/record/record_form.h"
 #include "lists/record/record_save.h"
 #include "lists/record/record_scripts.h"
+#include "lists/record/rich_areas.h"
 
 #include "gui/child_window.h"
+#include "gui/editors/rich_text_editor.h"
 #include "gui/picker_caller.h"
 
 #include <QPointer>
@@ -50,7 +66,10 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
+class QPushButton;
 class QTabWidget;
+class QToolButton;
 
 namespace gui {
 class WindowHost;
@@ -96,6 +115,23 @@ public:
     // Whether the user changed a value since the record was loaded or last saved.
     bool isChanged() const { return changed_; }
 
+    // Organisation parameters: the month shown (yyyymm); moves to the month d months from the
+    // month shown, or from the pay month (d = 0: the pay month itself). False when the user
+    // stayed (he cancelled, or what he typed could not be written) or the month's row could
+    // not be had.
+    const QString &monthShown() const { return month_; }
+    bool changeMonth(int d, bool fromPayMonth);
+    QMenu *monthMenu() const { return monthMenu_; }
+    QMenu *saveMenu() const { return saveMenu_; }
+
+    // Rich-text areas: the one that had the focus last, the context menu (its items enabled
+    // for that area, as when it opens), and opening the area in the document window.
+    gui::RichTextEditor *currentArea() const { return currentArea_; }
+    bool richTextFocused() const { return richFocus_; }
+    QMenu *areaMenu() const { return areaMenu_; }
+    void updateAreaMenu();
+    bool openAreaInEditor(gui::RichTextEditor *area);
+
     // The controls as the save and the scripts read them.
     RecordControls &controls();
     RecordScripts &scripts() { return *scripts_; }
@@ -114,7 +150,9 @@ public:
 protected:
     bool saveKeyPressed() override;
     bool escapeCloses(QWidget *focused) const override;
+    bool enterMovesFocus(QWidget *focused) const override;
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -128,6 +166,18 @@ private:
     void applyValue(size_t i, const ElementValue &v);
     // Fills the controls; the control to focus once shown.
     QWidget *applyLoad(const RecordLoad &load);
+    // Rich-text areas.
+    QWidget *createArea(size_t i);
+    void buildAreaMenu();
+    void loadAreas();
+    void storeAreas(RecordSave &save);
+    bool areaEvent(gui::RichTextEditor *area, QEvent *event);
+    gui::RichTextEditor *areaOf(QObject *watched) const;
+    // Organisation parameters.
+    void buildMonthPanel();
+    void buildSaveMenu(QPushButton *button);
+    void placeMonthPanel();
+    void showMonth(const QString &month);
     void buttonClicked(size_t i);
     void bindHandlers(size_t i, QWidget *w);
     void watchTyping(size_t i, QWidget *w);
@@ -158,6 +208,8 @@ private:
     bool saveRecord(QWidget *sender);
 
     class WindowControls;
+    // A save went through the post: the window edits the row written from now on.
+    void afterWrite(const RecordSave &save);
 
     gui::WindowHost &host_;
     std::unique_ptr<RecordForm> form_;
@@ -179,6 +231,15 @@ private:
     bool scriptsBuilt_ = false;
     bool changed_ = false;     // the user changed a value since the load or the last save
     bool saveClosing_ = false; // a save went through and closes the window
+    std::unique_ptr<RichAreas> areas_;
+    QPointer<gui::RichTextEditor> currentArea_;
+    bool richFocus_ = false; // a rich-text area has the focus: Enter stays there
+    QMenu *areaMenu_ = nullptr;
+    QMenu *monthMenu_ = nullptr;
+    QMenu *saveMenu_ = nullptr;
+    QToolButton *monthBack_ = nullptr;
+    QToolButton *monthForward_ = nullptr;
+    QString month_; // the organisation parameters' month shown
     int fontSize_ = 8;
     QSize clientSize_{640, 480};
 };

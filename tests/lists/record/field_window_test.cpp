@@ -258,11 +258,15 @@ TEST_F(FieldWindowTest, LookupBoxesListTheirBooks)
     EXPECT_EQ(nc->currentText(), chosen);
     EXPECT_EQ(nc->keyValue().toInt(), 1);
 
-    // VisibleCod: code and name.
+    // VisibleCod: the list shows code and name, the closed box the name only; without it
+    // both show the name.
     auto *dolj = control<lists::LookupBox>(w, "DOLJ");
     ASSERT_GT(dolj->count(), 0);
     EXPECT_EQ(dolj->itemText(0),
               dolj->book().rows()[0].code.toString() + " " + dolj->book().rows()[0].name);
+    dolj->setCurrentIndex(0);
+    EXPECT_EQ(dolj->shownText(), dolj->book().rows()[0].name);
+    EXPECT_EQ(nc->shownText(), chosen);
     // Over a character field the key is CODC; the book defaults to the element's name.
     auto *zt = control<lists::LookupBox>(w, "ZT");
     ASSERT_GT(zt->count(), 0);

@@ -86,14 +86,20 @@ protected:
         return open.isEmpty() ? nullptr : qobject_cast<lists::RecordWindow *>(open.last());
     }
 
+    // Opens a table of the base on a cursor of the test's own.
+    bool openTable(data::TableObject &t, const QString &table)
+    {
+        data::OpenRequest r;
+        r.folder = QStringLiteral("DBF\\");
+        r.name = table;
+        return dm.OpenApDBF(t, r).ok();
+    }
+
     // The record number of the row where the condition first holds.
     uint32_t rowWhere(const QString &table, const std::string &condition)
     {
         data::TableObject t(QStringLiteral("probe"));
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = table;
-        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
+        EXPECT_TRUE(openTable(t, table));
         const uint32_t recNo = t.isOpen() ? t->locate(condition) : 0;
         dm.CloseTable(t);
         return recNo;
@@ -103,10 +109,7 @@ protected:
     uint32_t appendRow(const QString &table, const std::map<std::string, std::string> &values)
     {
         data::TableObject t(QStringLiteral("writer"));
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = table;
-        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
+        EXPECT_TRUE(openTable(t, table));
         t->append();
         for (const auto &[name, value] : values)
             t->setText(t->fieldIndex(name), value);
@@ -114,6 +117,27 @@ protected:
         const uint32_t recNo = t->recno();
         dm.CloseTable(t);
         return recNo;
+    }
+
+    // A field of a row as the table holds it, and a field written as another program would.
+    std::string fieldOf(const QString &table, uint32_t recNo, const char *field)
+    {
+        data::TableObject t(QStringLiteral("probe"));
+        EXPECT_TRUE(openTable(t, table));
+        t->goTo(recNo);
+        const std::string value = t->text(t->fieldIndex(field));
+        dm.CloseTable(t);
+        return value;
+    }
+    void setField(const QString &table, uint32_t recNo, const char *field, const std::string &v)
+    {
+        data::TableObject t(QStringLiteral("writer"));
+        ASSERT_TRUE(openTable(t, table));
+        t->goTo(recNo);
+        t->edit();
+        t->setText(t->fieldIndex(field), v);
+        t->post();
+        dm.CloseTable(t);
     }
 
     // Puts TableSR on the employee, as the employee list leaves it.

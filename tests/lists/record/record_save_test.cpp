@@ -118,31 +118,6 @@ protected:
     }
 
     // The value of a field of a row, as the table shows it (numbers trimmed, dates dd.mm.yyyy).
-    std::string fieldOf(const QString &table, uint32_t recNo, const char *field)
-    {
-        data::TableObject t(QStringLiteral("probe"));
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = table;
-        EXPECT_TRUE(dm.OpenApDBF(t, r).ok());
-        t->goTo(recNo);
-        const std::string value = t->text(t->fieldIndex(field));
-        dm.CloseTable(t);
-        return value;
-    }
-    void setField(const QString &table, uint32_t recNo, const char *field, const std::string &v)
-    {
-        data::TableObject t(QStringLiteral("writer"));
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = table;
-        ASSERT_TRUE(dm.OpenApDBF(t, r).ok());
-        t->goTo(recNo);
-        t->edit();
-        t->setText(t->fieldIndex(field), v);
-        t->post();
-        dm.CloseTable(t);
-    }
     uint32_t rowCount(const QString &table)
     {
         data::TableObject t(QStringLiteral("probe"));

@@ -52,7 +52,7 @@ TEST_F(RecordWindowTest, TheDemonstrationBase)
     EXPECT_EQ(control<gui::DateEdit>(edit, "DATP")->text(), "01.06.2021");
     EXPECT_TRUE(control<QCheckBox>(edit, "YES_RAS")->isChecked());
     EXPECT_EQ(control<lists::LookupBox>(edit, "NC")->keyValue().toInt(), 1);
-    EXPECT_EQ(edit->pages()->count(), 5);
+    EXPECT_EQ(edit->pages()->count(), 6);
     EXPECT_EQ(edit->pages()->currentIndex(), 0);
     EXPECT_EQ(edit->focusWidget(), edit->control(QStringLiteral("FAM")));
 
