@@ -75,15 +75,6 @@ bool RecordFile::mapUpTo(uint64_t end)
     return true;
 }
 
-void RecordFile::prepareFullScan()
-{
-    if (!exclusive_ || fileRecords_ == 0 || !mapped(fileRecords_))
-        return;
-    // Advice only: a system without it maps the pages as they are read.
-    ::madvise(const_cast<char *>(map_), size_t(offsetOf(fileRecords_) + recordLength_),
-              MADV_POPULATE_READ);
-}
-
 const char *RecordFile::view(uint32_t recno)
 {
     if (!exclusive_ || recno == 0)

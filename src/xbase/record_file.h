@@ -7,9 +7,11 @@
 // An exclusive open is the only user of the file, so:
 //  - records are read through a read-only mapping of the file: the system's page cache is the
 //    record cache and a record costs no system call (when the file cannot be mapped, records
-//    are read with pread as in shared use). Only a program that ignores the exclusive open
-//    could shrink the file under the mapping. Cursors of shared opens copy their record out of
-//    the mapping while they hold the table for reading (table.h).
+//    are read with pread as in shared use). Walks in file order and full scans read in large
+//    reads instead (table.h): the first touch of each page of a mapping costs more than the
+//    copy a read makes, and such a walk touches every page once. Only a program that ignores the
+//    exclusive open could shrink the file under the mapping. Cursors of shared opens copy their
+//    record out of the mapping while they hold the table for reading (table.h).
 //  - at the table's request (bulk appends), appended records are kept back in memory and
 //    written together ("write-behind"); the table decides when (table.h), as their index
 //    changes must reach the disk with them.
@@ -46,9 +48,6 @@ public:
     // there as it does to a read. nullptr when the file could not be mapped.
     const char *mapped(uint32_t recno);
     uint64_t stamp() const { return stamp_; }
-    // Before reading every record of an exclusive file through the mapping: asks the system to
-    // map them all at once rather than at a page fault every few pages.
-    void prepareFullScan();
     // Asks the processor to fetch a mapped record that will be read soon (nothing otherwise).
     void prefetch(uint32_t recno) const
     {

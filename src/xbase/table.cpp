@@ -54,7 +54,11 @@ const char *Table::currentBytes() const
     if (current_ && (!currentViewed_ || currentStamp_ == share_->records.stamp()))
         return current_;
     TableShare &s = *share_;
-    if (const char *p = s.records.view(recno_)) {
+    // A walk in file order reads records in large reads (its window) rather than through the
+    // mapping: it touches every page once, and a first touch of a mapped page costs more
+    // than the copy.
+    const char *p = sequential_ && readAhead_ ? nullptr : s.records.view(recno_);
+    if (p) {
         current_ = p;
         currentViewed_ = true;
         currentStamp_ = s.records.stamp();

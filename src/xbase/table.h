@@ -110,7 +110,8 @@ public:
     void goTo(uint32_t recno);
     void skip(int64_t n = 1);
     // Reading ahead a window of consecutive records for sequential scans ("fast sequential
-    // reading"); on by default for exclusive tables.
+    // reading"), in large reads even where the file is mapped; on by default for exclusive
+    // tables.
     void setReadAhead(bool on);
 
     // Holds the index's read lock while a series of moves runs (the scan of a scope, a

@@ -11,6 +11,8 @@
 namespace xbase {
 namespace {
 
+// A full scan (a tag's build) reads its records this many bytes at a time, in either use: the
+// copy costs less than the first touch of every page of the exclusive file's mapping.
 constexpr size_t kScanChunkBytes = 256 * 1024;
 
 CodePage codePageOfMark(uint8_t mark, CodePage fallback)
@@ -47,30 +49,6 @@ void Table::forEachRecord(const std::function<void(const RecordSource &)> &fn)
     uint32_t per = uint32_t(std::max<size_t>(1, kScanChunkBytes / len));
     std::string chunk;
     RecordBuffer rec(s.header.fields, s.codePage, &s.memo);
-    if (s.exclusive && count > 0 && s.records.view(1)) { // straight from the mapping
-        s.records.prepareFullScan();
-        // While one mapping holds them all, each record is found from the first one.
-        const char *first = nullptr;
-        uint64_t stamp = 0;
-        for (uint32_t r = 1; r <= count; ++r) {
-            if (s.records.stamp() != stamp) { // mapped again (or the first row)
-                const char *last = s.records.view(count);
-                first = s.records.view(1);
-                stamp = s.records.stamp();
-                if (!last || !first || last != first + size_t(count - 1) * len)
-                    first = nullptr; // records not written yet are elsewhere: one at a time
-            }
-            const char *bytes = first ? first + size_t(r - 1) * len : s.records.view(r);
-            if (!bytes)
-                throw Error(ErrorCode::CorruptTable,
-                            "Запись " + std::to_string(r) + " таблицы " + s.dbfPath +
-                                " не читается",
-                            s.dbfPath);
-            rec.set(std::string_view(bytes, len), r);
-            fn(rec);
-        }
-        return;
-    }
     for (uint32_t first = 1; first <= count; first += per) {
         uint32_t n = std::min(per, count - first + 1);
         chunk.resize(size_t(n) * len);
