@@ -132,6 +132,24 @@ Appender appender;
 
 // ---- the base ----
 
+// The table opened exclusively, without its index (which is rebuilt afterwards).
+std::unique_ptr<xbase::Table> openAlone(xbase::Environment &env, const std::string &path)
+{
+    xbase::OpenOptions o;
+    o.path = path;
+    o.exclusive = true;
+    o.openIndex = false;
+    return env.open(o);
+}
+
+// Builds every tag of the table anew (the path without extension).
+void rebuildIndex(xbase::Environment &env, const std::string &dbf, const char *table)
+{
+    auto t = openAlone(env, dbf);
+    data::RebuildTags(*t, data::TagInfos(*data::FindTableTags(table)), nullptr);
+    t->close();
+}
+
 // The pay month grown to kPayRows rows: per employee, in personnel-number order, as a month's
 // calculation writes them (the synthetic base has each one's advance already).
 void growPayMonth(const fs::path &base)
@@ -140,11 +158,7 @@ void growPayMonth(const fs::path &base)
     fs::remove(dbf + ".cdx");
     xbase::Environment env;
     {
-        xbase::OpenOptions o;
-        o.path = dbf + ".dbf";
-        o.exclusive = true;
-        o.openIndex = false;
-        auto t = env.open(o);
+        auto t = openAlone(env, dbf + ".dbf");
         const int np = t->fieldIndex("NP"), tn = t->fieldIndex("TN"), vop = t->fieldIndex("VOP"),
                   fio = t->fieldIndex("FIO"), sm = t->fieldIndex("SM"), nc = t->fieldIndex("NC"),
                   den = t->fieldIndex("DEN");
@@ -168,13 +182,7 @@ void growPayMonth(const fs::path &base)
         t->setWriteBehind(false);
         t->close();
     }
-    xbase::OpenOptions o;
-    o.path = dbf;
-    o.exclusive = true;
-    o.openIndex = false;
-    auto t = env.open(o);
-    data::RebuildTags(*t, data::TagInfos(*data::FindTableTags("ZARVX")), nullptr);
-    t->close();
+    rebuildIndex(env, dbf, "ZARVX");
 }
 
 constexpr int kPaymentTypes = 1000;
@@ -185,11 +193,7 @@ void growPaymentTypes(const fs::path &base)
     const std::string dbf = (base / "DBF" / "SPRVOP").string();
     xbase::Environment env;
     {
-        xbase::OpenOptions o;
-        o.path = dbf + ".dbf";
-        o.exclusive = true;
-        o.openIndex = false;
-        auto t = env.open(o);
+        auto t = openAlone(env, dbf + ".dbf");
         if (t->recCount() >= uint32_t(kPaymentTypes))
             return;
         fs::remove(dbf + ".cdx");
@@ -207,13 +211,7 @@ void growPaymentTypes(const fs::path &base)
         }
         t->close();
     }
-    xbase::OpenOptions o;
-    o.path = dbf;
-    o.exclusive = true;
-    o.openIndex = false;
-    auto t = env.open(o);
-    data::RebuildTags(*t, data::TagInfos(*data::FindTableTags("SPRVOP")), nullptr);
-    t->close();
+    rebuildIndex(env, dbf, "SPRVOP");
 }
 
 fs::path prepareBase(const std::string &kept)

@@ -1,6 +1,5 @@
 #include "lists/window/group_dialog.h"
 
-#include "common/field_types.h"
 #include "common/messenger.h"
 #include "data/numbering.h"
 #include "data/table_fields.h"
@@ -98,8 +97,10 @@ TFormAddFolder::TFormAddFolder(gui::WindowHost &host, const QString &kind, qint6
     editName_->setObjectName(QStringLiteral("EditName"));
     editCod_ = new QLineEdit(this);
     editCod_->setObjectName(QStringLiteral("EditCod"));
-    editCod_->setInputMask(common::FieldEditMask(QStringLiteral("N"), 10, 0, QString()));
-    editCod_->setEnabled(false); // the code is never typed
+    // The code is never typed: shown as the number it is (a numeric input mask would pad it
+    // with its blank character into another number).
+    editCod_->setAlignment(Qt::AlignRight);
+    editCod_->setEnabled(false);
     form->addRow(QStringLiteral("Наименование"), editName_);
     form->addRow(QStringLiteral("Код"), editCod_);
     layout->addLayout(form);

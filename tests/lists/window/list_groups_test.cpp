@@ -187,7 +187,7 @@ TEST_F(GroupsTest, ANewGroupGoesIntoTheGroupShownWithTheNextCode)
     auto *dialog = qobject_cast<lists::TFormAddFolder *>(host.childWindows().back());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Создать группу");
-    EXPECT_EQ(dialog->codeEdit()->text().trimmed(), "3");
+    EXPECT_EQ(dialog->codeEdit()->displayText(), "3");
     EXPECT_FALSE(dialog->codeEdit()->isEnabled());
     dialog->nameEdit()->setText(QStringLiteral("Кассиры"));
     QPointer<lists::TFormAddFolder> alive(dialog);
@@ -221,7 +221,7 @@ TEST_F(GroupsTest, EditingAGroupInFlatViewRenamesItAndKeepsItsPlace)
     auto *dialog = qobject_cast<lists::TFormAddFolder *>(host.childWindows().back());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Править группу \"Расчетный стол\"");
-    EXPECT_EQ(dialog->codeEdit()->text().trimmed(), "2");
+    EXPECT_EQ(dialog->codeEdit()->displayText(), "2");
     dialog->nameEdit()->setText(QStringLiteral("Расчеты"));
     dialog->BitBtn1Click();
     sr->FormActivate();
