@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -30,12 +31,6 @@ namespace fs = std::filesystem;
 constexpr int kEmployees = 10000;
 
 fs::path pristine;
-
-fs::path prepareBase(const std::string &kept)
-{
-    return payrollbench::keptOrNewBase(MARDIAN_SOURCE_DIR "/base", "restructure_bench_", kEmployees,
-                                       kept);
-}
 
 // The questions are answered "Да"; every other message is counted.
 struct AnsweringMessenger : payrollbench::StderrMessenger
@@ -96,26 +91,18 @@ BENCHMARK(BM_RestructureEmployees)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char **argv)
 {
-    std::string kept;
-    std::vector<char *> args{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--base" && i + 1 < argc)
-            kept = argv[++i];
-        else
-            args.push_back(argv[i]);
-    }
-    int n = int(args.size());
-    QCoreApplication app(n, args.data());
-    benchmark::Initialize(&n, args.data());
+    std::unique_ptr<payrollbench::GeneratedBase> base;
     try {
-        pristine = prepareBase(kept);
+        base = std::make_unique<payrollbench::GeneratedBase>(
+            argc, argv, "restructure_bench", MARDIAN_SOURCE_DIR "/base", kEmployees);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    pristine = base->path();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (kept.empty())
-        fs::remove_all(pristine);
     return 0;
 }

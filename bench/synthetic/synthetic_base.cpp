@@ -264,21 +264,4 @@ int runForSizes(int argc, char **argv, const std::function<bool(int employees)> 
     return ok ? 0 : 1;
 }
 
-std::filesystem::path keptOrNewBase(const std::filesystem::path &baseRoot,
-                                    const std::string &prefix, int employees,
-                                    const std::string &kept)
-{
-    namespace fs = std::filesystem;
-    const fs::path dir = kept.empty()
-                             ? fs::temp_directory_path() / (prefix + std::to_string(::getpid()))
-                             : fs::path(kept);
-    if (!kept.empty() && fs::exists(dir / "DBF" / "SPRRAB.dbf"))
-        return dir;
-    fs::remove_all(dir);
-    std::fprintf(stderr, "generating the base in %s...\n", dir.c_str());
-    if (!writeSyntheticBase(syntheticSource(baseRoot, employees).source, dir))
-        throw std::runtime_error("the base's index marker cannot be written");
-    return dir;
-}
-
 } // namespace payrollbench

@@ -41,12 +41,6 @@ mkbase::BaseSource demoSource(const std::filesystem::path &baseRoot);
 // program's own, so opening the base rebuilds nothing. False when the marker cannot be written.
 bool writeSyntheticBase(const mkbase::BaseSource &source, const std::filesystem::path &outDir);
 
-// The base a benchmark works on: `kept` when that folder already holds one (its SPRRAB), else a
-// new base of `employees` written into `kept`, or without it into a temporary folder named
-// after `prefix` and the process. Throws std::runtime_error when it cannot be written.
-std::filesystem::path keptOrNewBase(const std::filesystem::path &baseRoot,
-                                    const std::string &prefix, int employees,
-                                    const std::string &kept);
 // The base of `employees` a benchmark named `name` runs over, generated once from the source
 // under `baseRoot`. "--base DIR" among the arguments (taken out of them) keeps it in DIR and
 // takes it again from there when it is there; without it the base goes into a temporary folder
