@@ -335,8 +335,8 @@ int appendOnly(const std::string &mode, int64_t rows)
 {
     if (mode != "shared")
         return 2;
-    char pattern[] = "/tmp/table_bench_trace.XXXXXX";
-    if (!mkdtemp(pattern))
+    std::string pattern = (fs::temp_directory_path() / "table_bench_trace.XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
         return 2;
     const fs::path dir(pattern);
     {
