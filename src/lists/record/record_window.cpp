@@ -771,7 +771,9 @@ void RecordWindow::storeAreas(RecordSave &save)
     save.setAfterPost([this](int recNo) {
         areas_->store(recNo, [this](int element) -> std::optional<QByteArray> {
             auto *area = qobject_cast<gui::RichTextEditor *>(control(element));
-            if (!area)
+            // An area left empty needs no INFO row: saving every employee would otherwise add
+            // an empty row for each of them.
+            if (!area || (!area->isModified() && area->document().isEmpty()))
                 return std::nullopt;
             return richtext::writeRvf(area->document());
         });

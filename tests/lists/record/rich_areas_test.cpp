@@ -254,6 +254,20 @@ TEST_F(AreasTest, NumbersAndSharedRows)
     EXPECT_TRUE(messages().messages.empty());
 }
 
+// Saving a record whose areas stay empty adds no INFO row for them.
+TEST_F(AreasTest, AnAreaLeftEmptyAddsNoRow)
+{
+    describe(QStringLiteral("SR"), {}, QString::fromUtf8(kEmployeeForm));
+    lists::RecordWindow *w = employee(1003);
+    ASSERT_NE(w, nullptr);
+    const auto rows = info();
+    typeInto(area(w, "RICHB"), QStringLiteral("только второе"));
+    ASSERT_TRUE(w->PlainSave());
+    EXPECT_EQ(info().count(employeeKey(1003, 1)), 0u);
+    EXPECT_EQ(text(employeeKey(1003, 2)), "только второе");
+    EXPECT_EQ(info().size(), rows.size() + 1);
+}
+
 // A new employee whose TN element comes after the area finds his text under the TN he was saved
 // with; a new record's areas start empty.
 TEST_F(AreasTest, ANewEmployeeFindsHisTextUnderHisNumber)
