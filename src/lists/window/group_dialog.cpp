@@ -1,5 +1,7 @@
 #include "lists/window/group_dialog.h"
 
+#include "lists/window/list_groups.h"
+
 #include "common/messenger.h"
 #include "data/numbering.h"
 #include "data/table_fields.h"
@@ -16,15 +18,6 @@ namespace lists {
 
 using namespace data::detail;
 
-namespace {
-
-const char *nameField(const QString &kind)
-{
-    return kind == QLatin1String("VOP") ? "NAMEO" : "FAM";
-}
-
-} // namespace
-
 uint32_t CreateGroup(data::TDMform &dm, const QString &kind, qint64 parent, const QString &name)
 {
     data::TableObject table(QStringLiteral("TableFolder"));
@@ -34,7 +27,7 @@ uint32_t CreateGroup(data::TDMform &dm, const QString &kind, qint64 parent, cons
     const qint64 code = data::AppendWithNextCod(dm, table, [&](xbase::Table &t) {
         t.setNumber(fieldOf(t, "IS_FOLDER"), 1);
         t.setNumber(fieldOf(t, "PARENT"), double(parent));
-        t.setText(fieldOf(t, nameField(kind)), name.toStdString());
+        t.setText(fieldOf(t, GroupNameField(kind)), name.toStdString());
     });
     if (code > 0)
         recNo = table->recno();
@@ -52,9 +45,9 @@ uint32_t RenameGroup(data::TDMform &dm, const QString &kind, uint32_t recNo, con
     QString held;
     try {
         t.goTo(recNo);
-        held = trimmedTextOf(t, nameField(kind));
+        held = trimmedTextOf(t, GroupNameField(kind));
         t.edit();
-        t.setText(fieldOf(t, nameField(kind)), name.toStdString());
+        t.setText(fieldOf(t, GroupNameField(kind)), name.toStdString());
         t.post();
         written = recNo;
     } catch (const xbase::Error &e) {
@@ -124,7 +117,7 @@ TFormAddFolder::TFormAddFolder(gui::WindowHost &host, const QString &kind, qint6
             try {
                 table->goTo(recNo);
                 editCod_->setText(QString::number(intOf(*table.get(), "COD")));
-                editName_->setText(trimmedTextOf(*table.get(), nameField(kind)));
+                editName_->setText(trimmedTextOf(*table.get(), GroupNameField(kind)));
             } catch (const std::exception &e) {
                 reportError(dm, e);
             }

@@ -15,22 +15,40 @@ QString GroupScope(qint64 code)
     return common::IntToSpaceStr(code, 10);
 }
 
+const char *GroupNameField(const QString &kind)
+{
+    return kind == QLatin1String("VOP") ? "NAMEO" : "FAM";
+}
+
 qint64 RecordNumber(const ListModel &model, uint32_t recNo, const char *field)
 {
     return common::TextToInt(model.recordText(recNo, QString::fromLatin1(field)).trimmed());
 }
 
+std::vector<GroupStep> WalkUp(qint64 code, const std::function<GroupStep(qint64)> &find)
+{
+    std::vector<GroupStep> steps;
+    std::set<qint64> seen;
+    while (code != 0 && seen.insert(code).second) {
+        const GroupStep step = find(code);
+        if (step.recNo == 0)
+            break;
+        steps.push_back(step);
+        code = step.parent;
+    }
+    return steps;
+}
+
 std::vector<uint32_t> GroupChain(ListModel &model, qint64 parent)
 {
     std::vector<uint32_t> chain;
-    std::set<qint64> seen;
-    while (parent != 0 && seen.insert(parent).second) {
-        const uint32_t group = model.findRecNo(QStringLiteral("SR_3"), GroupScope(parent), true);
-        if (group == 0 || RecordNumber(model, group, "IS_FOLDER") != 1)
-            break;
-        chain.push_back(group);
-        parent = RecordNumber(model, group, "PARENT");
-    }
+    for (const GroupStep &step : WalkUp(parent, [&model](qint64 code) {
+             const uint32_t group = model.findRecNo(QStringLiteral("SR_3"), GroupScope(code), true);
+             if (group == 0 || RecordNumber(model, group, "IS_FOLDER") != 1)
+                 return GroupStep{};
+             return GroupStep{group, code, RecordNumber(model, group, "PARENT")};
+         }))
+        chain.push_back(step.recNo);
     std::reverse(chain.begin(), chain.end());
     return chain;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace lists {
@@ -15,10 +16,24 @@ class ListModel;
 // The scope key of one group's rows under SR_4 and SR_5: str(code, 10).
 QString GroupScope(qint64 code);
 
+// The field a group row keeps its name in: NAMEO for the payment types, FAM otherwise.
+const char *GroupNameField(const QString &kind);
+
+// One group met on a walk up the tree: its row, its own code and its PARENT.
+struct GroupStep
+{
+    uint32_t recNo = 0; // 0: no group has the code
+    qint64 code = 0;
+    qint64 parent = 0;
+};
+
+// The groups from `code` up to the root, the lowest first, each found by `find`. A code that
+// names no group ends the walk, and so does a group met twice (a cycle stored in a base), so
+// the walk always ends.
+std::vector<GroupStep> WalkUp(qint64 code, const std::function<GroupStep(qint64)> &find);
+
 // The group rows from the top-most down to the group `parent`, by record number: the chain of
-// PARENT from `parent` up to the root. A PARENT that names no group ends the walk, and so does
-// a group met twice (a cycle stored in a base), so the walk always ends; the groups found up to
-// there are the chain.
+// PARENT from `parent` up to the root, as WalkUp ends it.
 std::vector<uint32_t> GroupChain(ListModel &model, qint64 parent);
 
 // A field of the record read as a whole number (COD, PARENT).
