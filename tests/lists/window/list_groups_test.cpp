@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -36,26 +37,18 @@ const fs::path &demoBase()
     return base.path();
 }
 
-class GroupsTest : public ListTest
+// A copy of the demonstration base in a fake host.
+class DemoCopyTest : public ListTest
 {
 protected:
-    GroupsTest()
+    DemoCopyTest()
     {
         fs::remove_all(folder);
         fs::copy(demoBase(), folder, fs::copy_options::recursive);
         common::SetPayMonthProvider([] { return QStringLiteral("202512"); });
         host.dm = &dm;
-        const auto group = [](const char *cod, const char *name, const char *parent) {
-            return Row{{"COD", cod}, {"FAM", name}, {"PARENT", parent}, {"IS_FOLDER", "1"}};
-        };
-        const auto groups =
-            append("SPRRAB", {group("1", "Бухгалтерия", "0"), group("2", "Расчетный стол", "1")});
-        groupA = groups[0];
-        groupB = groups[1];
-        setParent(1002, 1);
-        setParent(1003, 2);
     }
-    ~GroupsTest() override
+    ~DemoCopyTest() override
     {
         for (gui::ChildWindow *w : host.childWindows())
             delete w;
@@ -97,6 +90,24 @@ protected:
     }
 
     gui::FakeWindowHost host;
+};
+
+class GroupsTest : public DemoCopyTest
+{
+protected:
+    GroupsTest()
+    {
+        const auto group = [](const char *cod, const char *name, const char *parent) {
+            return Row{{"COD", cod}, {"FAM", name}, {"PARENT", parent}, {"IS_FOLDER", "1"}};
+        };
+        const auto groups =
+            append("SPRRAB", {group("1", "Бухгалтерия", "0"), group("2", "Расчетный стол", "1")});
+        groupA = groups[0];
+        groupB = groups[1];
+        setParent(1002, 1);
+        setParent(1003, 2);
+    }
+
     uint32_t groupA = 0, groupB = 0;
 };
 
@@ -499,6 +510,85 @@ TEST_F(MoveTest, TwoWorkstationsMakingGroupsAtOnceGetTwoCodes)
     ASSERT_GT(mine, 0u);
     EXPECT_EQ(lists::RecordNumber(sr->model(), mine, "COD"), 5);
     EXPECT_TRUE(messenger.messages.empty());
+}
+
+} // namespace
+} // namespace liststest
+
+// ---- the demonstration base grouped by hand ----
+
+namespace liststest {
+namespace {
+
+// "Создать группу" «Бухгалтерия» at the root of the shipped base, 1002 and 1003 moved into it
+// through the windows: the root shows the group and the other 23, the group its two employees
+// with the cells they had, flat view all; a document printed inside the group is for the row
+// stood on.
+TEST_F(DemoCopyTest, ABookkeepingGroupMadeAndFilledThroughTheWindows)
+{
+    QString printedFor;
+    host.serviceSet.provide({.PrintEmployeeDocument = [&](int) {
+        printedFor = dm.CurrentKey;
+        return true;
+    }});
+    ListWindow *sr = ListWindow::Execute(host, {QStringLiteral("SR")});
+    ASSERT_NE(sr, nullptr);
+    ASSERT_EQ(sr->model().RowCount(), 25);
+    const auto recNoOf = [&](const char *tn) {
+        return sr->model().findRecNo(QStringLiteral("SR_1"), common::PadLeft(tn, 6), true);
+    };
+    const auto cells = [&](uint32_t recNo) {
+        QStringList out;
+        const int row = sr->model().goToRecNo(recNo);
+        for (int c = 0; row >= 0 && c < sr->model().columnCount(); ++c)
+            out << sr->model().data(sr->model().index(row, c)).toString();
+        return out;
+    };
+    const QStringList shipped1002 = cells(recNoOf("1002")), shipped1003 = cells(recNoOf("1003"));
+    ASSERT_FALSE(shipped1002.isEmpty());
+
+    QTest::keyClick(sr->grid(), Qt::Key_Insert, Qt::ControlModifier);
+    auto *dialog = qobject_cast<lists::TFormAddFolder *>(host.childWindows().back());
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameEdit()->setText(QStringLiteral("Бухгалтерия"));
+    dialog->BitBtn1Click();
+    sr->FormActivate();
+    const uint32_t group = sr->model().currentRecNo();
+    EXPECT_EQ(sr->model().recordText(group, "FAM").trimmed(), "Бухгалтерия");
+
+    for (const char *tn : {"1002", "1003"}) {
+        SCOPED_TRACE(tn);
+        ASSERT_GE(sr->model().goToRecNo(recNoOf(tn)), 0);
+        sr->button(QStringLiteral("SbMoveFolder"))->click();
+        auto *move = qobject_cast<lists::TFormMoveInFolder *>(host.childWindows().back());
+        ASSERT_NE(move, nullptr);
+        const auto found = move->tree()->findItems(QStringLiteral("Бухгалтерия"),
+                                                   Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        move->tree()->setCurrentItem(found[0]);
+        move->BitBtn1Click();
+        sr->FormActivate();
+    }
+
+    const QStringList root = rows(*sr);
+    ASSERT_EQ(root.size(), 24);
+    EXPECT_EQ(root[0], "Бухгалтерия");
+    EXPECT_FALSE(root.contains("1002") || root.contains("1003"));
+    enter(*sr, group);
+    EXPECT_EQ(sr->pathCaptions(), QStringList({"Список сотрудников", "Бухгалтерия"}));
+    EXPECT_EQ(rows(*sr), QStringList({"1002", "1003"}));
+    EXPECT_EQ(cells(recNoOf("1002")), shipped1002);
+    EXPECT_EQ(cells(recNoOf("1003")), shipped1003);
+
+    ASSERT_GE(sr->model().goToRecNo(recNoOf("1003")), 0);
+    QMenu *reports = sr->button(QStringLiteral("SBrasSR"))->menu();
+    ASSERT_TRUE(reports && !reports->actions().isEmpty());
+    reports->actions().first()->trigger();
+    EXPECT_EQ(printedFor, "1003");
+
+    sr->button(QStringLiteral("SbOkFolder"))->click();
+    EXPECT_EQ(sr->model().RowCount(), 26) << "25 employees and the group";
+    EXPECT_TRUE(messenger.messages.empty() && host.messages.messages.empty());
 }
 
 } // namespace
