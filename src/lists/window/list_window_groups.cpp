@@ -27,9 +27,11 @@ void ListWindow::SbOkFolderClick()
                                                         : QStringLiteral("SR_5"));
         model_->setScope(GroupScope(currentGroup_), GroupScope(currentGroup_));
     } else {
+        // The scope goes first: the group's key scoping a tag of personnel numbers or names
+        // would leave no row, and the row stood on would be lost.
+        model_->setScope(std::nullopt, std::nullopt);
         model_->setOrder(order == QLatin1String("SR_4") ? QStringLiteral("SR_1")
                                                         : QStringLiteral("SR_2"));
-        model_->setScope(std::nullopt, std::nullopt);
     }
     host_.setGroupView(down);
     ShowTotals();

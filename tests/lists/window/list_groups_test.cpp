@@ -150,7 +150,10 @@ TEST_F(GroupsTest, FlatViewShowsEveryRowAndGroupViewTheCurrentGroupAgain)
     for (const int key : {0, 1}) {
         SCOPED_TRACE(key);
         sr->titleClicked(sr->searchKeys()[size_t(key)].column);
+        const uint32_t stoodOn = sr->model().recNoAt(sr->model().RowCount() - 1);
+        ASSERT_GE(sr->model().goToRecNo(stoodOn), 0);
         toggle->click(); // flat
+        EXPECT_EQ(sr->model().currentRecNo(), stoodOn) << "flat view stays on the row";
         EXPECT_FALSE(host.groupView) << "lists opened later start flat";
         EXPECT_EQ(sr->model().order(), key == 0 ? "SR_1" : "SR_2");
         EXPECT_EQ(sr->model().RowCount(), 27) << "25 employees and 2 groups";
