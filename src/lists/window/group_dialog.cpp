@@ -88,6 +88,7 @@ TFormAddFolder::TFormAddFolder(gui::WindowHost &host, const QString &kind, qint6
     auto *form = new QFormLayout;
     editName_ = new QLineEdit(this);
     editName_->setObjectName(QStringLiteral("EditName"));
+    editName_->setMinimumWidth(280); // room for a name and for the caption that repeats it
     editCod_ = new QLineEdit(this);
     editCod_->setObjectName(QStringLiteral("EditCod"));
     // The code is never typed: shown as the number it is (a numeric input mask would pad it

@@ -13,6 +13,7 @@
 #include "common/text_routines.h"
 #include "fake_window_host.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -592,6 +593,30 @@ TEST_F(DemoCopyTest, ABookkeepingGroupMadeAndFilledThroughTheWindows)
     sr->button(QStringLiteral("SbOkFolder"))->click();
     EXPECT_EQ(sr->model().RowCount(), 26) << "25 employees and the group";
     EXPECT_TRUE(messenger.messages.empty() && host.messages.messages.empty());
+}
+
+} // namespace
+} // namespace liststest
+
+namespace liststest {
+namespace {
+
+// The timesheet shows the same employees and groups: its move window is captioned with its
+// own title and writes the same PARENT.
+TEST_F(MoveTest, TheTimesheetMovesItsEmployeesToo)
+{
+    ListWindow *tab = ListWindow::Execute(host, {QStringLiteral("TAB")});
+    ASSERT_NE(tab, nullptr);
+    const uint32_t row = employee(1001);
+    ASSERT_GE(tab->model().goToRecNo(row), 0);
+    tab->menu(QStringLiteral("PopupMenuDoc"))
+        ->findChild<QAction *>(QStringLiteral("ItemMoveFolder"))
+        ->trigger();
+    auto *w = qobject_cast<TFormMoveInFolder *>(host.childWindows().back());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->tree()->topLevelItem(0)->text(0), "Табельные данные");
+    EXPECT_TRUE(choose(*w, QStringLiteral("Склад")));
+    EXPECT_EQ(parentOf(row), 3);
 }
 
 } // namespace
