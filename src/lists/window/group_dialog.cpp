@@ -37,35 +37,21 @@ uint32_t CreateGroup(data::TDMform &dm, const QString &kind, qint64 parent, cons
 
 uint32_t RenameGroup(data::TDMform &dm, const QString &kind, uint32_t recNo, const QString &name)
 {
-    data::TableObject table(QStringLiteral("TableFolder"));
-    if (!dm.OpenFile(table, kind, 0).ok())
-        return 0;
-    xbase::Table &t = *table.get();
-    uint32_t written = 0;
     QString held;
-    try {
-        t.goTo(recNo);
-        held = trimmedTextOf(t, GroupNameField(kind));
-        t.edit();
-        t.setText(fieldOf(t, GroupNameField(kind)), name.toStdString());
-        t.post();
-        written = recNo;
-    } catch (const xbase::Error &e) {
-        if (t.state() != xbase::Table::State::Browse)
-            t.cancel();
-        if (e.code == xbase::ErrorCode::LockConflict)
-            dm.messenger().ErrorBox(nullptr, QStringLiteral("Группу \"%1\" правит другой "
-                                                            "пользователь. Запись невозможна.")
-                                                 .arg(held));
-        else
-            reportError(dm, e);
-    } catch (const std::exception &e) {
-        if (t.state() != xbase::Table::State::Browse)
-            t.cancel();
-        reportError(dm, e);
-    }
-    dm.CloseTable(table);
-    return written;
+    const bool written = WriteGroupTable(
+        dm, kind,
+        [&](xbase::Table &t) {
+            t.goTo(recNo);
+            held = trimmedTextOf(t, GroupNameField(kind));
+            t.edit();
+            t.setText(fieldOf(t, GroupNameField(kind)), name.toStdString());
+            t.post();
+        },
+        [&] {
+            return QStringLiteral("Группу \"%1\" правит другой пользователь. Запись невозможна.")
+                .arg(held);
+        });
+    return written ? recNo : 0;
 }
 
 TFormAddFolder *TFormAddFolder::Execute(gui::WindowHost &host, const QString &kind, qint64 parent,

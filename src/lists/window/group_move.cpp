@@ -136,40 +136,31 @@ QString GroupMove::refusal(xbase::Table &codes, qint64 target) const
 
 bool GroupMove::Move(qint64 target)
 {
-    data::TableObject codes(QStringLiteral("TableFolder"));
-    if (!dm_.OpenFile(codes, kind_, 0).ok())
-        return false;
-    xbase::Table &t = *codes.get();
-    bool written = false;
-    try {
-        t.withHeaderLock([&] {
-            if (const QString why = refusal(t, target); !why.isEmpty()) {
-                dm_.messenger().ErrorBox(nullptr, why);
-                return;
-            }
-            t.goTo(recNo_);
-            t.edit();
-            t.setNumber(fieldOf(t, "PARENT"), double(target));
-            t.post();
-            written = true;
+    bool moved = false;
+    QString why;
+    const bool ran = WriteGroupTable(
+        dm_, kind_,
+        [&](xbase::Table &t) {
+            t.withHeaderLock([&] {
+                why = refusal(t, target);
+                if (!why.isEmpty())
+                    return;
+                t.goTo(recNo_);
+                t.edit();
+                t.setNumber(fieldOf(t, "PARENT"), double(target));
+                t.post();
+                moved = true;
+            });
+        },
+        [&] {
+            return QStringLiteral("Перенос в группу невозможен: запись \"%1\" сейчас изменяет "
+                                  "другой пользователь.")
+                .arg(rowName_);
         });
-    } catch (const xbase::Error &e) {
-        if (t.state() != xbase::Table::State::Browse)
-            t.cancel();
-        if (e.code == xbase::ErrorCode::LockConflict)
-            dm_.messenger().ErrorBox(nullptr,
-                                     QStringLiteral("Перенос в группу невозможен: запись \"%1\" "
-                                                    "сейчас изменяет другой пользователь.")
-                                         .arg(rowName_));
-        else
-            reportError(dm_, e);
-    } catch (const std::exception &e) {
-        if (t.state() != xbase::Table::State::Browse)
-            t.cancel();
-        reportError(dm_, e);
-    }
-    dm_.CloseTable(codes);
-    return written;
+    // Told once the lock is let go: other workstations do not wait for the message.
+    if (!why.isEmpty())
+        dm_.messenger().ErrorBox(nullptr, why);
+    return ran && moved;
 }
 
 } // namespace lists

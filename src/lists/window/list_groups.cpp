@@ -2,8 +2,10 @@
 
 #include "lists/model/list_model.h"
 
+#include "common/messenger.h"
 #include "common/numbers.h"
 #include "common/text_routines.h"
+#include "data/table_fields.h"
 
 #include <algorithm>
 #include <set>
@@ -37,6 +39,34 @@ std::vector<GroupStep> WalkUp(qint64 code, const std::function<GroupStep(qint64)
         code = step.parent;
     }
     return steps;
+}
+
+bool WriteGroupTable(data::TDMform &dm, const QString &kind,
+                     const std::function<void(xbase::Table &)> &write,
+                     const std::function<QString()> &lockConflict)
+{
+    data::TableObject table(QStringLiteral("TableFolder"));
+    if (!dm.OpenFile(table, kind, 0).ok())
+        return false;
+    xbase::Table &t = *table.get();
+    bool written = false;
+    try {
+        write(t);
+        written = true;
+    } catch (const xbase::Error &e) {
+        if (t.state() != xbase::Table::State::Browse)
+            t.cancel();
+        if (e.code == xbase::ErrorCode::LockConflict)
+            dm.messenger().ErrorBox(nullptr, lockConflict());
+        else
+            data::detail::reportError(dm, e);
+    } catch (const std::exception &e) {
+        if (t.state() != xbase::Table::State::Browse)
+            t.cancel();
+        data::detail::reportError(dm, e);
+    }
+    dm.CloseTable(table);
+    return written;
 }
 
 std::vector<uint32_t> GroupChain(ListModel &model, qint64 parent)

@@ -9,6 +9,13 @@
 #include <functional>
 #include <vector>
 
+namespace data {
+class TDMform;
+}
+namespace xbase {
+class Table;
+}
+
 namespace lists {
 
 class ListModel;
@@ -35,6 +42,14 @@ std::vector<GroupStep> WalkUp(qint64 code, const std::function<GroupStep(qint64)
 // The group rows from the top-most down to the group `parent`, by record number: the chain of
 // PARENT from `parent` up to the root, as WalkUp ends it.
 std::vector<uint32_t> GroupChain(ListModel &model, qint64 parent);
+
+// Opens the kind's table on its code tag and runs `write` on it, which changes a row through
+// edit and post. An edit a failure left open is given up; a row another workstation holds
+// gives the message `lockConflict` makes, any other failure the engine's reason. True when
+// `write` ran through.
+bool WriteGroupTable(data::TDMform &dm, const QString &kind,
+                     const std::function<void(xbase::Table &)> &write,
+                     const std::function<QString()> &lockConflict);
 
 // A field of the record read as a whole number (COD, PARENT).
 qint64 RecordNumber(const ListModel &model, uint32_t recNo, const char *field);
