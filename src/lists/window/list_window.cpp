@@ -1,5 +1,6 @@
 #include "lists/window/list_window.h"
 
+#include "lists/views/view_settings_window.h"
 #include "lists/window/band_menu.h"
 #include "lists/window/fixed_columns.h"
 
@@ -44,7 +45,7 @@ namespace {
 using Entry = gui::Services::Entry;
 
 // The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbView", "SbMoveFolder"};
+const char *const kNotYetBuilt[] = {"SbMoveFolder"};
 
 bool notYetBuilt(const QString &name)
 {
@@ -403,8 +404,9 @@ void ListWindow::buildToolbar()
     bold.setBold(true);
     report->setFont(bold);
     report->setToolTip(QStringLiteral("Отчетные формы по сотруднику"));
-    addButton(QStringLiteral("SbView"), QStringLiteral("Вид"), {})
-        ->setToolTip(QStringLiteral("Колонки и цвета списка"));
+    QToolButton *view = addButton(QStringLiteral("SbView"), QStringLiteral("Вид"), {});
+    view->setToolTip(QStringLiteral("Колонки и цвета списка"));
+    connect(view, &QToolButton::clicked, this, [this] { ViewSettingsWindow::Open(host_, *this); });
     addButton(QStringLiteral("SbDate"), QStringLiteral("Дата"), {})
         ->setToolTip(QStringLiteral("Установить интервал дат"));
     spacer(QStringLiteral("Spacer2"));

@@ -7,8 +7,8 @@
 // Windows of other subsystems are opened through gui::Services only; a command whose window
 // nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
 // too. The find panel, the stored filters and the report menu are in list_window_search.cpp.
-// View settings and "Перенести в группу" are shown by the kind's rules and stay disabled until
-// they are built.
+// "Вид" opens the view settings of the list (lists/views/); "Перенести в группу" is shown by the
+// kind's rules and stays disabled until it is built.
 #pragma once
 
 #include "gui/child_window.h"
