@@ -250,21 +250,9 @@ void PreviousIncomeWindow::SaveClick()
 
 void PreviousIncomeWindow::closeEvent(QCloseEvent *event)
 {
-    if (!saved_ && income_.modified()) {
-        switch (host_.messenger().ConfirmCancelBox(
-            this, QStringLiteral("Хотите сохранить внесенные изменения?"))) {
-        case common::DialogResult::Yes:
-            if (!income_.save(this)) {
-                event->ignore();
-                return;
-            }
-            break;
-        case common::DialogResult::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
+    if (!saved_ && !income_.mayLeaveMonths(this)) {
+        event->ignore();
+        return;
     }
     gui::ChildWindow::closeEvent(event);
 }

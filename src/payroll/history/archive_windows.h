@@ -1,0 +1,101 @@
+// The two windows the employee archive opens: "Архив начислений" (form id "FormArchivTnRas"),
+// the rows of one archive month over ArchiveMonthRows, entered and corrected in the
+// statement-line window in archive mode; and "Новый месяц архива" (form id "FormArchivTnIns"),
+// a month added empty or as a copy over ArchiveMonthAdd.
+#pragma once
+
+#include "gui/child_window.h"
+#include "payroll/entries/entries_model.h"
+#include "payroll/history/archive_month_add.h"
+#include "payroll/history/archive_month_rows.h"
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+
+namespace gui {
+class WindowHost;
+}
+namespace richtext {
+class Document;
+class DocumentView;
+} // namespace richtext
+
+namespace payroll {
+
+class ArchiveMonthRowsWindow : public gui::ChildWindow
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kFormId = "FormArchivTnRas";
+
+    // The rows of the month (yyyymm) of employee tn. nullptr when ZARARC cannot be read.
+    static ArchiveMonthRowsWindow *Execute(gui::WindowHost &host, const QString &month, qint64 tn);
+    ~ArchiveMonthRowsWindow() override;
+
+    ArchiveMonthRows &logic() { return rows_; }
+    QTableView *grid() const { return grid_; }
+    const richtext::Document &totalsDocument() const { return *totalsDoc_; }
+
+    void SbNewClick();
+    void SbCopyClick();
+    void SbEditClick();
+    void SbDeleteClick();
+    // FormActivate: the rows and totals read again (a line saved meanwhile shows).
+    void FormActivate();
+    void refreshRows() override { FormActivate(); }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool enterMovesFocus(QWidget *focused) const override;
+
+private:
+    explicit ArchiveMonthRowsWindow(gui::WindowHost &host);
+    void buildWidgets();
+    void openLine(QChar mode);
+    void showRows();
+    void ShowTotals();
+    void UpdateButtons();
+
+    gui::WindowHost &host_;
+    ArchiveMonthRows rows_;
+    std::unique_ptr<EntriesModel> model_;
+    std::unique_ptr<richtext::Document> totalsDoc_;
+    QTableView *grid_ = nullptr;
+    richtext::DocumentView *rv_ = nullptr;
+    QToolButton *sbCopy_ = nullptr;
+    QToolButton *sbEdit_ = nullptr;
+    QToolButton *sbDelete_ = nullptr;
+    bool showing_ = false;
+};
+
+class ArchiveMonthAddWindow : public gui::ChildWindow
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kFormId = "FormArchivTnIns";
+
+    // A month of employee tn: mode 'n' empty, 'c' a copy of the ARCHIV row recNo.
+    static ArchiveMonthAddWindow *Execute(gui::WindowHost &host, qint64 tn, uint32_t recNo,
+                                          QChar mode);
+
+    ArchiveMonthAdd &logic() { return add_; }
+    void BitBtn1Click(); // "Сохранить"
+
+private:
+    explicit ArchiveMonthAddWindow(gui::WindowHost &host);
+    void buildWidgets();
+
+    gui::WindowHost &host_;
+    ArchiveMonthAdd add_;
+    QLineEdit *editTn_ = nullptr;
+    QLineEdit *editYear_ = nullptr;
+    QComboBox *cbMes_ = nullptr;
+    QWidget *save_ = nullptr;
+};
+
+} // namespace payroll
