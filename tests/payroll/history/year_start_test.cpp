@@ -13,47 +13,6 @@ namespace {
 using common::DialogResult;
 using payroll::YearStart;
 
-// The pay-entries base moved to the pay month April 2012, with Антонов's (1) January 2012
-// archive row (1 child, single parent) and his February rows of type 100 (3000.00) and 302
-// (390.00).
-void writeYearStartBase(mkbase::BaseSource &base)
-{
-    closingtest::setEverywhere(base, "ZSETUP", "DT_C", "201204");
-    closingtest::setEverywhere(base, "PARM", "DTTAR", "20120401");
-    langbase::addRows(
-        base, "DBF", "ARCHIV",
-        {{{"TN", "1"}, {"MES", "201201"}, {"FAM", "Антонов"}, {"CHILDS", "1"}, {"ONEPAR", "T"}}});
-    const auto nak = [](const char *vop, const char *sm) {
-        return Row{{"TN", "1"}, {"MES", "201202"}, {"VOP", vop}, {"SM", sm}};
-    };
-    langbase::addRows(base, "DBF", "ZARARC", {nak("100", "3000"), nak("302", "390")});
-}
-
-const fs::path &yearStartBase()
-{
-    static const testbase::GeneratedBase base("payroll_history_year_", [](const fs::path &out) {
-        mkbase::BaseSource base = entriestest::entriesSource();
-        writeYearStartBase(base);
-        langbase::writeIndexedBase(base, out);
-    });
-    return base.path();
-}
-
-// The same base with ARCHIV lacking KOLIJD.
-const fs::path &baseWithoutKolijd()
-{
-    static const testbase::GeneratedBase base("payroll_history_nokolijd_", [](const fs::path &out) {
-        mkbase::BaseSource base = entriestest::entriesSource();
-        writeYearStartBase(base);
-        auto &fields = closingtest::tableOf(base, "ARCHIV").fields;
-        fields.erase(std::remove_if(fields.begin(), fields.end(),
-                                    [](const mkbase::FieldSpec &f) { return f.name == "KOLIJD"; }),
-                     fields.end());
-        langbase::writeIndexedBase(base, out);
-    });
-    return base.path();
-}
-
 struct YearSession : entriestest::Session
 {
     YearSession(const fs::path &base = yearStartBase())
