@@ -61,6 +61,12 @@ void SetPayColumnWidths(QTableView *grid, const std::vector<EntryColumn> &column
         const EntryColumn &col = columns[c];
         if (col.titleSpi > 0)
             grid->setColumnWidth(int(c), col.pixels ? col.titleSpi : col.titleSpi * x + 8);
+        // A month is short and fixed: its column shows it whole whatever the font.
+        if (col.display == EntryColumn::Display::Month)
+            grid->setColumnWidth(
+                int(c),
+                std::max(grid->columnWidth(int(c)),
+                         grid->fontMetrics().horizontalAdvance(QStringLiteral("0000.00")) + 12));
     }
 }
 

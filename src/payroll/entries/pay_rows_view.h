@@ -27,6 +27,7 @@ namespace payroll {
 // The grid "RxDBGrid1", read-only, without row headers.
 QTableView *NewPayRowsGrid(QWidget *parent);
 // A column with a width of its own: its pixels, or that many letters "X" of the grid's font.
+// A month column is never narrower than its text.
 void SetPayColumnWidths(QTableView *grid, const std::vector<EntryColumn> &columns);
 // Where a message about the grid's row points: just below it.
 MessageAt BelowGridRow(QTableView *grid, int row);

@@ -269,7 +269,7 @@ void ArchiveMonthAddWindow::buildWidgets()
     layout->addLayout(fields);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    resize(360, 170);
+    resize(460, 170);
 
     connect(save, &QPushButton::clicked, this, &ArchiveMonthAddWindow::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);

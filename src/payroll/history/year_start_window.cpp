@@ -183,7 +183,7 @@ void YearStartWindow::buildWidgets()
     layout->addWidget(note);
     layout->addWidget(tabs_, 1);
     layout->addLayout(buttons);
-    resize(640, 330);
+    resize(900, 330);
 
     connect(save, &QPushButton::clicked, this, &YearStartWindow::SaveClick);
     connect(help, &QPushButton::clicked, this, [this] { host_.ShowHelp(); });
