@@ -609,22 +609,19 @@ bool PayEntriesWindow::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         lastKey_ = k->key();
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == grid_ && k->modifiers() == Qt::NoModifier) {
-            switch (k->key()) {
-            case Qt::Key_F2:
-            case Qt::Key_Insert:
+        if (watched == grid_) {
+            switch (GridKeyOf(k->key(), k->modifiers())) {
+            case GridKey::New:
                 SbNewClick();
                 return true;
-            case Qt::Key_F4:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
+            case GridKey::Edit:
+            case GridKey::Enter:
                 SbEditClick();
                 return true;
-            case Qt::Key_F8:
-            case Qt::Key_Delete:
+            case GridKey::Delete:
                 SbDeleteClick();
                 return true;
-            default:
+            case GridKey::None:
                 break;
             }
         }

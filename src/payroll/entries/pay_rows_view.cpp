@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -90,6 +91,44 @@ QToolButton *AddToolButton(QToolBar *bar, const char *name, const QString &text,
     b->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     bar->addWidget(b);
     return b;
+}
+
+GridKey GridKeyOf(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers != Qt::NoModifier)
+        return GridKey::None;
+    switch (key) {
+    case Qt::Key_F2:
+    case Qt::Key_Insert:
+        return GridKey::New;
+    case Qt::Key_F4:
+        return GridKey::Edit;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return GridKey::Enter;
+    case Qt::Key_F8:
+    case Qt::Key_Delete:
+        return GridKey::Delete;
+    default:
+        return GridKey::None;
+    }
+}
+
+PayRowsFrame BuildPayRowsFrame(QWidget *window, richtext::Document *totals)
+{
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    PayRowsFrame f;
+    f.bar = new QToolBar(window);
+    f.bar->setObjectName(QStringLiteral("PanelTop"));
+    f.bar->setIconSize(QSize(20, 20));
+    layout->addWidget(f.bar);
+    f.grid = NewPayRowsGrid(window);
+    layout->addWidget(f.grid, 1);
+    f.rv = NewTotalsView(window, totals);
+    layout->addWidget(f.rv);
+    return f;
 }
 
 richtext::DocumentView *NewTotalsView(QWidget *parent, richtext::Document *document)

@@ -8,6 +8,7 @@
 #include "payroll/entries/pay_entries.h"
 
 #include <QString>
+#include <Qt>
 
 #include <vector>
 
@@ -35,6 +36,28 @@ MessageAt BelowGridRow(QTableView *grid, int row);
 // A toolbar button: the text beside the icon, or the icon alone when the text is empty.
 QToolButton *AddToolButton(QToolBar *bar, const char *name, const QString &text,
                            const QString &hint, const QIcon &icon);
+
+// What a key pressed in a list of rows asks for (without modifiers): F2 or Ins a new row, F4
+// an edit, Enter the row opened (the window decides what that is), F8 or Del a delete.
+enum class GridKey
+{
+    None,
+    New,
+    Edit,
+    Enter,
+    Delete,
+};
+GridKey GridKeyOf(int key, Qt::KeyboardModifiers modifiers);
+
+// The body of a window that lists pay rows and nothing else: the toolbar "PanelTop", the grid
+// and the totals panel under it, laid out in the window.
+struct PayRowsFrame
+{
+    QToolBar *bar = nullptr;
+    QTableView *grid = nullptr;
+    richtext::DocumentView *rv = nullptr;
+};
+PayRowsFrame BuildPayRowsFrame(QWidget *window, richtext::Document *totals);
 
 // The panel "rv": a view of the panel's document in the colour of buttons, two rows high,
 // never focused.

@@ -36,7 +36,7 @@ bool ArchiveMonthRows::open(const QString &month, qint64 tn)
                common::DateToText(7, common::KeyToDate(month, QStringLiteral("min")));
     readColumns();
     reload();
-    current_ = rowCount() > 0 ? 0 : -1;
+    setCurrentRow(0);
     return true;
 }
 
@@ -75,33 +75,17 @@ void ArchiveMonthRows::readColumns()
     columns_.push_back(column("SM", "Сумма", D::Plain, 0, false, true));
 }
 
-uint32_t ArchiveMonthRows::recNoAt(int row) const
-{
-    return row >= 0 && row < rowCount() ? rows_[size_t(row)] : 0;
-}
-
-void ArchiveMonthRows::setCurrentRow(int row)
-{
-    current_ = rowCount() == 0 ? -1 : std::clamp(row, 0, rowCount() - 1);
-}
-
 void ArchiveMonthRows::reload()
 {
-    const uint32_t stay = currentRecNo();
-    const int before = current_;
-    rows_.clear();
+    std::vector<uint32_t> rows;
     if (xbase::Table *t = zarArc_.get()) {
         try {
-            rows_ = ArchiveMonthRecNos(*t, tn_, month_);
+            rows = ArchiveMonthRecNos(*t, tn_, month_);
         } catch (const std::exception &e) {
             messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
         }
     }
-    const auto found = std::find(rows_.begin(), rows_.end(), stay);
-    if (found != rows_.end())
-        current_ = int(found - rows_.begin());
-    else
-        setCurrentRow(before < 0 ? 0 : before);
+    replaceRows(std::move(rows), currentRecNo());
 }
 
 ArchiveTotals ArchiveMonthRows::totals()
@@ -111,7 +95,7 @@ ArchiveTotals ArchiveMonthRows::totals()
         return out;
     out.shown = true;
     out.heading = ArchiveHeading(dm_, tn_, month_);
-    out.figures = SumStoredRows(dm_, *zarArc_.get(), rows_);
+    out.figures = SumStoredRows(dm_, *zarArc_.get(), rows());
     return out;
 }
 

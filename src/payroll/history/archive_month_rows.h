@@ -24,7 +24,7 @@ class TDMform;
 
 namespace payroll {
 
-class ArchiveMonthRows : public GridRows
+class ArchiveMonthRows : public RecordRows
 {
 public:
     ArchiveMonthRows(data::TDMform &dm, common::Messenger &messenger);
@@ -43,11 +43,6 @@ public:
     const std::vector<EntryColumn> &columns() const { return columns_; }
 
     xbase::Table *table() const override { return zarArc_.get(); }
-    int rowCount() const override { return int(rows_.size()); }
-    uint32_t recNoAt(int row) const override;
-    int currentRow() const { return current_; }
-    void setCurrentRow(int row);
-    uint32_t currentRecNo() const { return recNoAt(current_); }
     // Reads the rows again and stays on the current record (or where it was).
     void reload();
 
@@ -62,8 +57,6 @@ private:
     common::Messenger &messenger_;
     data::TableObject zarArc_;
     std::vector<EntryColumn> columns_;
-    std::vector<uint32_t> rows_;
-    int current_ = -1;
     QString month_;
     qint64 tn_ = 0;
     QString caption_;

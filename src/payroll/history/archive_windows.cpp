@@ -38,92 +38,37 @@ ArchiveMonthRowsWindow *ArchiveMonthRowsWindow::Execute(gui::WindowHost &host, c
         delete w;
         return nullptr;
     }
-    w->setWindowTitle(w->rows_.caption());
-    w->model_ = std::make_unique<EntriesModel>(*dm, w->rows_, w->rows_.columns());
-    w->grid_->setModel(w->model_.get());
-    SetPayColumnWidths(w->grid_, w->rows_.columns());
-    connect(w->grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, w,
-            [w](const QModelIndex &current) {
-                if (!w->showing_ && current.isValid())
-                    w->rows_.setCurrentRow(current.row());
-            });
-    w->showRows();
-    w->showInHost(host);
-    w->grid_->setFocus();
+    w->showOpened(*dm, w->rows_, w->rows_.columns(), w->rows_.caption());
     return w;
 }
 
 ArchiveMonthRowsWindow::ArchiveMonthRowsWindow(gui::WindowHost &host)
-    : gui::ChildWindow(QString::fromLatin1(kFormId)), host_(host),
-      rows_(*host.dataModule(), host.messenger()),
-      totalsDoc_(std::make_unique<richtext::Document>(TotalsStyleSheet()))
+    : ArchiveListWindow(kFormId, host), rows_(*host.dataModule(), host.messenger())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setHelpTopic(QStringLiteral("zararchiv.htm"));
     buildWidgets();
     resize(760, 420);
 }
 
-ArchiveMonthRowsWindow::~ArchiveMonthRowsWindow()
-{
-    if (grid_)
-        grid_->setModel(nullptr);
-}
-
 void ArchiveMonthRowsWindow::buildWidgets()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("PanelTop"));
-    bar->setIconSize(QSize(20, 20));
+    QToolBar *bar = bar_;
     QStyle *s = style();
     QToolButton *sbNew = AddToolButton(bar, "SbNew", QStringLiteral("Новый"),
                                        QStringLiteral("Новый (F2)"), gui::PageIcon(false));
-    sbCopy_ = AddToolButton(bar, "SbCopy", {}, QStringLiteral("Копировать"), gui::PageIcon(true));
-    sbEdit_ =
+    QToolButton *sbCopy =
+        AddToolButton(bar, "SbCopy", {}, QStringLiteral("Копировать"), gui::PageIcon(true));
+    QToolButton *sbEdit =
         AddToolButton(bar, "SbEdit", QStringLiteral("Править"), QStringLiteral("Править (F4)"),
                       s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    sbDelete_ = AddToolButton(bar, "SbDelete", {}, QStringLiteral("Удалить"),
-                              s->standardIcon(QStyle::SP_TrashIcon));
-    layout->addWidget(bar);
-    grid_ = NewPayRowsGrid(this);
-    grid_->installEventFilter(this);
-    layout->addWidget(grid_, 1);
-    rv_ = NewTotalsView(this, totalsDoc_.get());
-    layout->addWidget(rv_);
+    QToolButton *sbDelete = AddToolButton(bar, "SbDelete", {}, QStringLiteral("Удалить"),
+                                          s->standardIcon(QStyle::SP_TrashIcon));
+    rowButtons_ = {sbCopy, sbEdit, sbDelete};
 
     connect(sbNew, &QToolButton::clicked, this, &ArchiveMonthRowsWindow::SbNewClick);
-    connect(sbCopy_, &QToolButton::clicked, this, &ArchiveMonthRowsWindow::SbCopyClick);
-    connect(sbEdit_, &QToolButton::clicked, this, &ArchiveMonthRowsWindow::SbEditClick);
-    connect(sbDelete_, &QToolButton::clicked, this, &ArchiveMonthRowsWindow::SbDeleteClick);
+    connect(sbCopy, &QToolButton::clicked, this, &ArchiveMonthRowsWindow::SbCopyClick);
+    connect(sbEdit, &QToolButton::clicked, this, &ArchiveMonthRowsWindow::SbEditClick);
+    connect(sbDelete, &QToolButton::clicked, this, &ArchiveMonthRowsWindow::SbDeleteClick);
     connect(grid_, &QTableView::doubleClicked, this, [this] { SbEditClick(); });
-}
-
-void ArchiveMonthRowsWindow::showRows()
-{
-    showing_ = true;
-    model_->refresh();
-    const int row = rows_.currentRow();
-    if (row >= 0)
-        grid_->setCurrentIndex(model_->index(row, 0));
-    showing_ = false;
-    ShowTotals();
-    UpdateButtons();
-}
-
-void ArchiveMonthRowsWindow::ShowTotals()
-{
-    const ArchiveTotals t = rows_.totals();
-    RenderPayTotals(*totalsDoc_, t.figures, t.heading, palette().color(QPalette::Button));
-}
-
-void ArchiveMonthRowsWindow::UpdateButtons()
-{
-    const bool rows = rows_.rowCount() > 0;
-    for (QToolButton *b : {sbCopy_, sbEdit_, sbDelete_})
-        b->setEnabled(rows);
 }
 
 void ArchiveMonthRowsWindow::openLine(QChar mode)
@@ -157,7 +102,7 @@ void ArchiveMonthRowsWindow::SbDeleteClick()
 
 void ArchiveMonthRowsWindow::FormActivate()
 {
-    if (!model_)
+    if (!opened())
         return;
     rows_.reload();
     showRows();
@@ -174,32 +119,22 @@ bool ArchiveMonthRowsWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched == grid_) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (k->modifiers() == Qt::NoModifier) {
-            switch (k->key()) {
-            case Qt::Key_F2:
-            case Qt::Key_Insert:
-                SbNewClick();
-                return true;
-            case Qt::Key_F4:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                SbEditClick();
-                return true;
-            case Qt::Key_F8:
-            case Qt::Key_Delete:
-                SbDeleteClick();
-                return true;
-            default:
-                break;
-            }
+        switch (GridKeyOf(k->key(), k->modifiers())) {
+        case GridKey::New:
+            SbNewClick();
+            return true;
+        case GridKey::Edit:
+        case GridKey::Enter:
+            SbEditClick();
+            return true;
+        case GridKey::Delete:
+            SbDeleteClick();
+            return true;
+        case GridKey::None:
+            break;
         }
     }
     return gui::ChildWindow::eventFilter(watched, event);
-}
-
-bool ArchiveMonthRowsWindow::enterMovesFocus(QWidget *focused) const
-{
-    return focused != grid_ && gui::ChildWindow::enterMovesFocus(focused);
 }
 
 // ---- a month added ----

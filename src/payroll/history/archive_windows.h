@@ -5,28 +5,20 @@
 #pragma once
 
 #include "gui/child_window.h"
-#include "payroll/entries/entries_model.h"
+#include "payroll/history/archive_list_window.h"
 #include "payroll/history/archive_month_add.h"
 #include "payroll/history/archive_month_rows.h"
 
-#include <memory>
-
 class QComboBox;
 class QLineEdit;
-class QTableView;
-class QToolButton;
 
 namespace gui {
 class WindowHost;
 }
-namespace richtext {
-class Document;
-class DocumentView;
-} // namespace richtext
 
 namespace payroll {
 
-class ArchiveMonthRowsWindow : public gui::ChildWindow
+class ArchiveMonthRowsWindow : public ArchiveListWindow
 {
     Q_OBJECT
 public:
@@ -34,11 +26,8 @@ public:
 
     // The rows of the month (yyyymm) of employee tn. nullptr when ZARARC cannot be read.
     static ArchiveMonthRowsWindow *Execute(gui::WindowHost &host, const QString &month, qint64 tn);
-    ~ArchiveMonthRowsWindow() override;
 
     ArchiveMonthRows &logic() { return rows_; }
-    QTableView *grid() const { return grid_; }
-    const richtext::Document &totalsDocument() const { return *totalsDoc_; }
 
     void SbNewClick();
     void SbCopyClick();
@@ -51,26 +40,16 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool enterMovesFocus(QWidget *focused) const override;
+    int currentRow() const override { return rows_.currentRow(); }
+    void setCurrentRow(int row) override { rows_.setCurrentRow(row); }
+    ArchiveTotals totals() override { return rows_.totals(); }
 
 private:
     explicit ArchiveMonthRowsWindow(gui::WindowHost &host);
     void buildWidgets();
     void openLine(QChar mode);
-    void showRows();
-    void ShowTotals();
-    void UpdateButtons();
 
-    gui::WindowHost &host_;
     ArchiveMonthRows rows_;
-    std::unique_ptr<EntriesModel> model_;
-    std::unique_ptr<richtext::Document> totalsDoc_;
-    QTableView *grid_ = nullptr;
-    richtext::DocumentView *rv_ = nullptr;
-    QToolButton *sbCopy_ = nullptr;
-    QToolButton *sbEdit_ = nullptr;
-    QToolButton *sbDelete_ = nullptr;
-    bool showing_ = false;
 };
 
 class ArchiveMonthAddWindow : public gui::ChildWindow

@@ -8,6 +8,7 @@
 #include "data/lookups.h"
 #include "payroll/closing/closing_tables.h"
 #include "payroll/history/archive_keys.h"
+#include "payroll/history/employee_lookup.h"
 
 #include <algorithm>
 
@@ -75,8 +76,7 @@ bool EmployeeArchive::open(const QString &tnText)
     tn_ = common::TextToInt(tnText);
     caption_ = QStringLiteral("Архив данных: ") +
                (data::FindSR(dm_, tn_) ? data::pFio(dm_, 0) : QString());
-    loadRows();
-    current_ = rowCount() - 1;
+    loadRows(0, true);
     return true;
 }
 
@@ -119,21 +119,14 @@ void EmployeeArchive::readColumns()
     }
 }
 
-void EmployeeArchive::loadRows()
+void EmployeeArchive::loadRows(uint32_t stay, bool last)
 {
-    rows_.clear();
+    std::vector<uint32_t> rows;
     if (xbase::Table *t = archiv_.get())
-        rows_ = RowsUnderKey(*t, "ARC_1", TnKey(tn_));
-}
-
-uint32_t EmployeeArchive::recNoAt(int row) const
-{
-    return row >= 0 && row < rowCount() ? rows_[size_t(row)] : 0;
-}
-
-void EmployeeArchive::setCurrentRow(int row)
-{
-    current_ = rowCount() == 0 ? -1 : std::clamp(row, 0, rowCount() - 1);
+        rows = RowsUnderKey(*t, "ARC_1", TnKey(tn_));
+    replaceRows(std::move(rows), stay);
+    if (last)
+        setCurrentRow(rowCount() - 1);
 }
 
 QString EmployeeArchive::currentMonth() const
@@ -152,31 +145,21 @@ QString EmployeeArchive::currentMonth() const
 
 void EmployeeArchive::reload(uint32_t recNo)
 {
+    const bool wasLast = currentRow() == rowCount() - 1;
     const uint32_t stay = recNo != 0 ? recNo : currentRecNo();
-    const int before = current_;
-    loadRows();
-    const auto found = std::find(rows_.begin(), rows_.end(), stay);
-    if (found != rows_.end())
-        current_ = int(found - rows_.begin());
-    else if (recNo != 0 || before >= rowCount())
-        current_ = rowCount() - 1;
-    else
-        setCurrentRow(before);
+    loadRows(stay, false);
+    // A month that is gone (or the one just added, should it not be his) leaves the latest
+    // month current when it was.
+    if (currentRecNo() != stay && (recNo != 0 || wasLast))
+        setCurrentRow(rowCount() - 1);
 }
 
 PayEntries::Selected EmployeeArchive::selectEmployee(const QString &tnText, QObject *control)
 {
-    if (tnText.trimmed().isEmpty())
-        return PayEntries::Selected::Empty;
-    const qint64 tn = common::TextToInt(tnText);
-    if (tn == 0 || !data::FindSR(dm_, tn)) {
-        messenger_.ErrorBox(control,
-                            QStringLiteral("Не найден табельный номер ") + tnText.trimmed());
-        return PayEntries::Selected::NotFound;
-    }
-    tn_ = tn;
-    loadRows();
-    current_ = rowCount() - 1;
+    const PayEntries::Selected found = LookUpEmployee(dm_, messenger_, tnText, true, control, tn_);
+    if (found != PayEntries::Selected::Found)
+        return found;
+    loadRows(0, true);
     return PayEntries::Selected::Found;
 }
 
@@ -230,9 +213,7 @@ bool EmployeeArchive::deleteMonth(const MessageAt &at)
         messenger_.ErrorBox(at.control, QString::fromStdString(e.what()));
         return false;
     }
-    const int row = current_;
-    loadRows();
-    setCurrentRow(row);
+    loadRows(0, false);
     return true;
 }
 

@@ -42,7 +42,7 @@ std::vector<uint32_t> ArchiveMonthRecNos(xbase::Table &zarArc, qint64 tn, const 
 // name and department. SPRRAB stands on him after it (when he is there).
 TotalsHeading ArchiveHeading(data::TDMform &dm, qint64 tn, const QString &month);
 
-class EmployeeArchive : public GridRows
+class EmployeeArchive : public RecordRows
 {
 public:
     EmployeeArchive(data::TDMform &dm, common::Messenger &messenger);
@@ -62,11 +62,6 @@ public:
     const std::vector<EntryColumn> &columns() const { return columns_; }
 
     xbase::Table *table() const override { return archiv_.get(); }
-    int rowCount() const override { return int(rows_.size()); }
-    uint32_t recNoAt(int row) const override;
-    int currentRow() const { return current_; }
-    void setCurrentRow(int row);
-    uint32_t currentRecNo() const { return recNoAt(current_); }
     // MES of the current month; empty without one.
     QString currentMonth() const;
     // Reads his months again and stays on the current record, or goes to `recNo` when it is
@@ -85,7 +80,9 @@ public:
 
 private:
     void readColumns();
-    void loadRows();
+    // His months read again, the current one on `stay` or at its place; `last` makes the
+    // latest month current.
+    void loadRows(uint32_t stay, bool last);
     bool standOnEmployee(QObject *control);
 
     data::TDMform &dm_;
@@ -93,8 +90,6 @@ private:
     data::TableObject archiv_;
     data::TableObject zarArc_;
     std::vector<EntryColumn> columns_;
-    std::vector<uint32_t> rows_;
-    int current_ = -1;
     qint64 tn_ = 0;
     QString caption_;
 };

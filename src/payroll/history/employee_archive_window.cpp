@@ -10,6 +10,7 @@
 #include "payroll/closing/closing_tables.h"
 #include "payroll/entries/pay_rows_view.h"
 #include "payroll/history/archive_windows.h"
+#include "payroll/history/opening_window.h"
 #include "richtext/document.h"
 #include "richtext/document_view.h"
 
@@ -28,14 +29,8 @@ namespace payroll {
 
 EmployeeArchiveWindow *EmployeeArchiveWindow::Execute(gui::WindowHost &host)
 {
-    data::TDMform *dm = host.dataModule();
+    data::TDMform *dm = NewWindowForCurrentEmployee(host, kFormId);
     if (!dm)
-        return nullptr;
-    if (common::TextToInt(dm->CurrentKey) == 0) {
-        host.messenger().InfoBox(nullptr, QStringLiteral("Не выбран сотрудник"));
-        return nullptr;
-    }
-    if (host.ShowOpenChild(QString::fromLatin1(kFormId), dm->CurrentKey))
         return nullptr;
     auto *w = new EmployeeArchiveWindow(host);
     if (!w->archive_.open(dm->CurrentKey)) {
@@ -46,62 +41,36 @@ EmployeeArchiveWindow *EmployeeArchiveWindow::Execute(gui::WindowHost &host)
     w->showing_ = true;
     w->editTn_->setText(dm->CurrentKey);
     w->showing_ = false;
-    w->setWindowTitle(w->archive_.caption());
-    w->model_ = std::make_unique<EntriesModel>(*dm, w->archive_, w->archive_.columns());
-    w->grid_->setModel(w->model_.get());
-    SetPayColumnWidths(w->grid_, w->archive_.columns());
-    connect(w->grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, w,
-            [w](const QModelIndex &current) {
-                if (w->showing_ || !current.isValid())
-                    return;
-                w->archive_.setCurrentRow(current.row());
-                w->ShowTotals();
-            });
-    w->showRows();
-    w->showInHost(host);
-    w->grid_->setFocus();
+    w->showOpened(*dm, w->archive_, w->archive_.columns(), w->archive_.caption());
     return w;
 }
 
 EmployeeArchiveWindow::EmployeeArchiveWindow(gui::WindowHost &host)
-    : gui::ChildWindow(QString::fromLatin1(kFormId)), host_(host),
-      archive_(*host.dataModule(), host.messenger()),
-      totalsDoc_(std::make_unique<richtext::Document>(TotalsStyleSheet()))
+    : ArchiveListWindow(kFormId, host), archive_(*host.dataModule(), host.messenger())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setHelpTopic(QStringLiteral("zararchiv.htm"));
     setWindowTitle(QStringLiteral("Архив данных"));
     buildWidgets();
     resize(760, 480);
 }
 
-EmployeeArchiveWindow::~EmployeeArchiveWindow()
-{
-    // The grid lets its model go before the model and the rows do.
-    if (grid_)
-        grid_->setModel(nullptr);
-}
-
 void EmployeeArchiveWindow::buildWidgets()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("PanelTop"));
-    bar->setIconSize(QSize(20, 20));
+    QToolBar *bar = bar_;
     QStyle *s = style();
     QToolButton *sbNew = AddToolButton(bar, "SbNew", {}, QStringLiteral("Новая архивная запись"),
                                        gui::PageIcon(false));
-    sbCopy_ = AddToolButton(bar, "SbCopy", {}, QStringLiteral("Копировать"), gui::PageIcon(true));
-    sbEdit_ = AddToolButton(bar, "SbEdit", QStringLiteral("Данные"),
-                            QStringLiteral("Править архивные данные о работнике"),
-                            s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    sbListVop_ = AddToolButton(bar, "SbListVop", QStringLiteral("Расчеты"),
-                               QStringLiteral("Править расчетные данные: начисления-удержания"),
-                               s->standardIcon(QStyle::SP_FileDialogListView));
-    sbDelete_ = AddToolButton(bar, "SbDelete", {}, QStringLiteral("Удалить архив"),
-                              s->standardIcon(QStyle::SP_TrashIcon));
+    QToolButton *sbCopy =
+        AddToolButton(bar, "SbCopy", {}, QStringLiteral("Копировать"), gui::PageIcon(true));
+    QToolButton *sbEdit = AddToolButton(bar, "SbEdit", QStringLiteral("Данные"),
+                                        QStringLiteral("Править архивные данные о работнике"),
+                                        s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QToolButton *sbListVop =
+        AddToolButton(bar, "SbListVop", QStringLiteral("Расчеты"),
+                      QStringLiteral("Править расчетные данные: начисления-удержания"),
+                      s->standardIcon(QStyle::SP_FileDialogListView));
+    QToolButton *sbDelete = AddToolButton(bar, "SbDelete", {}, QStringLiteral("Удалить архив"),
+                                          s->standardIcon(QStyle::SP_TrashIcon));
+    rowButtons_ = {sbCopy, sbEdit, sbListVop, sbDelete};
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" Табельный "), bar));
     editTn_ = new gui::ButtonEdit(bar);
@@ -113,64 +82,20 @@ void EmployeeArchiveWindow::buildWidgets()
     editTn_->buttonAction()->setToolTip(QStringLiteral("Список сотрудников"));
     editTn_->installEventFilter(this);
     bar->addWidget(editTn_);
-    layout->addWidget(bar);
-
-    grid_ = NewPayRowsGrid(this);
-    grid_->installEventFilter(this);
-    layout->addWidget(grid_, 1);
-    rv_ = NewTotalsView(this, totalsDoc_.get());
-    layout->addWidget(rv_);
 
     connect(sbNew, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbNewClick);
-    connect(sbCopy_, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbCopyClick);
-    connect(sbEdit_, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbEditClick);
-    connect(sbListVop_, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbListVopClick);
-    connect(sbDelete_, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbDeleteClick);
+    connect(sbCopy, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbCopyClick);
+    connect(sbEdit, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbEditClick);
+    connect(sbListVop, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbListVopClick);
+    connect(sbDelete, &QToolButton::clicked, this, &EmployeeArchiveWindow::SbDeleteClick);
     connect(grid_, &QTableView::doubleClicked, this, [this] { SbListVopClick(); });
     connect(editTn_, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (!showing_)
             setWindowKey(text.trimmed());
     });
     connect(editTn_, &QLineEdit::editingFinished, this, &EmployeeArchiveWindow::SelectEmployee);
-    connect(editTn_, &gui::ButtonEdit::buttonClicked, this, [this] {
-        gui::PickRequest r;
-        r.kind = QStringLiteral("SR");
-        r.current = editTn_->text().trimmed();
-        r.target = editTn_;
-        r.callerName = objectName();
-        r.caller = this;
-        host_.services().PickRecord(r);
-    });
-}
-
-// The list read again, the current month selected and totalled.
-void EmployeeArchiveWindow::showRows()
-{
-    showing_ = true;
-    model_->refresh();
-    const int row = archive_.currentRow();
-    if (row >= 0)
-        grid_->setCurrentIndex(model_->index(row, 0));
-    showing_ = false;
-    ShowTotals();
-    UpdateButtons();
-}
-
-void EmployeeArchiveWindow::ShowTotals()
-{
-    const ArchiveTotals t = archive_.totals();
-    if (!t.shown) {
-        totalsDoc_->clear();
-        return;
-    }
-    RenderPayTotals(*totalsDoc_, t.figures, t.heading, palette().color(QPalette::Button));
-}
-
-void EmployeeArchiveWindow::UpdateButtons()
-{
-    const bool rows = archive_.rowCount() > 0;
-    for (QToolButton *b : {sbCopy_, sbEdit_, sbListVop_, sbDelete_})
-        b->setEnabled(rows);
+    connect(editTn_, &gui::ButtonEdit::buttonClicked, this,
+            [this] { PickEmployee(host_, editTn_, this); });
 }
 
 void EmployeeArchiveWindow::SelectEmployee()
@@ -259,9 +184,9 @@ void EmployeeArchiveWindow::FormDeactivate()
 
 bool EmployeeArchiveWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && model_)
+    if (event->type() == QEvent::WindowActivate && opened())
         FormActivate();
-    if (event->type() == QEvent::WindowDeactivate && model_)
+    if (event->type() == QEvent::WindowDeactivate && opened())
         FormDeactivate();
     return gui::ChildWindow::event(event);
 }
@@ -271,27 +196,21 @@ bool EmployeeArchiveWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == grid_ && k->modifiers() == Qt::NoModifier) {
-            switch (k->key()) {
-            case Qt::Key_F2:
-            case Qt::Key_Insert:
+        if (watched == grid_) {
+            switch (GridKeyOf(k->key(), k->modifiers())) {
+            case GridKey::New:
                 SbNewClick();
                 return true;
-            case Qt::Key_F4:
-                if (sbEdit_->isEnabled())
-                    SbEditClick();
+            case GridKey::Edit:
+                SbEditClick();
                 return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                if (sbListVop_->isEnabled())
-                    SbListVopClick();
+            case GridKey::Enter:
+                SbListVopClick();
                 return true;
-            case Qt::Key_F8:
-            case Qt::Key_Delete:
-                if (sbDelete_->isEnabled())
-                    SbDeleteClick();
+            case GridKey::Delete:
+                SbDeleteClick();
                 return true;
-            default:
+            case GridKey::None:
                 break;
             }
         }
@@ -301,11 +220,6 @@ bool EmployeeArchiveWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return gui::ChildWindow::eventFilter(watched, event);
-}
-
-bool EmployeeArchiveWindow::enterMovesFocus(QWidget *focused) const
-{
-    return focused != grid_ && gui::ChildWindow::enterMovesFocus(focused);
 }
 
 } // namespace payroll

@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "payroll/history/employee_lookup.h"
 #include "payroll/history/unsaved_changes.h"
 
 namespace payroll {
@@ -93,15 +94,10 @@ void PreviousIncome::setYear(int year)
 PreviousIncome::Selected PreviousIncome::selectEmployee(const QString &tnText, bool withMessages,
                                                         QObject *control)
 {
-    if (tnText.trimmed().isEmpty())
-        return Selected::Empty;
-    const qint64 tn = common::TextToInt(tnText);
-    if (tn == 0 || !data::FindSR(dm_, tn)) {
-        if (withMessages)
-            messenger_.ErrorBox(control,
-                                QStringLiteral("Не найден табельный номер ") + tnText.trimmed());
-        return Selected::NotFound;
-    }
+    qint64 tn = tn_;
+    const Selected found = LookUpEmployee(dm_, messenger_, tnText, withMessages, control, tn);
+    if (found != Selected::Found)
+        return found;
     name_ = data::pFio(dm_, 0);
     if (tn != tn_) {
         tn_ = tn;

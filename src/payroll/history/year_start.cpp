@@ -7,6 +7,7 @@
 #include "data/data_module.h"
 #include "data/field_check.h"
 #include "data/lookups.h"
+#include "payroll/history/employee_lookup.h"
 #include "payroll/history/unsaved_changes.h"
 
 namespace payroll {
@@ -149,15 +150,11 @@ void YearStart::setYear(int year)
 PayEntries::Selected YearStart::selectEmployee(const QString &tnText, bool withMessages,
                                                QObject *control)
 {
-    if (tnText.trimmed().isEmpty())
-        return PayEntries::Selected::Empty;
-    const qint64 tn = common::TextToInt(tnText);
-    if (tn == 0 || !data::FindSR(dm_, tn)) {
-        if (withMessages)
-            messenger_.ErrorBox(control,
-                                QStringLiteral("Не найден табельный номер ") + tnText.trimmed());
-        return PayEntries::Selected::NotFound;
-    }
+    qint64 tn = tn_;
+    const PayEntries::Selected found =
+        LookUpEmployee(dm_, messenger_, tnText, withMessages, control, tn);
+    if (found != PayEntries::Selected::Found)
+        return found;
     name_ = data::pFio(dm_, 0);
     if (tn != tn_) {
         tn_ = tn;

@@ -26,14 +26,6 @@ namespace payroll {
 
 namespace {
 
-QPushButton *pushButton(const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 const char *const kCountCaptions[YearStart::kCounts] = {"Всего детей,\nвкл. взрослых", "Иждивенцев",
                                                         "в т.ч. инвалидов"};
 const char *const kAmountCaptions[YearStart::kAmounts] = {"Облагаемый доход", "Материальная помощь",
@@ -43,39 +35,24 @@ const char *const kAmountCaptions[YearStart::kAmounts] = {"Облагаемый 
 
 YearStartWindow *YearStartWindow::Execute(gui::WindowHost &host)
 {
-    data::TDMform *dm = host.dataModule();
+    data::TDMform *dm = NewWindowForCurrentEmployee(host, kFormId);
     if (!dm)
-        return nullptr;
-    if (common::TextToInt(dm->CurrentKey) == 0) {
-        host.messenger().InfoBox(nullptr, QStringLiteral("Не выбран сотрудник"));
-        return nullptr;
-    }
-    if (host.ShowOpenChild(QString::fromLatin1(kFormId), dm->CurrentKey))
         return nullptr;
     auto *w = new YearStartWindow(host);
     if (!w->data_.open(dm->CurrentKey)) {
         delete w;
         return nullptr;
     }
-    w->setWindowKey(dm->CurrentKey);
-    w->showing_ = true;
-    w->editTn_->setText(dm->CurrentKey);
-    w->editFio_->setText(w->data_.employeeName());
-    w->year_->setMaximum(w->data_.maxYear());
-    w->year_->setValue(w->data_.year());
     w->cbDan_->setChecked(w->data_.copyData());
     w->cbNac_->setChecked(w->data_.copyAmounts());
-    w->showing_ = false;
-    w->showMonths();
+    w->showOpened(dm->CurrentKey, w->data_.maxYear());
     w->showInHost(host);
     return w;
 }
 
 YearStartWindow::YearStartWindow(gui::WindowHost &host)
-    : gui::ChildWindow(QString::fromLatin1(kFormId)), host_(host),
-      data_(*host.dataModule(), host.messenger())
+    : OpeningDataWindow(kFormId, host), data_(*host.dataModule(), host.messenger())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setHelpTopic(QStringLiteral("zararcadd.htm"));
     setWindowTitle(QStringLiteral("Ввод данных с начала года"));
     buildWidgets();
@@ -133,25 +110,7 @@ QWidget *YearStartWindow::buildMonth(int m)
 
 void YearStartWindow::buildWidgets()
 {
-    editTn_ = new gui::ButtonEdit;
-    editTn_->setObjectName(QStringLiteral("EditTn"));
-    const QString mask = common::FieldEditMask(QStringLiteral("N"), 6, 0, QString());
-    editTn_->setInputMask(mask.section(QLatin1Char(';'), 0, 0) + QStringLiteral("; "));
-    editTn_->setMaximumWidth(110);
-    editTn_->buttonAction()->setToolTip(QStringLiteral("Список сотрудников"));
-    editFio_ = new QLineEdit;
-    editFio_->setObjectName(QStringLiteral("EditFIO"));
-    editFio_->setReadOnly(true);
-    editFio_->setFocusPolicy(Qt::NoFocus);
-    year_ = new QSpinBox;
-    year_->setObjectName(QStringLiteral("SpinEditYear"));
-    year_->setRange(2000, 3000);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Табельный")));
-    top->addWidget(editTn_);
-    top->addWidget(editFio_, 1);
-    top->addWidget(new QLabel(QStringLiteral("Расчетный год")));
-    top->addWidget(year_);
+    QHBoxLayout *top = buildEmployeeRow(QStringLiteral("Расчетный год"));
 
     auto *note = new QLabel(QStringLiteral(
         "Функция предназначена для ввода начальных данных, если расчет заработной платы "
@@ -167,16 +126,7 @@ void YearStartWindow::buildWidgets()
     cbDan_->setObjectName(QStringLiteral("cbDan"));
     cbNac_ = new QCheckBox(QStringLiteral("Переносить начисления"));
     cbNac_->setObjectName(QStringLiteral("cbNac"));
-    QPushButton *save = pushButton(QStringLiteral("Записать"), "BitBtnSave");
-    QPushButton *help = pushButton(QStringLiteral("Справка"), "BitBtnHelp");
-    QPushButton *close = pushButton(QStringLiteral("Закрыть"), "BitBtnClose");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cbDan_);
-    buttons->addWidget(cbNac_);
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(help);
-    buttons->addWidget(close);
+    QHBoxLayout *buttons = buildButtonRow({cbDan_, cbNac_});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -185,26 +135,8 @@ void YearStartWindow::buildWidgets()
     layout->addLayout(buttons);
     resize(900, 330);
 
-    connect(save, &QPushButton::clicked, this, &YearStartWindow::SaveClick);
-    connect(help, &QPushButton::clicked, this, [this] { host_.ShowHelp(); });
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(cbDan_, &QCheckBox::toggled, this, [this](bool on) { data_.setCopyData(on); });
     connect(cbNac_, &QCheckBox::toggled, this, [this](bool on) { data_.setCopyAmounts(on); });
-    connect(year_, &QSpinBox::valueChanged, this, &YearStartWindow::yearChanged);
-    connect(editTn_, &QLineEdit::editingFinished, this, &YearStartWindow::leftTn);
-    connect(editTn_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!showing_)
-            setWindowKey(text.trimmed());
-    });
-    connect(editTn_, &gui::ButtonEdit::buttonClicked, this, [this] {
-        gui::PickRequest r;
-        r.kind = QStringLiteral("SR");
-        r.current = editTn_->text().trimmed();
-        r.target = editTn_;
-        r.callerName = objectName();
-        r.caller = this;
-        host_.services().PickRecord(r);
-    });
 }
 
 // Every month's controls from the logic; the closed months disabled. The box being typed in
@@ -229,58 +161,9 @@ void YearStartWindow::showMonths()
     showing_ = false;
 }
 
-void YearStartWindow::yearChanged(int year)
+bool YearStartWindow::changeEmployee(const QString &text, QObject *control)
 {
-    if (showing_ || year == data_.year())
-        return;
-    if (!data_.mayLeave(year_)) {
-        showing_ = true;
-        year_->setValue(data_.year());
-        showing_ = false;
-        return;
-    }
-    data_.setYear(year);
-    showMonths();
-}
-
-void YearStartWindow::leftTn()
-{
-    const QString text = editTn_->text().trimmed();
-    if (text.isEmpty() || common::TextToInt(text) == data_.employee())
-        return;
-    if (!data_.mayLeave(editTn_)) {
-        editTn_->setText(QString::number(data_.employee()));
-        return;
-    }
-    if (data_.selectEmployee(text, true, editTn_) != PayEntries::Selected::Found) {
-        QTimer::singleShot(0, editTn_, [this] { editTn_->setFocus(); });
-        return;
-    }
-    editFio_->setText(data_.employeeName());
-    showMonths();
-}
-
-void YearStartWindow::SaveClick()
-{
-    if (!data_.save(this))
-        return;
-    saved_ = true;
-    close();
-}
-
-void YearStartWindow::closeEvent(QCloseEvent *event)
-{
-    if (!saved_ && !data_.mayLeave(this)) {
-        event->ignore();
-        return;
-    }
-    gui::ChildWindow::closeEvent(event);
-}
-
-bool YearStartWindow::saveKeyPressed()
-{
-    SaveClick();
-    return true;
+    return data_.selectEmployee(text, true, control) == PayEntries::Selected::Found;
 }
 
 } // namespace payroll

@@ -3,25 +3,23 @@
 // single-parent mark and three amounts, the year, the employee and the two copy-forward boxes.
 #pragma once
 
-#include "gui/child_window.h"
+#include "payroll/history/opening_window.h"
 #include "payroll/history/year_start.h"
 
 #include <array>
 
 class QCheckBox;
-class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 
 namespace gui {
-class ButtonEdit;
 class NumericEdit;
 class WindowHost;
 } // namespace gui
 
 namespace payroll {
 
-class YearStartWindow : public gui::ChildWindow
+class YearStartWindow : public OpeningDataWindow
 {
     Q_OBJECT
 public:
@@ -37,27 +35,22 @@ public:
     QCheckBox *onePar(int m) const { return onePar_[size_t(m)]; }
     gui::NumericEdit *amount(int m, int k) const { return amounts_[size_t(m)][size_t(k)]; }
 
-    void SaveClick(); // "Записать"
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool saveKeyPressed() override;
+    qint64 employee() const override { return data_.employee(); }
+    QString employeeName() const override { return data_.employeeName(); }
+    int year() const override { return data_.year(); }
+    bool mayLeave(QObject *control) override { return data_.mayLeave(control); }
+    void changeYear(int year) override { data_.setYear(year); }
+    bool changeEmployee(const QString &text, QObject *control) override;
+    bool saveAll(QObject *control) override { return data_.save(control); }
+    void showMonths() override;
 
 private:
     explicit YearStartWindow(gui::WindowHost &host);
     void buildWidgets();
     QWidget *buildMonth(int m);
-    void showMonths();
-    void yearChanged(int year);
-    void leftTn();
 
-    gui::WindowHost &host_;
     YearStart data_;
-    bool showing_ = false; // the controls are being filled from the logic
-    bool saved_ = false;   // "Записать" closes without the question
-    gui::ButtonEdit *editTn_ = nullptr;
-    QLineEdit *editFio_ = nullptr;
-    QSpinBox *year_ = nullptr;
     QTabWidget *tabs_ = nullptr;
     QCheckBox *cbDan_ = nullptr;
     QCheckBox *cbNac_ = nullptr;

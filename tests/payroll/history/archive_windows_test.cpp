@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -145,7 +146,8 @@ TEST(ArchiveMonthRowsWindow, ListsTheMonthAndEntersItsRowsInArchiveMode)
 {
     WindowSession s;
     ASSERT_TRUE(s.open());
-    s.window->SbListVopClick();
+    // Enter on a month opens its rows (F4 would open its data).
+    QTest::keyClick(s.window->grid(), Qt::Key_Return);
     ArchiveMonthRowsWindow *rows = s.child<ArchiveMonthRowsWindow>();
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->windowTitle(),
