@@ -4,6 +4,7 @@
 #include "richtext/document.h"
 #include "richtext/document_view.h"
 
+#include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
 
@@ -73,6 +74,30 @@ void ArchiveListWindow::ShowTotals()
         return;
     }
     RenderPayTotals(*totalsDoc_, t.figures, t.heading, palette().color(QPalette::Button));
+}
+
+bool ArchiveListWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == grid_) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        switch (GridKeyOf(k->key(), k->modifiers())) {
+        case GridKey::New:
+            newRow();
+            return true;
+        case GridKey::Edit:
+            editRow();
+            return true;
+        case GridKey::Enter:
+            openRow();
+            return true;
+        case GridKey::Delete:
+            deleteRow();
+            return true;
+        case GridKey::None:
+            break;
+        }
+    }
+    return gui::ChildWindow::eventFilter(watched, event);
 }
 
 bool ArchiveListWindow::enterMovesFocus(QWidget *focused) const

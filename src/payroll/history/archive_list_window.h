@@ -57,7 +57,13 @@ protected:
     virtual void setCurrentRow(int row) = 0;
     virtual ArchiveTotals totals() = 0;
     virtual void rowChanged() {}
+    // The toolbar's buttons as the grid's keys press them (GridKeyOf); Enter opens the row.
+    virtual void newRow() = 0;
+    virtual void editRow() = 0;
+    virtual void openRow() = 0;
+    virtual void deleteRow() = 0;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool enterMovesFocus(QWidget *focused) const override;
 
     gui::WindowHost &host_;

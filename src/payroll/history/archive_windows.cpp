@@ -115,28 +115,6 @@ bool ArchiveMonthRowsWindow::event(QEvent *event)
     return gui::ChildWindow::event(event);
 }
 
-bool ArchiveMonthRowsWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched == grid_) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        switch (GridKeyOf(k->key(), k->modifiers())) {
-        case GridKey::New:
-            SbNewClick();
-            return true;
-        case GridKey::Edit:
-        case GridKey::Enter:
-            SbEditClick();
-            return true;
-        case GridKey::Delete:
-            SbDeleteClick();
-            return true;
-        case GridKey::None:
-            break;
-        }
-    }
-    return gui::ChildWindow::eventFilter(watched, event);
-}
-
 // ---- a month added ----
 
 ArchiveMonthAddWindow *ArchiveMonthAddWindow::Execute(gui::WindowHost &host, qint64 tn,

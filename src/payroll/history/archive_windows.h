@@ -39,10 +39,13 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     int currentRow() const override { return rows_.currentRow(); }
     void setCurrentRow(int row) override { rows_.setCurrentRow(row); }
     ArchiveTotals totals() override { return rows_.totals(); }
+    void newRow() override { SbNewClick(); }
+    void editRow() override { SbEditClick(); }
+    void openRow() override { SbEditClick(); }
+    void deleteRow() override { SbDeleteClick(); }
 
 private:
     explicit ArchiveMonthRowsWindow(gui::WindowHost &host);

@@ -196,30 +196,12 @@ bool EmployeeArchiveWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == grid_) {
-            switch (GridKeyOf(k->key(), k->modifiers())) {
-            case GridKey::New:
-                SbNewClick();
-                return true;
-            case GridKey::Edit:
-                SbEditClick();
-                return true;
-            case GridKey::Enter:
-                SbListVopClick();
-                return true;
-            case GridKey::Delete:
-                SbDeleteClick();
-                return true;
-            case GridKey::None:
-                break;
-            }
-        }
         if (watched == editTn_ && enter && k->modifiers() == Qt::NoModifier) {
             grid_->setFocus();
             return true;
         }
     }
-    return gui::ChildWindow::eventFilter(watched, event);
+    return ArchiveListWindow::eventFilter(watched, event);
 }
 
 } // namespace payroll

@@ -42,6 +42,10 @@ protected:
     void setCurrentRow(int row) override { archive_.setCurrentRow(row); }
     ArchiveTotals totals() override { return archive_.totals(); }
     void rowChanged() override { ShowTotals(); }
+    void newRow() override { SbNewClick(); }
+    void editRow() override { SbEditClick(); }
+    void openRow() override { SbListVopClick(); }
+    void deleteRow() override { SbDeleteClick(); }
 
 private:
     explicit EmployeeArchiveWindow(gui::WindowHost &host);
