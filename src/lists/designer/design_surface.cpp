@@ -197,7 +197,11 @@ void DesignSurface::rebuild()
 {
     building_ = true;
     widgets_.clear();
-    delete form_;
+    // The click that asked for the rebuild may still be on its way through the old widgets.
+    if (form_) {
+        form_->hide();
+        form_->deleteLater();
+    }
     const DesignModel &m = designer_.model();
     form_ = new DotGrid(this);
     form_->setObjectName(QStringLiteral("PanelMain"));

@@ -27,6 +27,8 @@ public:
                     const std::vector<FieldRow> &dictionary, QWidget *parent);
 
     QListWidget *list() const { return list_; }
+    // The fields listed, in list order.
+    const std::vector<FieldRow> &rows() const { return rows_; }
     // "Поле", "Тип", "Длина" as shown; empty while nothing is selected.
     QString infoName() const;
     QString infoType() const;
