@@ -29,7 +29,7 @@ constexpr int kGridStep = 8;
 constexpr int kGrip = 6;
 const QColor kOlive(128, 128, 0);
 
-// The design form: a panel showing the dot grid the elements are laid out on.
+// The design form and its pages: the dot grid the elements are laid out on.
 class DotGrid : public QWidget
 {
 public:
@@ -87,7 +87,7 @@ QWidget *fieldEdit(const DesignControl &c, QWidget *parent)
             b->setArrowType(Qt::DownArrow);
         else
             b->setText(c.editor == EditorKind::Search ? QStringLiteral("...")
-                                                      : QStringLiteral("А"));
+                                                      : QStringLiteral("@"));
         h->addWidget(b);
     }
     return w;
@@ -211,7 +211,7 @@ void DesignSurface::rebuild()
     tabs_->setObjectName(QStringLiteral("PageControlMain"));
     tabs_->setFocusPolicy(Qt::NoFocus);
     for (const DesignPage &p : m.pages) {
-        auto *page = new QWidget;
+        auto *page = new DotGrid;
         watch(page, p.name);
         tabs_->addTab(page, p.caption);
     }

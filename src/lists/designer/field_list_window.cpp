@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace lists {
@@ -126,7 +127,8 @@ void FieldListWindow::ChooseClick()
 void FieldListWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    const int width = std::max(40, (list_->viewport()->width() - 4) / kColumns);
+    // The list is laid out after this: its width follows the window's, less the margins.
+    const int width = std::max(40, (event->size().width() - 2 * 12 - 8) / kColumns);
     list_->setGridSize(QSize(width, list_->fontMetrics().height() + 4));
 }
 

@@ -203,6 +203,13 @@ bool PropertiesWindow::pageShown(const QString &title) const
     return false;
 }
 
+void PropertiesWindow::setCurrentPage(const QString &title)
+{
+    for (int i = 0; i < pages_->count(); ++i)
+        if (pages_->tabText(i) == title)
+            pages_->setCurrentIndex(i);
+}
+
 void PropertiesWindow::Execute(const DesignTarget &target, const std::vector<FieldRow> &dictionary,
                                std::vector<CatalogueRow> catalogue, const QString &formCaption)
 {

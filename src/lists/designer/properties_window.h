@@ -48,6 +48,7 @@ public:
     QTabWidget *pages() const { return pages_; }
     // Whether a page of that title is offered.
     bool pageShown(const QString &title) const;
+    void setCurrentPage(const QString &title);
     gui::CodeEditor *script() const { return script_; }
 
     // How "Шрифт" and "Фон" ask; dialogs unless a test puts others.
