@@ -266,8 +266,10 @@ void DesignSurface::showArmedCursor()
 
 void DesignSurface::pageChanged(int index)
 {
-    if (!building_)
-        designer_.setActivePage(index);
+    if (building_)
+        return;
+    designer_.setActivePage(index);
+    syncGeometry(); // the handles of a control on a page no longer shown go out of sight
 }
 
 void DesignSurface::mousePressEvent(QMouseEvent *event)

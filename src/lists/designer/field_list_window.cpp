@@ -100,8 +100,6 @@ void FieldListWindow::showInfo()
     const int row = list_->currentRow();
     const bool selected = row >= 0 && row < int(rows_.size());
     choose_->setEnabled(selected);
-    for (QLabel *l : {name_, type_, length_})
-        l->setVisible(selected);
     if (!selected) {
         name_->clear();
         type_->clear();
