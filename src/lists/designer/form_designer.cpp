@@ -97,6 +97,8 @@ QString FormDesigner::AddPage(QObject *at)
     const int index = activePage_ + 1;
     model_.pages.insert(model_.pages.begin() + index, DesignPage{name, caption, record});
     activePage_ = index;
+    // Every change of the surface is one the closing question must not let go unsaved.
+    model_.modified = true;
     return name;
 }
 
@@ -117,6 +119,7 @@ bool FormDesigner::DeletePage(QObject *at)
     removeControl(page.name);
     model_.pages.erase(model_.pages.begin() + activePage_);
     activePage_ = std::min(activePage_, int(model_.pages.size()) - 1);
+    model_.modified = true;
     return true;
 }
 
@@ -285,6 +288,7 @@ void FormDesigner::place(const QString &clicked, int x, int y, QObject *at)
     const bool label = tool_ == InsertTool::Label;
     tool_ = InsertTool::None;
     pending_.clear();
+    model_.modified = true;
     if (label) {
         const bool held = shift;
         shift = false;

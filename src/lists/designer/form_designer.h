@@ -8,6 +8,9 @@
 // another container replaces the selection; Shift adds to it. Moves and sizes are by the pixel
 // and keep every selected control inside its container (no snapping to the dot grid).
 //
+// Every change of the surface marks the form changed, so that closing asks before it is lost:
+// a page added or deleted and an element placed too, not only a selection.
+//
 // Names: a new element takes its prefix and the first free number up to 100, compared without
 // case with the controls and pages on the surface; a deleted control's name is free again and
 // its record, which stays, comes back with it. When all 100 are taken the tool refuses.

@@ -13,6 +13,8 @@
 
 #include <Qt>
 
+#include <functional>
+
 namespace {
 
 using common::MessageKind;
@@ -281,6 +283,38 @@ TEST_F(Designer, TheGreyAreaCancelsEverything)
     EXPECT_EQ(designer.armedField(), 0u);
     EXPECT_FALSE(designer.MouseDown(u("COM"), 0, 0));
     EXPECT_FALSE(designer.hasSelection());
+}
+
+// A page added or deleted and an element placed are changes of the form on their own: closing
+// must ask before they are lost, even when nothing was selected.
+TEST_F(Designer, EveryChangeOfTheSurfaceMarksTheFormChanged)
+{
+    const std::pair<const char *, std::function<bool(FormDesigner &)>> changes[] = {
+        {"page added", [](FormDesigner &d) { return !d.AddPage().isEmpty(); }},
+        {"page deleted",
+         [&](FormDesigner &d) {
+             d.setActivePage(1);
+             messages.scriptAnswer(common::DialogResult::Yes);
+             return d.DeletePage();
+         }},
+        {"panel placed",
+         [](FormDesigner &d) {
+             return d.ArmTool(InsertTool::Panel) && d.MouseDown(u("COM"), 1, 1);
+         }},
+        {"button placed",
+         [](FormDesigner &d) { return d.ArmTool(InsertTool::Button) && d.MouseDown({}, 1, 1); }},
+        {"frame placed",
+         [](FormDesigner &d) {
+             return d.ArmTool(InsertTool::Bevel) && d.MouseDown(u("PANEL1"), 1, 1);
+         }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        model.modified = false;
+        ASSERT_TRUE(change(designer));
+        EXPECT_TRUE(model.modified);
+        EXPECT_FALSE(designer.hasSelection());
+    }
 }
 
 // ---- pages ----
