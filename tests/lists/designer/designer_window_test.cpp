@@ -9,6 +9,8 @@
 #include "lists/objects/object_window.h"
 
 #include "gui/editors/code_editor.h"
+#include "gui/font_color_dialog.h"
+#include "lists/forms/form_writer.h"
 
 #include "../../xbase/child_process.h"
 #include "../record/record_fixture.h"
@@ -284,6 +286,51 @@ TEST_F(DesignerWindowTest, ThePropertiesWindow)
     EXPECT_FALSE(page->designer().hasSelection());
     EXPECT_TRUE(button.Script.startsWith(u("Отметка = 1")));
     EXPECT_EQ(button.ActionReport, u("ОТЧЕТ1"));
+}
+
+// "Шрифт" and "Фон" change the element at once, before "Ok", and stay after "Закрыть"; an
+// element that takes neither keeps its look.
+TEST_F(DesignerWindowTest, FontAndBackgroundActAtOnce)
+{
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    DesignerPage *page = w->designer();
+    lists::DesignModel &m = page->model();
+    QString label;
+    for (const lists::DesignControl &c : m.controls)
+        if (c.kind == lists::ControlKind::Label && label.isEmpty())
+            label = c.name;
+    ASSERT_FALSE(label.isEmpty());
+    page->designer().SelectControl(label);
+    page->BitBtnSvClick();
+    lists::PropertiesWindow *p = page->propertiesWindow();
+    p->chooseFont = [](gui::FontChoice &choice) {
+        choice.size = 12;
+        choice.bold = true;
+        return true;
+    };
+    p->chooseColor = [](QColor &color) {
+        color = QColor(255, 0, 0);
+        return true;
+    };
+    p->FontClick();
+    p->BackgroundClick();
+    p->close();
+    const lists::DesignControl *c = m.control(label);
+    EXPECT_EQ(c->font.size, 12);
+    EXPECT_TRUE(c->font.bold);
+    EXPECT_EQ(c->font.color, lists::kReferenceTextColor); // the colour was left as it was
+    EXPECT_EQ(c->background, 255);                        // red, as stored: 0x0000FF
+    QWidget *shown = page->surface()->element(label);
+    EXPECT_TRUE(shown->font().bold());
+    EXPECT_TRUE(lists::WriteFormDescription(m).contains(u("Name=") + label + u(" ")));
+
+    // The design form takes a font; "Фон" is not offered for it.
+    page->designer().SelectControl(QString());
+    page->BitBtnSvClick();
+    EXPECT_FALSE(p->findChild<QWidget *>(u("BitBtnFon"))->isEnabled());
+    p->FontClick();
+    EXPECT_EQ(m.form.font.size, 12);
 }
 
 // Selecting without changing anything still asks on closing; "Отмена" keeps the window, "Нет"
