@@ -271,6 +271,28 @@ TEST_F(Designer, AFieldOnTheFormIsRefusedAndATakenLabelNameGetsANumber)
     EXPECT_EQ(model.records[control("FAM")->record].Hint, u("Фамилия"));
 }
 
+// When LAB_OKLAD and LAB_OKLAD_1 to _100 are all taken, the field is not placed under a taken
+// name: the designer says so and places nothing.
+TEST(DesignerLabels, AFieldWhoseLabelNamesAreAllTakenIsNotPlaced)
+{
+    QStringList memo = {u("Type=Form, Height=400, Width=600;"),
+                        u("Type=List, Name=COM ,Caption=\"Общие\";"),
+                        u("Type=Label, Name=LAB_OKLAD ,Parent=COM ,Caption=\"x\";")};
+    for (int n = 1; n <= 100; ++n)
+        memo << u("Type=Label, Name=LAB_OKLAD_%1 ,Parent=COM ,Caption=\"x\";").arg(n);
+    DesignModel m;
+    m.build(memo.join(u("\r\n")));
+    common::RecordingMessenger messages;
+    FormDesigner d(m, messages);
+    const size_t controls = m.controls.size();
+    ASSERT_TRUE(d.ArmField(field(5, "OKLAD", "N", 10, 2, "Оклад")));
+    EXPECT_FALSE(d.MouseDown(u("COM"), 10, 10));
+    EXPECT_EQ(m.controls.size(), controls);
+    EXPECT_EQ(m.control(u("OKLAD")), nullptr);
+    EXPECT_EQ(messages.texts(MessageKind::Warning),
+              std::vector<QString>{u("Нет свободного имени для LAB_OKLAD")});
+}
+
 TEST_F(Designer, TheGreyAreaCancelsEverything)
 {
     select({"FAM"});
