@@ -1,5 +1,6 @@
 #include "lists/window/list_window.h"
 
+#include "lists/views/view_settings_window.h"
 #include "lists/window/band_menu.h"
 #include "lists/window/fixed_columns.h"
 
@@ -42,17 +43,6 @@ namespace lists {
 namespace {
 
 using Entry = gui::Services::Entry;
-
-// The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbView"};
-
-bool notYetBuilt(const QString &name)
-{
-    for (const char *n : kNotYetBuilt)
-        if (name == QLatin1String(n))
-            return true;
-    return false;
-}
 
 QString str(const char *text)
 {
@@ -403,8 +393,9 @@ void ListWindow::buildToolbar()
     bold.setBold(true);
     report->setFont(bold);
     report->setToolTip(QStringLiteral("Отчетные формы по сотруднику"));
-    addButton(QStringLiteral("SbView"), QStringLiteral("Вид"), {})
-        ->setToolTip(QStringLiteral("Колонки и цвета списка"));
+    QToolButton *view = addButton(QStringLiteral("SbView"), QStringLiteral("Вид"), {});
+    view->setToolTip(QStringLiteral("Колонки и цвета списка"));
+    connect(view, &QToolButton::clicked, this, [this] { ViewSettingsWindow::Open(host_, *this); });
     addButton(QStringLiteral("SbDate"), QStringLiteral("Дата"), {})
         ->setToolTip(QStringLiteral("Установить интервал дат"));
     spacer(QStringLiteral("Spacer2"));
@@ -810,7 +801,7 @@ void ListWindow::UpdateButtons()
         return !e || services.available(*e);
     };
     for (const auto &[name, b] : buttons_)
-        b->setEnabled(!notYetBuilt(name));
+        b->setEnabled(true);
     buttons_[QStringLiteral("SbNew")]->setEnabled(opened_ && entryAvailable(ListCommand::New));
     buttons_[QStringLiteral("SbEdit")]->setEnabled(opened_ && rows &&
                                                    entryAvailable(ListCommand::Edit));

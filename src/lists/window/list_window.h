@@ -7,7 +7,7 @@
 // Windows of other subsystems are opened through gui::Services only; a command whose window
 // nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
 // too. The find panel, the stored filters and the report menu are in list_window_search.cpp.
-// View settings are shown by the kind's rules and stay disabled until they are built.
+// "Вид" opens the view settings of the list (lists/views/).
 #pragma once
 
 #include "gui/child_window.h"
