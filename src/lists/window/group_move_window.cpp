@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace lists {
 
 namespace {
@@ -147,13 +149,17 @@ void TFormMoveInFolder::nodeExpanding(QTreeWidgetItem *node)
 
 void TFormMoveInFolder::ExpandAll()
 {
-    // Level by level: a node's children are read as it opens, then opened in turn.
+    // Level by level: a node's children are read as it opens, then opened in turn. A code is
+    // opened once: two groups stored with one code would otherwise hold each other for ever.
     std::vector<QTreeWidgetItem *> pending;
     for (int i = 0; i < tree_->topLevelItemCount(); ++i)
         pending.push_back(tree_->topLevelItem(i));
+    std::set<qint64> opened;
     while (!pending.empty()) {
         QTreeWidgetItem *node = pending.back();
         pending.pop_back();
+        if (!opened.insert(itemOf(node).cod).second)
+            continue;
         nodeExpanding(node);
         node->setExpanded(true);
         for (int i = 0; i < node->childCount(); ++i)

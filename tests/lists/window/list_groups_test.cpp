@@ -405,6 +405,22 @@ TEST_F(MoveTest, LabelAndExpandingEveryLevel)
     w->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
     EXPECT_FALSE(b->parent()->isExpanded());
     EXPECT_FALSE(w->tree()->topLevelItem(0)->isExpanded());
+    w->close();
+
+    // A damaged base: a second group with A's code, stored inside A, would hold itself for
+    // ever. Expanding every level still ends.
+    Station other;
+    ASSERT_EQ(other.ask("append " + table("SPRRAB") + " COD=1|FAM=Дубль|PARENT=1|IS_FOLDER=1")
+                  .substr(0, 3),
+              "ok ");
+    w = moveWindow(row);
+    ASSERT_NE(w, nullptr);
+    w->ExpandAll();
+    int nodes = 0;
+    for (QTreeWidgetItemIterator it(w->tree()); *it; ++it)
+        ++nodes;
+    EXPECT_LT(nodes, 12);
+    EXPECT_NE(node(*w, "Дубль"), nullptr);
 }
 
 // After the move the list stands on the row that followed the moved one, the previous one for
