@@ -44,17 +44,6 @@ namespace {
 
 using Entry = gui::Services::Entry;
 
-// The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbMoveFolder"};
-
-bool notYetBuilt(const QString &name)
-{
-    for (const char *n : kNotYetBuilt)
-        if (name == QLatin1String(n))
-            return true;
-    return false;
-}
-
 QString str(const char *text)
 {
     return QString::fromUtf8(text);
@@ -441,6 +430,8 @@ void ListWindow::buildToolbar()
     connect(toggle, &QToolButton::clicked, this, &ListWindow::SbOkFolderClick);
     connect(buttons_[QStringLiteral("SbNewFolder")], &QToolButton::clicked, this,
             [this] { OpenGroupDialog(QLatin1Char('n')); });
+    connect(buttons_[QStringLiteral("SbMoveFolder")], &QToolButton::clicked, this,
+            &ListWindow::MoveToGroup);
 }
 
 void ListWindow::buildMenus()
@@ -500,9 +491,9 @@ void ListWindow::buildMenus()
     connect(item(QStringLiteral("ItemNewFolder"), QStringLiteral("Создать новую группу"),
                  QStringLiteral("Ctrl+Ins")),
             &QAction::triggered, this, [this] { OpenGroupDialog(QLatin1Char('n')); });
-    item(QStringLiteral("ItemMoveFolder"), QStringLiteral("Перенести в группу"),
-         QStringLiteral("Ctrl+G"))
-        ->setEnabled(false);
+    connect(item(QStringLiteral("ItemMoveFolder"), QStringLiteral("Перенести в группу"),
+                 QStringLiteral("Ctrl+G")),
+            &QAction::triggered, this, &ListWindow::MoveToGroup);
     popup->addSeparator();
     connect(
         item(QStringLiteral("ItemEdit"), QStringLiteral("Править документ"), QStringLiteral("F4")),
@@ -810,13 +801,14 @@ void ListWindow::UpdateButtons()
         return !e || services.available(*e);
     };
     for (const auto &[name, b] : buttons_)
-        b->setEnabled(!notYetBuilt(name));
+        b->setEnabled(true);
     buttons_[QStringLiteral("SbNew")]->setEnabled(opened_ && entryAvailable(ListCommand::New));
     buttons_[QStringLiteral("SbEdit")]->setEnabled(opened_ && rows &&
                                                    entryAvailable(ListCommand::Edit));
     buttons_[QStringLiteral("SbCopy")]->setEnabled(opened_ && rows &&
                                                    entryAvailable(ListCommand::Copy));
     buttons_[QStringLiteral("SbDelete")]->setEnabled(opened_ && rows);
+    buttons_[QStringLiteral("SbMoveFolder")]->setEnabled(opened_ && rows);
     buttons_[QStringLiteral("SbSelect")]->setEnabled(rows);
     buttons_[QStringLiteral("SbFind")]->setEnabled(rows && opened_);
     buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
@@ -840,6 +832,8 @@ void ListWindow::UpdateButtons()
                 a->setEnabled(buttons_[QStringLiteral("SbEdit")]->isEnabled());
             else if (a->objectName() == QLatin1String("ItemNewFolder"))
                 a->setEnabled(opened_ && groupButtonsShown());
+            else if (a->objectName() == QLatin1String("ItemMoveFolder"))
+                a->setEnabled(opened_ && rows && groupButtonsShown());
             else if (a->objectName() == QLatin1String("ItemZarTn"))
                 a->setEnabled(services.available(Entry::OpenPayEntries));
             else if (a->objectName() == QLatin1String("ItemKadrTn"))
@@ -971,6 +965,10 @@ bool ListWindow::handleKey(const QKeyEvent &key, bool inGrid)
     if (key.key() == Qt::Key_Insert &&
         (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         OpenGroupDialog(QLatin1Char('n'));
+        return true;
+    }
+    if (key.key() == Qt::Key_G && key.modifiers() == Qt::ControlModifier) {
+        MoveToGroup();
         return true;
     }
     if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
