@@ -101,6 +101,10 @@ void ExpressionWindow::buildWidgets()
     fieldGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     fieldGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fieldGrid_->verticalHeader()->hide();
+    // One line a field: long comments are cut, not wrapped into rows of their own heights.
+    fieldGrid_->setWordWrap(false);
+    fieldGrid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fieldGrid_->verticalHeader()->setDefaultSectionSize(fieldGrid_->fontMetrics().height() + 6);
     fieldGrid_->horizontalHeader()->setStretchLastSection(true);
     fieldGrid_->setColumnWidth(0, 90);
     connect(fieldGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -134,6 +134,17 @@ void ViewSettingsWindow::buildWidgets()
     resize(720, 480);
 }
 
+QToolButton *ViewSettingsWindow::addTool(QWidget *page, const char *name, int icon,
+                                         const QString &hint)
+{
+    auto *b = new QToolButton(page);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setToolTip(hint);
+    buttons_[b->objectName()] = b;
+    return b;
+}
+
 QWidget *ViewSettingsWindow::buildColumnsPage()
 {
     auto *page = new QWidget(this);
@@ -158,15 +169,9 @@ QWidget *ViewSettingsWindow::buildColumnsPage()
     row->addWidget(listColumns_, 1);
 
     auto *side = new QVBoxLayout;
-    QStyle *s = style();
     auto *moves = new QHBoxLayout;
     const auto tool = [&](const char *name, QStyle::StandardPixmap icon, const QString &hint) {
-        auto *b = new QToolButton(page);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(s->standardIcon(icon));
-        b->setToolTip(hint);
-        buttons_[b->objectName()] = b;
-        return b;
+        return addTool(page, name, icon, hint);
     };
     QToolButton *up = tool("SbUp", QStyle::SP_ArrowUp, QStringLiteral("Переместить поле вверх"));
     QToolButton *down =
@@ -250,14 +255,8 @@ QWidget *ViewSettingsWindow::buildColorsPage()
 {
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
-    QStyle *s = style();
     const auto tool = [&](const char *name, QStyle::StandardPixmap icon, const QString &hint) {
-        auto *b = new QToolButton(page);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(s->standardIcon(icon));
-        b->setToolTip(hint);
-        buttons_[b->objectName()] = b;
-        return b;
+        return addTool(page, name, icon, hint);
     };
 
     auto *left = new QVBoxLayout;

@@ -91,6 +91,8 @@ private:
     void buildWidgets();
     QWidget *buildColumnsPage();
     QWidget *buildColorsPage();
+    // A tool button of a page (`icon` a QStyle::StandardPixmap), kept by its name.
+    QToolButton *addTool(QWidget *page, const char *name, int icon, const QString &hint);
     void LoadViewColumns();
     void LoadColorRules();
     void showColumn();

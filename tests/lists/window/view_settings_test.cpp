@@ -255,8 +255,9 @@ TEST_F(ViewSettingsTest, EachKindOffersTheFieldsOfItsOwnTable)
         ViewSettingsWindow *w = views(*list);
         ASSERT_NE(w, nullptr);
         EXPECT_GE(rowOf(*w, QString::fromLatin1(c.offered)), 0);
-        if (*c.notOffered)
+        if (*c.notOffered) {
             EXPECT_LT(rowOf(*w, QString::fromLatin1(c.notOffered)), 0);
+        }
         EXPECT_EQ(w->readOnlyBox()->isEnabled(), c.gridBoxes);
         EXPECT_EQ(w->fixedBox()->isEnabled(), c.gridBoxes);
         delete w;
