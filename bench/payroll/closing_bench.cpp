@@ -10,6 +10,8 @@
 // employees in under 60 s.
 //
 //   closing_bench [N ...]     bases of N employees (1,000 and 10,000 unless given)
+//   closing_bench --close DIR N  only close the month of the calculated base of N employees in
+//                             DIR (e.g. under strace: count_syscalls.sh counts its calls)
 #include "closing_station.h"
 #include "synthetic_base.h"
 
@@ -28,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -103,10 +106,13 @@ bool closeMonth(const fs::path &folder, int employees)
     hooks.clock = [] { return QDateTime(QDate(2026, 1, 1), QTime(9, 0)); };
     payroll::MonthClosing closing(s.dm(), messenger, hooks);
     bool ok = true;
+    // Marks for count_syscalls.sh: what a tracer sees between them is the closing.
+    ::access("closing_bench: month closing begins", F_OK);
     const double pre = seconds([&] { return closing.PrepareEndOfMonth(); }, ok);
     const double totals = seconds([&] { return closing.CheckControlTotals(); }, ok);
     const double archive = seconds([&] { return closing.ArchiveMonthFiles(); }, ok);
     const double close = seconds([&] { return closing.CloseMonth(); }, ok);
+    ::access("closing_bench: month closing ends", F_OK);
     std::printf("  %6d employees: pre-check %.2f s, control totals %.2f s, archive %.2f s "
                 "(%.1f MB), closing %.2f s; in all %.2f s%s\n",
                 employees, pre, totals, archive, megabytes(folder / "ARC" / "202512.zip"), close,
@@ -177,6 +183,11 @@ bool rollBack(const fs::path &folder, int employees)
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--close") == 0) {
+        for (const char *sub : {"WORK", "ARC"})
+            fs::create_directories(fs::path(argv[2]) / sub);
+        return closeMonth(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    }
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Counts the system calls of the month's calculation per employee, each pass apart, by tracing
-# payroll_bench between the marks it leaves around the passes.
+# Counts the system calls per employee, by kind: of the month's calculation (its first pass and
+# the recalculation, tracing payroll_bench) and of month closing (tracing closing_bench on the
+# base just calculated), between the marks the benchmarks leave around them. On a base in a
+# shared folder every one of them is a round trip to the file server.
 #   bench/payroll/count_syscalls.sh BUILD_DIR [N]      (N employees, 1,000 unless given)
 set -euo pipefail
 build=${1:?build folder}
@@ -8,19 +10,29 @@ n=${2:-1000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+
+# Prints each marked pass of a trace: its calls in all and per unit, by kind.
+count() {
+  awk -v n="$1" -v unit="$2" '
+    /access\("[a-z_]+: .* begins"/ { pass = $0; sub(/.*access\("[a-z_]+: /, "", pass); sub(/ begins.*/, "", pass); counting = 1; count = 0; delete kinds; next }
+    /access\("[a-z_]+: .* ends"/ {
+      counting = 0
+      printf "%s: %d system calls, %.1f per %s (", pass, count, count / n, unit
+      sep = ""
+      for (k in kinds) if (kinds[k] / n >= 0.05) { printf "%s%s %.1f", sep, k, kinds[k] / n; sep = ", " }
+      print ")"
+      next
+    }
+    counting {
+      line = $0; sub(/^[0-9]+ +/, "", line)
+      if (line ~ /^[a-z_0-9]+\(/) { name = line; sub(/\(.*/, "", name); kinds[name]++; count++ }
+    }' "$3"
+}
+
 "$build/bin/payroll_bench" --generate "$work/base" "$n" > /dev/null
 strace -f -o "$work/trace" "$build/bin/payroll_bench" --calculate "$work/base"
-awk -v n="$n" '
-  /access\("payroll_bench: .* begins"/ { pass = $0; sub(/.*payroll_bench: /, "", pass); sub(/ begins.*/, "", pass); counting = 1; count = 0; delete kinds; next }
-  /access\("payroll_bench: .* ends"/ {
-    counting = 0
-    printf "%s: %d system calls, %.1f per employee (", pass, count, count / n
-    sep = ""
-    for (k in kinds) if (kinds[k] / n >= 0.05) { printf "%s%s %.1f", sep, k, kinds[k] / n; sep = ", " }
-    print ")"
-    next
-  }
-  counting {
-    line = $0; sub(/^[0-9]+ +/, "", line)
-    if (line ~ /^[a-z_0-9]+\(/) { name = line; sub(/\(.*/, "", name); kinds[name]++; count++ }
-  }' "$work/trace"
+count "$n" employee "$work/trace"
+if [ -x "$build/bin/closing_bench" ]; then
+  strace -f -o "$work/closing" "$build/bin/closing_bench" --close "$work/base" "$n"
+  count "$n" employee "$work/closing"
+fi

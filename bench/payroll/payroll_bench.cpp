@@ -20,6 +20,10 @@
 //   payroll_bench --generate DIR N  only write the base of N employees into DIR
 //   payroll_bench --calculate DIR   only calculate the base in DIR (twice), e.g. under strace:
 //                                   count_syscalls.sh counts the system calls of each pass
+//   payroll_bench --share US [N ...]  as without it, then each base calculated again with every
+//                                   read, write, lock and stat of its files made US
+//                                   microseconds slower (a base on a shared folder; the wall
+//                                   time is the figure: processor time does not see the waits)
 #include "stderr_messenger.h"
 #include "synthetic_base.h"
 
@@ -273,9 +277,25 @@ bool calculateBase(const fs::path &folder)
     return ok;
 }
 
-// Runs this program again with the arguments (a fresh process for the calculation).
-bool runChild(const std::vector<std::string> &args)
+// Runs this program again with the arguments (a fresh process for the calculation). With
+// `shareDelay`, the process sees the base in `shareDir` as over a network (share_delay.cpp).
+bool runChild(const std::vector<std::string> &args, int shareDelay = 0,
+              const std::string &shareDir = {})
 {
+    if (shareDelay > 0) {
+        ::setenv("LD_PRELOAD", SHARE_DELAY_LIBRARY, 1);
+        ::setenv("MARDIAN_SHARE_DELAY", std::to_string(shareDelay).c_str(), 1);
+        ::setenv("MARDIAN_SHARE_DIR", shareDir.c_str(), 1);
+    }
+    struct Unset
+    {
+        bool on;
+        ~Unset()
+        {
+            if (on)
+                ::unsetenv("LD_PRELOAD");
+        }
+    } unset{shareDelay > 0};
     std::vector<std::string> all = {"/proc/self/exe"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -319,8 +339,9 @@ std::map<int, long long> demoTotals()
     return totals;
 }
 
-// Generates a base of `employees`, calculates it in a fresh process and checks its total.
-bool benchmark(int employees, const std::map<int, long long> &demo)
+// Generates a base of `employees`, calculates it in a fresh process and checks its total; with
+// `shareDelay`, a copy of the base made before is calculated again as over a network.
+bool benchmark(int employees, const std::map<int, long long> &demo, int shareDelay)
 {
     const fs::path folder = scratchFolder(std::to_string(employees));
     std::vector<int> modelTns;
@@ -333,9 +354,23 @@ bool benchmark(int employees, const std::map<int, long long> &demo)
         modelTns = source.modelTns;
         std::printf("N=%d: base generated in %.2f s (not counted)\n", employees, now() - g0);
     } // the generator's data is freed before the calculation runs
+    const fs::path shareCopy = scratchFolder(std::to_string(employees) + "_share");
+    if (shareDelay > 0) {
+        fs::remove_all(shareCopy);
+        fs::copy(folder, shareCopy, fs::copy_options::recursive);
+    }
     bool ok = runChild({"--calculate", folder.string()});
     const std::map<int, long long> got = readTotals(totalsFile(folder));
     fs::remove_all(folder);
+    if (shareDelay > 0) {
+        std::printf("  on a shared folder, each read, write, lock and stat of the base %d us "
+                    "slower:\n",
+                    shareDelay);
+        const bool shareOk = runChild({"--calculate", shareCopy.string()}, shareDelay,
+                                      fs::canonical(shareCopy).string());
+        ok = ok && shareOk && readTotals(totalsFile(shareCopy)) == got;
+        fs::remove_all(shareCopy);
+    }
 
     // Every employee must get the total of its model in the demo base, and the month the sum.
     long long expected = 0, total = 0;
@@ -376,7 +411,12 @@ int main(int argc, char **argv)
                          : 1;
         } else {
             std::vector<int> sizes;
-            for (int i = 1; i < argc; ++i)
+            int shareDelay = 0, first = 1;
+            if (argc >= 3 && std::strcmp(argv[1], "--share") == 0) {
+                shareDelay = std::atoi(argv[2]);
+                first = 3;
+            }
+            for (int i = first; i < argc; ++i)
                 sizes.push_back(std::atoi(argv[i]));
             if (sizes.empty())
                 sizes = {1000, 10000};
@@ -385,7 +425,7 @@ int main(int argc, char **argv)
             if (!ok)
                 std::printf("FAILED: the demo base was not calculated\n");
             for (int n : sizes)
-                ok = ok && benchmark(n, demo);
+                ok = ok && benchmark(n, demo, shareDelay);
             std::printf(ok ? "all checks passed\n" : "FAILED\n");
             status = ok ? 0 : 1;
         }

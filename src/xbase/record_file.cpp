@@ -1,6 +1,7 @@
 #include "xbase/record_file.h"
 
 #include "xbase/dbf_format.h"
+#include "xbase/error.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,10 +108,41 @@ const char *RecordFile::mapped(uint32_t recno)
     return map_ + offsetOf(recno);
 }
 
-void RecordFile::keepWhileSoleWriter(bool on)
+void RecordFile::keepWhileSoleWriter(bool on, uint32_t fileRecords, bool gather)
 {
     soleWriter_ = on && !exclusive_;
+    gather_ = soleWriter_ && gather;
+    soleFileRecords_ = fileRecords;
     seen_.clear();
+    changed_.clear();
+}
+
+void RecordFile::writeKept()
+{
+    while (!changed_.empty()) {
+        const uint32_t first = *changed_.begin();
+        const bool appended = first > soleFileRecords_;
+        if (appended && first != soleFileRecords_ + 1)
+            throw Error(ErrorCode::Io, "Записи таблицы " + file_->path() +
+                                           " не подряд за концом файла: запись не выполнена");
+        // The run: consecutive changed records, all in the file or all past its end.
+        uint32_t last = first;
+        for (auto it = std::next(changed_.begin());
+             it != changed_.end() && *it == last + 1 && (*it > soleFileRecords_) == appended; ++it)
+            last = *it;
+        std::string run;
+        run.reserve(size_t(last - first + 1) * recordLength_ + 1);
+        for (uint32_t r = first; r <= last; ++r)
+            run += seen_.at(r);
+        if (appended) {
+            run += kEndOfFile;
+            file_->writeAt(offsetOf(first), run.data(), run.size());
+            soleFileRecords_ = last;
+        } else {
+            writeInPlace(offsetOf(first), run);
+        }
+        changed_.erase(changed_.begin(), changed_.upper_bound(last));
+    }
 }
 
 uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
@@ -127,11 +159,16 @@ uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
         }
         if (kept > 0)
             return kept; // what follows is read when it is wanted
-        char *rest = out + size_t(kept) * recordLength_;
-        const uint32_t got = uint32_t(
-            file_->readAt(offsetOf(recno), rest, size_t(count) * recordLength_) / recordLength_);
-        for (uint32_t i = 0; i < got; ++i)
-            seen_.emplace(recno + i, std::string(rest + size_t(i) * recordLength_, recordLength_));
+        uint32_t got = uint32_t(file_->readAt(offsetOf(recno), out, size_t(count) * recordLength_) /
+                                recordLength_);
+        for (uint32_t i = 0; i < got; ++i) {
+            // A record kept after this one may be newer than the file: the read ends before it.
+            if (!seen_
+                     .emplace(recno + i,
+                              std::string(out + size_t(i) * recordLength_, recordLength_))
+                     .second)
+                return i;
+        }
         return got;
     }
     uint32_t done = 0;
@@ -153,6 +190,11 @@ uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
 
 void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
 {
+    if (gather_) { // written at writeKept()
+        seen_[recno].assign(bytes.data(), recordLength_);
+        changed_.insert(recno);
+        return;
+    }
     if (keeps(recno)) {
         size_t at = size_t(recno - fileRecords_ - 1) * recordLength_;
         if (at < pending_.size()) { // a record kept back changes again
@@ -202,6 +244,11 @@ void RecordFile::writeInPlace(uint64_t offset, std::string_view bytes)
         file_->writeAt(from, bytes.data() + (from - offset), size_t(end - from));
         end = from;
     }
+}
+
+bool RecordFile::gathering() const
+{
+    return gather_;
 }
 
 bool RecordFile::full() const

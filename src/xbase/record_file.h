@@ -21,6 +21,7 @@
 #include "xbase/prefetch.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,10 +81,20 @@ public:
     // The file was truncated or replaced: forget the mapping and whatever was kept back.
     void reset(uint32_t fileRecords);
     // While this process is the only writer of a shared file (a write batch holding its file
-    // lock), the records read and written are kept and read again from memory; turning it off
-    // forgets them.
-    void keepWhileSoleWriter(bool on);
+    // lock), the records read and written are kept and read again from memory. With `gather`,
+    // the written ones reach the file only at writeKept(): consecutive records in one write
+    // instead of one write per change (a row reserved, posted, deleted and posted again is
+    // written once). `fileRecords` is the number of whole records the file holds when keeping
+    // begins. Turning it off forgets what is kept: write it first.
+    void keepWhileSoleWriter(bool on, uint32_t fileRecords = 0, bool gather = false);
     bool keeping() const { return soleWriter_; }
+    // Writes the records changed while kept, in order of their numbers, each run of consecutive
+    // ones together: records the file holds a page at a time from the run's last page back to
+    // its first (see writeInPlace), records past its end in one write with the end-of-file mark.
+    // An I/O error leaves what was not written kept, to be written again.
+    void writeKept();
+    bool holdsKept() const { return !changed_.empty(); }
+    bool gathering() const;
 
 private:
     uint64_t offsetOf(uint32_t recno) const
@@ -102,6 +113,9 @@ private:
     std::string pending_;      // records fileRecords_ + 1 ... kept back
     bool soleWriter_ = false;
     mutable std::unordered_map<uint32_t, std::string> seen_; // records kept while soleWriter_
+    std::set<uint32_t> changed_;   // those of seen_ not written to the file yet
+    uint32_t soleFileRecords_ = 0; // whole records in the file while soleWriter_
+    bool gather_ = false;          // soleWriter_ writes at writeKept() only
     const char *map_ = nullptr;
     size_t mapped_ = 0;
     bool mapFailed_ = false;

@@ -24,7 +24,11 @@
 //      post but keeps the index's changes in memory until the end of a write batch, flush,
 //      unlock or close; bulk appends (setWriteBehind) keep the rows too. On disk, rows stand
 //      without their index entries only while the index carries the mark, so a writer killed
-//      meanwhile leaves every posted row and an index the next open rebuilds.
+//      meanwhile leaves every posted row and an index the next open rebuilds. A shared write
+//      batch of Rows::Together that holds the file lock keeps its rows (reservations, posts,
+//      deletes) in memory too and writes them, consecutive ones together and in the same page
+//      order, before its index pages (or at writeBatchRows); a writer killed meanwhile leaves
+//      the rows written so far and a marked index.
 #pragma once
 
 #include "xbase/environment.h"
@@ -141,10 +145,20 @@ public:
     // record count are written once, at finish() or when the batch is left by an exception
     // (the records are on disk already). Other stations wait for it, so hold it briefly, around
     // writing. Batches nest.
+    //
+    // With Rows::Together, a batch that holds the file lock keeps the rows it changes in memory
+    // too (a post is then not on disk when it returns) and writes them, consecutive ones
+    // together, at writeBatchRows() or when the outermost batch ends, before the index pages:
+    // for a writer that tells what it wrote only after writeBatchRows (see I8).
     class WriteBatch
     {
     public:
-        explicit WriteBatch(Table &t);
+        enum class Rows
+        {
+            AtPost,
+            Together
+        };
+        explicit WriteBatch(Table &t, Rows rows = Rows::AtPost);
         ~WriteBatch();
         // Writes what the batch kept and lets the locks go; throws when the index could not be
         // written (it is then reported as damaged until it is rebuilt).
@@ -155,6 +169,11 @@ public:
     private:
         Table *t_;
     };
+
+    // Inside a write batch of Rows::Together, writes the rows it kept now, the batch going on
+    // (before another table records that they are there). Throws when they could not be
+    // written.
+    void writeBatchRows();
 
     // Orders. An unknown or empty tag name selects record-number order (result false); the
     // current record is kept either way. A table opened by a name with an extension has none.
@@ -264,7 +283,7 @@ private:
     void checkNotHeld() const;
     void refreshCountOutsideHold();
     void beginReadHold(bool readRecordsAhead);
-    void beginWriteBatch();
+    void beginWriteBatch(bool gatherRows = false);
     void endWriteBatch();
     void releaseBatchFileLock() noexcept;
     void endReadHold(bool readRecordsAhead) noexcept;

@@ -447,9 +447,9 @@ void Table::withHeaderLock(const std::function<void()> &fn)
     unlockHeader();
 }
 
-Table::WriteBatch::WriteBatch(Table &t) : t_(&t)
+Table::WriteBatch::WriteBatch(Table &t, Rows rows) : t_(&t)
 {
-    t.beginWriteBatch();
+    t.beginWriteBatch(rows == Rows::Together);
 }
 
 Table::WriteBatch::~WriteBatch()
@@ -469,7 +469,7 @@ void Table::WriteBatch::finish()
         t->endWriteBatch();
 }
 
-void Table::beginWriteBatch()
+void Table::beginWriteBatch(bool gatherRows)
 {
     check();
     checkWritable();
@@ -483,7 +483,7 @@ void Table::beginWriteBatch()
         if (s.recordLocks.empty() && !s.fileLockOwner &&
             s.dbf.tryLock(kFileLockOffset, kFileLockLength, true)) {
             s.batchFileLock = true;
-            s.records.keepWhileSoleWriter(true);
+            s.records.keepWhileSoleWriter(true, s.recordCount, gatherRows);
         }
     }
     ++s.writeBatches;
@@ -508,6 +508,13 @@ void Table::releaseBatchFileLock() noexcept
     if (!s.batchFileLock)
         return;
     s.batchFileLock = false;
+    if (s.records.holdsKept()) { // endWriteBatch could not write them: the table is unsound
+        try {
+            s.records.writeKept();
+        } catch (...) {
+            s.broken = true;
+        }
+    }
     s.records.keepWhileSoleWriter(false);
     if (s.fileLockCovered) {
         s.fileLockCovered = false; // the owner's file lock is this one from now on
@@ -534,8 +541,19 @@ void Table::endWriteBatch()
     TableShare &s = *share_;
     --writeBatches_;
     std::exception_ptr failure;
+    // The rows kept in memory reach the file before the index pages that name them; when they
+    // cannot, the index keeps its unfinished-write mark and is rebuilt rather than trusted.
+    if (s.writeBatches == 1) {
+        try {
+            s.records.writeKept();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     try {
-        if (s.index)
+        if (s.index && failure)
+            s.index->abandonWrite();
+        else if (s.index)
             s.index->releaseWrite();
     } catch (...) {
         failure = std::current_exception();
@@ -564,6 +582,12 @@ void Table::endWriteBatch()
     unlockHeader();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void Table::writeBatchRows()
+{
+    check();
+    share_->records.writeKept();
 }
 
 void Table::releaseImplicitLock()
@@ -673,8 +697,12 @@ uint32_t Table::appendBlank()
         RecordBuffer reserved(s.header.fields, s.codePage, &s.memo);
         reserved.set(bytes, recno);
         indexChanged(recno, nullptr, reserved);
-        bytes += kEndOfFile;
-        s.dbf.writeAt(s.recordOffset(recno), bytes.data(), bytes.size());
+        if (s.records.gathering()) { // the batch's rows reach the file together
+            s.records.write(recno, bytes, false);
+        } else {
+            bytes += kEndOfFile;
+            s.dbf.writeAt(s.recordOffset(recno), bytes.data(), bytes.size());
+        }
         s.recordCount = recno;
         if (s.writeBatches > 0)
             s.headerCountStale = true; // written once when the batch ends
@@ -914,6 +942,7 @@ void Table::writeKeptBack(bool rowsOnly)
     if (s.records.holdsBack() && s.index)
         s.index->markHeldChanges();
     try {
+        s.records.writeKept();
         s.records.flush();
         if (s.headerCountStale) {
             writeHeaderCount(s.dbf, s.recordCount);

@@ -10,6 +10,7 @@
 #include "xbase/table.h"
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 
 using namespace cdxtest;
@@ -540,6 +541,12 @@ uint32_t rowsBeforeACrossing()
     return rows;
 }
 
+// Whether descriptor `fd` is open on `path`.
+bool isFileOf(int fd, const std::string &path)
+{
+    return std::filesystem::equivalent("/proc/self/fd/" + std::to_string(fd), path);
+}
+
 } // namespace
 
 // A kill cuts a write only at a boundary of the file's pages. The writer's write that makes row
@@ -595,5 +602,86 @@ TEST(KilledWrite, ARowCutAtAPageBoundaryNeverTurnsLive)
         z.env.open(o)->close();
         EXPECT_EQ(readAll(dbf).size(), recordOffset(dbf, exclusive ? recno : recno + 1) + 1);
         EXPECT_EQ(readAll(dbf).back(), '\x1A');
+    }
+}
+
+// A shared write batch that holds the file lock writes its rows together, before its index
+// pages. Killed at a page boundary of that write, the table holds every row wholly written
+// before the cut and nothing of the others: appended rows past the cut are no record (the next
+// writable open cuts them off); a deleted row posted again over a boundary stays deleted,
+// since its pages are written from the last back to the first. The index keeps its
+// unfinished-write mark, so it is rebuilt rather than trusted.
+TEST(KilledWrite, RowsABatchWritesTogetherAreWholeOrAbsentAtTheCut)
+{
+    const uint32_t before = rowsBeforeACrossing(); // row before + 1 crosses a page
+    struct Case
+    {
+        const char *step;
+        bool appended; // new rows at the end, or deleted rows posted again
+    };
+    for (const Case &c : {Case{"appended rows", true}, Case{"deleted rows posted again", false}}) {
+        SCOPED_TRACE(c.step);
+        // The rows changed: three before the crossing one, it and two after.
+        const uint32_t first = before - 2, last = before + 3;
+        Zarvx z(c.appended ? first - 1 : last + 5);
+        const std::string dbf = z.path + ".dbf";
+        if (!c.appended) {
+            auto t = z.open();
+            for (uint32_t r = first; r <= last; ++r) {
+                t->goTo(r);
+                t->remove();
+            }
+        }
+        const uint64_t crossingAt = recordOffset(dbf, before + 1);
+        const uint64_t boundary = (crossingAt / 4096 + 1) * 4096;
+        auto died = boundedrun::run([&] {
+            // The write reaches the file only up to the boundary (appended: one write from
+            // the first row on; in place: the page after the boundary is written first, then
+            // the kill comes before the rest).
+            setWriteHook([&](int fd, uint64_t offset, std::string_view bytes) {
+                if (!isFileOf(fd, dbf) || offset >= boundary || offset + bytes.size() < boundary)
+                    return;
+                if (offset + bytes.size() > boundary) [[maybe_unused]]
+                    ssize_t n = ::pwrite(fd, bytes.data(), boundary - offset, off_t(offset));
+                ::raise(SIGKILL);
+            });
+            auto t = z.open();
+            Table::WriteBatch batch(*t, Table::WriteBatch::Rows::Together);
+            for (uint32_t r = first; r <= last; ++r) {
+                if (c.appended) {
+                    t->append();
+                } else {
+                    t->goTo(r);
+                    t->edit();
+                    t->recall();
+                }
+                t->setText(t->fieldIndex("FIO"), "Новая строка " + std::to_string(r));
+                t->setNumber(t->fieldIndex("TN"), 700 + r);
+                t->post();
+            }
+            batch.finish();
+            return std::string("written");
+        });
+        ASSERT_TRUE(died.finished);
+        ASSERT_EQ(died.answer, "");
+
+        OpenOptions o;
+        o.path = z.path;
+        o.openIndex = false;
+        auto seen = z.env.open(o); // writable: cuts off part of a record at the end
+        ASSERT_EQ(seen->recCount(), c.appended ? before : last + 5);
+        for (uint32_t r = first; r <= std::min(last, seen->recCount()); ++r) {
+            SCOPED_TRACE(r);
+            seen->goTo(r);
+            const bool whole = recordOffset(dbf, r + 1) <= boundary;
+            // Appended: the rows before the cut are there whole and live. In place: only the
+            // rows wholly after the boundary were written; the crossing one stays deleted.
+            const bool written = c.appended ? whole : recordOffset(dbf, r) >= boundary;
+            EXPECT_EQ(seen->isDeleted(), !written);
+            if (written)
+                EXPECT_EQ(seen->number(seen->fieldIndex("TN")), 700 + r);
+        }
+        seen->close();
+        EXPECT_THROW(CdxIndex::open(z.cdx(), {}), Error);
     }
 }

@@ -32,6 +32,9 @@ struct CacheStamp
 struct CalendarCache
 {
     CacheStamp stamp;
+    // Inside a main calculation the file was looked at since RevalidateCalendars: the months
+    // serve the calculation's employees without a look per employee.
+    bool checkedInRun = false;
     std::map<int, double> dayLengths;
     std::map<std::pair<int, int>, CalendarMonth> months; // (calendar, yyyymm)
 };
@@ -45,6 +48,9 @@ CalendarCache &cache()
 xbase::Table &kalen(data::TDMform &dm)
 {
     xbase::Table &t = hr::openDbf(dm, dm.TableDiary, QStringLiteral("KALEN"), "Kl_1");
+    const bool inRun = dm.CalcNp != 0 && dm.CalcStamp.isValid();
+    if (inRun && cache().checkedInRun && cache().stamp.dm == &dm && cache().stamp.path == t.path())
+        return t;
     CacheStamp stamp;
     stamp.dm = &dm;
     stamp.path = t.path();
@@ -60,6 +66,7 @@ xbase::Table &kalen(data::TDMform &dm)
         c = CalendarCache();
         c.stamp = stamp;
     }
+    c.checkedInRun = inRun;
     return t;
 }
 
@@ -165,6 +172,11 @@ const CalendarMonth &CalendarMonthOf(data::TDMform &dm, int calendar, const QDat
 void ForgetCalendarMonths()
 {
     cache() = CalendarCache();
+}
+
+void RevalidateCalendars()
+{
+    cache().checkedInRun = false;
 }
 
 void CalendarRunStarted(const void *run)

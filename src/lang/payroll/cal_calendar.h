@@ -50,6 +50,9 @@ double CalendarDayLength(data::TDMform &dm, int calendar);
 
 // Forgets every month read; the next look-up reads KALEN again.
 void ForgetCalendarMonths();
+// The main calculation's batches of employees: the next look-up inside a calculation looks at
+// KALEN again (within a batch the file is looked at once).
+void RevalidateCalendars();
 // Called by every calendar function with its run (the analyzer): a new run reads KALEN afresh.
 void CalendarRunStarted(const void *run);
 

@@ -3,6 +3,7 @@
 
 #include "lang/analyzer.h"
 #include "lang/lang_error.h"
+#include "lang/payroll/cal_calendar.h"
 #include "lang/payroll/pay_archive_snapshot.h"
 #include "lang/payroll/pay_repeated_numbers.h"
 #include "lang/payroll/pay_tables.h"
@@ -72,14 +73,29 @@ struct CalcNpReset
 // A month run's batch serves this many employees, or this long, then a fresh one starts: other
 // stations wait for it no longer than that.
 constexpr int kEmployeesPerBatch = 16;
-constexpr auto kBatchTime = std::chrono::milliseconds(50);
+constexpr auto kBatchTime = std::chrono::milliseconds(100);
 
 struct MainCalculation::RowBatch
 {
     std::unique_ptr<xbase::Table::WriteBatch> batch;
+    // The staff list's batch beside it: the employees' calculated marks are written together
+    // when it ends, after their pay rows (see RunMainCalc), so a mark never stands without the
+    // rows. Null when the staff list could not be held (the marks are then written one by one).
+    std::unique_ptr<xbase::Table::WriteBatch> staff;
     const xbase::Table *table = nullptr;
     int employees = 0;
     std::chrono::steady_clock::time_point started;
+
+    // The pay rows first, then the marks. Throws when either could not be written.
+    void finish()
+    {
+        auto rows = std::move(batch);
+        auto marks = std::move(staff);
+        if (rows)
+            rows->finish();
+        if (marks)
+            marks->finish();
+    }
 };
 
 MainCalculation::MainCalculation(data::TDMform &dm) : dm_(dm), vars_(std::make_unique<TVars>()) {}
@@ -93,7 +109,12 @@ MainCalculation::MonthRun::MonthRun(MainCalculation &calc) : calc_(calc)
 
 MainCalculation::MonthRun::~MonthRun()
 {
-    // The last batch writes what it holds; a failure leaves the index marked as damaged.
+    // The last batch writes what it holds; a failure leaves the index marked as damaged and
+    // the employees whose marks were not written to be calculated again.
+    try {
+        calc_.monthBatch_->finish();
+    } catch (...) {
+    }
     calc_.monthBatch_.reset();
 }
 
@@ -105,20 +126,29 @@ xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
     if (!monthBatch_) {
         pay::revalidatePaymentTypes();
         pay::revalidateParameters();
+        RevalidateCalendars();
         own = std::make_unique<xbase::Table::WriteBatch>(zar);
         return own.get();
     }
     RowBatch &b = *monthBatch_;
     const auto now = std::chrono::steady_clock::now();
     if (b.batch &&
-        (b.table != &zar || b.employees >= kEmployeesPerBatch || now - b.started >= kBatchTime)) {
-        auto done = std::move(b.batch);
-        done->finish();
-    }
+        (b.table != &zar || b.employees >= kEmployeesPerBatch || now - b.started >= kBatchTime))
+        b.finish();
     if (!b.batch) {
         pay::revalidatePaymentTypes();
         pay::revalidateParameters();
-        b.batch = std::make_unique<xbase::Table::WriteBatch>(zar);
+        RevalidateCalendars();
+        if (dm_.TableSR.isOpen() && !dm_.TableSR->readOnly()) {
+            try {
+                b.staff = std::make_unique<xbase::Table::WriteBatch>(
+                    *dm_.TableSR.get(), xbase::Table::WriteBatch::Rows::Together);
+            } catch (const std::exception &) {
+                b.staff.reset(); // held elsewhere: each mark takes its own lock
+            }
+        }
+        b.batch = std::make_unique<xbase::Table::WriteBatch>(
+            zar, xbase::Table::WriteBatch::Rows::Together);
         b.table = &zar;
         b.employees = 0;
         b.started = now;
@@ -288,6 +318,8 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
             ran = runProgram(error);
             if (own)
                 own->finish();
+            else if (ran) // on disk before the employee is marked calculated
+                zar.writeBatchRows();
         }
         if (ran) {
             pay::markCalculated(dm_, true);

@@ -58,8 +58,10 @@ public:
 
     // Calculating the employees of a month one after another: while one lives, the pay rows of
     // several employees in a row are written in one batch (ZARVX's header and index locked once
-    // and its index pages written once for them), for at most a few milliseconds, so other
-    // stations wait no longer than that. Results are the same as without.
+    // and its index pages written once for them), and their calculated marks in one batch of
+    // the staff list, for at most a few tens of milliseconds, so other stations wait no longer
+    // than that. Each employee's rows are on disk before his mark. Results are the same as
+    // without.
     class MonthRun
     {
     public:
