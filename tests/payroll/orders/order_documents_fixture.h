@@ -116,13 +116,7 @@ protected:
         QString error;
         EXPECT_TRUE(richtext::loadDocumentFile(file, doc, &error)) << error.toStdString();
         printed.text = doc.textDocument()->toPlainText();
-        for (const richtext::Table &t : workspacetest::tablesIn(doc))
-            for (int r = 0; r < t.rows(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < t.columns(); ++c)
-                    cells << t.cellText(r, c).trimmed();
-                printed.rows.push_back(cells);
-            }
+        printed.rows = workspacetest::tableRows(doc);
         return printed;
     }
 

@@ -285,9 +285,9 @@ TEST_F(CompanyOrderDocumentTest, EachKindListsItsOrdersOfTheOrdersYear)
         EXPECT_EQ(doc.rows[1], expectedRow(k, k.now[0]));
         EXPECT_EQ(doc.rows[2], expectedRow(k, k.now[1]));
         EXPECT_FALSE(doc.text.contains(QString::fromUtf8(k.otherYear.fio)));
-        for (const QString &marker : {"ОРГАНИЗАЦИЯ", "НОМЕР_ПРИКАЗА", "ДАТА_ПРИКАЗА",
-                                      "ЗАГОЛОВОК_ПРИКАЗА", "ТАБЛИЦА_ПРИКАЗОВ"})
-            EXPECT_FALSE(doc.text.contains(marker)) << marker.toStdString();
+        for (const char *marker : {"ОРГАНИЗАЦИЯ", "НОМЕР_ПРИКАЗА", "ДАТА_ПРИКАЗА",
+                                   "ЗАГОЛОВОК_ПРИКАЗА", "ТАБЛИЦА_ПРИКАЗОВ"})
+            EXPECT_FALSE(doc.text.contains(QString::fromUtf8(marker))) << marker;
         // The document's own walk leaves the current employee where he was.
         EXPECT_EQ(int(dm.TableSR->number(dm.TableSR->fieldIndex("TN"))), employee);
     }
@@ -364,9 +364,9 @@ TEST_F(CompanyOrderDocumentTest, StaffChangeOrderShowsItsUnitAndCount)
     EXPECT_TRUE(lines.contains(QStringLiteral("Должность: ") + position(5)));
     EXPECT_TRUE(lines.contains(QStringLiteral("Количество штатных единиц: 3.50")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Примечание: Половина ставки на сезон")));
-    for (const QString &marker : {"ОРГАНИЗАЦИЯ", "НОМЕР_ПРИКАЗА", "ДАТА_ПРИКАЗА", "ПОДРАЗДЕЛЕНИЕ",
-                                  "ДОЛЖНОСТЬ", "СТАВОК", "КОММЕНТАРИЙ"})
-        EXPECT_FALSE(doc.text.contains(marker)) << marker.toStdString();
+    for (const char *marker : {"ОРГАНИЗАЦИЯ", "НОМЕР_ПРИКАЗА", "ДАТА_ПРИКАЗА", "ПОДРАЗДЕЛЕНИЕ",
+                               "ДОЛЖНОСТЬ", "СТАВОК", "КОММЕНТАРИЙ"})
+        EXPECT_FALSE(doc.text.contains(QString::fromUtf8(marker))) << marker;
     EXPECT_TRUE(errors().empty());
 }
 
@@ -427,8 +427,8 @@ TEST_F(StaffScheduleReportTest, DepartmentSubtotalsAndTotalAreTheSumsOfTheirUnit
     const Printed doc = run();
     EXPECT_TRUE(doc.text.contains(QStringLiteral("ШТАТНОЕ РАСПИСАНИЕ")));
     EXPECT_TRUE(doc.text.contains(QStringLiteral("Акционерное общество \"Уралприбор\"")));
-    for (const QString &marker : {"ОРГАНИЗАЦИЯ", "СОСТОЯНИЕ_НА", "ТАБЛИЦА_ШТАТА"})
-        EXPECT_FALSE(doc.text.contains(marker)) << marker.toStdString();
+    for (const char *marker : {"ОРГАНИЗАЦИЯ", "СОСТОЯНИЕ_НА", "ТАБЛИЦА_ШТАТА"})
+        EXPECT_FALSE(doc.text.contains(QString::fromUtf8(marker))) << marker;
     ASSERT_EQ(doc.rows.size(), 1 + unitCount + byDepartment.size() + 1);
     EXPECT_EQ(doc.rows[0],
               QStringList({"Структурное подразделение", "Код", "Должность",
