@@ -325,6 +325,25 @@ TEST_F(CompanyOrderDocumentTest, OnlyIndividualOrdersOfItsKindAreListed)
     EXPECT_TRUE(errors().empty());
 }
 
+// Started on an individual order (from the report list, say), the document says no company-wide
+// order is chosen and lists nothing, rather than passing the order off as a company-wide one.
+TEST_F(CompanyOrderDocumentTest, AnIndividualOrderIsNoCompanyOrder)
+{
+    const std::vector<KindCase> cases = kindCases();
+    const KindCase &hiring = cases[0];
+    const uint32_t company = addCompanyOrder(hiring, "92-К", "2025-12-01");
+    addLinked(hiring, "92-К", hiring.now[0]);
+    open();
+    ASSERT_TRUE(data::FindSR(dm, 1005));
+    const Printed doc = print(QStringLiteral("ПРИЕМ_СП"), company + 1);
+    EXPECT_TRUE(doc.text.contains(
+        QStringLiteral("Не выбран приказ по предприятию: его печатает окно приказа")));
+    EXPECT_FALSE(doc.text.contains(QStringLiteral("92-К")));
+    EXPECT_FALSE(doc.text.contains(QStringLiteral("от 01.12.2025")));
+    ASSERT_EQ(doc.rows.size(), 1u);
+    EXPECT_EQ(doc.rows[0], hiring.header);
+}
+
 // The demonstration base's company hiring order 63-К lists Новикова's hiring.
 TEST_F(CompanyOrderDocumentTest, DemoHiringOrderListsItsHiring)
 {
