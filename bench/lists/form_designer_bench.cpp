@@ -1,7 +1,9 @@
 // How long the form designer takes to load a description of 100 elements from FORMS into its
-// model and to save it back into the operator's row, without a window. Target: under 20 ms
-// together.
+// model and to save it back into the operator's row, without a window (target: under 20 ms
+// together), and to build the design surface of that description offscreen (target: under
+// 0.2 s).
 //   form_designer_bench [--benchmark_repetitions=5]
+#include "lists/designer/design_surface.h"
 #include "lists/forms/design_model.h"
 #include "lists/forms/form_designer_store.h"
 
@@ -12,7 +14,7 @@
 
 #include "../../tests/data/base_copies.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -102,11 +104,30 @@ void BM_LoadAndSaveDescription(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAndSaveDescription)->Unit(benchmark::kMillisecond);
 
+void BM_BuildDesignSurface(benchmark::State &state)
+{
+    lists::DesignModel m;
+    m.build(description());
+    common::RecordingMessenger messages;
+    lists::FormDesigner designer(m, messages);
+    for (auto _ : state) {
+        lists::DesignSurface surface(designer);
+        surface.rebuild();
+        surface.show();
+        QApplication::processEvents();
+        if (m.controls.size() + m.pages.size() != 99 || !surface.element(QStringLiteral("F40")))
+            state.SkipWithError("the surface does not show the description");
+    }
+}
+BENCHMARK(BM_BuildDesignSurface)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -229,9 +229,14 @@ void MainWindow::AddChild(gui::ChildWindow &child)
     QMdiSubWindow *sub = mdiArea_->addSubWindow(&child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(child.windowTitle());
+    // Sized before it is shown: a frame that opens maximised (another window is) keeps the
+    // chosen size for when it is restored, and a maximised frame is never resized.
+    if (chosen.isValid()) {
+        sub->ensurePolished();
+        sub->resize(sub->sizeHint() - child.sizeHint() +
+                    chosen.expandedTo(child.minimumSizeHint()));
+    }
     sub->show();
-    if (chosen.isValid())
-        sub->resize(sub->size() - child.size() + chosen.expandedTo(child.minimumSizeHint()));
     // The area places a new frame after the ones already open; a big window (or a small main
     // window) would stand partly outside what the area shows, its buttons out of reach.
     if (!sub->isMaximized())

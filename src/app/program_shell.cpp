@@ -32,7 +32,9 @@
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/end_of_month_window.h"
 #include "payroll/entries/pay_entries_window.h"
+#include "payroll/history/history_handlers.h"
 #include "payroll/history/previous_income_window.h"
+#include "payroll/history/year_start_window.h"
 #include "payroll/interval/set_date_dialog.h"
 #include "payroll/kladr/kladr_window.h"
 #include "payroll/orders/order_handlers.h"
@@ -160,6 +162,7 @@ ProgramShell::ProgramShell()
     main_->services().provide(payroll::OrderWindowHandlers(*main_));
     main_->services().provide(payroll::PayEntriesHandlers(*main_));
     main_->services().provide(payroll::StatementHandlers(*main_));
+    main_->services().provide(payroll::EmployeeArchiveHandlers(*main_));
     setUpLanguage();
     registerOperations();
     wireRoad();
@@ -236,6 +239,8 @@ void ProgramShell::registerOperations()
                      [main] { lists::AdminWindow::Execute(*main); });
     main->setCommand(QStringLiteral("AddPredItemClick"),
                      [main] { payroll::PreviousIncomeWindow::Execute(*main); });
+    main->setCommand(QStringLiteral("AddArcItemClick"),
+                     [main] { payroll::YearStartWindow::Execute(*main); });
     ProvideReportCommands(*main);
     ProvideSettingsCommand(*main);
 }

@@ -256,12 +256,20 @@ FormsRow FormsStore::listLayout(const QString &kind, const QString &subKind)
 
 FormsWrite FormsStore::writeMemo(const FormsKey &key, FormsMemo memo, const QString &text)
 {
+    return writeMemos(key, {{memo, text}});
+}
+
+FormsWrite FormsStore::writeMemos(const FormsKey &key,
+                                  const std::vector<std::pair<FormsMemo, QString>> &memos)
+{
     ScratchTable t(dm_, formsRequest(dm_));
     if (!t.isOpen())
         return {false, t.openResult().message};
     try {
         t->withHeaderLock([&] {
-            const int field = fieldOf(*t, memoField(memo));
+            std::vector<int> fields;
+            for (const auto &m : memos)
+                fields.push_back(fieldOf(*t, memoField(m.first)));
             if (const uint32_t recNo = exactRow(*t, key)) {
                 t->goTo(recNo);
                 t->edit();
@@ -271,7 +279,8 @@ FormsWrite FormsStore::writeMemo(const FormsKey &key, FormsMemo memo, const QStr
                 setKeyText(*t, "ID1", key.subKind.trimmed());
                 t->setNumber(fieldOf(*t, "OPER"), key.oper);
             }
-            t->setText(field, text.toStdString());
+            for (size_t i = 0; i < memos.size(); ++i)
+                t->setText(fields[i], memos[i].second.toStdString());
             t->post();
         });
     } catch (const std::exception &e) {

@@ -22,6 +22,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace data {
 
@@ -97,6 +99,9 @@ public:
     // under its record lock and posted. On failure nothing stored changes and the message,
     // "Не могу записать в FORMS!!!" and the reason on the next line, was shown.
     FormsWrite writeMemo(const FormsKey &key, FormsMemo memo, const QString &text);
+    // The same for several memos of the row in one edit: all of them are written, or none.
+    FormsWrite writeMemos(const FormsKey &key,
+                          const std::vector<std::pair<FormsMemo, QString>> &memos);
 
 private:
     TDMform &dm_;

@@ -131,6 +131,22 @@ TEST_F(MainWindowTest, AChildOpensAtTheSizeItChoseOrElseAtItsHint)
     EXPECT_EQ(hinted->size(), hinted->sizeHint().expandedTo(hinted->minimumSizeHint()));
 }
 
+// While the open window is maximised, the next one opens maximised too: it fills the area,
+// whatever size it chose for itself, and keeps that size for when it is restored.
+TEST_F(MainWindowTest, AChildOpenedWhileAnotherIsMaximisedFillsTheArea)
+{
+    TestChild *first = open("FormDoc", "Сотрудники");
+    first->subWindow()->showMaximized();
+    auto *chosen = new TestChild("FormReindex", "Восстановление индексных файлов ");
+    chosen->resize(420, 260);
+    chosen->showInHost(*main);
+    QMdiSubWindow *sub = chosen->subWindow();
+    ASSERT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), main->mdiArea()->viewport()->rect());
+    sub->showNormal();
+    EXPECT_EQ(chosen->size(), QSize(420, 260));
+}
+
 TEST_F(MainWindowTest, ChildrenOpenInsideTheAreaWhateverTheirSizeAndPlace)
 {
     const QRect area = main->mdiArea()->viewport()->rect();

@@ -134,9 +134,9 @@ bool ListModel::loadLook()
     const QString &kind = source_.listKind;
     const QString &subKind = source_.layoutSubKind;
     const data::FormsRow layoutRow = store.listLayout(kind, subKind);
-    const std::vector<data::ListColumn> layout =
+    layout_ =
         data::ReadListLayout(layoutRow.list, t.fields(), kind, data::ListLayoutKey(kind, subKind));
-    columns_ = BuildColumns(layout, t, kind, source_.codeColumn, source_.codeField);
+    columns_ = BuildColumns(layout_, t, kind, source_.codeColumn, source_.codeField);
     dm_.FieldBookMap = columns_.spravMap;
 
     const data::FormsRow colourRow = store.operatorRow(kind, subKind);

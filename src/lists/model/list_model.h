@@ -84,6 +84,8 @@ public:
     const data::OpenResult &openResult() const { return openResult_; }
     bool hasColumns() const { return !columns_.plans.empty(); }
     const std::vector<ColumnPlan> &columnPlans() const { return columns_.plans; }
+    // The layout's columns as read (the view settings start from them).
+    const std::vector<data::ListColumn> &layout() const { return layout_; }
     int columnWidth(int column) const; // pixels; 0 leaves the grid's own
     // The field of grid column n (counted from 1) at n - 1, as the colour rules number them.
     const std::vector<QString> &ColumnFields() const { return columns_.columnFields; }
@@ -193,6 +195,7 @@ private:
     std::unique_ptr<data::TableDisplayLookup> lookup_;
     std::unique_ptr<CachedDisplayLookup> names_;
     mutable EmployeeNames employees_;
+    std::vector<data::ListColumn> layout_;
     ListColumns columns_;
     std::unique_ptr<gui::ColorRulePainter> painter_;
     std::unique_ptr<RowSet> rows_;

@@ -3,6 +3,8 @@
 #include "lists/objects/object_description.h"
 #include "lists/objects/table_restructure.h"
 
+#include "lists/designer/designer_page.h"
+
 #include "common/field_types.h"
 #include "common/messenger.h"
 #include "data/data_module.h"
@@ -154,6 +156,13 @@ void ObjectWindow::setUp()
     clear_->setEnabled(false);
     if (shown.structure)
         setUpStructure();
+    if (shown.form) {
+        auto *layout = new QVBoxLayout(formPage_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        designer_ = new DesignerPage(host_, args_, formPage_);
+        layout->addWidget(designer_);
+        designer_->load();
+    }
 }
 
 // ---- widgets ----
@@ -810,6 +819,23 @@ bool ObjectWindow::eventFilter(QObject *watched, QEvent *event)
     return gui::ChildWindow::eventFilter(watched, event);
 }
 
+bool ObjectWindow::designerLetsClose()
+{
+    if (!designer_ || !designer_->modified())
+        return true;
+    pages_->setCurrentWidget(formPage_);
+    switch (
+        host_.messenger().ConfirmCancelBox(this, QStringLiteral("Сохранить изменения на форме?"))) {
+    case common::DialogResult::Yes:
+        // A description that could not be written keeps the window and its surface.
+        return designer_->BitBtnSaveClick();
+    case common::DialogResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ObjectWindow::closeEvent(QCloseEvent *event)
 {
     // What was typed in the box the window is left from is written as if the box were left
@@ -829,6 +855,11 @@ void ObjectWindow::closeEvent(QCloseEvent *event)
             return;
         }
     if (aboutChanged_ && !saveDescription()) {
+        escaped_ = false;
+        event->ignore();
+        return;
+    }
+    if (!designerLetsClose()) {
         escaped_ = false;
         event->ignore();
         return;

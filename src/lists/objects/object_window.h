@@ -41,6 +41,8 @@ class WindowHost;
 
 namespace lists {
 
+class DesignerPage;
+
 class ObjectWindow : public gui::ChildWindow
 {
     Q_OBJECT
@@ -64,6 +66,8 @@ public:
     bool pageShown(const QString &title) const;
     void showPage(const QString &title);
     QWidget *formPage() const { return formPage_; }
+    // The form designer on the page "Форма", nullptr where the page is hidden.
+    DesignerPage *designer() const { return designer_; }
     gui::RichTextEditor *description() const { return about_; }
     bool descriptionChanged() const { return aboutChanged_; }
     FieldStructure *fields() const { return fields_.get(); }
@@ -106,6 +110,9 @@ private:
 
     void loadDescription();
     bool saveDescription();
+    // Closing with changes on the form: the question, and the save on "Да"; false keeps the
+    // window.
+    bool designerLetsClose();
 
     void setUpStructure();
     void showRow();
@@ -130,6 +137,7 @@ private:
 
     QTabWidget *pages_ = nullptr;
     QWidget *formPage_ = nullptr;
+    DesignerPage *designer_ = nullptr;
     gui::RichTextEditor *about_ = nullptr;
     bool aboutChanged_ = false;
     bool aboutEntered_ = false;

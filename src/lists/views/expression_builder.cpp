@@ -34,7 +34,11 @@ int categoryOf(const QString &fieldType)
 
 QString BuilderStructureCode(const QString &kind)
 {
-    const QString code = kind == QLatin1String("TAB") ? QStringLiteral("SR") : kind;
+    QString code = kind;
+    if (kind == QLatin1String("TAB"))
+        code = QStringLiteral("SR");
+    else if (kind == QLatin1String("ARC"))
+        code = QStringLiteral("ZARARC");
     return code.leftJustified(10, QLatin1Char(' '));
 }
 
@@ -77,9 +81,11 @@ std::vector<BuilderField> BuilderFields(data::TDMform &dm, const QString &struct
             if (QString::fromStdString(std::string(s.text(s.fieldIndex("FILE_COD")))) !=
                 structureCode)
                 break;
+            const int lenPix = s.fieldIndex("LEN_PIX");
             fields.push_back({textOf(s, "FIELD_NAME"), textOf(s, "FIELD_MSG"),
                               textOf(s, "FIELD_TYPE").toUpper(), numberOf(s, "FIELD_LEN"),
-                              numberOf(s, "FIELD_DEC")});
+                              numberOf(s, "FIELD_DEC"), textOf(s, "SHORT_MSG"),
+                              numberOf(s, "TITLE_LEN"), lenPix >= 0 && s.logical(lenPix)});
         }
     } catch (const std::exception &e) {
         dm.messenger().ErrorBox(nullptr, QString::fromStdString(e.what()));

@@ -2,7 +2,8 @@
 // list's colour rule (an xBase logical expression over the list's table) and how it judges one.
 //
 //   - the fields of the list's structure code in STRUC (the kind padded to 10; the employees'
-//     "SR" for the timesheet), by field number or by name;
+//     "SR" for the timesheet, the list-only "ZARARC" for the archive of accruals), by field
+//     number or by name;
 //   - the standard functions the builder offers, sorted, optionally only those of a field's type
 //     (N numbers, C texts, D dates, L logicals);
 //   - the type test of an expression on the list's table, as the list window opened it: only a
@@ -29,6 +30,9 @@ struct BuilderField
     QString caption; // FIELD_MSG
     QString type;    // FIELD_TYPE: "N", "C", "D", "L", "M"
     int length = 0, decimals = 0;
+    QString shortCaption;        // SHORT_MSG: the column title lists prefer
+    int titleLength = 0;         // TITLE_LEN: the column width, in characters
+    bool lengthInPixels = false; // LEN_PIX: TITLE_LEN counts pixels instead
 };
 
 enum class FieldOrder
@@ -44,7 +48,9 @@ struct BuilderFunction
     QString description;
 };
 
-// The STRUC code of a list kind: the kind padded with blanks to 10; "SR" for "TAB".
+// The STRUC code of a list kind: the kind padded with blanks to 10; "SR" for "TAB", "ZARARC"
+// for "ARC" (STRUC "ARC" describes the employees' archive ARCHIV, not the archived accruals the
+// list shows).
 QString BuilderStructureCode(const QString &kind);
 // "Конструктор выражений" and the kind's suffix ("справочника \"Работники\"" ...).
 QString BuilderCaption(const QString &kind);

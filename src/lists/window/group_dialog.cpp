@@ -1,5 +1,7 @@
 #include "lists/window/group_dialog.h"
 
+#include "lists/window/list_groups.h"
+
 #include "common/messenger.h"
 #include "data/numbering.h"
 #include "data/table_fields.h"
@@ -16,15 +18,6 @@ namespace lists {
 
 using namespace data::detail;
 
-namespace {
-
-const char *nameField(const QString &kind)
-{
-    return kind == QLatin1String("VOP") ? "NAMEO" : "FAM";
-}
-
-} // namespace
-
 uint32_t CreateGroup(data::TDMform &dm, const QString &kind, qint64 parent, const QString &name)
 {
     data::TableObject table(QStringLiteral("TableFolder"));
@@ -34,7 +27,7 @@ uint32_t CreateGroup(data::TDMform &dm, const QString &kind, qint64 parent, cons
     const qint64 code = data::AppendWithNextCod(dm, table, [&](xbase::Table &t) {
         t.setNumber(fieldOf(t, "IS_FOLDER"), 1);
         t.setNumber(fieldOf(t, "PARENT"), double(parent));
-        t.setText(fieldOf(t, nameField(kind)), name.toStdString());
+        t.setText(fieldOf(t, GroupNameField(kind)), name.toStdString());
     });
     if (code > 0)
         recNo = table->recno();
@@ -44,35 +37,21 @@ uint32_t CreateGroup(data::TDMform &dm, const QString &kind, qint64 parent, cons
 
 uint32_t RenameGroup(data::TDMform &dm, const QString &kind, uint32_t recNo, const QString &name)
 {
-    data::TableObject table(QStringLiteral("TableFolder"));
-    if (!dm.OpenFile(table, kind, 0).ok())
-        return 0;
-    xbase::Table &t = *table.get();
-    uint32_t written = 0;
     QString held;
-    try {
-        t.goTo(recNo);
-        held = trimmedTextOf(t, nameField(kind));
-        t.edit();
-        t.setText(fieldOf(t, nameField(kind)), name.toStdString());
-        t.post();
-        written = recNo;
-    } catch (const xbase::Error &e) {
-        if (t.state() != xbase::Table::State::Browse)
-            t.cancel();
-        if (e.code == xbase::ErrorCode::LockConflict)
-            dm.messenger().ErrorBox(nullptr, QStringLiteral("Группу \"%1\" правит другой "
-                                                            "пользователь. Запись невозможна.")
-                                                 .arg(held));
-        else
-            reportError(dm, e);
-    } catch (const std::exception &e) {
-        if (t.state() != xbase::Table::State::Browse)
-            t.cancel();
-        reportError(dm, e);
-    }
-    dm.CloseTable(table);
-    return written;
+    const bool written = WriteGroupTable(
+        dm, kind,
+        [&](xbase::Table &t) {
+            t.goTo(recNo);
+            held = trimmedTextOf(t, GroupNameField(kind));
+            t.edit();
+            t.setText(fieldOf(t, GroupNameField(kind)), name.toStdString());
+            t.post();
+        },
+        [&] {
+            return QStringLiteral("Группу \"%1\" правит другой пользователь. Запись невозможна.")
+                .arg(held);
+        });
+    return written ? recNo : 0;
 }
 
 TFormAddFolder *TFormAddFolder::Execute(gui::WindowHost &host, const QString &kind, qint64 parent,
@@ -95,6 +74,7 @@ TFormAddFolder::TFormAddFolder(gui::WindowHost &host, const QString &kind, qint6
     auto *form = new QFormLayout;
     editName_ = new QLineEdit(this);
     editName_->setObjectName(QStringLiteral("EditName"));
+    editName_->setMinimumWidth(280); // room for a name and for the caption that repeats it
     editCod_ = new QLineEdit(this);
     editCod_->setObjectName(QStringLiteral("EditCod"));
     // The code is never typed: shown as the number it is (a numeric input mask would pad it
@@ -124,7 +104,7 @@ TFormAddFolder::TFormAddFolder(gui::WindowHost &host, const QString &kind, qint6
             try {
                 table->goTo(recNo);
                 editCod_->setText(QString::number(intOf(*table.get(), "COD")));
-                editName_->setText(trimmedTextOf(*table.get(), nameField(kind)));
+                editName_->setText(trimmedTextOf(*table.get(), GroupNameField(kind)));
             } catch (const std::exception &e) {
                 reportError(dm, e);
             }

@@ -1,5 +1,6 @@
 #include "lists/window/list_window.h"
 
+#include "lists/views/view_settings_window.h"
 #include "lists/window/band_menu.h"
 #include "lists/window/fixed_columns.h"
 
@@ -42,17 +43,6 @@ namespace lists {
 namespace {
 
 using Entry = gui::Services::Entry;
-
-// The buttons whose commands are built later: shown by the kind's rules, always disabled.
-const char *const kNotYetBuilt[] = {"SbView", "SbMoveFolder"};
-
-bool notYetBuilt(const QString &name)
-{
-    for (const char *n : kNotYetBuilt)
-        if (name == QLatin1String(n))
-            return true;
-    return false;
-}
 
 QString str(const char *text)
 {
@@ -403,8 +393,9 @@ void ListWindow::buildToolbar()
     bold.setBold(true);
     report->setFont(bold);
     report->setToolTip(QStringLiteral("Отчетные формы по сотруднику"));
-    addButton(QStringLiteral("SbView"), QStringLiteral("Вид"), {})
-        ->setToolTip(QStringLiteral("Колонки и цвета списка"));
+    QToolButton *view = addButton(QStringLiteral("SbView"), QStringLiteral("Вид"), {});
+    view->setToolTip(QStringLiteral("Колонки и цвета списка"));
+    connect(view, &QToolButton::clicked, this, [this] { ViewSettingsWindow::Open(host_, *this); });
     addButton(QStringLiteral("SbDate"), QStringLiteral("Дата"), {})
         ->setToolTip(QStringLiteral("Установить интервал дат"));
     spacer(QStringLiteral("Spacer2"));
@@ -439,6 +430,8 @@ void ListWindow::buildToolbar()
     connect(toggle, &QToolButton::clicked, this, &ListWindow::SbOkFolderClick);
     connect(buttons_[QStringLiteral("SbNewFolder")], &QToolButton::clicked, this,
             [this] { OpenGroupDialog(QLatin1Char('n')); });
+    connect(buttons_[QStringLiteral("SbMoveFolder")], &QToolButton::clicked, this,
+            &ListWindow::MoveToGroup);
 }
 
 void ListWindow::buildMenus()
@@ -498,9 +491,9 @@ void ListWindow::buildMenus()
     connect(item(QStringLiteral("ItemNewFolder"), QStringLiteral("Создать новую группу"),
                  QStringLiteral("Ctrl+Ins")),
             &QAction::triggered, this, [this] { OpenGroupDialog(QLatin1Char('n')); });
-    item(QStringLiteral("ItemMoveFolder"), QStringLiteral("Перенести в группу"),
-         QStringLiteral("Ctrl+G"))
-        ->setEnabled(false);
+    connect(item(QStringLiteral("ItemMoveFolder"), QStringLiteral("Перенести в группу"),
+                 QStringLiteral("Ctrl+G")),
+            &QAction::triggered, this, &ListWindow::MoveToGroup);
     popup->addSeparator();
     connect(
         item(QStringLiteral("ItemEdit"), QStringLiteral("Править документ"), QStringLiteral("F4")),
@@ -808,13 +801,14 @@ void ListWindow::UpdateButtons()
         return !e || services.available(*e);
     };
     for (const auto &[name, b] : buttons_)
-        b->setEnabled(!notYetBuilt(name));
+        b->setEnabled(true);
     buttons_[QStringLiteral("SbNew")]->setEnabled(opened_ && entryAvailable(ListCommand::New));
     buttons_[QStringLiteral("SbEdit")]->setEnabled(opened_ && rows &&
                                                    entryAvailable(ListCommand::Edit));
     buttons_[QStringLiteral("SbCopy")]->setEnabled(opened_ && rows &&
                                                    entryAvailable(ListCommand::Copy));
     buttons_[QStringLiteral("SbDelete")]->setEnabled(opened_ && rows);
+    buttons_[QStringLiteral("SbMoveFolder")]->setEnabled(opened_ && rows);
     buttons_[QStringLiteral("SbSelect")]->setEnabled(rows);
     buttons_[QStringLiteral("SbFind")]->setEnabled(rows && opened_);
     buttons_[QStringLiteral("SbListVop")]->setEnabled(rows);
@@ -838,6 +832,8 @@ void ListWindow::UpdateButtons()
                 a->setEnabled(buttons_[QStringLiteral("SbEdit")]->isEnabled());
             else if (a->objectName() == QLatin1String("ItemNewFolder"))
                 a->setEnabled(opened_ && groupButtonsShown());
+            else if (a->objectName() == QLatin1String("ItemMoveFolder"))
+                a->setEnabled(opened_ && rows && groupButtonsShown());
             else if (a->objectName() == QLatin1String("ItemZarTn"))
                 a->setEnabled(services.available(Entry::OpenPayEntries));
             else if (a->objectName() == QLatin1String("ItemKadrTn"))
@@ -969,6 +965,10 @@ bool ListWindow::handleKey(const QKeyEvent &key, bool inGrid)
     if (key.key() == Qt::Key_Insert &&
         (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         OpenGroupDialog(QLatin1Char('n'));
+        return true;
+    }
+    if (key.key() == Qt::Key_G && key.modifiers() == Qt::ControlModifier) {
+        MoveToGroup();
         return true;
     }
     if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

@@ -7,8 +7,7 @@
 // Windows of other subsystems are opened through gui::Services only; a command whose window
 // nobody provides stays disabled, the date button of ARC and VED (the month-interval dialog)
 // too. The find panel, the stored filters and the report menu are in list_window_search.cpp.
-// View settings and "Перенести в группу" are shown by the kind's rules and stay disabled until
-// they are built.
+// "Вид" opens the view settings of the list (lists/views/).
 #pragma once
 
 #include "gui/child_window.h"
@@ -127,6 +126,8 @@ public:
     qint64 CurrentGroup() const { return currentGroup_; }
     // 'n' a new group in the group shown, 'k' the current group row.
     void OpenGroupDialog(QChar mode);
+    // "Перенести в группу" for the current row.
+    void MoveToGroup();
 
 protected:
     bool event(QEvent *event) override;

@@ -1,14 +1,16 @@
-// The list window's groups: the view toggle, entering a group, the path bar and the path built
-// when a grouped list opens on a row inside a group (list_groups.h walks the tree).
+// The list window's groups: the view toggle, entering a group, the path bar, the path built
+// when a grouped list opens on a row inside a group (list_groups.h walks the tree), and the
+// group and move-to-group windows opened from the list.
 #include "lists/window/list_window.h"
 
+#include "lists/model/list_icons.h"
 #include "lists/window/group_dialog.h"
+#include "lists/window/group_move_window.h"
 #include "lists/window/list_groups.h"
 
 #include "gui/window_host.h"
 
 #include <QHBoxLayout>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -25,9 +27,11 @@ void ListWindow::SbOkFolderClick()
                                                         : QStringLiteral("SR_5"));
         model_->setScope(GroupScope(currentGroup_), GroupScope(currentGroup_));
     } else {
+        // The scope goes first: the group's key scoping a tag of personnel numbers or names
+        // would leave no row, and the row stood on would be lost.
+        model_->setScope(std::nullopt, std::nullopt);
         model_->setOrder(order == QLatin1String("SR_4") ? QStringLiteral("SR_1")
                                                         : QStringLiteral("SR_2"));
-        model_->setScope(std::nullopt, std::nullopt);
     }
     host_.setGroupView(down);
     ShowTotals();
@@ -50,7 +54,7 @@ void ListWindow::AddPathItem(const QString &caption, uint32_t recNo)
     item->setObjectName(QStringLiteral("PathItem%1").arg(pathItems_.size() + 1));
     item->setAutoRaise(true);
     item->setText(caption);
-    item->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    item->setIcon(ListIcon(kOpenGroupIcon));
     item->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     item->setProperty("recNo", recNo);
     const int index = int(pathItems_.size()) + 1;
@@ -126,6 +130,20 @@ void ListWindow::OpenGroupDialog(QChar mode)
     if (mode == QLatin1Char('k') && (model_->RowCount() == 0 || recNo == 0))
         return;
     TFormAddFolder::Execute(host_, listKind_, currentGroup_, mode, recNo);
+}
+
+// The row stays current while the window is open; after the move the list stands on the row
+// that followed it (the previous one for the last row, the first when it was the only one).
+void ListWindow::MoveToGroup()
+{
+    const int row = model_->currentRow();
+    const int count = model_->RowCount();
+    if (!opened_ || !groupButtonsShown() || count == 0 || row < 0)
+        return;
+    const int next = row + 1 < count ? int(model_->recNoAt(row + 1))
+                     : row > 0       ? int(model_->recNoAt(row - 1))
+                                     : -1;
+    TFormMoveInFolder::Execute(host_, listKind_, model_->currentRecNo(), next);
 }
 
 } // namespace lists

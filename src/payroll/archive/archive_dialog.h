@@ -18,7 +18,7 @@ class ArchiveDialog : public ArchiveFrame
 {
     Q_OBJECT
 public:
-    static constexpr const char *kHelpTopic = "zararchiv.htm";
+    static constexpr const char *kHelpTopic = "zarbackup.htm";
 
     // The main window's "Сохранить в архиве": the program's own windows closed first (after
     // saying so), then the dialog shown modally and freed. False when a window stayed open.

@@ -4,7 +4,7 @@
 #include "data/display_texts.h"
 #include "data/forms_store.h"
 #include "payroll/closing/closing_tables.h"
-#include "payroll/entries/pay_entries.h"
+#include "payroll/entries/grid_rows.h"
 
 #include <QBrush>
 #include <QFont>
@@ -77,7 +77,7 @@ std::vector<data::ColorRule> ReadEntryColorRules(data::TDMform &dm, const data::
     return read.rules;
 }
 
-EntriesModel::EntriesModel(data::TDMform &dm, PayEntries &entries, std::vector<EntryColumn> columns,
+EntriesModel::EntriesModel(data::TDMform &dm, GridRows &entries, std::vector<EntryColumn> columns,
                            QObject *parent)
     : QAbstractTableModel(parent), dm_(dm), entries_(entries), columns_(std::move(columns)),
       lookup_(std::make_unique<data::TableDisplayLookup>(dm)),
@@ -132,6 +132,13 @@ QString EntriesModel::cellText(const EntryColumn &column) const
             return v->name;
         return QStringLiteral("ВОП=%1, нет в справочнике").arg(vop);
     }
+    case EntryColumn::Display::KnownVopName: {
+        const int vop = int(t.number(t.fieldIndex("VOP")));
+        const std::optional<data::VopEntry> v = vop == 0 ? std::nullopt : lookup_->vop(vop);
+        return v ? v->name : QString();
+    }
+    case EntryColumn::Display::Month:
+        return data::TableGetDateStr(QString::fromStdString(t.text(i)));
     case EntryColumn::Display::Vop:
         return t.isEmpty(i) ? QString() : data::TableGetVop(qint64(t.number(i)), *lookup_);
     case EntryColumn::Display::Flag:

@@ -3,6 +3,8 @@
 // the window's own cursor, and the colour rules of kind "ZAR" painted as the lists paint them:
 // each condition compiled once, evaluated once per row read, the last applying rule winning.
 // No shared cursor moves while the grid paints: names come through cursors of the look-up's own.
+// The employee archive's lists show their months and rows in the same model, with columns of
+// their own and no colour rules.
 #pragma once
 
 #include "gui/color_rule_painter.h"
@@ -22,17 +24,19 @@ struct UserInfo;
 
 namespace payroll {
 
-class PayEntries;
+class GridRows;
 
 // One column of the grid.
 struct EntryColumn
 {
     enum class Display
     {
-        Plain,   // the stored value
-        VopName, // NP: the name of the row's payment type
-        Vop,     // the type with "+" before an accrual and "-" before a deduction
-        Flag,    // a logical field: "X" when true
+        Plain,        // the stored value
+        VopName,      // NP: the name of the row's payment type
+        Vop,          // the type with "+" before an accrual and "-" before a deduction
+        Flag,         // a logical field: "X" when true
+        KnownVopName, // the name of the row's payment type; empty when the directory lacks it
+        Month,        // a month key "yyyymm" shown as "yyyy.mm"
     };
     QString field; // upper case
     QString title; // SHORT_MSG, else FIELD_MSG
@@ -56,8 +60,8 @@ class EntriesModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // The logic must outlive the model.
-    EntriesModel(data::TDMform &dm, PayEntries &entries, std::vector<EntryColumn> columns,
+    // The rows must outlive the model.
+    EntriesModel(data::TDMform &dm, GridRows &entries, std::vector<EntryColumn> columns,
                  QObject *parent = nullptr);
     ~EntriesModel() override;
 
@@ -84,7 +88,7 @@ private:
     QString cellText(const EntryColumn &column) const;
 
     data::TDMform &dm_;
-    PayEntries &entries_;
+    GridRows &entries_;
     std::vector<EntryColumn> columns_;
     std::unique_ptr<data::TableDisplayLookup> lookup_;
     std::unique_ptr<gui::ColorRulePainter> painter_;

@@ -394,27 +394,7 @@ PayEntries::Totals PayEntries::totals(const MessageAt &at)
     out.heading.name = name;
     out.heading.department = data::NameNc(dm_, 0);
 
-    std::vector<PayAmount> amounts;
-    amounts.reserve(rows_.size());
-    for (uint32_t recNo : rows_) {
-        try {
-            zar_->goTo(recNo);
-            if (zar_->eof() || zar_->isDeleted())
-                continue;
-            amounts.push_back({int(zar_->number(field(*zar_.get(), "VOP"))),
-                               zar_->number(field(*zar_.get(), "SM"))});
-        } catch (const std::exception &) {
-            // a row that cannot be read is left out of the sums
-        }
-    }
-    std::map<int, bool> sides;
-    const auto isAccrual = [&](int vop) {
-        const auto it = sides.find(vop);
-        if (it != sides.end())
-            return it->second;
-        return sides[vop] = data::GetProp(dm_, vop, QStringLiteral("PVP"));
-    };
-    out.figures = SumPayTotals(amounts, isAccrual, dm_.SaldoAccrualVop, dm_.SaldoDeductionVop);
+    out.figures = SumStoredRows(dm_, *zar_.get(), rows_);
     return out;
 }
 

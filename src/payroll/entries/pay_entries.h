@@ -16,6 +16,7 @@
 #pragma once
 
 #include "data/table_object.h"
+#include "payroll/entries/grid_rows.h"
 #include "payroll/entries/pay_totals.h"
 
 #include <QDate>
@@ -67,7 +68,7 @@ struct EntryRow
     EntryFields fields;
 };
 
-class PayEntries
+class PayEntries : public GridRows
 {
 public:
     enum OpenMode
@@ -88,7 +89,7 @@ public:
 
     // The messenger and the calculation (nullptr: none) must outlive the logic.
     PayEntries(data::TDMform &dm, common::Messenger &messenger, lang::MainCalculation *calc);
-    ~PayEntries();
+    ~PayEntries() override;
     PayEntries(const PayEntries &) = delete;
     PayEntries &operator=(const PayEntries &) = delete;
 
@@ -112,8 +113,8 @@ public:
     bool standOnEmployee(const MessageAt &at = {});
 
     // ---- rows ----
-    int rowCount() const { return int(rows_.size()); }
-    uint32_t recNoAt(int row) const;
+    int rowCount() const override { return int(rows_.size()); }
+    uint32_t recNoAt(int row) const override;
     int rowOf(uint32_t recNo) const; // -1 when not one of his rows
     int currentRow() const { return current_; }
     uint32_t currentRecNo() const { return recNoAt(current_); }
@@ -123,7 +124,7 @@ public:
     // The row read from the window's own cursor; recNo 0 when it cannot be read.
     EntryRow readRow(uint32_t recNo) const;
     // The window's own cursor on ZARVX (tag ZAR_1), for the grid.
-    xbase::Table *table() const { return zar_.get(); }
+    xbase::Table *table() const override { return zar_.get(); }
 
     // ---- the entry ----
     int openMode() const { return openMode_; }

@@ -12,6 +12,7 @@
 #include "gui/window_host.h"
 #include "payroll/entries/entry_pickers.h"
 #include "payroll/entries/entry_rules.h"
+#include "payroll/entries/pay_rows_view.h"
 #include "richtext/document.h"
 #include "richtext/document_view.h"
 #include "richtext/styles.h"
@@ -40,24 +41,6 @@ namespace payroll {
 namespace {
 
 const QString kHelpTopic = QStringLiteral("zarhand.htm");
-
-// The highlighted cell keeps the grid's own selection look: no colour rule reaches it.
-class HighlightKeepsItsLook : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (option->state & QStyle::State_Selected) {
-            option->font = option->widget ? option->widget->font() : QApplication::font();
-            option->backgroundBrush = QBrush();
-            option->palette = option->widget ? option->widget->palette() : QApplication::palette();
-        }
-    }
-};
 
 QValidator *digitsOnly(int length, QObject *parent)
 {
@@ -143,15 +126,7 @@ PayEntriesWindow::PayEntriesWindow(gui::WindowHost &host, int openMode)
     buildToolbar(layout);
     buildEditPanel(layout);
     buildGrid(layout);
-    rv_ = new richtext::DocumentView(this);
-    rv_->setObjectName(QStringLiteral("rv"));
-    rv_->setRichDocument(totalsDoc_.get());
-    QPalette face = rv_->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    rv_->setPalette(face);
-    rv_->setFixedHeight(56);
-    rv_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rv_->setFocusPolicy(Qt::NoFocus);
+    rv_ = NewTotalsView(this, totalsDoc_.get());
     layout->addWidget(rv_);
     resize(860, 560);
 }
@@ -171,18 +146,9 @@ void PayEntriesWindow::buildToolbar(QVBoxLayout *layout)
     bar->setObjectName(QStringLiteral("PanelTop"));
     bar->setIconSize(QSize(20, 20));
     QStyle *s = style();
-    const auto add = [&](const char *name, const QString &text, const QString &hint,
-                         const QIcon &icon) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setIcon(icon);
-        b->setAutoRaise(true);
-        b->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
-                                             : Qt::ToolButtonTextBesideIcon);
-        bar->addWidget(b);
-        return b;
+    const auto add = [bar](const char *name, const QString &text, const QString &hint,
+                           const QIcon &icon) {
+        return AddToolButton(bar, name, text, hint, icon);
     };
     QToolButton *sbNew =
         add("SbNew", QStringLiteral("Новый"), QStringLiteral("Новый (F2)"), gui::PageIcon(false));
@@ -329,30 +295,14 @@ void PayEntriesWindow::buildEditPanel(QVBoxLayout *layout)
 
 void PayEntriesWindow::buildGrid(QVBoxLayout *layout)
 {
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("RxDBGrid1"));
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
-    grid_->setCornerButtonEnabled(false);
-    grid_->setItemDelegate(new HighlightKeepsItsLook(grid_));
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_ = NewPayRowsGrid(this);
     grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
 }
 
 void PayEntriesWindow::setColumnWidths()
 {
-    const int x = grid_->fontMetrics().horizontalAdvance(QLatin1Char('X'));
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        const EntryColumn &col = model_->columns()[size_t(c)];
-        if (col.titleSpi > 0)
-            grid_->setColumnWidth(c, col.pixels ? col.titleSpi : col.titleSpi * x + 8);
-    }
+    SetPayColumnWidths(grid_, model_->columns());
 }
 
 void PayEntriesWindow::wire()
@@ -641,10 +591,7 @@ void PayEntriesWindow::focusChanged(QWidget *old, QWidget *now)
 
 MessageAt PayEntriesWindow::belowCurrentRow() const
 {
-    const int row = std::max(entries_->currentRow(), 0);
-    const int bottom =
-        grid_->rowViewportPosition(row) + grid_->rowHeight(row) + grid_->viewport()->y();
-    return {grid_, 20, -bottom};
+    return BelowGridRow(grid_, entries_->currentRow());
 }
 
 bool PayEntriesWindow::event(QEvent *event)
@@ -662,22 +609,19 @@ bool PayEntriesWindow::eventFilter(QObject *watched, QEvent *event)
         auto *k = static_cast<QKeyEvent *>(event);
         lastKey_ = k->key();
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (watched == grid_ && k->modifiers() == Qt::NoModifier) {
-            switch (k->key()) {
-            case Qt::Key_F2:
-            case Qt::Key_Insert:
+        if (watched == grid_) {
+            switch (GridKeyOf(k->key(), k->modifiers())) {
+            case GridKey::New:
                 SbNewClick();
                 return true;
-            case Qt::Key_F4:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
+            case GridKey::Edit:
+            case GridKey::Enter:
                 SbEditClick();
                 return true;
-            case Qt::Key_F8:
-            case Qt::Key_Delete:
+            case GridKey::Delete:
                 SbDeleteClick();
                 return true;
-            default:
+            case GridKey::None:
                 break;
             }
         }

@@ -1,6 +1,8 @@
 #include "payroll/entries/pay_totals.h"
 
 #include "common/numbers.h"
+#include "data/data_module.h"
+#include "data/lookups.h"
 #include "richtext/document.h"
 #include "richtext/styles.h"
 #include "richtext/table.h"
@@ -9,6 +11,7 @@
 #include <QTextFrame>
 
 #include <cmath>
+#include <map>
 
 namespace payroll {
 
@@ -44,6 +47,32 @@ PayTotals SumPayTotals(const std::vector<PayAmount> &rows, const IsAccrual &isAc
     t.toPay = accruals > deductions ? accruals - deductions : 0;
     t.debt = accruals <= deductions ? deductions - accruals : 0;
     return t;
+}
+
+PayTotals SumStoredRows(data::TDMform &dm, xbase::Table &table, const std::vector<uint32_t> &recNos)
+{
+    std::vector<PayAmount> amounts;
+    amounts.reserve(recNos.size());
+    const int vop = table.fieldIndex("VOP");
+    const int sm = table.fieldIndex("SM");
+    for (uint32_t recNo : recNos) {
+        try {
+            table.goTo(recNo);
+            if (vop < 0 || sm < 0 || table.eof() || table.isDeleted())
+                continue;
+            amounts.push_back({int(table.number(vop)), table.number(sm)});
+        } catch (const std::exception &) {
+            // a row that cannot be read is left out of the sums
+        }
+    }
+    std::map<int, bool> sides;
+    const auto isAccrual = [&](int type) {
+        const auto it = sides.find(type);
+        if (it != sides.end())
+            return it->second;
+        return sides[type] = data::GetProp(dm, type, QStringLiteral("PVP"));
+    };
+    return SumPayTotals(amounts, isAccrual, dm.SaldoAccrualVop, dm.SaldoDeductionVop);
 }
 
 QString TotalsFigure(int64_t kopecks)

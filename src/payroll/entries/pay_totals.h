@@ -15,10 +15,16 @@
 #include <functional>
 #include <vector>
 
+namespace data {
+class TDMform;
+}
 namespace richtext {
 class Document;
 class StyleSheet;
 } // namespace richtext
+namespace xbase {
+class Table;
+}
 
 namespace payroll {
 
@@ -49,6 +55,12 @@ using IsAccrual = std::function<bool(int vop)>;
 // "На руки" and "Долг" compare all accruals with all deductions.
 PayTotals SumPayTotals(const std::vector<PayAmount> &rows, const IsAccrual &isAccrual,
                        int saldoAccrualVop, int saldoDeductionVop);
+
+// The figures of stored pay rows (ZARVX or ZARARC) given by record number on `table`, each
+// type's side looked up once in SPRVOP (PVP). Deleted rows and rows that cannot be read are
+// left out.
+PayTotals SumStoredRows(data::TDMform &dm, xbase::Table &table,
+                        const std::vector<uint32_t> &recNos);
 
 // A figure as the panel shows it: grouped in threes by a blank, two decimals, '.', empty for 0.
 QString TotalsFigure(int64_t kopecks);

@@ -4,29 +4,14 @@
 #include "data/data_module.h"
 #include "data/lookups.h"
 #include "payroll/closing/closing_tables.h"
+#include "payroll/history/archive_keys.h"
 #include "payroll/orders/row_edit.h"
-#include "xbase/key_walk.h"
 
 #include <QStringLiteral>
 
 namespace payroll {
 
 namespace {
-
-std::string tnKey(qint64 tn)
-{
-    return QStringLiteral("%1").arg(tn, 6).right(6).toStdString();
-}
-
-std::string vopKey(int vop)
-{
-    return QStringLiteral("%1").arg(vop, 3).right(3).toStdString();
-}
-
-std::string monthKey(const QDate &month)
-{
-    return common::DateToKey(true, month).toStdString();
-}
 
 data::OpenRequest request(const char *table, const char *tag)
 {
@@ -37,15 +22,23 @@ data::OpenRequest request(const char *table, const char *tag)
     return r;
 }
 
-std::vector<uint32_t> rowsOf(xbase::Table &t, const char *tag, const std::string &key)
-{
-    xbase::KeyWalk walk;
-    walk.tag = tag;
-    walk.low = walk.high = key;
-    return t.walkKeys(walk);
-}
-
 } // namespace
+
+int SettingsVop(data::TDMform &dm, const char *field, int fallback)
+{
+    try {
+        if (xbase::Table *t = dm.TableSet.get()) {
+            const int i = t->fieldIndex(field);
+            if (t->eof())
+                t->goTop();
+            if (i >= 0 && !t->eof() && t->number(i) != 0)
+                return int(t->number(i));
+        }
+    } catch (const std::exception &) {
+        // the fallback below
+    }
+    return fallback;
+}
 
 MonthAmounts::MonthAmounts(data::TDMform &dm)
     : dm_(dm), zarArc_(QStringLiteral("MonthAmountsZarArc")),
@@ -67,7 +60,7 @@ double MonthAmounts::MonthAmount(qint64 tn, int vop, const QDate &month)
         return 0;
     xbase::Table &t = *zarArc_.get();
     double sum = 0;
-    for (uint32_t recNo : rowsOf(t, "NK_1", tnKey(tn) + monthKey(month) + vopKey(vop))) {
+    for (uint32_t recNo : RowsUnderKey(t, "NK_1", TnKey(tn) + MonthKey(month) + VopKey(vop))) {
         t.goTo(recNo);
         sum += t.number(RequiredField(t, "SM"));
     }
@@ -77,7 +70,7 @@ double MonthAmounts::MonthAmount(qint64 tn, int vop, const QDate &month)
 void MonthAmounts::ensureArchiveRow(qint64 tn, const std::string &month)
 {
     xbase::Table &arc = *archiv_.get();
-    if (!rowsOf(arc, "ARC_1", tnKey(tn) + month).empty())
+    if (!RowsUnderKey(arc, "ARC_1", TnKey(tn) + month).empty())
         return;
     xbase::Table &sr = *dm_.TableSR.get();
     const auto text = [&](const char *field) { return sr.text(RequiredField(sr, field)); };
@@ -94,18 +87,63 @@ void MonthAmounts::ensureArchiveRow(qint64 tn, const std::string &month)
     }
 }
 
-void MonthAmounts::SaveMonthAmount(qint64 tn, int vop, double amount, const QDate &month)
+void MonthAmounts::standOnEmployee(qint64 tn)
 {
     if (!isOpen())
         throw xbase::Error(xbase::ErrorCode::Io, "Архив не открыт");
     if (tn == 0 || !data::FindSR(dm_, tn))
         throw xbase::Error(xbase::ErrorCode::NotPositioned,
                            ("Не найден табельный номер " + QString::number(tn)).toStdString());
-    const std::string mes = monthKey(month);
+}
+
+QVariant MonthAmounts::ReadArchiveField(qint64 tn, const char *field, const QDate &month)
+{
+    if (!isOpen())
+        return {};
+    xbase::Table &arc = *archiv_.get();
+    const int i = arc.fieldIndex(field);
+    const std::vector<uint32_t> rows = RowsUnderKey(arc, "ARC_1", TnKey(tn) + MonthKey(month));
+    if (i < 0 || rows.empty())
+        return {};
+    arc.goTo(rows.front());
+    if (arc.fields()[size_t(i)].type == 'L')
+        return arc.logical(i);
+    return arc.number(i);
+}
+
+void MonthAmounts::WriteArchiveField(qint64 tn, const char *field, const QVariant &value,
+                                     const QDate &month)
+{
+    standOnEmployee(tn);
+    const std::string mes = MonthKey(month);
+    ensureArchiveRow(tn, mes);
+    xbase::Table &arc = *archiv_.get();
+    const int i = RequiredField(arc, field);
+    arc.goTo(RowsUnderKey(arc, "ARC_1", TnKey(tn) + mes).front());
+    const bool logical = arc.fields()[size_t(i)].type == 'L';
+    if (logical ? arc.logical(i) == value.toBool() : arc.number(i) == value.toDouble())
+        return;
+    try {
+        arc.edit();
+        if (logical)
+            arc.setLogical(i, value.toBool());
+        else
+            arc.setNumber(i, value.toDouble());
+        arc.post();
+    } catch (...) {
+        DropEdit(&arc);
+        throw;
+    }
+}
+
+void MonthAmounts::SaveMonthAmount(qint64 tn, int vop, double amount, const QDate &month)
+{
+    standOnEmployee(tn);
+    const std::string mes = MonthKey(month);
     if (amount != 0)
         ensureArchiveRow(tn, mes);
     xbase::Table &t = *zarArc_.get();
-    const std::vector<uint32_t> rows = rowsOf(t, "NK_1", tnKey(tn) + mes + vopKey(vop));
+    const std::vector<uint32_t> rows = RowsUnderKey(t, "NK_1", TnKey(tn) + mes + VopKey(vop));
     try {
         if (rows.empty()) {
             if (amount == 0)

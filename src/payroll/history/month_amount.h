@@ -1,8 +1,8 @@
-// One employee's archive amount of a month and payment type, as the opening-data windows read
-// and write it: the ZARARC rows of his personnel number, the month and the type (tag NK_1), and
-// his ARCHIV row of the month (tag ARC_1), which a month with an amount must have. Opening data
-// are stored like closed months, so the pay calculation and the reports read them as any
-// archive month.
+// One employee's archive amount of a month and payment type, and the data fields of his archive
+// month, as the opening-data windows read and write them: the ZARARC rows of his personnel number,
+// the month and the type (tag NK_1), and his ARCHIV row of the month (tag ARC_1), which a month
+// with an amount must have. Opening data are stored like closed months, so the pay calculation and
+// the reports read them as any archive month.
 //
 // Both tables are read and written on cursors of their own. A save replaces every row of the
 // type by one row of the amount, so the stored sum is always what the box showed, and saving
@@ -14,12 +14,17 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace data {
 class TDMform;
 }
 
 namespace payroll {
+
+// A payment type the settings name (ZSETUP.VOP3 for income from a previous employer, VOP4 for
+// taxable income from the start of the year); `fallback` when it is 0 or cannot be read.
+int SettingsVop(data::TDMform &dm, const char *field, int fallback);
 
 class MonthAmounts
 {
@@ -32,6 +37,8 @@ public:
     MonthAmounts &operator=(const MonthAmounts &) = delete;
 
     bool isOpen() const { return zarArc_.isOpen() && archiv_.isOpen(); }
+    // ARCHIV as opened, for checks of its fields.
+    const xbase::Table *archiveTable() const { return archiv_.get(); }
 
     // MonthAmount: the sum of SM over the employee's rows of the type in the month; 0 when none.
     double MonthAmount(qint64 tn, int vop, const QDate &month);
@@ -42,8 +49,17 @@ public:
     // engine refuses a write, and when SPRRAB lacks the employee ("Не найден табельный номер ").
     void SaveMonthAmount(qint64 tn, int vop, double amount, const QDate &month);
 
+    // ReadArchiveField: a number or logical field of the employee's ARCHIV row of the month (a
+    // number as double, a logical as bool); invalid when the row or the field is missing.
+    QVariant ReadArchiveField(qint64 tn, const char *field, const QDate &month);
+    // WriteArchiveField: sets the field in his ARCHIV row of the month, appending the row (as
+    // SaveMonthAmount does) when it is missing; a field that already holds the value is not
+    // written. Throws as SaveMonthAmount does, and xbase::Error for a field ARCHIV lacks.
+    void WriteArchiveField(qint64 tn, const char *field, const QVariant &value, const QDate &month);
+
 private:
     void ensureArchiveRow(qint64 tn, const std::string &month);
+    void standOnEmployee(qint64 tn);
 
     data::TDMform &dm_;
     data::TableObject zarArc_;

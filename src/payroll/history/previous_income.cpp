@@ -5,29 +5,10 @@
 #include "common/numbers.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "payroll/history/employee_lookup.h"
+#include "payroll/history/unsaved_changes.h"
 
 namespace payroll {
-
-namespace {
-
-// ZSETUP.VOP3, the type opening income is kept under; 296 when it is 0 or cannot be read.
-int openingIncomeVop(data::TDMform &dm)
-{
-    try {
-        if (xbase::Table *t = dm.TableSet.get()) {
-            const int i = t->fieldIndex("VOP3");
-            if (t->eof())
-                t->goTop();
-            if (i >= 0 && !t->eof() && t->number(i) != 0)
-                return int(t->number(i));
-        }
-    } catch (const std::exception &) {
-        // the default below
-    }
-    return 296;
-}
-
-} // namespace
 
 PreviousIncome::PreviousIncome(data::TDMform &dm, common::Messenger &messenger)
     : dm_(dm), messenger_(messenger), store_(dm)
@@ -39,7 +20,7 @@ bool PreviousIncome::open(const QString &tnText)
     loaded_ = modified_ = false;
     if (!store_.isOpen())
         return false;
-    vop_ = openingIncomeVop(dm_);
+    vop_ = SettingsVop(dm_, "VOP3", 296);
     year_ = common::PayMonthBound(QStringLiteral("min")).addMonths(-24).year();
     tn_ = common::TextToInt(tnText);
     name_ = data::FindSR(dm_, tn_) ? data::pFio(dm_, 0) : QString();
@@ -113,15 +94,10 @@ void PreviousIncome::setYear(int year)
 PreviousIncome::Selected PreviousIncome::selectEmployee(const QString &tnText, bool withMessages,
                                                         QObject *control)
 {
-    if (tnText.trimmed().isEmpty())
-        return Selected::Empty;
-    const qint64 tn = common::TextToInt(tnText);
-    if (tn == 0 || !data::FindSR(dm_, tn)) {
-        if (withMessages)
-            messenger_.ErrorBox(control,
-                                QStringLiteral("Не найден табельный номер ") + tnText.trimmed());
-        return Selected::NotFound;
-    }
+    qint64 tn = tn_;
+    const Selected found = LookUpEmployee(dm_, messenger_, tnText, withMessages, control, tn);
+    if (found != Selected::Found)
+        return found;
     name_ = data::pFio(dm_, 0);
     if (tn != tn_) {
         tn_ = tn;
@@ -132,18 +108,7 @@ PreviousIncome::Selected PreviousIncome::selectEmployee(const QString &tnText, b
 
 bool PreviousIncome::mayLeaveMonths(QObject *control)
 {
-    if (!modified_)
-        return true;
-    switch (messenger_.ConfirmCancelBox(control,
-                                        QStringLiteral("Хотите сохранить внесенные изменения?"))) {
-    case common::DialogResult::Yes:
-        return save(control);
-    case common::DialogResult::No:
-        modified_ = false;
-        return true;
-    default:
-        return false;
-    }
+    return MayDropChanges(messenger_, control, modified_, [&] { return save(control); });
 }
 
 bool PreviousIncome::save(QObject *control)

@@ -13,6 +13,7 @@
 // rest.
 #pragma once
 
+#include "payroll/entries/pay_entries.h"
 #include "payroll/history/month_amount.h"
 
 #include <QDate>
@@ -68,12 +69,9 @@ public:
     // The year spinner: the months of that year and the two after it, read again; a box whose
     // value changes marks the window modified (the window asks mayLeaveMonths first).
     void setYear(int year);
-    enum class Selected
-    {
-        Found, // the months are this employee's now
-        NotFound, // nothing changed (with messages: "Не найден табельный номер " + text)
-        Empty,
-    };
+    // Found: the months are this employee's now; NotFound: nothing changed (with messages:
+    // "Не найден табельный номер " + text).
+    using Selected = PayEntries::Selected;
     Selected selectEmployee(const QString &tnText, bool withMessages, QObject *control = nullptr);
 
     // Before the year or the employee changes: while changes are unsaved, "Хотите сохранить

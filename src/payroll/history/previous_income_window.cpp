@@ -25,14 +25,6 @@ namespace payroll {
 
 namespace {
 
-QPushButton *pushButton(const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString money(double value)
 {
     return common::FormatNumber(10, 2, QLatin1Char('.'), value, true);
@@ -42,29 +34,17 @@ QString money(double value)
 
 PreviousIncomeWindow *PreviousIncomeWindow::Execute(gui::WindowHost &host)
 {
-    data::TDMform *dm = host.dataModule();
+    data::TDMform *dm = NewWindowForCurrentEmployee(host, kFormId);
     if (!dm)
-        return nullptr;
-    if (common::TextToInt(dm->CurrentKey) == 0) {
-        host.messenger().InfoBox(nullptr, QStringLiteral("Не выбран сотрудник"));
-        return nullptr;
-    }
-    if (host.ShowOpenChild(QString::fromLatin1(kFormId), dm->CurrentKey))
         return nullptr;
     auto *w = new PreviousIncomeWindow(host);
     if (!w->income_.open(dm->CurrentKey)) {
         delete w;
         return nullptr;
     }
-    w->setWindowKey(dm->CurrentKey);
-    w->showing_ = true;
-    w->editTn_->setText(dm->CurrentKey);
-    w->editFio_->setText(w->income_.employeeName());
-    w->year_->setValue(w->income_.year());
     w->vopLabel_->setText(
         QStringLiteral("отражаются в архиве видом оплаты %1").arg(w->income_.vop()));
-    w->showing_ = false;
-    w->showMonths();
+    w->showOpened(dm->CurrentKey, 3000);
     w->showInHost(host);
     for (int n = 0; n < PreviousIncome::kMonths; ++n)
         if (w->boxes_[size_t(n)]->isEnabled()) {
@@ -75,10 +55,8 @@ PreviousIncomeWindow *PreviousIncomeWindow::Execute(gui::WindowHost &host)
 }
 
 PreviousIncomeWindow::PreviousIncomeWindow(gui::WindowHost &host)
-    : gui::ChildWindow(QString::fromLatin1(kFormId)), host_(host),
-      income_(*host.dataModule(), host.messenger())
+    : OpeningDataWindow(kFormId, host), income_(*host.dataModule(), host.messenger())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setHelpTopic(QStringLiteral("zarnaco.htm"));
     setWindowTitle(QStringLiteral("Ввод доходов с предыдущего места работы"));
     buildWidgets();
@@ -86,25 +64,7 @@ PreviousIncomeWindow::PreviousIncomeWindow(gui::WindowHost &host)
 
 void PreviousIncomeWindow::buildWidgets()
 {
-    editTn_ = new gui::ButtonEdit;
-    editTn_->setObjectName(QStringLiteral("EditTn"));
-    const QString mask = common::FieldEditMask(QStringLiteral("N"), 6, 0, QString());
-    editTn_->setInputMask(mask.section(QLatin1Char(';'), 0, 0) + QStringLiteral("; "));
-    editTn_->setMaximumWidth(110);
-    editTn_->buttonAction()->setToolTip(QStringLiteral("Список сотрудников"));
-    editFio_ = new QLineEdit;
-    editFio_->setObjectName(QStringLiteral("EditFIO"));
-    editFio_->setReadOnly(true);
-    editFio_->setFocusPolicy(Qt::NoFocus);
-    year_ = new QSpinBox;
-    year_->setObjectName(QStringLiteral("SpinEditYear"));
-    year_->setRange(2000, 3000);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Табельный")));
-    top->addWidget(editTn_);
-    top->addWidget(editFio_, 1);
-    top->addWidget(new QLabel(QStringLiteral("Начиная с года")));
-    top->addWidget(year_);
+    QHBoxLayout *top = buildEmployeeRow(QStringLiteral("Начиная с года"));
 
     auto *group = new QGroupBox(QStringLiteral(
         "Доходы, облагаемые страховыми взносами за два предшествующих года относительно даты"));
@@ -137,40 +97,13 @@ void PreviousIncomeWindow::buildWidgets()
     vopLabel_ = new QLabel;
     vopLabel_->setObjectName(QStringLiteral("LabelVop"));
 
-    QPushButton *save = pushButton(QStringLiteral("Записать"), "BitBtnSave");
-    QPushButton *help = pushButton(QStringLiteral("Справка"), "BitBtnHelp");
-    QPushButton *close = pushButton(QStringLiteral("Закрыть"), "BitBtnClose");
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(vopLabel_);
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(help);
-    buttons->addWidget(close);
+    QHBoxLayout *buttons = buildButtonRow({vopLabel_});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(group, 1);
     layout->addLayout(buttons);
     resize(820, 520);
-
-    connect(save, &QPushButton::clicked, this, &PreviousIncomeWindow::SaveClick);
-    connect(help, &QPushButton::clicked, this, [this] { host_.ShowHelp(); });
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(year_, &QSpinBox::valueChanged, this, &PreviousIncomeWindow::yearChanged);
-    connect(editTn_, &QLineEdit::editingFinished, this, &PreviousIncomeWindow::leftTn);
-    connect(editTn_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!showing_)
-            setWindowKey(text.trimmed());
-    });
-    connect(editTn_, &gui::ButtonEdit::buttonClicked, this, [this] {
-        gui::PickRequest r;
-        r.kind = QStringLiteral("SR");
-        r.current = editTn_->text().trimmed();
-        r.target = editTn_;
-        r.callerName = objectName();
-        r.caller = this;
-        host_.services().PickRecord(r);
-    });
 }
 
 void PreviousIncomeWindow::showMonths()
@@ -209,64 +142,9 @@ void PreviousIncomeWindow::boxChanged(int n)
     showTotals();
 }
 
-void PreviousIncomeWindow::yearChanged(int year)
+bool PreviousIncomeWindow::changeEmployee(const QString &text, QObject *control)
 {
-    if (showing_ || year == income_.year())
-        return;
-    if (!income_.mayLeaveMonths(year_)) {
-        showing_ = true;
-        year_->setValue(income_.year());
-        showing_ = false;
-        return;
-    }
-    income_.setYear(year);
-    showMonths();
-}
-
-void PreviousIncomeWindow::leftTn()
-{
-    const QString text = editTn_->text().trimmed();
-    if (text.isEmpty() || common::TextToInt(text) == income_.employee())
-        return;
-    if (!income_.mayLeaveMonths(editTn_)) {
-        editTn_->setText(QString::number(income_.employee()));
-        return;
-    }
-    if (income_.selectEmployee(text, true, editTn_) != PreviousIncome::Selected::Found) {
-        QTimer::singleShot(0, editTn_, [this] { editTn_->setFocus(); });
-        return;
-    }
-    editFio_->setText(income_.employeeName());
-    showMonths();
-}
-
-void PreviousIncomeWindow::SaveClick()
-{
-    if (!income_.save(this))
-        return;
-    saved_ = true;
-    close();
-}
-
-void PreviousIncomeWindow::closeEvent(QCloseEvent *event)
-{
-    if (!saved_ && income_.modified()) {
-        switch (host_.messenger().ConfirmCancelBox(
-            this, QStringLiteral("Хотите сохранить внесенные изменения?"))) {
-        case common::DialogResult::Yes:
-            if (!income_.save(this)) {
-                event->ignore();
-                return;
-            }
-            break;
-        case common::DialogResult::No:
-            break;
-        default:
-            event->ignore();
-            return;
-        }
-    }
-    gui::ChildWindow::closeEvent(event);
+    return income_.selectEmployee(text, true, control) == PreviousIncome::Selected::Found;
 }
 
 bool PreviousIncomeWindow::eventFilter(QObject *watched, QEvent *event)
@@ -283,12 +161,6 @@ bool PreviousIncomeWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return gui::ChildWindow::eventFilter(watched, event);
-}
-
-bool PreviousIncomeWindow::saveKeyPressed()
-{
-    SaveClick();
-    return true;
 }
 
 } // namespace payroll

@@ -3,7 +3,7 @@
 // columns with their totals, the year spinner and the employee.
 #pragma once
 
-#include "gui/child_window.h"
+#include "payroll/history/opening_window.h"
 #include "payroll/history/previous_income.h"
 
 #include <array>
@@ -21,7 +21,7 @@ class WindowHost;
 
 namespace payroll {
 
-class PreviousIncomeWindow : public gui::ChildWindow
+class PreviousIncomeWindow : public OpeningDataWindow
 {
     Q_OBJECT
 public:
@@ -34,29 +34,24 @@ public:
     PreviousIncome &logic() { return income_; }
     gui::NumericEdit *box(int n) const { return boxes_[size_t(n)]; }
 
-    void SaveClick(); // "Записать"
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool saveKeyPressed() override;
+    qint64 employee() const override { return income_.employee(); }
+    QString employeeName() const override { return income_.employeeName(); }
+    int year() const override { return income_.year(); }
+    bool mayLeave(QObject *control) override { return income_.mayLeaveMonths(control); }
+    void changeYear(int year) override { income_.setYear(year); }
+    bool changeEmployee(const QString &text, QObject *control) override;
+    bool saveAll(QObject *control) override { return income_.save(control); }
+    void showMonths() override;
 
 private:
     explicit PreviousIncomeWindow(gui::WindowHost &host);
     void buildWidgets();
-    void showMonths();
     void showTotals();
     void boxChanged(int n);
-    void yearChanged(int year);
-    void leftTn();
 
-    gui::WindowHost &host_;
     PreviousIncome income_;
-    bool showing_ = false; // the boxes are being filled from the logic
-    bool saved_ = false;   // "Записать" closes without the question
-    gui::ButtonEdit *editTn_ = nullptr;
-    QLineEdit *editFio_ = nullptr;
-    QSpinBox *year_ = nullptr;
     QLabel *vopLabel_ = nullptr;
     std::array<QLabel *, PreviousIncome::kMonths> labels_{};
     std::array<gui::NumericEdit *, PreviousIncome::kMonths> boxes_{};

@@ -62,6 +62,18 @@ TEST_F(ExpressionBuilderTest, FieldsOfTheStructureCode)
 {
     EXPECT_EQ(lists::BuilderStructureCode(QStringLiteral("TAB")), "SR        ");
     EXPECT_EQ(lists::BuilderStructureCode(QStringLiteral("JUR1")), "JUR1      ");
+    // The archived accruals have a code of their own: "ARC" describes the employees' archive.
+    EXPECT_EQ(lists::BuilderStructureCode(QStringLiteral("ARC")), "ZARARC    ");
+    // The tables only lists show are described too.
+    for (const char *kind : {"ARC", "ZARVED", "VED"}) {
+        const std::vector<BuilderField> fields =
+            lists::BuilderFields(dm, lists::BuilderStructureCode(QString::fromLatin1(kind)),
+                                 lists::FieldOrder::ByNumber);
+        ASSERT_FALSE(fields.empty()) << kind;
+        EXPECT_EQ(fields[0].name, "MES") << kind;
+        EXPECT_FALSE(fields[0].shortCaption.isEmpty()) << kind;
+        EXPECT_EQ(fields[0].titleLength, 6) << kind;
+    }
     EXPECT_EQ(lists::BuilderCaption(QStringLiteral("TAB")),
               QString::fromUtf8("Конструктор выражений \"Табеля\""));
 

@@ -485,10 +485,11 @@ TEST_F(ListWindowTest, RecordCommandsAskForTheirWindowsThroughServices)
     QTest::keyClick(zar->grid(), Qt::Key_Return);
     const int current = int(zar->model().currentRecNo());
     EXPECT_EQ(entries, (std::vector<int>{current * 10 + 2, current * 10 + 3}));
-    // Delete needs no other window; buttons of later work stay disabled whatever the kind.
+    // Delete and the view settings need no other subsystem's window; the report menu stays
+    // disabled while nobody prints.
     EXPECT_TRUE(zar->button(QStringLiteral("SbDelete"))->isEnabled());
-    for (const char *b : {"SBrasSR", "SbView"})
-        EXPECT_FALSE(zar->button(QString::fromLatin1(b))->isEnabled()) << b;
+    EXPECT_TRUE(zar->button(QStringLiteral("SbView"))->isEnabled());
+    EXPECT_FALSE(zar->button(QStringLiteral("SBrasSR"))->isEnabled());
 }
 
 TEST_F(ListWindowTest, PickerWritesTheCodeIntoTheCallersEditAndCloses)
