@@ -193,7 +193,8 @@ TEST_F(RecordServicesTest, FindOtBySystemIdentifier)
     EXPECT_EQ(field(dm.TableOt, "ID_SYSTEM"), "ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ");
     EXPECT_EQ(int(dm.TableOt->recno()), main);
     EXPECT_GT(data::FindOt(dm, "ЗАВЕРШИТЬМЕСЯЦ"), 0);
-    EXPECT_EQ(data::FindOt(dm, "ШТАТСП"), 0);
+    EXPECT_GT(data::FindOt(dm, "штатсп"), 0);
+    EXPECT_EQ(data::FindOt(dm, "НЕТТАКОГООТЧЕТА"), 0);
     EXPECT_EQ(data::FindOt(dm, "А\" or .T. or \""), 0) << "a quote is part of the identifier";
     EXPECT_TRUE(errors().empty());
 }

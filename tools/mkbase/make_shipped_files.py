@@ -5,6 +5,9 @@
   Sablon/Prikaz_priem.rtf, Sablon/Zagolovok.rvf
                        templates of a hiring order and of a report heading; the capitalised
                        words are the markers a report replaces by its values
+  Sablon/Prikaz_pred.rtf, Sablon/Prikaz_shtat.rtf, Sablon/Shtat_T3.rtf
+                       templates of the company-wide HR order, of the staff-change order and
+                       of the staff schedule (the documents of MASSOT with those names)
   Ico/*.bmp            16x16 menu pictures of the pay algorithms
 
 mkbase copies base/files/ into every base it writes, byte for byte. Run this after changing
@@ -120,6 +123,47 @@ HIRING_ORDER = rtf_document([
     rtf_paragraph("С приказом ознакомлен ____________ ДАТАОЗНАКОМЛЕНИЯ"),
 ])
 
+# A marker is found as a whole word between blanks, commas and paragraph ends: no quotes or
+# full stops next to one.
+SIGNATURES = [
+    rtf_paragraph("", "l", False, 12, 12),
+    rtf_paragraph("Руководитель организации  ____________  /________________/", "l", False, 12, 12),
+]
+
+COMPANY_ORDER = rtf_document([
+    rtf_paragraph("ОРГАНИЗАЦИЯ", "c", True, 12, 12),
+    rtf_paragraph("ПРИКАЗ № НОМЕР_ПРИКАЗА", "c", True, 14, 0),
+    rtf_paragraph("от ДАТА_ПРИКАЗА", "c", False, 12, 12),
+    rtf_paragraph("ЗАГОЛОВОК_ПРИКАЗА", "c", True, 12, 12),
+    rtf_paragraph("ПРИКАЗЫВАЮ:", "l", True, 12, 6),
+    rtf_paragraph("ТАБЛИЦА_ПРИКАЗОВ", "l", False, 10, 12),
+] + SIGNATURES + [
+    rtf_paragraph("С приказом ознакомлены:  ________________________________________"),
+])
+
+STAFF_CHANGE_ORDER = rtf_document([
+    rtf_paragraph("ОРГАНИЗАЦИЯ", "c", True, 12, 12),
+    rtf_paragraph("ПРИКАЗ № НОМЕР_ПРИКАЗА", "c", True, 14, 0),
+    rtf_paragraph("от ДАТА_ПРИКАЗА", "c", False, 12, 12),
+    rtf_paragraph("Об изменении штатного расписания", "c", True, 12, 12),
+    rtf_paragraph("ПРИКАЗЫВАЮ внести в штатное расписание изменение:", "j", False, 12, 6),
+    rtf_paragraph("Структурное подразделение: ПОДРАЗДЕЛЕНИЕ", "l", False, 12, 3),
+    rtf_paragraph("Должность: ДОЛЖНОСТЬ", "l", False, 12, 3),
+    rtf_paragraph("Количество штатных единиц: СТАВОК", "l", False, 12, 3),
+    rtf_paragraph("Примечание: КОММЕНТАРИЙ", "l", False, 12, 12),
+] + SIGNATURES)
+
+STAFF_SCHEDULE = rtf_document([
+    rtf_paragraph("ОРГАНИЗАЦИЯ", "c", True, 12, 12),
+    rtf_paragraph("ШТАТНОЕ РАСПИСАНИЕ", "c", True, 14, 0),
+    rtf_paragraph("по состоянию на СОСТОЯНИЕ_НА", "c", False, 12, 12),
+    rtf_paragraph("ТАБЛИЦА_ШТАТА", "l", False, 10, 12),
+    rtf_paragraph("", "l", False, 12, 12),
+    rtf_paragraph("Руководитель кадровой службы  ____________  /________________/", "l", False,
+                  12, 12),
+    rtf_paragraph("Главный бухгалтер  ____________  /________________/"),
+])
+
 # --- RVF: our own format, a signature line, the body's length and the body as JSON ----------
 
 
@@ -215,6 +259,9 @@ def files():
     out = {("Sablon", kind + ".rtf"): description(*texts) for kind, texts in DESCRIPTIONS.items()}
     out[("Sablon", "Prikaz_priem.rtf")] = HIRING_ORDER
     out[("Sablon", "Zagolovok.rvf")] = REPORT_HEADING
+    out[("Sablon", "Prikaz_pred.rtf")] = COMPANY_ORDER
+    out[("Sablon", "Prikaz_shtat.rtf")] = STAFF_CHANGE_ORDER
+    out[("Sablon", "Shtat_T3.rtf")] = STAFF_SCHEDULE
     out[("Ico", "calc.bmp")] = calculator()
     out[("Ico", "avans.bmp")] = banknote()
     return out

@@ -296,6 +296,10 @@ RunOutcome ReportRun::State::prepareAndWalk()
     ctx.analyzer = analyzer.get();
     hasFolders = (*driving)->fieldIndex("IS_FOLDER") >= 0;
     return guarded([this] {
+        // The buffers are made ready before the code before the loop runs: a table it makes
+        // (CREATETABLE) stands in them until a template entry places it.
+        if (doc)
+            doc->StartRun();
         runCode(before);
         walkByKind();
     });
@@ -388,8 +392,6 @@ void ReportRun::State::startHost()
 
 void ReportRun::State::walkByKind()
 {
-    if (doc)
-        doc->StartRun();
     switch (kind) {
     case ReportKind::SR:
     case ReportKind::SUM:

@@ -241,6 +241,7 @@ TEST_F(CompanyOrderTest, PrintingFindsTheKindsDocument)
 {
     gui::Services services;
     recordServices(services);
+    forgetReport("ПРИЕМ_СП");
     auto order = newOrder(d(2025, 5, 5), "4");
     // Nothing to print before the order is saved.
     EXPECT_FALSE(order->print(services));

@@ -184,6 +184,7 @@ TEST_F(OrderWindowsTest, ScheduleListsUnitsByNameAndKeepsOneWindow)
     EXPECT_EQ(row(w->grid(), 1), (QStringList{"Уральский филиал", "Токарь", "2.00", "1.00"}));
     EXPECT_TRUE(w->button("SbIsr")->isEnabled());
 
+    forgetReport("ШТАТСП");
     w->button("RzToolButton2")->click();
     EXPECT_EQ(errors(), std::vector<QString>{"Не нахожу отчет \"ШТАТСП\""});
     const uint32_t report = addReport("ШТАТСП");
@@ -226,6 +227,7 @@ TEST_F(OrderWindowsTest, UnitWindowStartsInTheCurrentDepartmentAndClampsFreeUnit
 
 TEST_F(OrderWindowsTest, ChangeOrderFromTheScheduleAndAgainFromTheOrdersList)
 {
+    forgetReport("ШТАТ");
     const auto units = addUnits({{1, 3, 4, 2}});
     StaffScheduleWindow *schedule = StaffScheduleWindow::Execute(host);
     ASSERT_NE(schedule, nullptr);

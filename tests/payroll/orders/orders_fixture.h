@@ -133,6 +133,24 @@ protected:
         return recNo;
     }
 
+    // The base ships the HR order documents; a base without the one of this identifier (made
+    // before them, or with the row renamed) is made by clearing the shipped row's identifier.
+    void forgetReport(const std::string &idSystem)
+    {
+        auto t = openShared("MASSOT");
+        const int id = t->fieldIndex("ID_SYSTEM");
+        for (t->goTop(); !t->eof(); t->skip()) {
+            std::string text = t->text(id);
+            text.erase(text.find_last_not_of(' ') + 1);
+            if (text == idSystem) {
+                t->edit();
+                t->setText(id, "");
+                t->post();
+            }
+        }
+        t->close();
+    }
+
     // A field of a row as text (trimmed), read on a cursor of the test's own.
     std::string field(const char *table, uint32_t recNo, const char *name)
     {

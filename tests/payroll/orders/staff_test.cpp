@@ -285,6 +285,7 @@ TEST_F(StaffChangeTest, PrintingAndTheStaffForm)
 {
     gui::Services services;
     recordServices(services);
+    forgetReport("ШТАТ");
     const auto r = addUnits({{1, 3, 4, 2}});
     auto o = change(r[0], QDate(2025, 12, 2), 4);
     ASSERT_TRUE(o->save());

@@ -61,13 +61,7 @@ protected:
             common::PathUnder(path, EmployeeDocumentFile(dm.TempFileNumber)), doc, &error))
             << error.toStdString();
         sheet.text = doc.textDocument()->toPlainText();
-        for (const richtext::Table &t : workspacetest::tablesIn(doc))
-            for (int r = 0; r < t.rows(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < t.columns(); ++c)
-                    cells << t.cellText(r, c).trimmed();
-                sheet.rows.push_back(cells);
-            }
+        sheet.rows = workspacetest::tableRows(doc);
         return sheet;
     }
 

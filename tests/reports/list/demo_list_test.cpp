@@ -81,11 +81,11 @@ TEST_F(DemoListTest, TheShippedAlgorithmsAreListedKeptCopiedAndMoved)
     EXPECT_EQ(names, (QStringList{"Основной расчет зарплаты", "Завершение месяца", "Аванс"}));
     DefinitionList reports(dm, messenger, QStringLiteral("ot"));
     ASSERT_TRUE(reports.Load());
-    // The reports of the base stand in their group.
+    // The reports of the base stand in their groups: the pay reports and the HR documents.
     QStringList reportNames;
     for (const ListRow &r : reports.rows())
         reportNames << r.NAMEOT;
-    EXPECT_EQ(reportNames, QStringList{"Расчетная ведомость"});
+    EXPECT_EQ(reportNames, (QStringList{"Расчетная ведомость", "Кадровые документы"}));
 
     // The system rows stay, with their own messages and no question.
     select(list, QStringLiteral("Основной расчет зарплаты"));

@@ -66,15 +66,7 @@ protected:
         EXPECT_TRUE(
             richtext::loadDocumentFile(common::PathUnder(path, run.ResultFile()), doc, &error))
             << error.toStdString();
-        std::vector<QStringList> rows;
-        for (const richtext::Table &t : workspacetest::tablesIn(doc))
-            for (int r = 0; r < t.rows(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < t.columns(); ++c)
-                    cells << t.cellText(r, c).trimmed();
-                rows.push_back(cells);
-            }
-        return rows;
+        return workspacetest::tableRows(doc);
     }
 
     // The month's pay rows: accrued and deducted, in all and by department.

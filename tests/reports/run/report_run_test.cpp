@@ -400,6 +400,30 @@ TEST_F(RunTest, AStatementKindRunsItsCodeAndSaysThereIsNoOutput)
     EXPECT_TRUE(host.shown.empty());
 }
 
+// A table the code before the loop makes stays until the title template's sum line places it
+// (it used to be dropped when the output buffers were made ready after that code had run).
+TEST_F(RunTest, ATableMadeBeforeTheLoopIsPlacedByTheTitle)
+{
+    // "{\rtf1 ТАБЛИЦА_ДО}" in code page 1251.
+    workspacetest::writeBytes(
+        QString::fromStdString(file("title.rtf").string()),
+        "{\\rtf1\\ansi\\ansicpg1251 \\'d2\\'c0\\'c1\\'cb\\'c8\\'d6\\'c0_\\'c4\\'ce\\par}");
+    const int recNo = define("SR", kNumberAndSalary, [](ReportDefinition &d) {
+        d.BEFOR = QStringLiteral("Т = CREATETABLE(1, 2)\r\n"
+                                 "SETVALUECELL(Т, 0, 0, \"Из программы\")\r\n"
+                                 "SETVALUECELL(Т, 0, 1, \"до цикла\")");
+        d.SUM = QStringLiteral("Name=\"ТАБЛИЦА_ДО\", Type=\"C\", Len=1, NumberTable=1;\r\n"
+                               "<Formula>\r\n\"\"\r\n<\\Formula>\r\n");
+        d.ZAG = QStringLiteral("MaskTitle=\"title.rtf\";");
+    });
+    ASSERT_EQ(run(recNo), RunOutcome::Done) << errorText(host).toStdString();
+    const QString text = resultText(QStringLiteral("o1_0"));
+    EXPECT_FALSE(text.contains(QStringLiteral("ТАБЛИЦА_ДО")));
+    const std::vector<QString> rows = resultRows(QStringLiteral("o1_0"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "Из программы | до цикла");
+}
+
 // Report 1 and algorithm 1 keep their results apart.
 TEST_F(RunTest, AReportAndAnAlgorithmOfOneNumberKeepSeparateResults)
 {

@@ -100,6 +100,20 @@ inline std::vector<richtext::Table> tablesIn(richtext::Document &doc, QTextFrame
     return out;
 }
 
+// The rows of every table standing directly in a document, in order, cells trimmed.
+inline std::vector<QStringList> tableRows(richtext::Document &doc)
+{
+    std::vector<QStringList> rows;
+    for (const richtext::Table &t : tablesIn(doc))
+        for (int r = 0; r < t.rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t.columns(); ++c)
+                cells << t.cellText(r, c).trimmed();
+            rows.push_back(cells);
+        }
+    return rows;
+}
+
 // Every cell's text row by row, cells joined by " | ".
 inline std::vector<QString> rowTexts(const richtext::Table &t)
 {
