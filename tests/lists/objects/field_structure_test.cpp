@@ -133,8 +133,10 @@ TEST_F(FieldStructureTest, NewFieldTakesTheFirstFreeNameBesideTheCurrentRow)
     // NEW1 is a field of the object's table, NEW2 a name of the dictionary.
     std::vector<data::StrucDbf> layout{{"TN", "N", 6, 0, {}}, {"NEW1", "C", 5, 0, {}}};
     data::TableObject object(QStringLiteral("object"));
-    fs::create_directories(folder_ / "work");
-    ASSERT_TRUE(dm.CreateDBF(qpath() + "/work/object.dbf", object, layout));
+    const fs::path work = folder_ / "work";
+    fs::create_directories(work);
+    ASSERT_TRUE(
+        dm.CreateDBF(QString::fromStdString((work / "object.dbf").string()), object, layout));
     data::OpenRequest request;
     request.folder = QStringLiteral("work\\");
     request.name = QStringLiteral("object");
