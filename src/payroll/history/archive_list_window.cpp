@@ -76,26 +76,33 @@ void ArchiveListWindow::ShowTotals()
     RenderPayTotals(*totalsDoc_, t.figures, t.heading, palette().color(QPalette::Button));
 }
 
+bool ArchiveListWindow::dispatchGridKey(GridKey key)
+{
+    switch (key) {
+    case GridKey::New:
+        newRow();
+        return true;
+    case GridKey::Edit:
+        editRow();
+        return true;
+    case GridKey::Enter:
+        openRow();
+        return true;
+    case GridKey::Delete:
+        deleteRow();
+        return true;
+    case GridKey::None:
+        break;
+    }
+    return false;
+}
+
 bool ArchiveListWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched == grid_) {
         auto *k = static_cast<QKeyEvent *>(event);
-        switch (GridKeyOf(k->key(), k->modifiers())) {
-        case GridKey::New:
-            newRow();
+        if (dispatchGridKey(GridKeyOf(k->key(), k->modifiers())))
             return true;
-        case GridKey::Edit:
-            editRow();
-            return true;
-        case GridKey::Enter:
-            openRow();
-            return true;
-        case GridKey::Delete:
-            deleteRow();
-            return true;
-        case GridKey::None:
-            break;
-        }
     }
     return gui::ChildWindow::eventFilter(watched, event);
 }

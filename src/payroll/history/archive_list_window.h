@@ -6,6 +6,7 @@
 
 #include "gui/child_window.h"
 #include "payroll/entries/entries_model.h"
+#include "payroll/entries/pay_rows_view.h"
 #include "payroll/history/employee_archive.h"
 
 #include <QList>
@@ -62,6 +63,8 @@ protected:
     virtual void editRow() = 0;
     virtual void openRow() = 0;
     virtual void deleteRow() = 0;
+    // The button a grid key presses, pressed; false for a key that presses none.
+    bool dispatchGridKey(GridKey key);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool enterMovesFocus(QWidget *focused) const override;

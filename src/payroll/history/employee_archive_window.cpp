@@ -191,6 +191,13 @@ bool EmployeeArchiveWindow::event(QEvent *event)
     return gui::ChildWindow::event(event);
 }
 
+bool EmployeeArchiveWindow::actsFromTheNumber(const QKeyEvent *k)
+{
+    if (k->modifiers() != Qt::NoModifier)
+        return false;
+    return k->key() == Qt::Key_F2 || k->key() == Qt::Key_F4 || k->key() == Qt::Key_F8;
+}
+
 bool EmployeeArchiveWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -198,6 +205,14 @@ bool EmployeeArchiveWindow::eventFilter(QObject *watched, QEvent *event)
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (watched == editTn_ && enter && k->modifiers() == Qt::NoModifier) {
             grid_->setFocus();
+            return true;
+        }
+        if (watched == editTn_ && actsFromTheNumber(k)) {
+            // The number typed so far is taken first, as leaving the field would take it, so the
+            // key acts on the archive the field names. Ins and Del stay the field's own keys.
+            SelectEmployee();
+            if (common::TextToInt(editTn_->text().trimmed()) == archive_.employee())
+                dispatchGridKey(GridKeyOf(k->key(), k->modifiers()));
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "payroll/history/archive_list_window.h"
 #include "payroll/history/employee_archive.h"
 
+class QKeyEvent;
 class QToolButton;
 
 namespace gui {
@@ -52,6 +53,8 @@ private:
     void buildWidgets();
     void FormDeactivate();
     void SelectEmployee();
+    // F2, F4 and F8 press their buttons from the personnel-number field too.
+    static bool actsFromTheNumber(const QKeyEvent *k);
 
     EmployeeArchive archive_;
     gui::ButtonEdit *editTn_ = nullptr;

@@ -142,6 +142,39 @@ TEST(EmployeeArchiveWindow, AMonthAddedInItsWindowBecomesCurrent)
                     .contains(QStringLiteral("Итоги за Февраль 2025 года")));
 }
 
+// F2, F4 and F8 press their buttons from the personnel-number field too, on the archive of the
+// number typed there; Ins and Del stay the field's editing keys.
+TEST(EmployeeArchiveWindow, KeysInTheNumberFieldActOnTheEmployeeTyped)
+{
+    WindowSession s;
+    ASSERT_TRUE(s.open());
+    auto *tn = s.window->findChild<QLineEdit *>(QStringLiteral("EditTn"));
+    ASSERT_TRUE(tn);
+
+    tn->setFocus();
+    QTest::keyClick(tn, Qt::Key_Insert);
+    QTest::keyClick(tn, Qt::Key_Delete);
+    EXPECT_EQ(s.child<ArchiveMonthAddWindow>(), nullptr);
+    EXPECT_EQ(s.window->grid()->model()->rowCount(), 2);
+
+    QTest::keyClick(tn, Qt::Key_F4);
+    EXPECT_EQ(s.dm().EditKind, QStringLiteral("ARC"));
+
+    // A number nobody has: refused, nothing opened.
+    tn->setText(QStringLiteral("999"));
+    QTest::keyClick(tn, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(s.child<ArchiveMonthAddWindow>(), nullptr);
+    EXPECT_EQ(s.window->logic().employee(), 1);
+
+    tn->setText(QStringLiteral("12"));
+    QTest::keyClick(tn, Qt::Key_F2);
+    EXPECT_EQ(s.window->logic().employee(), 12);
+    ArchiveMonthAddWindow *add = s.child<ArchiveMonthAddWindow>();
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->findChild<QLineEdit *>(QStringLiteral("EditTn"))->text(), QStringLiteral("12"));
+}
+
 TEST(ArchiveMonthRowsWindow, ListsTheMonthAndEntersItsRowsInArchiveMode)
 {
     WindowSession s;
