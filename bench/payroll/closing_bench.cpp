@@ -89,6 +89,17 @@ double seconds(const std::function<bool()> &stage, bool &ok)
     return now() - t0;
 }
 
+// A stage between marks of its own, inside those of the whole closing: count_syscalls.sh gives
+// its calls too.
+double marked(const char *stage, const std::function<bool()> &run, bool &ok)
+{
+    const std::string mark = std::string("closing_bench: ") + stage;
+    ::access((mark + " begins").c_str(), F_OK);
+    const double t = seconds(run, ok);
+    ::access((mark + " ends").c_str(), F_OK);
+    return t;
+}
+
 double megabytes(const fs::path &file)
 {
     std::error_code e;
@@ -108,10 +119,14 @@ bool closeMonth(const fs::path &folder, int employees)
     bool ok = true;
     // Marks for count_syscalls.sh: what a tracer sees between them is the closing.
     ::access("closing_bench: month closing begins", F_OK);
-    const double pre = seconds([&] { return closing.PrepareEndOfMonth(); }, ok);
-    const double totals = seconds([&] { return closing.CheckControlTotals(); }, ok);
-    const double archive = seconds([&] { return closing.ArchiveMonthFiles(); }, ok);
-    const double close = seconds([&] { return closing.CloseMonth(); }, ok);
+    const double pre = marked(
+        "pre-check", [&] { return closing.PrepareEndOfMonth(); }, ok);
+    const double totals = marked(
+        "control totals", [&] { return closing.CheckControlTotals(); }, ok);
+    const double archive = marked(
+        "archive", [&] { return closing.ArchiveMonthFiles(); }, ok);
+    const double close = marked(
+        "closing step", [&] { return closing.CloseMonth(); }, ok);
     ::access("closing_bench: month closing ends", F_OK);
     std::printf("  %6d employees: pre-check %.2f s, control totals %.2f s, archive %.2f s "
                 "(%.1f MB), closing %.2f s; in all %.2f s%s\n",

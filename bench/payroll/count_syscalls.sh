@@ -11,21 +11,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Prints each marked pass of a trace: its calls in all and per unit, by kind.
+# Prints each marked pass of a trace: its calls in all and per unit, by kind. Passes may nest
+# (the stages of month closing inside the whole closing): a call counts in every open pass.
 count() {
   awk -v n="$1" -v unit="$2" '
-    /access\("[a-z_]+: .* begins"/ { pass = $0; sub(/.*access\("[a-z_]+: /, "", pass); sub(/ begins.*/, "", pass); counting = 1; count = 0; delete kinds; next }
+    function passOf(line) { sub(/.*access\("[a-z_]+: /, "", line); sub(/ (begins|ends)".*/, "", line); return line }
+    /access\("[a-z_]+: .* begins"/ { p = passOf($0); open[p] = 1; count[p] = 0; for (k in kinds) if (index(k, p SUBSEP) == 1) delete kinds[k]; next }
     /access\("[a-z_]+: .* ends"/ {
-      counting = 0
-      printf "%s: %d system calls, %.1f per %s (", pass, count, count / n, unit
+      p = passOf($0); delete open[p]
+      printf "%s: %d system calls, %.1f per %s (", p, count[p], count[p] / n, unit
       sep = ""
-      for (k in kinds) if (kinds[k] / n >= 0.05) { printf "%s%s %.1f", sep, k, kinds[k] / n; sep = ", " }
+      for (k in kinds) {
+        split(k, part, SUBSEP)
+        if (part[1] == p && kinds[k] / n >= 0.05) { printf "%s%s %.1f", sep, part[2], kinds[k] / n; sep = ", " }
+      }
       print ")"
       next
     }
-    counting {
+    {
       line = $0; sub(/^[0-9]+ +/, "", line)
-      if (line ~ /^[a-z_0-9]+\(/) { name = line; sub(/\(.*/, "", name); kinds[name]++; count++ }
+      if (line !~ /^[a-z_0-9]+\(/) next
+      name = line; sub(/\(.*/, "", name)
+      for (p in open) { kinds[p, name]++; count[p]++ }
     }' "$3"
 }
 

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -71,6 +73,10 @@ struct PackRun
     }
 };
 
+// libzip asks for a few kilobytes at a time; a file is read in pieces this large, so packing a
+// base in a shared folder takes a few round trips to the server per megabyte, not hundreds.
+constexpr size_t kFileReadBytes = size_t(1) << 20;
+
 // The state of one entry's source while libzip reads it.
 struct SourceState
 {
@@ -78,6 +84,8 @@ struct SourceState
     const EntrySource *entry;
     int fd = -1;
     qint64 offset = 0;
+    std::unique_ptr<char[]> readAhead; // of the file: `taken` of its `filled` given to libzip
+    size_t size = 0, filled = 0, taken = 0;
     zip_error_t error;
 };
 
@@ -93,15 +101,29 @@ zip_int64_t readSource(SourceState *s, void *data, zip_uint64_t len)
         return failSource(s, ZIP_ER_CANCELLED, 0);
     ssize_t n = 0;
     if (s->fd >= 0) {
-        do
-            n = ::read(s->fd, data, len);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            const int err = errno;
-            s->run->readError = QStringLiteral("Не могу прочитать файл %1: %2")
-                                    .arg(s->entry->filePath, SystemErrorText(err));
-            return failSource(s, ZIP_ER_READ, err);
+        if (s->taken == s->filled) {
+            if (!s->readAhead) {
+                // The file's size and a byte more, so that its end is seen in the same read.
+                s->size = size_t(std::clamp<qint64>(s->entry->size + 1, 1, kFileReadBytes));
+                s->readAhead.reset(new char[s->size]);
+            }
+            ssize_t got = 0;
+            do
+                got = ::read(s->fd, s->readAhead.get(), s->size);
+            while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                const int err = errno;
+                s->run->readError = QStringLiteral("Не могу прочитать файл %1: %2")
+                                        .arg(s->entry->filePath, SystemErrorText(err));
+                return failSource(s, ZIP_ER_READ, err);
+            }
+            s->filled = size_t(got);
+            s->taken = 0;
         }
+        n = ssize_t(std::min(size_t(len), s->filled - s->taken));
+        if (n > 0)
+            std::memcpy(data, s->readAhead.get() + s->taken, size_t(n));
+        s->taken += size_t(n);
     } else {
         n = ssize_t(std::min<qint64>(qint64(len), s->entry->size - s->offset));
         std::memcpy(data, s->entry->data->constData() + s->offset, size_t(n));
@@ -117,6 +139,7 @@ zip_int64_t sourceCallback(void *userdata, void *data, zip_uint64_t len, zip_sou
     switch (cmd) {
     case ZIP_SOURCE_OPEN:
         s->offset = 0;
+        s->filled = s->taken = 0;
         if (!s->entry->filePath.isEmpty()) {
             s->fd = ::open(QFile::encodeName(s->entry->filePath).constData(), O_RDONLY | O_CLOEXEC);
             if (s->fd < 0) {
@@ -133,6 +156,8 @@ zip_int64_t sourceCallback(void *userdata, void *data, zip_uint64_t len, zip_sou
         if (s->fd >= 0)
             ::close(s->fd);
         s->fd = -1;
+        s->readAhead.reset();
+        s->filled = s->taken = 0;
         return 0;
     case ZIP_SOURCE_STAT: {
         auto *st = static_cast<zip_stat_t *>(data);
@@ -191,7 +216,7 @@ QString pack(const QString &temp, const QString &target, const std::vector<Entry
         return ErrorText(code, errno, target);
     const QByteArray secret = password.toUtf8();
     for (const EntrySource &e : entries) {
-        auto *state = new SourceState{&run, &e, -1, 0, {}};
+        auto *state = new SourceState{&run, &e, -1, 0, {}, 0, 0, 0, {}};
         zip_error_init(&state->error);
         zip_error_t error;
         zip_error_init(&error);

@@ -188,6 +188,31 @@ TEST(ZipWrite, ArchiveOfNothingIsAnEmptyArchive)
     EXPECT_TRUE(r.entries().empty());
 }
 
+// Files are read in large pieces: sizes around a piece's come back byte for byte.
+TEST(ZipWrite, FilesOfEverySizeAroundAReadPieceComeBackWhole)
+{
+    QTemporaryDir dir;
+    const int piece = 1 << 20;
+    const int sizes[] = {0, 1, piece - 1, piece, piece + 1, 2 * piece + piece / 2};
+    for (int size : sizes)
+        writeFile(dir.filePath(QStringLiteral("base/dbf/t%1.dbf").arg(size)),
+                  noise(size, unsigned(size)));
+    const QString zip = dir.filePath(QStringLiteral("out.zip"));
+    ASSERT_EQ(platform::WriteZipFromMasks(zip, dir.filePath(QStringLiteral("base")),
+                                          {{QStringLiteral("dbf\\*.dbf")}}, {}),
+              QString());
+    ZipReader r;
+    ASSERT_TRUE(r.open(zip)) << r.error().toStdString();
+    ASSERT_TRUE(
+        r.extractAll(dir.filePath(QStringLiteral("out")), platform::ZipLayout::StoredFolders));
+    for (int size : sizes) {
+        const QString name = QStringLiteral("dbf/t%1.dbf").arg(size);
+        EXPECT_EQ(readFile(dir.filePath(QStringLiteral("out/") + name)),
+                  readFile(dir.filePath(QStringLiteral("base/") + name)))
+            << size;
+    }
+}
+
 TEST(ZipWrite, ProgressCountsEveryByteAndEndsOnce)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 #include "lang/payroll/cal_calendar.h"
 
 #include "lang/payroll/hr_tables.h"
+#include "lang/payroll/pay_tables.h"
 
 #include "common/dates.h"
 
@@ -48,7 +49,7 @@ CalendarCache &cache()
 xbase::Table &kalen(data::TDMform &dm)
 {
     xbase::Table &t = hr::openDbf(dm, dm.TableDiary, QStringLiteral("KALEN"), "Kl_1");
-    const bool inRun = dm.CalcNp != 0 && dm.CalcStamp.isValid();
+    const bool inRun = pay::inCalculationRun(dm);
     if (inRun && cache().checkedInRun && cache().stamp.dm == &dm && cache().stamp.path == t.path())
         return t;
     CacheStamp stamp;

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <unordered_map>
+
 namespace data {
 class TDMform;
 }
@@ -35,10 +37,18 @@ struct PayRowRequest
 // (edit) or the table's header lock (append).
 void WritePayRecord(data::TDMform &dm, const PayRowRequest &row);
 
-// The sums that month closing takes without the language: over the module's period, for the
-// current employee (TableSR's row).
-double SumAccruals(data::TDMform &dm);
-double SumDeductions(data::TDMform &dm);
-double SumNetPay(data::TDMform &dm);
+// The pay month's sums of one employee as СУММАНАЧ(), СУММАУДЕР() and СУММАНАРУКИ() give them
+// over the pay month.
+struct PayMonthSums
+{
+    double accrued = 0;
+    double deducted = 0;
+    double netPay = 0;
+};
+
+// The pay month's sums of every employee with rows in ZARVX, by personnel number, from one walk
+// of the table (month closing's control totals): a walk per employee would read the table's
+// index and the payment types again for each of them.
+std::unordered_map<qint64, PayMonthSums> SumPayMonthByEmployee(data::TDMform &dm);
 
 } // namespace lang

@@ -4,6 +4,7 @@
 #include "data/data_module.h"
 #include "data/table_fields.h"
 #include "xbase/key_walk.h"
+#include "xbase/table.h"
 
 #include <algorithm>
 #include <map>
@@ -34,6 +35,7 @@ std::vector<RepeatedNumber> RepeatedPersonnelNumbers(data::TDMform &dm)
         return {};
     const int folder = t->fieldIndex("IS_FOLDER");
     std::map<qint64, std::vector<uint32_t>> rows;
+    xbase::Table::ReadHold hold(*t); // one look at the file for the walk, not one per row
     for (t->goTop(); !t->eof(); t->skip()) {
         if (folder >= 0 && t->number(folder) == 1)
             continue;

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -562,19 +564,44 @@ Value archiveBody(CallContext &c)
 
 } // namespace
 
-double SumAccruals(data::TDMform &dm)
+std::unordered_map<qint64, PayMonthSums> SumPayMonthByEmployee(data::TDMform &dm)
 {
-    return sumByTypes(dm, Pick::Accruals, {});
-}
-
-double SumDeductions(data::TDMform &dm)
-{
-    return sumByTypes(dm, Pick::Deductions, {});
-}
-
-double SumNetPay(data::TDMform &dm)
-{
-    return netPayOrDebt(dm, false);
+    xbase::Table &t = pay::openTable(dm, dm.TableZarRas, "ZARVX", "ZAR_1");
+    t.clearFilter();
+    t.clearScope();
+    const int tnField = pay::fieldOf(t, "TN"), vopField = pay::fieldOf(t, "VOP"),
+              smField = pay::fieldOf(t, "SM");
+    // In ZAR_1 order each employee's rows come together and in the order his own walk reads
+    // them, so his sums are added up exactly as СУММАНАЧ() and the others add them.
+    AccrualTypes accrual(dm);
+    std::unordered_map<qint64, PayMonthSums> out;
+    qint64 current = 0;
+    double accrued = 0, deducted = 0, net = 0;
+    bool any = false;
+    auto close = [&] {
+        if (any)
+            out[current] = {money(accrued), money(deducted), money(std::max(0.0, net))};
+        accrued = deducted = net = 0;
+    };
+    xbase::Table::ReadHold hold(t);
+    for (t.goTop(); !t.eof(); t.skip()) {
+        const qint64 tn = std::llround(t.number(tnField));
+        if (!any || tn != current) {
+            close();
+            current = tn;
+            any = true;
+        }
+        const double sm = t.number(smField);
+        if (accrual(int(t.number(vopField)))) {
+            accrued += sm;
+            net += sm;
+        } else {
+            deducted += sm;
+            net += -sm;
+        }
+    }
+    close();
+    return out;
 }
 
 void registerPaySumFunctions(BodyTable &t)

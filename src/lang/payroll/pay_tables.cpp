@@ -130,21 +130,26 @@ void readAllPaymentTypes(xbase::Table &t, PaymentTypeCache &cache)
 
 } // namespace
 
+bool inCalculationRun(const data::TDMform &dm)
+{
+    return dm.CalcStamp.isValid() && (dm.CalcNp != 0 || dm.PayRowsToWork);
+}
+
 const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
 {
     PaymentTypeCache &cache = paymentTypeCache();
     // Inside a run, with every type read: a look in the rows, nothing else.
     if (cache.complete && cache.table == dm.TableVOP.get() && cache.table &&
-        cache.stamp == dm.CalcStamp && dm.CalcNp != 0 && dm.CalcStamp.isValid()) {
+        cache.stamp == dm.CalcStamp && inCalculationRun(dm)) {
         auto it = cache.rows.find(vop);
         if (it != cache.rows.end() && it->second)
             return *it->second;
     }
     xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
-    // Outside a calculation run (CalcNp 0) every call reads the table: the list windows may have
+    // Outside a calculation run every call reads the table: the list windows may have
     // changed a payment type since the last run. A new run keeps the rows read by the last one
     // while the table's change stamp says nobody wrote it since.
-    const bool inRun = dm.CalcStamp.isValid() && dm.CalcNp != 0;
+    const bool inRun = inCalculationRun(dm);
     if (cache.table != &t || cache.stamp != dm.CalcStamp || !inRun) {
         const xbase::ChangeStamp now = inRun ? t.changeStamp() : xbase::ChangeStamp();
         if (!(cache.table == &t && inRun && cache.complete &&

@@ -59,6 +59,11 @@ private:
     uint32_t recno_ = 0;
 };
 
+// Whether a calculation run is going on, under one CalcStamp: a program's run with its NP
+// (CalcNp), or month closing's loop over the employees (PayRowsToWork; its rows take NP 0). What
+// a run reads of the payment types and the work calendars serves the whole run.
+bool inCalculationRun(const data::TDMform &dm);
+
 // The row of a payment type, read once per calculation run: everything under one CalcStamp
 // while CalcNp marks a run (the runner sets both once per run, the main calculation for every
 // employee). The first look-up of a run reads every type in one walk of the table; a later run

@@ -102,8 +102,45 @@ EmployeeClosing::EmployeeClosing(data::TDMform &dm, const QString &month, const 
             cleared_.push_back(i);
 }
 
+void EmployeeClosing::HoldTables(xbase::Table &staff)
+{
+    ReleaseTables();
+    // A table opened read-only is only read here: it is read as before, row by row.
+    for (xbase::Table *t : {&staff, &*arc_, &*nak_, &*zar_, &*ved_})
+        if (!t->readOnly()) {
+            held_.push_back(std::make_unique<xbase::Table::WriteBatch>(
+                *t, xbase::Table::WriteBatch::Rows::Together));
+            heldTables_.push_back(t);
+        }
+}
+
+void EmployeeClosing::WriteHeldRows()
+{
+    for (xbase::Table *t : heldTables_)
+        t->writeBatchRows();
+}
+
+void EmployeeClosing::ReleaseTables()
+{
+    // Every batch ends, in the order taken; the first failure is told after the others ended.
+    std::exception_ptr failure;
+    for (auto &batch : held_) {
+        try {
+            batch->finish();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    held_.clear();
+    heldTables_.clear();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void EmployeeClosing::Close()
 {
+    ReleaseTables();
     bool ok = true;
     for (OwnCursor *c : {&arc_, &nak_, &zar_, &ved_})
         ok = c->close() && ok;

@@ -11,8 +11,11 @@
 #include "payroll/closing/closing_fields.h"
 #include "payroll/closing/closing_tables.h"
 
+#include "xbase/table.h"
+
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +47,18 @@ public:
     // name; LABEL stays empty.
     void CarryDeferredDocs();
 
+    // Holds the tables an employee's closing reads and writes (ARCHIV, ZARARC, ZARVX, ZARVED and
+    // the employees' table given) in write batches for a run of employees: their locks are taken
+    // and their indexes checked once for the run instead of at every row, and the rows read are
+    // kept in memory. The closing holds the base exclusively, so nobody waits for them.
+    void HoldTables(xbase::Table &staff);
+    // Writes the rows the held tables keep, consecutive ones together: each step of an
+    // employee is passed with what it wrote in the files.
+    void WriteHeldRows();
+    // Ends the batches: the rows and the index pages written, the locks let go. Throws
+    // xbase::Error when a table could not be written.
+    void ReleaseTables();
+
     // Closes the cursors, so that every row is in the files; throws xbase::Error when the
     // engine fails to close one.
     void Close();
@@ -55,6 +70,8 @@ private:
     data::TDMform &dm_;
     std::string month_, nextMonth_;
     OwnCursor arc_, nak_, zar_, ved_;
+    std::vector<xbase::Table *> heldTables_;
+    std::vector<std::unique_ptr<xbase::Table::WriteBatch>> held_;
     std::optional<FieldCopy> archived_, payRows_, lines_;
     std::vector<int> cleared_;
     int srTn_, srNc_;

@@ -32,11 +32,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace payroll {
 
 namespace {
 
 const QString kClosingId = QStringLiteral("ЗАВЕРШИТЬМЕСЯЦ");
+
+// Stage 3 holds the tables it reads and writes for this many employees at a time.
+constexpr int kEmployeesPerHold = 256;
 
 QString cannotClose()
 {
@@ -446,27 +451,39 @@ bool MonthClosing::sumEmployees()
             progress_->setMaximum(int(sr.recCount()));
             progress_->allowCancel();
         }
-        sr.setReadAhead(true);
-        int ordinal = 0;
-        for (sr.goTop(); !sr.eof(); sr.skip()) {
-            if (progress_) {
-                progress_->setPosition(++ordinal);
-                if (progress_->cancelRequested()) {
-                    progress_->end();
-                    messenger_.ErrorBox(anchor_, cancelledText());
-                    return false;
+        const std::unordered_map<qint64, lang::PayMonthSums> sums =
+            lang::SumPayMonthByEmployee(dm_);
+        bool cancelled = false;
+        {
+            // The employees are only read: their table's index is checked once for the walk and
+            // their rows are read without a system call each.
+            xbase::Table::ReadHold hold(sr);
+            int ordinal = 0;
+            for (sr.goTop(); !sr.eof() && !cancelled; sr.skip()) {
+                if (progress_) {
+                    progress_->setPosition(++ordinal);
+                    cancelled = progress_->cancelRequested();
+                    if (cancelled)
+                        break;
                 }
+                status(QStringLiteral("Контрольный расчет...Табельный = ") +
+                       QString::fromStdString(sr.text(tn)));
+                if (!flag(sr, yesRas))
+                    continue;
+                if (!flag(sr, noRas))
+                    ++notRecalculated_;
+                const auto employee = sums.find(std::llround(sr.number(tn)));
+                if (employee == sums.end())
+                    continue;
+                totals_.accrued += employee->second.accrued;
+                totals_.deducted += employee->second.deducted;
+                totals_.toPay += employee->second.netPay;
             }
-            status(QStringLiteral("Контрольный расчет...Табельный = ") +
-                   QString::fromStdString(sr.text(tn)));
-            if (!flag(sr, yesRas))
-                continue;
-            if (!flag(sr, noRas))
-                ++notRecalculated_;
-            dm_.TableSR->goTo(sr.recno());
-            totals_.accrued += lang::SumAccruals(dm_);
-            totals_.deducted += lang::SumDeductions(dm_);
-            totals_.toPay += lang::SumNetPay(dm_);
+        }
+        if (cancelled) {
+            progress_->end();
+            messenger_.ErrorBox(anchor_, cancelledText());
+            return false;
         }
         if (progress_)
             progress_->end();
@@ -627,6 +644,12 @@ void MonthClosing::runLoop()
     Loop loop(dm_, vars_.get());
     sr.setReadAhead(true);
     int ordinal = 0;
+    int held = 0; // employees closed under the tables' present hold
+    // Each step is passed with its rows in the files.
+    auto passed = [&](const QString &step) {
+        employee.WriteHeldRows();
+        PassClosingStep(step);
+    };
     try {
         for (sr.goTop(); !sr.eof(); sr.skip()) {
             if (progress_)
@@ -636,13 +659,18 @@ void MonthClosing::runLoop()
             // Groups are no employees: nothing of theirs is archived or carried.
             if (folder >= 0 && sr.number(folder) != 0)
                 continue;
+            // A fresh hold now and then: the rows it has read and keeps in memory stay few.
+            if (held == kEmployeesPerHold)
+                held = 0;
+            if (held++ == 0)
+                employee.HoldTables(sr);
             dm_.TableSR->goTo(sr.recno());
             employee.WriteArchivRow();
-            PassClosingStep(QStringLiteral("ARCHIV row ") + number);
+            passed(QStringLiteral("ARCHIV row ") + number);
             employee.ArchivePayRows();
-            PassClosingStep(QStringLiteral("ZARARC rows ") + number);
+            passed(QStringLiteral("ZARARC rows ") + number);
             employee.ClearFields();
-            PassClosingStep(QStringLiteral("cleared ") + number);
+            passed(QStringLiteral("cleared ") + number);
             if (flag(sr, yesRas)) {
                 // Each employee's run starts from the pay month as the period, whatever the
                 // run before set.
@@ -656,13 +684,13 @@ void MonthClosing::runLoop()
                                        "выполнения!!!\nТабельный номер ") +
                         number + QStringLiteral(": ") + textOf(e));
                 }
-                PassClosingStep(QStringLiteral("algorithm ") + number);
+                passed(QStringLiteral("algorithm ") + number);
                 // The algorithm may have moved the employees' table: his lines are carried
                 // with his own number, department and name.
                 dm_.TableSR->goTo(sr.recno());
             }
             employee.CarryDeferredDocs();
-            PassClosingStep(QStringLiteral("carried ") + number);
+            passed(QStringLiteral("carried ") + number);
         }
         employee.Close();
     } catch (...) {

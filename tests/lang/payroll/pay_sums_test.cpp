@@ -49,11 +49,33 @@ TEST_F(SumsTest, SumsOverThePeriod)
         EXPECT_DOUBLE_EQ(number(QString::fromUtf8(c.call)), c.expected)
             << c.call << " over " << c.from << "-" << c.to;
     }
-    // Month closing calls the same sums directly.
+}
+
+// Month closing's control totals take every employee's pay-month sums from one walk of ZARVX:
+// each employee's are those his own walk gives, a net pay below zero counts as none, and an
+// employee without rows has none.
+TEST_F(SumsTest, EveryEmployeesPayMonthSumsFromOneWalk)
+{
+    addPayRow("ZARVX", "", 2, 30, "60000.01");
+    addPayRow("ZARVX", "", 2, 20, "0.07");
+    const std::unordered_map<qint64, lang::PayMonthSums> sums = lang::SumPayMonthByEmployee(dm);
+    EXPECT_EQ(sums.size(), 2u);
+    EXPECT_EQ(sums.count(3), 0u);
     setPeriod("202403", "202403");
-    EXPECT_DOUBLE_EQ(lang::SumAccruals(dm), 3500);
-    EXPECT_DOUBLE_EQ(lang::SumDeductions(dm), 500);
-    EXPECT_DOUBLE_EQ(lang::SumNetPay(dm), 3000);
+    for (int tn : {1, 2}) {
+        SCOPED_TRACE(tn);
+        standOn(tn);
+        ASSERT_EQ(sums.count(tn), 1u);
+        EXPECT_DOUBLE_EQ(sums.at(tn).accrued, number(QStringLiteral("СУММАНАЧ()")));
+        EXPECT_DOUBLE_EQ(sums.at(tn).deducted, number(QStringLiteral("СУММАУДЕР()")));
+        EXPECT_DOUBLE_EQ(sums.at(tn).netPay, number(QStringLiteral("СУММАНАРУКИ()")));
+    }
+    EXPECT_DOUBLE_EQ(sums.at(1).accrued, 3500);
+    EXPECT_DOUBLE_EQ(sums.at(1).deducted, 500);
+    EXPECT_DOUBLE_EQ(sums.at(1).netPay, 3000);
+    EXPECT_DOUBLE_EQ(sums.at(2).accrued, 55555.07);
+    EXPECT_DOUBLE_EQ(sums.at(2).deducted, 60000.01);
+    EXPECT_DOUBLE_EQ(sums.at(2).netPay, 0);
 }
 
 TEST_F(SumsTest, SummaByPropertyCodeAndCondition)
