@@ -82,6 +82,8 @@ struct MainCalculation::RowBatch
     // when it ends, after their pay rows (see RunMainCalc), so a mark never stands without the
     // rows. Null when the staff list could not be held (the marks are then written one by one).
     std::unique_ptr<xbase::Table::WriteBatch> staff;
+    // The archive tables, held while the batch lives rather than for each employee.
+    std::unique_ptr<pay::ArchiveBatchHolds> archive;
     const xbase::Table *table = nullptr;
     int employees = 0;
     std::chrono::steady_clock::time_point started;
@@ -89,6 +91,7 @@ struct MainCalculation::RowBatch
     // The pay rows first, then the marks. Throws when either could not be written.
     void finish()
     {
+        archive.reset();
         auto rows = std::move(batch);
         auto marks = std::move(staff);
         if (rows)
@@ -149,6 +152,7 @@ xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
         }
         b.batch = std::make_unique<xbase::Table::WriteBatch>(
             zar, xbase::Table::WriteBatch::Rows::Together);
+        b.archive = std::make_unique<pay::ArchiveBatchHolds>();
         b.table = &zar;
         b.employees = 0;
         b.started = now;
