@@ -71,8 +71,10 @@ struct CalcNpReset
 } // namespace
 
 // A month run's batch serves this many employees, or this long, then a fresh one starts: other
-// stations wait for it no longer than that.
-constexpr int kEmployeesPerBatch = 16;
+// stations wait for it no longer than that. Each batch costs some thirty system calls of its own
+// (locks, checks, the index pages, the marks), shared by its employees; on a shared folder the
+// time limit is what ends a batch.
+constexpr int kEmployeesPerBatch = 64;
 constexpr auto kBatchTime = std::chrono::milliseconds(100);
 
 struct MainCalculation::RowBatch
