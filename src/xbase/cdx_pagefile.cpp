@@ -395,14 +395,17 @@ void PageFile::writeChanges()
     bool wrote = false;
     std::sort(dirty_.begin(), dirty_.end());
     dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
-    // Pages next to each other in the file go out in one system call.
+    // Pages next to each other in the file go out in one system call; so do changed pages a
+    // few apart, with the pages between written again as they are (see gapPages): on a shared
+    // folder each call is a round trip, which costs more than a few kilobytes more of it.
     std::vector<std::string_view> run;
     uint64_t runStart = 0;
     for (uint32_t offset : dirty_) {
         Cached *c = cache_.find(offset);
         if (!c || !c->dirty)
             continue; // released or evicted meanwhile
-        if (!run.empty() && offset != runStart + run.size() * kPageSize) {
+        if (!run.empty() && offset != runStart + run.size() * kPageSize &&
+            !gapPages(runStart + run.size() * kPageSize, offset, run)) {
             writeRun(runStart, run);
             run.clear();
         }
@@ -439,6 +442,27 @@ void PageFile::writeChanges()
     } else if (marked_ && !markStays_) {
         rawWrite(kUnfinishedMarkOffset, std::string_view("\0\0\0\0", 4));
     }
+}
+
+// The unchanged pages in [from, to), appended to a run of pages to write, when there are only a
+// few and this process holds each as it last wrote it (a page it only read may have bytes its
+// node would not encode again): writing them again changes nothing in the file, and a write
+// cut short leaves each page old or new, which is the same. False, and nothing appended,
+// otherwise.
+bool PageFile::gapPages(uint64_t from, uint64_t to, std::vector<std::string_view> &run)
+{
+    if (to <= from || to - from > kGapPages * kPageSize)
+        return false;
+    const size_t before = run.size();
+    for (uint64_t at = from; at < to; at += kPageSize) {
+        const Cached *g = cache_.find(uint32_t(at));
+        if (!g || g->dirty || g->edits != 0 || g->page.size() != kPageSize) {
+            run.resize(before);
+            return false;
+        }
+        run.push_back(g->page);
+    }
+    return true;
 }
 
 // Lets the least recently used pages go (changed ones are written first) until the cache holds

@@ -254,7 +254,10 @@ private:
     void writePage(uint32_t offset, Cached &c);
     const std::string &encoded(Cached &c);
     void writeRun(uint64_t offset, const std::vector<std::string_view> &pages);
-    static constexpr size_t kMaxRunPages = 64; // pages per system call, well within IOV_MAX
+    static constexpr size_t kMaxRunPages = 256; // pages per system call, well within IOV_MAX
+    // Unchanged pages written again between two changed ones rather than a call more.
+    static constexpr size_t kGapPages = 16;
+    bool gapPages(uint64_t from, uint64_t to, std::vector<std::string_view> &run);
     static constexpr int kPatchesPerWrite = 4;
     void evict();
     void markUnfinished();

@@ -228,8 +228,63 @@ void Table::endReadHold(bool readRecordsAhead) noexcept
         dropWindow();
 }
 
+Table::YieldingReadHold::YieldingReadHold(Table &t) : t_(&t)
+{
+    t.check();
+    t.post();
+    t.beginReadHold(true);
+    TableShare &s = *t.share_;
+    if (t.yieldingHolds_++ == 0)
+        s.yieldingHolders.push_back(&t);
+    ++s.yieldingHolds;
+    epoch_ = t.yieldEpoch_;
+}
+
+Table::YieldingReadHold::~YieldingReadHold()
+{
+    if (!holding())
+        return;
+    TableShare &s = *t_->share_;
+    --s.yieldingHolds;
+    if (--t_->yieldingHolds_ == 0)
+        std::erase(s.yieldingHolders, t_);
+    t_->endReadHold(true);
+}
+
+bool Table::YieldingReadHold::holding() const
+{
+    return t_->share_ && t_->yieldingHolds_ > 0 && epoch_ == t_->yieldEpoch_;
+}
+
+// Every yielding hold on the file ends: this process is about to write it.
+void Table::endYieldingHolds(TableShare &s) noexcept
+{
+    const std::vector<Table *> holders = std::move(s.yieldingHolders);
+    s.yieldingHolders.clear();
+    for (Table *t : holders) {
+        for (; t->yieldingHolds_ > 0; --t->yieldingHolds_) {
+            --s.yieldingHolds;
+            t->endReadHold(true);
+        }
+        ++t->yieldEpoch_;
+    }
+}
+
+// This cursor closes: its yielding holds are over (close ends every hold it has).
+void Table::dropYieldingHolds() noexcept
+{
+    if (yieldingHolds_ == 0)
+        return;
+    share_->yieldingHolds -= yieldingHolds_;
+    yieldingHolds_ = 0;
+    ++yieldEpoch_;
+    std::erase(share_->yieldingHolders, this);
+}
+
 void Table::checkNotHeld() const
 {
+    if (share_ && share_->readHolds > 0 && share_->readHolds == share_->yieldingHolds)
+        endYieldingHolds(*share_);
     if (share_ && share_->readHolds > 0)
         throw Error(ErrorCode::Busy,
                     "Таблица " + share_->dbfPath + " читается: изменять её сейчас нельзя",

@@ -136,6 +136,28 @@ public:
         Table &t_;
     };
 
+    // A read hold over reads spread across the process's own work (the employees of a month
+    // run's batch, each reading his archive): like ReadHold, but it steps aside when this
+    // process writes the table meanwhile (then, when every hold on the file is such a one, they
+    // all end and the write goes ahead as outside any hold; later reads check the index each
+    // time, as without it). Other stations' writes wait for it as for a ReadHold, so keep it as
+    // briefly. It must not outlive its cursor.
+    class YieldingReadHold
+    {
+    public:
+        explicit YieldingReadHold(Table &t);
+        ~YieldingReadHold();
+        YieldingReadHold(const YieldingReadHold &) = delete;
+        YieldingReadHold &operator=(const YieldingReadHold &) = delete;
+        // False once it stepped aside for a write or its cursor was closed.
+        bool holding() const;
+        const Table &table() const { return *t_; }
+
+    private:
+        Table *t_;
+        uint64_t epoch_;
+    };
+
     // Holds the table for a series of changes by this process, such as the pay rows of one
     // employee: the header (append) lock and the index's write lock are taken once and the
     // index checked once, for every cursor of this process on the file. When no record is
@@ -281,6 +303,8 @@ private:
     void checkWritable() const;
     void openIndexForWrites();
     void checkNotHeld() const;
+    static void endYieldingHolds(TableShare &s) noexcept;
+    void dropYieldingHolds() noexcept;
     void refreshCountOutsideHold();
     void beginReadHold(bool readRecordsAhead);
     void beginWriteBatch(bool gatherRows = false);
@@ -341,8 +365,10 @@ private:
     mutable std::unique_ptr<ReadWindow> window_; // read-ahead
     bool sequential_ = false; // the cursor came by a natural-order step (read-ahead applies)
     bool readAhead_ = false;
-    int readHolds_ = 0; // this cursor's open ReadHolds (records read ahead meanwhile)
-    int holdDepth_ = 0; // every hold of this cursor, ReadHolds and single moves
+    int readHolds_ = 0;       // this cursor's open ReadHolds (records read ahead meanwhile)
+    int holdDepth_ = 0;       // every hold of this cursor, ReadHolds and single moves
+    int yieldingHolds_ = 0;   // of them, this cursor's YieldingReadHolds...
+    uint64_t yieldEpoch_ = 0; // ...taken since they last stepped aside
 
     int order_ = -1; // tag number, -1 natural order
     std::unique_ptr<TagCursor> tag_;

@@ -1009,6 +1009,7 @@ void Table::close()
     }
     while (headerLockDepth_ > 0)
         unlockHeader();
+    dropYieldingHolds();
     while (holdDepth_ > 0) // closed inside a hold: the other cursors may write again
         endReadHold(readHolds_ > 0);
     const TableShare *s = share_.get();

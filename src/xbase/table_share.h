@@ -13,10 +13,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace xbase {
 
 class Environment;
+class Table;
 
 // Consecutive records read with one pread for sequential scans of a cursor.
 struct ReadWindow
@@ -56,7 +58,11 @@ struct TableShare
     // An exclusive open found no index file at its first write: no other program creates one
     // while it is open, and this process creates it through the share (index is set then).
     bool indexAbsent = false;
-    int readHolds = 0;    // open Table::ReadHolds of every cursor on the file
+    int readHolds = 0; // open Table::ReadHolds of every cursor on the file
+    // Of them, the YieldingReadHolds, and the cursors that hold them: when only these hold the
+    // file, a write of this process ends them instead of being refused.
+    int yieldingHolds = 0;
+    std::vector<Table *> yieldingHolders;
     int writeBatches = 0; // open Table::WriteBatches: this process holds the header lock
     // The write batches hold the file lock too (taken at once when no record was locked): record
     // locks and file locks taken meanwhile are only noted, and this process is the only writer

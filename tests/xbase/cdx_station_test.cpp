@@ -466,6 +466,44 @@ TEST(CdxStations, AReadHoldMakesAnotherStationsChangeWaitAndSeesItAfterwards)
     EXPECT_EQ(b->number(tn), 777) << "a record read before the change was kept";
 }
 
+// Scenario: a station reads under a yielding hold while another station changes a key: the
+// change waits, as for a read hold, until the first station writes the table itself; then the
+// hold steps aside, both writes go through and the index has both.
+TEST(CdxStations, AYieldingHoldMakesAnotherStationWaitUntilThisOneWrites)
+{
+    ZarvxBase base;
+    Station a;
+    Environment env;
+    auto b = base.withRows(a, env, "100 3 1 ROW", "ZAR_1"); // TN 1..5
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const int tn = b->fieldIndex("TN");
+    b->goTop();
+    const uint32_t theirs = b->recno();
+    b->skip();
+    const uint32_t ours = b->recno();
+    std::atomic<bool> done{false};
+    std::thread writer;
+    Table::YieldingReadHold hold(*b);
+    writer = std::thread([&] {
+        EXPECT_EQ(a.ask("settn " + std::to_string(theirs) + " 777"), "ok");
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "the other station changed the index under the hold";
+    b->goTo(ours);
+    b->edit();
+    b->setNumber(tn, 888);
+    b->post();
+    EXPECT_FALSE(hold.holding());
+    writer.join();
+    ASSERT_TRUE(done);
+    for (auto [key, recno] :
+         {std::pair<const char *, uint32_t>{"   777", theirs}, {"   888", ours}}) {
+        ASSERT_TRUE(b->seek(key)) << key;
+        EXPECT_EQ(b->recno(), recno) << key;
+    }
+}
+
 // Scenario: a station writes one employee's rows in a write batch (appends through two cursors,
 // a changed key, a deletion) while another station wants to append and to seek. The other
 // station waits for the batch; afterwards it finds every row, the index agrees with the

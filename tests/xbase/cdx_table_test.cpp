@@ -375,6 +375,61 @@ TEST(CdxTableReadHold, WritesWaitForTheEndOfEveryHold)
     EXPECT_NO_THROW(b->post()) << "a closed cursor's hold was left behind";
 }
 
+// A yielding hold keeps the file held over reads like a ReadHold, but a write of this process
+// ends it (all such holds on the file at once) instead of being refused, unless a plain hold is
+// open too. A hold that stepped aside, or whose cursor closed, leaves a later hold alone.
+TEST(CdxTableReadHold, AYieldingHoldStepsAsideForThisProcesssWrites)
+{
+    NavTable nav;
+    const std::string path = nav.t->path();
+    nav.t.reset();
+    OpenOptions o;
+    o.path = path.substr(0, path.size() - 4);
+    auto a = nav.env.open(o), b = nav.env.open(o);
+    a->setOrder("N");
+    auto rename = [&](uint32_t recno, const char *name) {
+        b->goTo(recno);
+        b->edit();
+        b->setText(0, name);
+        b->post();
+    };
+
+    {
+        Table::YieldingReadHold outer(*a), inner(*a), beside(*b);
+        ASSERT_TRUE(a->seek("EEE"));
+        EXPECT_EQ(a->recno(), 6u);
+        {
+            Table::ReadHold plain(*a);
+            try {
+                rename(6, "QQQ");
+                ADD_FAILURE() << "a write under a plain hold was let through";
+            } catch (const Error &e) {
+                EXPECT_EQ(e.code, ErrorCode::Busy);
+            }
+            EXPECT_TRUE(outer.holding() && inner.holding() && beside.holding());
+        }
+        EXPECT_NO_THROW(rename(6, "QQQ"));
+        EXPECT_FALSE(outer.holding() || inner.holding() || beside.holding());
+        ASSERT_TRUE(a->seek("QQQ")) << "the write did not reach the index";
+        EXPECT_EQ(a->recno(), 6u);
+
+        Table::YieldingReadHold again(*a);
+        EXPECT_TRUE(again.holding());
+        {
+            Table::YieldingReadHold stale(*b);
+            b->close(); // ends the hold with the cursor
+            EXPECT_FALSE(stale.holding());
+        }
+        EXPECT_TRUE(again.holding()) << "a hold that had ended ended a later one";
+    }
+    // Every hold is over: a plain write goes through.
+    auto c = nav.env.open(o);
+    c->goTo(7);
+    c->edit();
+    c->setText(0, "RRR");
+    EXPECT_NO_THROW(c->post());
+}
+
 // Index files are shared with other workstations and kept from one run of the program to the
 // next: a bulk build writes the same bytes for the same rows, whatever the engine does inside
 // (page order, compression, unused space, the free list). The digests are of files as the

@@ -466,6 +466,43 @@ TEST(CdxShared, LooksWithoutTheLockTrustTheCacheOnlyWhileTheFileShowsNoChange)
     EXPECT_EQ(walk(), table.rows.size());
 }
 
+// Two stations change rows all over the tags in batches, one after the other: a batch writes
+// changed pages a few apart in one write, with the unchanged pages between them again, and
+// those must be the file's pages as they are, never what this station held before the other
+// one wrote. After every round a fresh open finds each record's key in every tag.
+TEST(CdxShared, BatchesOfTwoStationsTakeTurnsAndLeaveEveryTagExact)
+{
+    TwoStations s(12, 3000);
+    auto &[rng, dir, table, writer, reader] = s;
+    MemTable before(table.fields());
+    auto visit = table.visitor();
+    auto batch = [&](CdxIndex &station, int changes) {
+        station.holdWrite();
+        for (int i = 0; i < changes; ++i) {
+            const uint32_t r = 1 + rng() % table.rows.size();
+            const std::string old = table.rows[r - 1];
+            std::string rec = zarvxRow(table, rng, uint32_t(rng() % 4000));
+            rec[0] = old[0];
+            table.rows[r - 1] = rec;
+            station.recordChanged(r, &before.image(old, r), table.at(r));
+        }
+        station.releaseWrite();
+    };
+    for (int round = 0; round < 8; ++round) {
+        for (int b = 0; b < 4; ++b)
+            batch(*writer, 40);
+        batch(*reader, 1 + round * 5);
+        CdxOptions opt;
+        opt.lock = LockPolicy::Shared;
+        opt.layout = &table;
+        opt.compiler = [](const std::string &e, const RecordSource &l) {
+            return testKeyCompiler(e, l);
+        };
+        auto fresh = CdxIndex::open(dir.file("z.cdx"), opt);
+        ASSERT_EQ(fresh->check(&visit), std::vector<std::string>()) << "round " << round;
+    }
+}
+
 // A tag that another station adds while the file is open here is seen without reopening, and
 // rows appended here get keys in it too.
 TEST(CdxShared, TagsAddedElsewhereAreSeenAndMaintained)

@@ -6,6 +6,7 @@
 #include "xbase/change_stamp.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace lang::pay {
 
@@ -44,6 +45,27 @@ struct KeptParameters
         file = now;
         checked = true;
     }
+};
+
+ArchiveBatchHolds *&batchHoldsSlot()
+{
+    static ArchiveBatchHolds *active = nullptr;
+    return active;
+}
+
+// A scan of one employee's part of an archive table: under the batch's hold when a batch
+// lives, else under a hold of its own.
+class ScanHold
+{
+public:
+    explicit ScanHold(xbase::Table &t)
+    {
+        if (!ArchiveBatchHolds::holdForBatch(t))
+            own_.emplace(t);
+    }
+
+private:
+    std::optional<xbase::Table::ReadHold> own_;
 };
 
 KeptParameters &keptParameters()
@@ -134,7 +156,7 @@ const std::vector<ArchivedPayRow> &ArchiveSnapshot::payRows(const std::string &e
               mesField = fieldOf(t, "MES");
     {
         ScopeGuard scope(t, employee + w.from, employee + w.to);
-        xbase::Table::ReadHold hold(t);
+        ScanHold hold(t);
         for (t.goTop(); !t.eof(); t.skip()) {
             const size_t at = payBytes_.size();
             const std::string_view record = t.record();
@@ -162,7 +184,7 @@ const std::vector<ArchivedEmployeeRow> &ArchiveSnapshot::archiveRows(const std::
     const int mesField = fieldOf(t, "MES");
     {
         ScopeGuard scope(t, employee + w.from, employee + w.to);
-        xbase::Table::ReadHold hold(t);
+        ScanHold hold(t);
         for (t.goTop(); !t.eof(); t.skip())
             archiveRows_.push_back(
                 {std::string(t.rawField(mesField)), KeptRecord(t, t.record(), t.recno())});
@@ -210,6 +232,30 @@ void ArchiveSnapshot::leaveParametersOnPayMonth(const std::string &payMonth)
     kept.payMonthRecno = parm.recno();
     kept.payMonthEof = parm.eof();
     kept.payMonthKnown = true;
+}
+
+ArchiveBatchHolds::ArchiveBatchHolds() : previous_(batchHoldsSlot())
+{
+    batchHoldsSlot() = this;
+}
+
+ArchiveBatchHolds::~ArchiveBatchHolds()
+{
+    batchHoldsSlot() = previous_;
+}
+
+bool ArchiveBatchHolds::holdForBatch(xbase::Table &t)
+{
+    ArchiveBatchHolds *batch = batchHoldsSlot();
+    if (!batch)
+        return false;
+    auto &holds = batch->holds_;
+    std::erase_if(holds, [](const auto &h) { return !h->holding(); });
+    for (const auto &h : holds)
+        if (&h->table() == &t)
+            return true;
+    holds.push_back(std::make_unique<xbase::Table::YieldingReadHold>(t));
+    return true;
 }
 
 ArchiveSnapshot *activeArchiveSnapshot()

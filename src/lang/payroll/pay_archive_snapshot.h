@@ -156,6 +156,27 @@ private:
     std::vector<ArchivedEmployeeRow> archiveRows_;
 };
 
+// While one lives (a month run's batch of employees), the archive tables the snapshots read
+// stay held from their first read to its end, instead of being locked, checked and let go
+// again for each employee: on a shared folder each of those is a round trip to the server.
+// The holds step aside should the calculation itself write those tables meanwhile; other
+// stations' writes of the archive wait for the batch, as its pay rows make them wait.
+class ArchiveBatchHolds
+{
+public:
+    ArchiveBatchHolds();
+    ~ArchiveBatchHolds();
+    ArchiveBatchHolds(const ArchiveBatchHolds &) = delete;
+    ArchiveBatchHolds &operator=(const ArchiveBatchHolds &) = delete;
+
+    // Holds the table for the rest of the batch, when a batch lives (false when none does).
+    static bool holdForBatch(xbase::Table &t);
+
+private:
+    std::vector<std::unique_ptr<xbase::Table::YieldingReadHold>> holds_;
+    ArchiveBatchHolds *previous_;
+};
+
 // The snapshot of the running main calculation; nullptr outside one (a report's sums read the
 // tables every time).
 ArchiveSnapshot *activeArchiveSnapshot();

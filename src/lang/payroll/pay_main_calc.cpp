@@ -71,8 +71,10 @@ struct CalcNpReset
 } // namespace
 
 // A month run's batch serves this many employees, or this long, then a fresh one starts: other
-// stations wait for it no longer than that.
-constexpr int kEmployeesPerBatch = 16;
+// stations wait for it no longer than that. Each batch costs some thirty system calls of its own
+// (locks, checks, the index pages, the marks), shared by its employees; on a shared folder the
+// time limit is what ends a batch.
+constexpr int kEmployeesPerBatch = 64;
 constexpr auto kBatchTime = std::chrono::milliseconds(100);
 
 struct MainCalculation::RowBatch
@@ -82,6 +84,8 @@ struct MainCalculation::RowBatch
     // when it ends, after their pay rows (see RunMainCalc), so a mark never stands without the
     // rows. Null when the staff list could not be held (the marks are then written one by one).
     std::unique_ptr<xbase::Table::WriteBatch> staff;
+    // The archive tables, held while the batch lives rather than for each employee.
+    std::unique_ptr<pay::ArchiveBatchHolds> archive;
     const xbase::Table *table = nullptr;
     int employees = 0;
     std::chrono::steady_clock::time_point started;
@@ -89,6 +93,7 @@ struct MainCalculation::RowBatch
     // The pay rows first, then the marks. Throws when either could not be written.
     void finish()
     {
+        archive.reset();
         auto rows = std::move(batch);
         auto marks = std::move(staff);
         if (rows)
@@ -149,6 +154,7 @@ xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
         }
         b.batch = std::make_unique<xbase::Table::WriteBatch>(
             zar, xbase::Table::WriteBatch::Rows::Together);
+        b.archive = std::make_unique<pay::ArchiveBatchHolds>();
         b.table = &zar;
         b.employees = 0;
         b.started = now;

@@ -6,6 +6,8 @@
 #include "lang/payroll/pay_archive_snapshot.h"
 #include "lang/payroll/pay_main_calc.h"
 
+#include <optional>
+
 namespace paytest {
 namespace {
 
@@ -121,8 +123,21 @@ const QString kTwoSums = QStringLiteral("УСТДАТ(CTOD(\"01.01.2024\"), CTOD
                                         "ФОРМИРОВАТЬ(100000 + СУММАНАЧ(), 901)\n"
                                         "ФОРМИРОВАТЬ(100000 + АРХИВ(\"OKLAD\"), 902)\n");
 
-TEST_F(ArchiveSnapshotTest, EachRunReadsItsOwnEmployeesArchiveAsItIsNow)
+// The same alone and in a month run, whose batch keeps the archive held from one employee to
+// the next: a write of the archive by this process between two employees (another window, or
+// the calculation itself) goes through, and the next employee reads it.
+class ArchiveSnapshotRunTest : public ArchiveSnapshotTest,
+                               public ::testing::WithParamInterface<bool>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(AloneAndInAMonthRun, ArchiveSnapshotRunTest, ::testing::Bool());
+
+TEST_P(ArchiveSnapshotRunTest, EachRunReadsItsOwnEmployeesArchiveAsItIsNow)
+{
+    std::optional<lang::MainCalculation::MonthRun> month;
+    if (GetParam())
+        month.emplace(calc);
     ASSERT_TRUE(calc.CompileText(kTwoSums));
     ASSERT_EQ(calc.RunMainCalc(), Result::Calculated);
     EXPECT_DOUBLE_EQ(written(1, 901), 6700);
