@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts the system calls per employee, by kind: of the month's calculation (its first pass and
 # the recalculation, tracing payroll_bench) and of month closing (tracing closing_bench on the
-# base just calculated), between the marks the benchmarks leave around them. On a base in a
-# shared folder every one of them is a round trip to the file server.
+# base just calculated), between the marks the benchmarks leave around them; and those of
+# opening the employee list window of that base, per window (tracing list_model_bench). On a
+# base in a shared folder every one of them is a round trip to the file server.
 #   bench/payroll/count_syscalls.sh BUILD_DIR [N]      (N employees, 1,000 unless given)
 set -euo pipefail
 build=${1:?build folder}
@@ -11,10 +12,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
-# Prints each marked pass of a trace: its calls in all and per unit, by kind.
+# Prints each marked pass of a trace: its calls in all and per unit, by kind. Given a folder
+# (count N UNIT TRACE FOLDER), only the calls on the files below it: naming one, or on a
+# descriptor opened on one (this wants a trace of one thread, whose opens are never cut in two).
 count() {
-  awk -v n="$1" -v unit="$2" '
-    /access\("[a-z_]+: .* begins"/ { pass = $0; sub(/.*access\("[a-z_]+: /, "", pass); sub(/ begins.*/, "", pass); counting = 1; count = 0; delete kinds; next }
+  awk -v n="$1" -v unit="$2" -v files="${4:-}" '
+    function ours(line, name,   args, fd, r) {
+      if (files == "") return 1
+      args = substr(line, length(name) + 2)
+      fd = args; sub(/[,)].*/, "", fd)
+      if (index(args, "\"" files "/") > 0 || index(args, "\"" files "\"") > 0) {
+        if (name ~ /^open/) { r = line; sub(/.*= /, "", r); if (r ~ /^[0-9]+$/) opened[r] = 1 }
+        return 1
+      }
+      if (!(fd in opened)) return 0
+      if (name == "close") delete opened[fd]
+      return 1
+    }
+    /access\("[a-z_]+: .* begins"/ { pass = $0; sub(/.*access\("[a-z_]+: /, "", pass); sub(/ begins.*/, "", pass); if (files != "") pass = pass " on the base'"'"'s files"; counting = 1; count = 0; delete kinds; next }
     /access\("[a-z_]+: .* ends"/ {
       counting = 0
       printf "%s: %d system calls, %.1f per %s (", pass, count, count / n, unit
@@ -23,9 +38,11 @@ count() {
       print ")"
       next
     }
-    counting {
+    {
       line = $0; sub(/^[0-9]+ +/, "", line)
-      if (line ~ /^[a-z_0-9]+\(/) { name = line; sub(/\(.*/, "", name); kinds[name]++; count++ }
+      if (line !~ /^[a-z_0-9]+\(/) next
+      name = line; sub(/\(.*/, "", name)
+      if (ours(line, name) && counting) { kinds[name]++; count++ }
     }' "$3"
 }
 
@@ -35,4 +52,11 @@ count "$n" employee "$work/trace"
 if [ -x "$build/bin/closing_bench" ]; then
   strace -f -o "$work/closing" "$build/bin/closing_bench" --close "$work/base" "$n"
   count "$n" employee "$work/closing"
+fi
+if [ -x "$build/bin/list_model_bench" ]; then
+  # The window's own thread: Qt's helper threads touch no file of the base.
+  strace -o "$work/list" "$build/bin/list_model_bench" --open-list "$work/base" > /dev/null \
+    2> "$work/list.err" || { cat "$work/list.err" >&2; exit 1; }
+  count 1 window "$work/list"
+  count 1 window "$work/list" "$work/base"
 fi
