@@ -8,19 +8,14 @@
 #include "lists/forms/form_designer_store.h"
 
 #include "common/messenger.h"
-#include "data/data_module.h"
 #include "data/forms_store.h"
 #include "data/user_info.h"
+#include "workstation.h"
 
 #include "../../tests/data/base_copies.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -70,22 +65,14 @@ struct Base
 {
     Base()
     {
-        testbase::writeDemoBase(folder);
         user.UserId = 1;
-        data::FormsStore(dm, user).writeMemo({QStringLiteral("SR"), {}, 0}, data::FormsMemo::Form,
-                                             description());
-    }
-    ~Base()
-    {
-        dm.CloseAllFiles();
-        fs::remove_all(folder);
+        data::FormsStore(ws.dm, user)
+            .writeMemo({QStringLiteral("SR"), {}, 0}, data::FormsMemo::Form, description());
     }
 
-    fs::path folder = fs::temp_directory_path() / ("designer_bench_" + std::to_string(::getpid()));
-    xbase::Environment env;
-    common::RecordingMessenger messages;
+    testbase::GeneratedBase folder{"designer_bench_", testbase::writeDemoBase};
+    payrollbench::Workstation ws{folder.path()};
     data::UserInfo user;
-    data::TDMform dm{env, messages, QString::fromStdString(folder.string())};
 };
 
 void BM_LoadAndSaveDescription(benchmark::State &state)
@@ -95,9 +82,9 @@ void BM_LoadAndSaveDescription(benchmark::State &state)
         lists::DesignModel m;
         m.kind = QStringLiteral("SR");
         m.oper = 1;
-        data::FormsStore store(base.dm, base.user);
-        const bool loaded = lists::LoadFormDesc(m, store, base.messages);
-        const bool saved = lists::SaveFormDesc(m, store, base.messages, nullptr, {});
+        data::FormsStore store(base.ws.dm, base.user);
+        const bool loaded = lists::LoadFormDesc(m, store, base.ws.host.messages);
+        const bool saved = lists::SaveFormDesc(m, store, base.ws.host.messages, nullptr, {});
         if (!loaded || !saved || m.recordsRead != 100)
             state.SkipWithError("the description did not load and save cleanly");
     }
@@ -125,10 +112,5 @@ BENCHMARK(BM_BuildDesignSurface)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return payrollbench::runOffscreen(argc, argv);
 }

@@ -11,25 +11,19 @@
 //   groups_bench [--base DIR] [benchmark options]
 //     --base DIR   keep the generated base in DIR and use it again when it is there; a
 //                  temporary folder otherwise
-#include "stderr_messenger.h"
-#include "synthetic_base.h"
+#include "workstation.h"
 
 #include "lists/window/group_move_window.h"
 #include "lists/window/list_window.h"
 
-#include "data/data_module.h"
-#include "fake_window_host.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
 
-#include <QApplication>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
@@ -79,24 +73,9 @@ void spreadOverGroups()
     t->close();
 }
 
-struct Session
-{
-    xbase::Environment env;
-    payrollbench::StderrMessenger messenger;
-    data::TDMform dm{env, messenger, QString()};
-    gui::FakeWindowHost host;
-    Session()
-    {
-        dm.SetBaseFolder(QString::fromStdString(basePath.string()));
-        host.dm = &dm;
-        host.groupView = true;
-    }
-    ~Session() { dm.CloseAllFiles(); }
-};
-
 void enterGroup(benchmark::State &state)
 {
-    Session s;
+    payrollbench::Workstation s(basePath);
     lists::ListWindow *w = lists::ListWindow::Execute(s.host, {QStringLiteral("SR")});
     if (!w)
         throw std::runtime_error("the employee list does not open");
@@ -111,14 +90,14 @@ void enterGroup(benchmark::State &state)
         group = (group + 7) % kTopGroups;
     }
     state.counters["rows"] = rows;
-    if (rows <= kSubGroups || s.messenger.shown > 0)
+    if (!s.quiet() || rows <= kSubGroups)
         state.SkipWithError("the group did not show its sub-groups and employees");
     delete w;
 }
 
 void expandAll(benchmark::State &state)
 {
-    Session s;
+    payrollbench::Workstation s(basePath);
     lists::ListWindow *list = lists::ListWindow::Execute(s.host, {QStringLiteral("SR")});
     if (!list)
         throw std::runtime_error("the employee list does not open");
@@ -139,7 +118,7 @@ void expandAll(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["nodes"] = nodes;
-    if (nodes != kGroups + 1 || s.messenger.shown > 0)
+    if (!s.quiet() || nodes != kGroups + 1)
         state.SkipWithError("the tree did not show every group");
     delete list;
 }
@@ -148,27 +127,15 @@ void expandAll(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<payrollbench::GeneratedBase> base;
-    try {
-        base = std::make_unique<payrollbench::GeneratedBase>(
-            argc, argv, "groups_bench", MARDIAN_SOURCE_DIR "/base", kEmployees);
-        basePath = base->path();
-        spreadOverGroups();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("enter a group/10000", enterGroup)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("expand all 200 groups/10000", expandAll)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return payrollbench::runOverSyntheticBase(argc, argv, "groups_bench", kEmployees,
+                                              [](const fs::path &base) {
+                                                  basePath = base;
+                                                  spreadOverGroups();
+                                              });
 }

@@ -27,8 +27,12 @@
 //   list_model_bench [--base DIR] [benchmark options]
 //     --base DIR   keep the generated base in DIR and use it again when it is there (its
 //                  generation takes a while); a temporary folder otherwise
+//   list_model_bench --open-list BASE
+//     opens the employee list window of BASE offscreen and paints it, twice, between the marks
+//     bench/payroll/count_syscalls.sh counts the system calls between
 #include "stderr_messenger.h"
 #include "synthetic_base.h"
+#include "workstation.h"
 
 #include "lists/model/list_model.h"
 #include "lists/model/row_set.h"
@@ -45,6 +49,8 @@
 #include "xbase/table.h"
 
 #include <QApplication>
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -435,10 +441,56 @@ void registerAll()
         ->UseRealTime();
 }
 
+// ---- the system calls of opening the employee list ----
+
+// Opens the employee list window over `base` as the menu does and paints it: first in a data
+// module with no table open yet, as the program opens it at its start, then again with the
+// tables open. Each opening stands between marks (access() of a name no file has) that a trace
+// counts between; closing the window does not. Qt's own first use (fonts, style, icons) is paid
+// before, on a grid of no base, so that the counts are the list's. 0 when both opened.
+int countOpening(int argc, char **argv, const fs::path &base)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    {
+        QStandardItemModel cells(kScreen, 10);
+        for (int r = 0; r < kScreen; ++r)
+            for (int c = 0; c < 10; ++c)
+                cells.setItem(r, c, new QStandardItem(QStringLiteral("Сотрудник %1").arg(r)));
+        QTableView grid;
+        grid.setModel(&cells);
+        benchmark::DoNotOptimize(grid.grab());
+    }
+    payrollbench::Workstation ws(base);
+    int rows = 0;
+    for (const char *pass : {"opening the employee list", "opening it again"}) {
+        const std::string mark = std::string("list_model_bench: ") + pass;
+        ::access((mark + " begins").c_str(), F_OK);
+        lists::ListWindow::Arguments a;
+        a.kind = QStringLiteral("SR");
+        lists::ListWindow *w = lists::ListWindow::Execute(ws.host, a);
+        if (w) {
+            benchmark::DoNotOptimize(w->grab());
+            rows = w->model().RowCount();
+        }
+        ::access((mark + " ends").c_str(), F_OK);
+        if (!w || !ws.quiet()) {
+            std::fprintf(stderr, "the employee list of %s does not open\n", base.c_str());
+            return 1;
+        }
+        delete w;
+    }
+    std::printf("the employee list: %d rows\n", rows);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--open-list")
+        return countOpening(1, argv, argv[2]);
     appender.start();
     std::string kept;
     std::vector<char *> args{argv[0]};

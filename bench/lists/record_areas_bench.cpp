@@ -5,24 +5,18 @@
 #include "lists/record/record_services.h"
 #include "lists/record/record_window.h"
 
-#include "data/data_module.h"
 #include "data/forms_store.h"
 #include "data/lookups.h"
-#include "fake_window_host.h"
 #include "gui/editors/rich_text_editor.h"
 #include "gui/services.h"
 #include "richtext/rvf_format.h"
+#include "workstation.h"
 #include "xbase/table.h"
 
 #include "../../tests/data/base_copies.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,9 +34,6 @@ struct Base
 {
     Base()
     {
-        testbase::writeDemoBase(folder);
-        dm.SetBaseFolder(QString::fromStdString(folder.string()));
-        host.dm = &dm;
         host.services().provide(lists::RecordWindowHandlers(host));
         data::FindSR(dm, 1003);
         row = int(dm.TableSR->recno());
@@ -65,12 +56,6 @@ struct Base
         w->PlainSave();
         delete w;
     }
-    ~Base()
-    {
-        dm.CloseAllFiles();
-        fs::remove_all(folder);
-    }
-
     lists::RecordWindow *open()
     {
         dm.EditKind = QStringLiteral("SR");
@@ -78,13 +63,12 @@ struct Base
         return qobject_cast<lists::RecordWindow *>(host.childWindows().last());
     }
 
-    bool clean() const { return host.messages.messages.empty(); }
+    bool clean() const { return ws.quiet(); }
 
-    fs::path folder =
-        fs::temp_directory_path() / ("record_areas_bench_" + std::to_string(::getpid()));
-    xbase::Environment env;
-    gui::FakeWindowHost host;
-    data::TDMform dm{env, host.messages, QString::fromStdString(folder.string())};
+    testbase::GeneratedBase folder{"record_areas_bench_", testbase::writeDemoBase};
+    payrollbench::Workstation ws{folder.path()};
+    data::TDMform &dm = ws.dm;
+    gui::FakeWindowHost &host = ws.host;
     int row = 0;
 };
 
@@ -120,10 +104,5 @@ BENCHMARK(BM_SaveWithThreeAreas)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return payrollbench::runOffscreen(argc, argv);
 }

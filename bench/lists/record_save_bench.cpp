@@ -5,26 +5,20 @@
 //   record_save_bench [--base DIR] [benchmark options]
 //     --base DIR   keep the generated base in DIR and use it again when it is there; a
 //                  temporary folder otherwise
-#include "stderr_messenger.h"
-#include "synthetic_base.h"
+#include "workstation.h"
 
 #include "lists/record/record_services.h"
 #include "lists/record/record_window.h"
 
-#include "data/data_module.h"
 #include "data/record_services.h"
-#include "fake_window_host.h"
 #include "xbase/table.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <string>
-#include <unistd.h>
+#include <stdexcept>
 
 namespace {
 
@@ -58,12 +52,9 @@ int markAllCalculated(data::TDMform &dm)
 
 void BM_SaveOrganisationParameters(benchmark::State &state)
 {
-    xbase::Environment env;
-    payrollbench::StderrMessenger messenger;
-    data::TDMform dm(env, messenger, QString());
-    dm.SetBaseFolder(QString::fromStdString(basePath.string()));
-    gui::FakeWindowHost host;
-    host.dm = &dm;
+    payrollbench::Workstation s(basePath);
+    data::TDMform &dm = s.dm;
+    gui::FakeWindowHost &host = s.host;
     host.services().provide(lists::RecordWindowHandlers(host));
     markAllCalculated(dm);
     int marked = 0;
@@ -87,9 +78,8 @@ void BM_SaveOrganisationParameters(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["marked"] = marked;
-    if (messenger.shown > 0)
+    if (!s.quiet())
         state.SkipWithError("the save showed a message");
-    dm.CloseAllFiles();
 }
 BENCHMARK(BM_SaveOrganisationParameters)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -97,20 +87,6 @@ BENCHMARK(BM_SaveOrganisationParameters)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<payrollbench::GeneratedBase> base;
-    try {
-        base = std::make_unique<payrollbench::GeneratedBase>(
-            argc, argv, "record_save_bench", MARDIAN_SOURCE_DIR "/base", kEmployees);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    basePath = base->path();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return payrollbench::runOverSyntheticBase(argc, argv, "record_save_bench", kEmployees,
+                                              [](const fs::path &base) { basePath = base; });
 }

@@ -6,22 +6,16 @@
 #include "lists/record/record_services.h"
 #include "lists/record/record_window.h"
 
-#include "data/data_module.h"
 #include "data/forms_store.h"
 #include "data/lookups.h"
-#include "fake_window_host.h"
 #include "gui/services.h"
+#include "workstation.h"
 #include "xbase/table.h"
 
 #include "../../tests/data/base_copies.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,25 +55,17 @@ struct Base
 {
     Base()
     {
-        testbase::writeDemoBase(folder);
-        dm.SetBaseFolder(QString::fromStdString(folder.string()));
-        host.dm = &dm;
         host.services().provide(lists::RecordWindowHandlers(host));
         data::FindSR(dm, 1003);
         data::FormsStore(dm, host.user)
             .writeMemo({QStringLiteral("SR"), {}, 0}, data::FormsMemo::Form,
                        bigDescription(*dm.TableSR.get()));
     }
-    ~Base()
-    {
-        dm.CloseAllFiles();
-        fs::remove_all(folder);
-    }
 
-    fs::path folder = fs::temp_directory_path() / ("record_bench_" + std::to_string(::getpid()));
-    xbase::Environment env;
-    gui::FakeWindowHost host;
-    data::TDMform dm{env, host.messages, QString::fromStdString(folder.string())};
+    testbase::GeneratedBase folder{"record_bench_", testbase::writeDemoBase};
+    payrollbench::Workstation ws{folder.path()};
+    data::TDMform &dm = ws.dm;
+    gui::FakeWindowHost &host = ws.host;
 };
 
 void BM_OpenBigRecordWindow(benchmark::State &state)
@@ -92,7 +78,7 @@ void BM_OpenBigRecordWindow(benchmark::State &state)
         auto *w = qobject_cast<lists::RecordWindow *>(base.host.childWindows().last());
         QApplication::processEvents(); // lays out and paints the shown window
         state.PauseTiming();
-        if (w->elements().size() != 200 || !base.host.messages.messages.empty())
+        if (w->elements().size() != 200 || !base.ws.quiet())
             state.SkipWithError("the description did not open cleanly");
         delete w;
         state.ResumeTiming();
@@ -104,10 +90,5 @@ BENCHMARK(BM_OpenBigRecordWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return payrollbench::runOffscreen(argc, argv);
 }

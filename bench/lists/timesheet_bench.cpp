@@ -9,26 +9,16 @@
 //   timesheet_bench [--base DIR] [benchmark options]
 //     --base DIR   keep the generated base in DIR and use it again when it is there; a
 //                  temporary folder otherwise
-#include "stderr_messenger.h"
-#include "synthetic_base.h"
+#include "workstation.h"
 
 #include "lists/window/list_window.h"
 #include "lists/window/timesheet_fill.h"
 
-#include "data/data_module.h"
-#include "fake_window_host.h"
-#include "xbase/environment.h"
-
-#include <QApplication>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -38,23 +28,9 @@ constexpr int kEmployees = 10000;
 
 fs::path basePath;
 
-struct Session
-{
-    xbase::Environment env;
-    payrollbench::StderrMessenger messenger;
-    data::TDMform dm{env, messenger, QString()};
-    gui::FakeWindowHost host;
-    Session()
-    {
-        dm.SetBaseFolder(QString::fromStdString(basePath.string()));
-        host.dm = &dm;
-    }
-    ~Session() { dm.CloseAllFiles(); }
-};
-
 void fillOneField(benchmark::State &state)
 {
-    Session s;
+    payrollbench::Workstation s(basePath);
     lists::TimesheetFill fill(s.dm);
     const lists::FillField field = fill.Describe(QStringLiteral("CHAS"));
     lists::FillChoice everybody;
@@ -66,13 +42,13 @@ void fillOneField(benchmark::State &state)
         value += 1;
     }
     state.counters["written"] = written;
-    if (written != kEmployees || s.messenger.shown > 0)
+    if (!s.quiet() || written != kEmployees)
         state.SkipWithError("the fill did not write every employee");
 }
 
 void editOneCell(benchmark::State &state)
 {
-    Session s;
+    payrollbench::Workstation s(basePath);
     lists::ListWindow::Arguments a;
     a.kind = QStringLiteral("TAB");
     lists::ListWindow *w = lists::ListWindow::Execute(s.host, a);
@@ -101,19 +77,6 @@ void editOneCell(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<payrollbench::GeneratedBase> base;
-    try {
-        base = std::make_unique<payrollbench::GeneratedBase>(
-            argc, argv, "timesheet_bench", MARDIAN_SOURCE_DIR "/base", kEmployees);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    basePath = base->path();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("fill one field/10000", fillOneField)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
@@ -121,7 +84,6 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("timesheet cell commit/10000", editOneCell)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return payrollbench::runOverSyntheticBase(argc, argv, "timesheet_bench", kEmployees,
+                                              [](const fs::path &base) { basePath = base; });
 }
