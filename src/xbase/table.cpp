@@ -234,26 +234,23 @@ Table::YieldingReadHold::YieldingReadHold(Table &t) : t_(&t)
     t.post();
     t.beginReadHold(true);
     TableShare &s = *t.share_;
-    if (t.yieldingHolds_++ == 0)
+    if (t.yielding_.empty())
         s.yieldingHolders.push_back(&t);
+    t.yielding_.push_back(this);
     ++s.yieldingHolds;
-    epoch_ = t.yieldEpoch_;
 }
 
 Table::YieldingReadHold::~YieldingReadHold()
 {
-    if (!holding())
+    if (!t_)
         return;
-    TableShare &s = *t_->share_;
+    Table &t = *t_;
+    TableShare &s = *t.share_;
+    std::erase(t.yielding_, this);
     --s.yieldingHolds;
-    if (--t_->yieldingHolds_ == 0)
-        std::erase(s.yieldingHolders, t_);
-    t_->endReadHold(true);
-}
-
-bool Table::YieldingReadHold::holding() const
-{
-    return t_->share_ && t_->yieldingHolds_ > 0 && epoch_ == t_->yieldEpoch_;
+    if (t.yielding_.empty())
+        std::erase(s.yieldingHolders, &t);
+    t.endReadHold(true);
 }
 
 // Every yielding hold on the file ends: this process is about to write it.
@@ -262,22 +259,24 @@ void Table::endYieldingHolds(TableShare &s) noexcept
     const std::vector<Table *> holders = std::move(s.yieldingHolders);
     s.yieldingHolders.clear();
     for (Table *t : holders) {
-        for (; t->yieldingHolds_ > 0; --t->yieldingHolds_) {
+        for (YieldingReadHold *h : t->yielding_) {
+            h->t_ = nullptr;
             --s.yieldingHolds;
             t->endReadHold(true);
         }
-        ++t->yieldEpoch_;
+        t->yielding_.clear();
     }
 }
 
 // This cursor closes: its yielding holds are over (close ends every hold it has).
 void Table::dropYieldingHolds() noexcept
 {
-    if (yieldingHolds_ == 0)
+    if (yielding_.empty())
         return;
-    share_->yieldingHolds -= yieldingHolds_;
-    yieldingHolds_ = 0;
-    ++yieldEpoch_;
+    for (YieldingReadHold *h : yielding_)
+        h->t_ = nullptr;
+    share_->yieldingHolds -= int(yielding_.size());
+    yielding_.clear();
     std::erase(share_->yieldingHolders, this);
 }
 

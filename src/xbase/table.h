@@ -150,12 +150,13 @@ public:
         YieldingReadHold(const YieldingReadHold &) = delete;
         YieldingReadHold &operator=(const YieldingReadHold &) = delete;
         // False once it stepped aside for a write or its cursor was closed.
-        bool holding() const;
-        const Table &table() const { return *t_; }
+        bool holding() const { return t_ != nullptr; }
+        // The cursor it holds; nullptr once it no longer holds.
+        const Table *table() const { return t_; }
 
     private:
+        friend class Table;
         Table *t_;
-        uint64_t epoch_;
     };
 
     // Holds the table for a series of changes by this process, such as the pay rows of one
@@ -365,10 +366,9 @@ private:
     mutable std::unique_ptr<ReadWindow> window_; // read-ahead
     bool sequential_ = false; // the cursor came by a natural-order step (read-ahead applies)
     bool readAhead_ = false;
-    int readHolds_ = 0;       // this cursor's open ReadHolds (records read ahead meanwhile)
-    int holdDepth_ = 0;       // every hold of this cursor, ReadHolds and single moves
-    int yieldingHolds_ = 0;   // of them, this cursor's YieldingReadHolds...
-    uint64_t yieldEpoch_ = 0; // ...taken since they last stepped aside
+    int readHolds_ = 0; // this cursor's open ReadHolds (records read ahead meanwhile)
+    int holdDepth_ = 0; // every hold of this cursor, ReadHolds and single moves
+    std::vector<YieldingReadHold *> yielding_; // of them, this cursor's YieldingReadHolds
 
     int order_ = -1; // tag number, -1 natural order
     std::unique_ptr<TagCursor> tag_;

@@ -6,6 +6,7 @@
 #include "xbase/table.h"
 
 #include <cstdlib>
+#include <optional>
 
 using namespace cdxtest;
 
@@ -44,6 +45,16 @@ struct NavTable
             t->goTo(r);
             t->remove();
         }
+    }
+
+    // Closes the exclusive cursor; the options open the table shared, with its index.
+    OpenOptions reopenShared()
+    {
+        const std::string path = t->path();
+        t.reset();
+        OpenOptions o;
+        o.path = path.substr(0, path.size() - 4);
+        return o;
     }
 };
 
@@ -325,10 +336,7 @@ TEST(CdxTableKeys, PartialPersonnelNumberAndGroupOrderOnFixtureData)
 TEST(CdxTableReadHold, WritesWaitForTheEndOfEveryHold)
 {
     NavTable nav;
-    const std::string path = nav.t->path();
-    nav.t.reset();
-    OpenOptions o;
-    o.path = path.substr(0, path.size() - 4);
+    const OpenOptions o = nav.reopenShared();
     auto a = nav.env.open(o), b = nav.env.open(o);
     a->setOrder("N");
 
@@ -381,10 +389,7 @@ TEST(CdxTableReadHold, WritesWaitForTheEndOfEveryHold)
 TEST(CdxTableReadHold, AYieldingHoldStepsAsideForThisProcesssWrites)
 {
     NavTable nav;
-    const std::string path = nav.t->path();
-    nav.t.reset();
-    OpenOptions o;
-    o.path = path.substr(0, path.size() - 4);
+    const OpenOptions o = nav.reopenShared();
     auto a = nav.env.open(o), b = nav.env.open(o);
     a->setOrder("N");
     auto rename = [&](uint32_t recno, const char *name) {
@@ -394,6 +399,7 @@ TEST(CdxTableReadHold, AYieldingHoldStepsAsideForThisProcesssWrites)
         b->post();
     };
 
+    std::optional<Table::YieldingReadHold> later;
     {
         Table::YieldingReadHold outer(*a), inner(*a), beside(*b);
         ASSERT_TRUE(a->seek("EEE"));
@@ -412,16 +418,18 @@ TEST(CdxTableReadHold, AYieldingHoldStepsAsideForThisProcesssWrites)
         EXPECT_FALSE(outer.holding() || inner.holding() || beside.holding());
         ASSERT_TRUE(a->seek("QQQ")) << "the write did not reach the index";
         EXPECT_EQ(a->recno(), 6u);
-
-        Table::YieldingReadHold again(*a);
-        EXPECT_TRUE(again.holding());
-        {
-            Table::YieldingReadHold stale(*b);
-            b->close(); // ends the hold with the cursor
-            EXPECT_FALSE(stale.holding());
-        }
-        EXPECT_TRUE(again.holding()) << "a hold that had ended ended a later one";
+        later.emplace(*a);
     }
+    EXPECT_TRUE(later->holding()) << "holds that had stepped aside ended a later one";
+    {
+        auto d = nav.env.open(o);
+        Table::YieldingReadHold closed(*b), destroyed(*d);
+        b->close(); // ends the hold with the cursor
+        d.reset();
+        EXPECT_FALSE(closed.holding() || destroyed.holding());
+    }
+    EXPECT_TRUE(later->holding());
+    later.reset();
     // Every hold is over: a plain write goes through.
     auto c = nav.env.open(o);
     c->goTo(7);

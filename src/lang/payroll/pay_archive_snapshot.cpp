@@ -252,7 +252,7 @@ bool ArchiveBatchHolds::holdForBatch(xbase::Table &t)
     auto &holds = batch->holds_;
     std::erase_if(holds, [](const auto &h) { return !h->holding(); });
     for (const auto &h : holds)
-        if (&h->table() == &t)
+        if (h->table() == &t)
             return true;
     holds.push_back(std::make_unique<xbase::Table::YieldingReadHold>(t));
     return true;
