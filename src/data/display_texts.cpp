@@ -51,7 +51,9 @@ std::optional<QString> TableDisplayLookup::nameAt(const char *tag, const QString
     try {
         xbase::Table &t = *one_->get();
         // Never sought in record order: the cell would show no name for a row that is there.
-        if (!t.setOrder(tag) || !seekKey(t, key, seekExact(true)))
+        // The cursor is this look-up's own, so its order changes only here; setting the same
+        // order again would read the index's tag list under a lock for every name.
+        if ((t.order() != tag && !t.setOrder(tag)) || !seekKey(t, key, seekExact(true)))
             return std::nullopt;
         return trimmedTextOf(t, "NAME");
     } catch (const std::exception &) {

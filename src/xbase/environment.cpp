@@ -15,6 +15,17 @@ bool hasExtension(const std::string &path)
     return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
 }
 
+// The path with '/' for '\\', as resolvePath reads it. Resolving a name changes only the case
+// of its letters, never where a dot stands, so whether it has an extension shows without a
+// look at the disk.
+std::string withSlashes(std::string path)
+{
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
 std::string withExtension(const std::string &dbfPath, const char *ext)
 {
     size_t slash = dbfPath.find_last_of('/');
@@ -62,10 +73,10 @@ Environment::~Environment() = default;
 
 std::string Environment::tablePath(const std::string &path)
 {
-    std::string p = resolvePath(path);
-    if (!hasExtension(p))
-        p = resolvePath(p + ".dbf");
-    return p;
+    // A name without an extension always means the table's .dbf, so only that name is looked
+    // for: the bare name is never there, and looking for it listed the folder.
+    const std::string p = withSlashes(path);
+    return resolvePath(hasExtension(p) ? p : p + ".dbf");
 }
 
 void Environment::forget(const TableShare *share)
@@ -163,7 +174,7 @@ bool wantsOrders(const OpenOptions &o, bool explicitExtension)
 
 std::unique_ptr<Table> Environment::open(const OpenOptions &o)
 {
-    bool explicitExtension = hasExtension(resolvePath(o.path));
+    bool explicitExtension = hasExtension(withSlashes(o.path));
     std::string path = tablePath(o.path);
     if (!fileExists(path))
         throw Error(ErrorCode::FileNotFound, "Не нахожу файл " + path, path);

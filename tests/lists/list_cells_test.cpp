@@ -183,6 +183,13 @@ TEST_F(ListCells, RulesColourTheColumnTheyNumber)
     EXPECT_EQ(background(sr, 1, 1), base);              // TN 3: the condition is false
     EXPECT_EQ(sr.ColumnFields().at(0), QString());
     EXPECT_EQ(sr.ColumnFields().at(1), "TN");
+    // An operator without rows of his own gets a copy of the common one when his list opens;
+    // the rules it carries colour his list as well.
+    user.UserId = 7;
+    ListModel own(dm, user);
+    ASSERT_TRUE(own.open({"SR", {}, 0, false}));
+    EXPECT_EQ(background(own, 2, 1), QColor(0, 255, 0));
+    user.UserId = 0;
 
     // In the pay-month list Column 1 is the first layout column; the shipped rules paint the
     // main calculation's rows navy and the other algorithms' rows green.

@@ -15,8 +15,10 @@ TEST(Files, StoredPathsResolveWithoutRegardToCase)
     ScratchDir dir;
     std::filesystem::create_directories(dir.path() / "DBF");
     std::filesystem::create_directories(dir.path() / "Работа");
+    std::filesystem::create_directories(dir.path() / "Архив.2026");
     tabletest::writeAll(dir.file("DBF/ZarVx.DBF"), "x");
     tabletest::writeAll(dir.file("Работа/Отчёт.dbf"), "x");
+    tabletest::writeAll(dir.file("Архив.2026/SPRRAB.DBF"), "x");
     std::string base = dir.path().string();
     struct Case
     {
@@ -29,8 +31,16 @@ TEST(Files, StoredPathsResolveWithoutRegardToCase)
     };
     for (const Case &c : cases)
         EXPECT_EQ(resolvePath(c.stored), c.expected) << c.stored;
-    // The environment finds the table however the name is written, ".dbf" added.
-    EXPECT_EQ(Environment::tablePath(base + "\\DBF\\ZARVX"), base + "/DBF/ZarVx.DBF");
+    // The environment finds the table however the name is written, ".dbf" added to a name
+    // without an extension (a dot in a folder's name is none).
+    const Case tables[] = {
+        {base + "\\DBF\\ZARVX", base + "/DBF/ZarVx.DBF"},
+        {base + "/dbf/zarvx.dbf", base + "/DBF/ZarVx.DBF"},
+        {base + "\\архив.2026\\sprrab", base + "/Архив.2026/SPRRAB.DBF"},
+        {base + "/Работа/ОТЧЁТ", base + "/Работа/Отчёт.dbf"},
+    };
+    for (const Case &c : tables)
+        EXPECT_EQ(Environment::tablePath(c.stored), c.expected) << c.stored;
 }
 
 TEST(Files, MissingTableIsFileNotFoundWithTheMessage)

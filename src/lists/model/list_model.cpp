@@ -126,7 +126,8 @@ bool ListModel::reopen()
 }
 
 // The layout's columns and the colour rules of the list, read from FORMS for the operator (his
-// own copy of the layout is made on the way).
+// own copy of the layout is made on the way). Both stand in the one row the operator's look
+// comes from, so FORMS is read once.
 bool ListModel::loadLook()
 {
     const xbase::Table &t = *table_.get();
@@ -139,9 +140,8 @@ bool ListModel::loadLook()
     columns_ = BuildColumns(layout_, t, kind, source_.codeColumn, source_.codeField);
     dm_.FieldBookMap = columns_.spravMap;
 
-    const data::FormsRow colourRow = store.operatorRow(kind, subKind);
     const data::ColorRulesRead rules =
-        data::ReadColorRules(colourRow.colors, data::ColorRulesReader::List);
+        data::ReadColorRules(layoutRow.colors, data::ColorRulesReader::List);
     painter_ = std::make_unique<gui::ColorRulePainter>(
         rules.rules, t, columns_.columnFields, source_.grouped ? source_.codeField : QString());
 
