@@ -5,6 +5,7 @@
 #include "xbase/table_share.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace xbase {
@@ -118,16 +119,28 @@ bool Table::exclusive() const
     return share_ && share_->exclusive;
 }
 
+namespace {
+
+// Field names are looked up by text on every read of a field by name: Latin letters are
+// folded here without a call into the locale.
+int upperByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80)
+        return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
+    return std::toupper(u);
+}
+
+} // namespace
+
 int Table::fieldIndex(std::string_view name) const
 {
     const auto &fs = fields();
     for (size_t i = 0; i < fs.size(); ++i) {
         const std::string &n = fs[i].name;
         if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) ==
-                       std::toupper(static_cast<unsigned char>(b));
-            }))
+            std::equal(n.begin(), n.end(), name.begin(),
+                       [](char a, char b) { return a == b || upperByte(a) == upperByte(b); }))
             return int(i);
     }
     return -1;
@@ -266,7 +279,10 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
         const size_t bytes = sequential && readAhead_ ? kWindowBytes : kHeldWindowBytes;
         uint32_t per = uint32_t(std::max<size_t>(1, bytes / len));
         uint32_t n = std::min(per, s.recordCount - recno + 1);
-        window_->bytes.resize(size_t(n) * len);
+        // The buffer only grows: a window shorter than the last (at the file's end) must not
+        // make the next one clear its bytes again before reading over them.
+        if (window_->bytes.size() < size_t(n) * len)
+            window_->bytes.resize(size_t(n) * len);
         window_->first = recno;
         window_->count = s.records.read(recno, n, window_->bytes.data());
         window_->generation = s.generation;
