@@ -34,10 +34,13 @@ Table::~Table()
     }
 }
 
+namespace {
+const std::vector<FieldInfo> kNoFields; // of a closed table
+} // namespace
+
 const std::vector<FieldInfo> &Table::fields() const
 {
-    static const std::vector<FieldInfo> none;
-    return share_ ? share_->header.fields : none;
+    return share_ ? share_->header.fields : kNoFields;
 }
 
 std::string_view Table::record() const
@@ -264,7 +267,12 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
     // system call, and rows in key order lie all over the file. Rows read stay as read.
     if (readHolds_ > 0 && !s.exclusive && !s.records.keeping()) {
         if (const char *p = s.records.mapped(recno)) {
-            readBuffer_.assign(p, len);
+            // Every row of a held walk comes here: a buffer of the record's length is
+            // overwritten without the string's own bookkeeping.
+            if (readBuffer_.size() == len)
+                std::memcpy(readBuffer_.data(), p, len);
+            else
+                readBuffer_.assign(p, len);
             current_ = readBuffer_.data();
             return true;
         }
