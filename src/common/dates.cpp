@@ -250,6 +250,17 @@ QString DateToKey(bool month, const QDate &date)
 {
     if (!date.isValid())
         return {};
+    // A calculation sets its period for every employee, several times: the usual years are
+    // written digit by digit into one string.
+    if (const int year = date.year(); year >= 0 && year <= 9999) {
+        const int parts[] = {year / 100, year % 100, date.month(), date.day()};
+        char key[8];
+        for (int i = 0; i < 4; ++i) {
+            key[2 * i] = char('0' + parts[i] / 10);
+            key[2 * i + 1] = char('0' + parts[i] % 10);
+        }
+        return QString::fromLatin1(key, month ? 6 : 8);
+    }
     const QString key = year4(date) + two(date.month());
     return month ? key : key + two(date.day());
 }

@@ -311,31 +311,32 @@ double parseNumber(std::string_view text)
     static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t i = 0, n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
+    // Every number field of every row read passes here: the whole part and the fraction are
+    // two tight loops over the digits.
+    const char *p = text.data(), *const end = p + text.size();
+    while (p < end && *p == ' ')
+        ++p;
     bool negative = false;
-    if (i < n && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
     uint64_t mantissa = 0;
     int digits = 0, scale = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (digits < 19) {
-                mantissa = mantissa * 10 + uint64_t(c - '0');
-                if (mantissa)
-                    ++digits;
-                if (point)
-                    ++scale;
-            } else if (!point) {
-                --scale; // beyond 19 significant digits: keep the magnitude only
-            }
-        } else if (c == '.' && !point) {
-            point = true;
+    auto digitAt = [](const char *c) { return unsigned(static_cast<unsigned char>(*c)) - '0'; };
+    for (unsigned d; p < end && (d = digitAt(p)) <= 9; ++p) {
+        if (digits < 19) {
+            mantissa = mantissa * 10 + d;
+            digits += mantissa != 0;
         } else {
-            break;
+            --scale; // beyond 19 significant digits: keep the magnitude only
+        }
+    }
+    if (p < end && *p == '.') {
+        for (unsigned d; ++p < end && (d = digitAt(p)) <= 9;) {
+            if (digits < 19) {
+                mantissa = mantissa * 10 + d;
+                digits += mantissa != 0;
+                ++scale;
+            }
         }
     }
     double v = double(mantissa);

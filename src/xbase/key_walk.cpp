@@ -34,9 +34,10 @@ public:
     }
     void prefetch(uint32_t recno) const { s_.records.prefetch(recno); }
 
-    // The bytes of record `recno`, read with the records after it when not there directly;
-    // valid until the next call.
-    const char *bytes(uint32_t recno)
+    // The bytes of record `recno`, read with the records after it up to `last` (the highest
+    // one wanted next) when not there directly; valid until the next call. A walk of a few
+    // keys reads only their rows, not a whole window.
+    const char *bytes(uint32_t recno, uint32_t last)
     {
         if (const char *p = direct(recno))
             return p;
@@ -44,7 +45,8 @@ public:
         if (recno >= first_ && recno < first_ + count_)
             return window_.data() + size_t(recno - first_) * len;
         const uint32_t per = uint32_t(std::max<size_t>(1, kReadWindowBytes / len));
-        const uint32_t n = std::min(per, s_.recordCount - recno + 1);
+        const uint32_t n =
+            std::min({per, s_.recordCount - recno + 1, std::max(last, recno) - recno + 1});
         window_.resize(size_t(n) * len);
         first_ = recno;
         count_ = s_.records.read(recno, n, window_.data());
@@ -112,8 +114,9 @@ private:
                 order_.push_back(i);
         std::sort(order_.begin(), order_.end(),
                   [&](size_t a, size_t b) { return batch_[a] < batch_[b]; });
+        const uint32_t last = order_.empty() ? 0 : batch_[order_.back()];
         for (size_t i : order_)
-            kept_[i] = look(batch_[i], reader_.bytes(batch_[i]));
+            kept_[i] = look(batch_[i], reader_.bytes(batch_[i], last));
         for (size_t i = 0; i < batch_.size(); ++i)
             if (kept_[i] == Look::Kept)
                 rows_.push_back(batch_[i]);

@@ -99,10 +99,21 @@ const char *RecordFile::mapped(uint32_t recno)
         // archive, then the next one's): the pages read would all stay with the process. Now
         // and then they are let go; they stay in the system's cache. Readers copy the record
         // out at once, so no pointer into the pages outlives this call.
-        mappedReads_ += std::max<uint64_t>(recordLength_, kPageBytes);
+        // Rows read one after another share their pages: a page is counted when a read
+        // moves onto it, so a walk of neighbouring rows does not let the pages go twenty
+        // times too often (each time costs a pass over the mapping and the pages' faults).
+        const uint64_t offset = offsetOf(recno);
+        uint64_t first = offset / kPageBytes;
+        const uint64_t last = (offset + recordLength_ - 1) / kPageBytes;
+        if (first == lastMappedPage_)
+            ++first;
+        if (last >= first)
+            mappedReads_ += (last - first + 1) * kPageBytes;
+        lastMappedPage_ = last;
         if (mappedReads_ > kMappedReadsKept) {
             ::madvise(const_cast<char *>(map_), mapped_, MADV_DONTNEED);
             mappedReads_ = 0;
+            lastMappedPage_ = UINT64_MAX;
         }
     }
     return map_ + offsetOf(recno);

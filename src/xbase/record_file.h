@@ -120,7 +120,8 @@ private:
     size_t mapped_ = 0;
     bool mapFailed_ = false;
     uint64_t mappedReads_ = 0; // shared use: bytes read through the mapping since pages were let go
-    uint64_t stamp_ = 1;       // changes whenever a pointer view() gave may have moved
+    uint64_t lastMappedPage_ = UINT64_MAX; // the page the last read through the mapping ended on
+    uint64_t stamp_ = 1;                   // changes whenever a pointer view() gave may have moved
 };
 
 } // namespace xbase

@@ -5,6 +5,7 @@
 #include "xbase/table_share.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace xbase {
@@ -33,10 +34,13 @@ Table::~Table()
     }
 }
 
+namespace {
+const std::vector<FieldInfo> kNoFields; // of a closed table
+} // namespace
+
 const std::vector<FieldInfo> &Table::fields() const
 {
-    static const std::vector<FieldInfo> none;
-    return share_ ? share_->header.fields : none;
+    return share_ ? share_->header.fields : kNoFields;
 }
 
 std::string_view Table::record() const
@@ -118,16 +122,28 @@ bool Table::exclusive() const
     return share_ && share_->exclusive;
 }
 
+namespace {
+
+// Field names are looked up by text on every read of a field by name: Latin letters are
+// folded here without a call into the locale.
+int upperByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80)
+        return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u;
+    return std::toupper(u);
+}
+
+} // namespace
+
 int Table::fieldIndex(std::string_view name) const
 {
     const auto &fs = fields();
     for (size_t i = 0; i < fs.size(); ++i) {
         const std::string &n = fs[i].name;
         if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) ==
-                       std::toupper(static_cast<unsigned char>(b));
-            }))
+            std::equal(n.begin(), n.end(), name.begin(),
+                       [](char a, char b) { return a == b || upperByte(a) == upperByte(b); }))
             return int(i);
     }
     return -1;
@@ -305,7 +321,12 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
     // system call, and rows in key order lie all over the file. Rows read stay as read.
     if (readHolds_ > 0 && !s.exclusive && !s.records.keeping()) {
         if (const char *p = s.records.mapped(recno)) {
-            readBuffer_.assign(p, len);
+            // Every row of a held walk comes here: a buffer of the record's length is
+            // overwritten without the string's own bookkeeping.
+            if (readBuffer_.size() == len)
+                std::memcpy(readBuffer_.data(), p, len);
+            else
+                readBuffer_.assign(p, len);
             current_ = readBuffer_.data();
             return true;
         }
@@ -320,7 +341,10 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
         const size_t bytes = sequential && readAhead_ ? kWindowBytes : kHeldWindowBytes;
         uint32_t per = uint32_t(std::max<size_t>(1, bytes / len));
         uint32_t n = std::min(per, s.recordCount - recno + 1);
-        window_->bytes.resize(size_t(n) * len);
+        // The buffer only grows: a window shorter than the last (at the file's end) must not
+        // make the next one clear its bytes again before reading over them.
+        if (window_->bytes.size() < size_t(n) * len)
+            window_->bytes.resize(size_t(n) * len);
         window_->first = recno;
         window_->count = s.records.read(recno, n, window_->bytes.data());
         window_->generation = s.generation;

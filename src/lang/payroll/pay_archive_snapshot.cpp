@@ -4,6 +4,7 @@
 #include "lang/payroll/pay_tables.h"
 
 #include "xbase/change_stamp.h"
+#include "xbase/dbf_format.h"
 
 #include <algorithm>
 #include <optional>
@@ -81,7 +82,61 @@ xbase::SeekOptions exactSeek()
     return exact;
 }
 
+// The buffers of the snapshot that ended last, kept for the next employee's.
+struct SpareBuffers
+{
+    std::vector<ArchivedPayRow> payRows;
+    std::vector<ArchivedEmployeeRow> archiveRows;
+    std::string payBytes, archiveBytes;
+};
+
+SpareBuffers &spareBuffers()
+{
+    static SpareBuffers spare;
+    return spare;
+}
+
+// Where a field lies in the table's records.
+struct FieldSpan
+{
+    size_t offset = 0, length = 0;
+    bool numeric = false; // read as a number the way Table::number reads it
+
+    FieldSpan(const xbase::Table &t, int field)
+    {
+        const xbase::FieldInfo &f = t.fields()[size_t(field)];
+        offset = size_t(f.offset);
+        length = size_t(f.length);
+        numeric = f.type == 'N' || f.type == 'F' || f.type == 'C';
+    }
+    std::string_view of(std::string_view record) const { return record.substr(offset, length); }
+};
+
 } // namespace
+
+ArchiveSnapshot::ArchiveSnapshot(data::TDMform &dm) : dm_(dm)
+{
+    SpareBuffers &spare = spareBuffers();
+    payRows_.swap(spare.payRows);
+    archiveRows_.swap(spare.archiveRows);
+    payBytes_.swap(spare.payBytes);
+    archiveBytes_.swap(spare.archiveBytes);
+}
+
+ArchiveSnapshot::~ArchiveSnapshot()
+{
+    payRows_.clear();
+    archiveRows_.clear();
+    payBytes_.clear();
+    archiveBytes_.clear();
+    SpareBuffers &spare = spareBuffers();
+    if (payBytes_.capacity() >= spare.payBytes.capacity()) {
+        payRows_.swap(spare.payRows);
+        archiveRows_.swap(spare.archiveRows);
+        payBytes_.swap(spare.payBytes);
+        archiveBytes_.swap(spare.archiveBytes);
+    }
+}
 
 std::string KeptRecord::memo(int fieldIndex) const
 {
@@ -96,13 +151,7 @@ std::string_view KeptRecord::rawField(int field) const
     const auto &f = fields();
     if (field < 0 || size_t(field) >= f.size())
         return {};
-    return std::string_view(bytes_).substr(size_t(f[size_t(field)].offset),
-                                           size_t(f[size_t(field)].length));
-}
-
-bool monthInRange(std::string_view month, const std::string &from, const std::string &to)
-{
-    return month.substr(0, from.size()) >= from && month.substr(0, to.size()) <= to;
+    return record().substr(size_t(f[size_t(field)].offset), size_t(f[size_t(field)].length));
 }
 
 bool ArchiveSnapshot::ReadUnder::covers(const ReadUnder &wanted) const
@@ -154,6 +203,9 @@ const std::vector<ArchivedPayRow> &ArchiveSnapshot::payRows(const std::string &e
     payBytes_.clear();
     const int vopField = fieldOf(t, "VOP"), smField = fieldOf(t, "SM"),
               mesField = fieldOf(t, "MES");
+    // The three fields are cut from the record read once for the row; a field that holds no
+    // number is read through the table, which says so.
+    const FieldSpan vop(t, vopField), sm(t, smField), mes(t, mesField);
     {
         ScopeGuard scope(t, employee + w.from, employee + w.to);
         ScanHold hold(t);
@@ -161,9 +213,11 @@ const std::vector<ArchivedPayRow> &ArchiveSnapshot::payRows(const std::string &e
             const size_t at = payBytes_.size();
             const std::string_view record = t.record();
             payBytes_ += record;
-            payRows_.push_back({int(t.number(vopField)), t.number(smField),
-                                std::string(t.rawField(mesField)),
-                                KeptRecord(t, payBytes_, at, record.size(), t.recno())});
+            payRows_.push_back(
+                {int(vop.numeric ? xbase::parseNumber(vop.of(record)) : t.number(vopField)),
+                 sm.numeric ? xbase::parseNumber(sm.of(record)) : t.number(smField),
+                 std::string(mes.of(record)),
+                 KeptRecord(t, payBytes_, at, record.size(), t.recno())});
         }
     }
     payRead_ = std::move(w);
@@ -181,13 +235,19 @@ const std::vector<ArchivedEmployeeRow> &ArchiveSnapshot::archiveRows(const std::
         return archiveRows_;
     archiveLoaded_ = false;
     archiveRows_.clear();
+    archiveBytes_.clear();
     const int mesField = fieldOf(t, "MES");
     {
         ScopeGuard scope(t, employee + w.from, employee + w.to);
         ScanHold hold(t);
-        for (t.goTop(); !t.eof(); t.skip())
-            archiveRows_.push_back(
-                {std::string(t.rawField(mesField)), KeptRecord(t, t.record(), t.recno())});
+        const FieldSpan mes(t, mesField);
+        for (t.goTop(); !t.eof(); t.skip()) {
+            const size_t at = archiveBytes_.size();
+            const std::string_view record = t.record();
+            archiveBytes_ += record;
+            archiveRows_.push_back({std::string(mes.of(record)),
+                                    KeptRecord(t, archiveBytes_, at, record.size(), t.recno())});
+        }
     }
     archiveRead_ = std::move(w);
     archiveLoaded_ = true;

@@ -84,14 +84,15 @@ struct ArchivedEmployeeRow
     KeptRecord record;
 };
 
-// Whether a month (yyyymm) falls in [from, to], compared as the key range of a scope compares
-// them: on the length of each bound.
-bool monthInRange(std::string_view month, const std::string &from, const std::string &to);
-
 class ArchiveSnapshot
 {
 public:
-    explicit ArchiveSnapshot(data::TDMform &dm) : dm_(dm) {}
+    // The buffers of the last snapshot are taken over, so an employee's calculation does not
+    // allocate its rows afresh.
+    explicit ArchiveSnapshot(data::TDMform &dm);
+    ~ArchiveSnapshot();
+    ArchiveSnapshot(const ArchiveSnapshot &) = delete;
+    ArchiveSnapshot &operator=(const ArchiveSnapshot &) = delete;
 
     // The employee's ZARARC rows of the months [from, to] in tag NK_1 order.
     template <class Fn>
@@ -124,8 +125,9 @@ private:
         auto it = std::partition_point(rows.begin(), rows.end(), [&](const Row &r) {
             return std::string_view(r.mes).substr(0, from.size()) < from;
         });
+        // The loop's own test is the upper bound: only the lower one is left to check.
         for (; it != rows.end() && std::string_view(it->mes).substr(0, to.size()) <= to; ++it)
-            if (monthInRange(it->mes, from, to))
+            if (std::string_view(it->mes).substr(0, from.size()) >= from)
                 fn(*it);
     }
 
@@ -154,6 +156,7 @@ private:
     std::vector<ArchivedPayRow> payRows_;
     std::string payBytes_; // the records of payRows_, one after another
     std::vector<ArchivedEmployeeRow> archiveRows_;
+    std::string archiveBytes_; // the records of archiveRows_
 };
 
 // While one lives (a month run's batch of employees), the archive tables the snapshots read

@@ -227,6 +227,7 @@ bool MainCalculation::CompileText(const QString &text)
     }
     vars_ = std::make_unique<TVars>();
     CopyVars(*vars, *vars_);
+    runVars_.reset();
     compiled_ = true;
     startupError_.clear();
     return true;
@@ -256,8 +257,17 @@ int MainCalculation::deletePriorRows()
 
 bool MainCalculation::runProgram(QString &error)
 {
-    TVars vars;
-    CopyVars(*vars_, vars);
+    // Every run starts from the compile-time values. The store of the last run serves again
+    // when that run added no variable (names and order are then the same): its values are put
+    // back, and the program stays bound to it.
+    if (!runVars_ || runVars_->Count() != vars_->Count()) {
+        runVars_ = std::make_unique<TVars>();
+        CopyVars(*vars_, *runVars_);
+    } else {
+        for (int i = 0; i < vars_->Count(); ++i)
+            runVars_->slot(i) = vars_->GetValue(i);
+    }
+    TVars &vars = *runVars_;
     CurrentVarsScope current(&vars);
     TLexicalAnalyzer analyzer;
     try {

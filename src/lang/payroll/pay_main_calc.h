@@ -96,6 +96,7 @@ private:
     int count_ = 0;
     bool compiled_ = false;
     std::unique_ptr<TVars> vars_;
+    std::unique_ptr<TVars> runVars_; // the store runs use, reset to vars_ before each
     QString startupError_;
     bool noProgramReported_ = false;
     std::unique_ptr<RowBatch> monthBatch_; // while a MonthRun lives

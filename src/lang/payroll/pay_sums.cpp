@@ -30,9 +30,19 @@ struct Period
     bool holdsPayMonth() const { return from <= payMonth && payMonth <= to; }
 };
 
+// Every sum asks for the period: its texts are converted again only when one changed.
 Period periodOf(const data::TDMform &dm)
 {
-    return {dm.PeriodFrom.toStdString(), dm.PeriodTo.toStdString(), pay::payMonth().toStdString()};
+    static QString from, to, payMonth;
+    static Period period;
+    QString month = pay::payMonth();
+    if (dm.PeriodFrom != from || dm.PeriodTo != to || month != payMonth) {
+        from = dm.PeriodFrom;
+        to = dm.PeriodTo;
+        payMonth = std::move(month);
+        period = {from.toStdString(), to.toStdString(), payMonth.toStdString()};
+    }
+    return period;
 }
 
 // Whether each payment type is an accrual, looked up once per sum.
@@ -42,15 +52,18 @@ public:
     explicit AccrualTypes(data::TDMform &dm) : dm_(dm) {}
     bool operator()(int vop)
     {
-        auto it = known_.find(vop);
-        if (it == known_.end())
-            it = known_.emplace(vop, pay::isAccrual(dm_, vop)).first;
-        return it->second;
+        // A sum meets a handful of types: a short list looked through beats a hash table.
+        for (const auto &[type, accrual] : known_)
+            if (type == vop)
+                return accrual;
+        const bool accrual = pay::isAccrual(dm_, vop);
+        known_.emplace_back(vop, accrual);
+        return accrual;
     }
 
 private:
     data::TDMform &dm_;
-    std::unordered_map<int, bool> known_;
+    std::vector<std::pair<int, bool>> known_;
 };
 
 // One pay row as the sums read it.
@@ -301,7 +314,20 @@ struct SumCondition
     QString payMonth, archive; // the condition texts compiled against SPRVOP
     bool typeOnly = false;
     uint64_t typesRead = 0; // pay::paymentTypesRead() the answers were given for
-    std::unordered_map<int, bool> answers;
+    // For a condition on the type's row only, while a run holds the types: what a row of each
+    // type adds to the sum, by its number (every type a key can hold): kUnknown until asked,
+    // 0 nothing (no such type, or the condition fails), 1 its amount, -1 minus its amount.
+    static constexpr int kLowestType = -99, kHighestType = 999;
+    static constexpr int8_t kUnknown = 2;
+    std::vector<int8_t> answers;
+
+    int8_t &answer(int vop)
+    {
+        if (answers.empty())
+            answers.assign(size_t(kHighestType - kLowestType + 1), kUnknown);
+        return answers[size_t(vop - kLowestType)];
+    }
+    void forget() { answers.clear(); }
 };
 
 SumCondition &sumCondition(const std::string &argument, const xbase::Table &vop)
@@ -333,27 +359,33 @@ double sumByCondition(data::TDMform &dm, const std::string &argument)
     AccrualTypes accrual(dm);
     xbase::Table &vop = pay::openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
     SumCondition &condition = sumCondition(argument, vop);
+    // The answers for each type are kept only while a run holds the types (checked here, once
+    // for the sum): outside a run every row looks at its type again.
+    const bool keepAnswers = condition.typeOnly && pay::paymentTypesHeldForRun(dm);
     if (condition.typesRead != pay::paymentTypesRead()) {
-        condition.answers.clear();
+        condition.forget();
         condition.typesRead = pay::paymentTypesRead();
     }
     double sum = 0;
     auto addWhen = [&](const xbase::Expr &cond) {
-        return [&](const PayRow &row) {
-            const pay::PaymentTypeRow &type = pay::paymentType(dm, row.vop);
-            if (!type.found())
-                return;
-            bool holds = false;
-            if (condition.typeOnly && condition.typesRead == pay::paymentTypesRead()) {
-                auto known = condition.answers.find(row.vop);
-                if (known == condition.answers.end())
-                    known = condition.answers.emplace(row.vop, cond.evalBool(type)).first;
-                holds = known->second;
-            } else {
-                holds = cond.evalBool(type);
-            }
-            if (holds)
-                sum += accrual(row.vop) ? row.sm : -row.sm;
+        auto sign = [&](int vop) -> int8_t {
+            const pay::PaymentTypeRow &type = pay::paymentType(dm, vop);
+            if (!type.found() || !cond.evalBool(type))
+                return 0;
+            return accrual(vop) ? 1 : -1;
+        };
+        return [&, sign](const PayRow &row) {
+            int8_t s = 0;
+            if (!keepAnswers)
+                s = sign(row.vop);
+            else if (row.vop < SumCondition::kLowestType || row.vop > SumCondition::kHighestType)
+                s = 0; // no key holds it: no such type
+            else if (int8_t &known = condition.answer(row.vop); known != SumCondition::kUnknown)
+                s = known;
+            else
+                s = known = sign(row.vop);
+            if (s != 0)
+                sum += s > 0 ? row.sm : -row.sm;
         };
     };
     if (p.holdsPayMonth()) {

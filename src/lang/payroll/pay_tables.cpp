@@ -135,20 +135,21 @@ bool inCalculationRun(const data::TDMform &dm)
     return dm.CalcStamp.isValid() && (dm.CalcNp != 0 || dm.PayRowsToWork);
 }
 
-const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
+namespace {
+
+// Inside a run, with every type read: a look in the rows needs nothing else.
+bool cacheServesRun(const PaymentTypeCache &cache, const data::TDMform &dm)
 {
-    PaymentTypeCache &cache = paymentTypeCache();
-    // Inside a run, with every type read: a look in the rows, nothing else.
-    if (cache.complete && cache.table == dm.TableVOP.get() && cache.table &&
-        cache.stamp == dm.CalcStamp && inCalculationRun(dm)) {
-        auto it = cache.rows.find(vop);
-        if (it != cache.rows.end() && it->second)
-            return *it->second;
-    }
+    return cache.complete && cache.table == dm.TableVOP.get() && cache.table &&
+           cache.stamp == dm.CalcStamp && inCalculationRun(dm);
+}
+
+// Outside a calculation run every call reads the table: the list windows may have changed a
+// payment type since the last run. A new run keeps the rows read by the last one while the
+// table's change stamp says nobody wrote it since.
+xbase::Table &refreshCache(data::TDMform &dm, PaymentTypeCache &cache)
+{
     xbase::Table &t = openTable(dm, dm.TableVOP, "SPRVOP", "SVOP_1");
-    // Outside a calculation run every call reads the table: the list windows may have
-    // changed a payment type since the last run. A new run keeps the rows read by the last one
-    // while the table's change stamp says nobody wrote it since.
     const bool inRun = inCalculationRun(dm);
     if (cache.table != &t || cache.stamp != dm.CalcStamp || !inRun) {
         const xbase::ChangeStamp now = inRun ? t.changeStamp() : xbase::ChangeStamp();
@@ -161,11 +162,33 @@ const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
     }
     if (inRun && !cache.complete)
         readAllPaymentTypes(t, cache);
+    return t;
+}
+
+} // namespace
+
+const PaymentTypeRow &paymentType(data::TDMform &dm, int vop)
+{
+    PaymentTypeCache &cache = paymentTypeCache();
+    if (cacheServesRun(cache, dm)) {
+        auto it = cache.rows.find(vop);
+        if (it != cache.rows.end() && it->second)
+            return *it->second;
+    }
+    xbase::Table &t = refreshCache(dm, cache);
     auto &row = cache.rows[vop];
     if (!row)
         row = cache.complete || !fitsKey(vop) ? notFound(t, vop)
                                               : std::make_unique<PaymentTypeRow>(t, vop);
     return *row;
+}
+
+bool paymentTypesHeldForRun(data::TDMform &dm)
+{
+    PaymentTypeCache &cache = paymentTypeCache();
+    if (!cacheServesRun(cache, dm))
+        refreshCache(dm, cache);
+    return cacheServesRun(cache, dm);
 }
 
 uint64_t paymentTypesRead()

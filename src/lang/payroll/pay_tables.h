@@ -74,6 +74,9 @@ const PaymentTypeRow &paymentType(data::TDMform &dm, int vop);
 // Changes whenever the rows read so far are forgotten: what was worked out from them holds
 // while it stays.
 uint64_t paymentTypesRead();
+// Checks the rows read as paymentType() does, and tells whether they are a run's, every type
+// read: what is worked out from them then holds until paymentTypesRead() changes.
+bool paymentTypesHeldForRun(data::TDMform &dm);
 // The next look-up checks whether the table changed since its rows were read (a new employee's
 // run starts, or a month run's next batch of employees).
 void revalidatePaymentTypes();

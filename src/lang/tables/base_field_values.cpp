@@ -5,6 +5,7 @@
 
 #include "xbase/table.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lang {
@@ -16,6 +17,10 @@ constexpr int32_t kJulianOfDayZero = 2415019;
 
 Value textValue(const std::string &utf8)
 {
+    // Latin text is the same in both code pages: no detour through Unicode.
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return Value::text(std::string_view(utf8));
     return Value::fromQString(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 

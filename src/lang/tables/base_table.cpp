@@ -52,7 +52,11 @@ xbase::Table &BaseTable::open() const
 
 int BaseTable::fieldIndex(const xbase::Table &table, std::string_view field) const
 {
-    const int i = table.fieldIndex(utf8(field));
+    // A program reads fields by name on every pass; a Latin name is the same in both code
+    // pages and needs no conversion.
+    const bool latin = std::all_of(field.begin(), field.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const int i = latin ? table.fieldIndex(field) : table.fieldIndex(utf8(field));
     if (i < 0)
         fail(QStringLiteral("В таблице %1 нет поля %2").arg(displayName(), fromCp1251(field)));
     return i;

@@ -2,6 +2,7 @@
 
 #include "lang/lang_error.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -63,7 +64,13 @@ int fieldOf(const xbase::Table &t, const char *name)
 
 std::string strN(qint64 n, int width)
 {
-    return QString::number(n).rightJustified(width).toStdString();
+    // Every sum of a calculation builds the employee's key: no detour through QString.
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const size_t length = size_t(end - digits);
+    std::string text(width > 0 && size_t(width) > length ? size_t(width) - length : 0, ' ');
+    text.append(digits, length);
+    return text;
 }
 
 std::string employeeKey(data::TDMform &dm)
