@@ -162,7 +162,7 @@ int main(int argc, char **argv)
     engine.DescribeColumns();
     ReportWorkspace workspace(messenger);
     ReportDocument doc(engine, workspace);
-    doc.heading = {QStringLiteral("Ведомость"), QStringLiteral("ООО Ромашка"), QString(),
+    doc.heading = {QStringLiteral("Ведомость"), QStringLiteral("ООО Ромашка"),
                    QStringLiteral("декабрь 2025 г."), QDateTime::currentDateTime()};
 
     const std::vector<Call> calls = recordStream(rows, perSheet);

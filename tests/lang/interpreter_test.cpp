@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -107,17 +108,23 @@ TEST(Interpreter, RunKeepsItsStoreCurrentAndRestoresTheCaller)
 TEST(Interpreter, EndlessLoopIsStoppedByTheCancelFlag)
 {
     Compiled c(QStringLiteral("N = 0\nDO WHILE .T.\n N = N + 1\nENDDO"));
-    std::thread host([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        lang::requestCancel();
+    // The host asks until the run has ended: a run clears a request made before it began, and
+    // on a loaded machine the first request may come that early.
+    std::atomic<bool> ended{false};
+    std::thread host([&ended] {
+        while (!ended.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            lang::requestCancel();
+        }
     });
     try {
         c.run();
-        FAIL() << "the loop ended by itself";
+        ADD_FAILURE() << "the loop ended by itself";
     } catch (const lang::ERunError &e) {
         EXPECT_STREQ(e.className(), "EAbort");
         EXPECT_EQ(e.message(), QStringLiteral("Выполнение программы прервано"));
     }
+    ended = true;
     host.join();
     EXPECT_GT(c.vars.GetValue(0).toNumber(), 0);
     // A request left over from the stopped run does not stop the next one.
