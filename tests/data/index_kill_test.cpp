@@ -66,7 +66,9 @@ bool runWriter(const std::string &path, const char *mode, unsigned seed, const E
     int status = 0;
     bool ended = false;
     if (end.step > 0) {
-        for (int waited = 0; waited < 5000 && !ended; waited += 5) {
+        // A writer on a loaded machine may need long to reach its write; one that never reaches
+        // it is killed here and counts as not ended.
+        for (int waited = 0; waited < 20000 && !ended; waited += 5) {
             ended = ::waitpid(child.pid, &status, WNOHANG) == child.pid;
             if (!ended)
                 ::usleep(5000);
