@@ -48,6 +48,7 @@ void RecordFile::unmap()
 void RecordFile::reset(uint32_t fileRecords)
 {
     unmap();
+    heldBlocks_.drop();
     pending_.clear();
     fileRecords_ = fileRecords;
     ++stamp_;
@@ -121,6 +122,7 @@ const char *RecordFile::mapped(uint32_t recno)
 
 void RecordFile::keepWhileSoleWriter(bool on, uint32_t fileRecords, bool gather)
 {
+    heldBlocks_.drop();
     soleWriter_ = on && !exclusive_;
     gather_ = soleWriter_ && gather;
     soleFileRecords_ = fileRecords;
@@ -130,6 +132,8 @@ void RecordFile::keepWhileSoleWriter(bool on, uint32_t fileRecords, bool gather)
 
 void RecordFile::writeKept()
 {
+    if (!changed_.empty())
+        heldBlocks_.drop();
     while (!changed_.empty()) {
         const uint32_t first = *changed_.begin();
         const bool appended = first > soleFileRecords_;
@@ -201,7 +205,8 @@ uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
 
 void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
 {
-    if (gather_) { // written at writeKept()
+    heldBlocks_.drop(); // what this process writes is read again from the file
+    if (gather_) {      // written at writeKept()
         seen_[recno].assign(bytes.data(), recordLength_);
         changed_.insert(recno);
         return;
@@ -271,6 +276,7 @@ void RecordFile::flush()
 {
     if (pending_.empty())
         return;
+    heldBlocks_.drop();
     ++stamp_;
     const size_t bytes = pending_.size();
     pending_ += kEndOfFile; // records kept back always end the table

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "xbase/file_io.h"
+#include "xbase/held_blocks.h"
 #include "xbase/prefetch.h"
 
 #include <cstdint>
@@ -49,6 +50,16 @@ public:
     // there as it does to a read. nullptr when the file could not be mapped.
     const char *mapped(uint32_t recno);
     uint64_t stamp() const { return stamp_; }
+    // A record the file holds, while this process holds the shared table's index for reading:
+    // from blocks of the file read with pread and kept until dropHeld() (held_blocks.h); this
+    // process's writes drop them too. Valid until the next call; nullptr when the file ends
+    // before the record.
+    const char *held(uint32_t recno)
+    {
+        return heldBlocks_.bytes(*file_, offsetOf(recno), recordLength_);
+    }
+    // The holds ended: another station may write the records now.
+    void dropHeld() { heldBlocks_.drop(); }
     // Asks the processor to fetch a mapped record that will be read soon (nothing otherwise).
     void prefetch(uint32_t recno) const
     {
@@ -122,6 +133,7 @@ private:
     uint64_t mappedReads_ = 0; // shared use: bytes read through the mapping since pages were let go
     uint64_t lastMappedPage_ = UINT64_MAX; // the page the last read through the mapping ended on
     uint64_t stamp_ = 1;                   // changes whenever a pointer view() gave may have moved
+    HeldBlocks heldBlocks_;
 };
 
 } // namespace xbase

@@ -239,6 +239,8 @@ void Table::endReadHold(bool readRecordsAhead) noexcept
     --s.readHolds;
     if (s.index)
         s.index->releaseRead();
+    if (s.readHolds == 0)
+        s.records.dropHeld(); // another station may write the records from now on
     // Records read under the hold may change as soon as it ends.
     if (readRecordsAhead && --readHolds_ == 0 && !s.exclusive)
         dropWindow();
@@ -317,10 +319,12 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
         current_ = window_->bytes.data() + size_t(recno - window_->first) * len;
         return true;
     }
-    // Under a read hold of a shared table the record is copied out of the file's mapping: no
-    // system call, and rows in key order lie all over the file. Rows read stay as read.
+    // Under a read hold of a shared table the record is copied out of the blocks of the file
+    // kept while the index is held (no other station writes meanwhile), or out of the file's
+    // mapping when there is no index to hold: rows in key order lie all over the file, and a
+    // read each would cost a system call. Rows read stay as read.
     if (readHolds_ > 0 && !s.exclusive && !s.records.keeping()) {
-        if (const char *p = s.records.mapped(recno)) {
+        if (const char *p = s.index ? s.records.held(recno) : s.records.mapped(recno)) {
             // Every row of a held walk comes here: a buffer of the record's length is
             // overwritten without the string's own bookkeeping.
             if (readBuffer_.size() == len)

@@ -5,6 +5,7 @@
 
 #include "xbase/table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -436,6 +437,105 @@ TEST(CdxTableReadHold, AYieldingHoldStepsAsideForThisProcesssWrites)
     c->edit();
     c->setText(0, "RRR");
     EXPECT_NO_THROW(c->post());
+}
+
+// Rows read under a hold of a shared table come from blocks of the file read during the hold:
+// wide rows lying across the blocks' boundaries read whole in key order, and what another
+// workstation or this program writes once the hold is over is read anew, the file's grown end
+// included. Each case changes the table, then every row is read under a hold.
+TEST(CdxTableReadHold, HeldReadsSeeTheRowsAsTheFileHoldsThem)
+{
+    TempDir dir;
+    Environment env, other; // two workstations
+    const std::string path = dir.file("WIDE");
+    // 254-byte rows: many lie across a boundary of the blocks read.
+    env.createTable(path + ".dbf",
+                    {{"NAME", 'C', 0, 10, 0}, {"NUM", 'N', 0, 10, 0}, {"PAD", 'C', 0, 233, 0}});
+    std::vector<double> num{0};
+    std::vector<std::string> pad{""};
+    auto padOf = [](uint32_t recno, int writing) {
+        return std::string(233, char('A' + (recno * 7 + uint32_t(writing)) % 26));
+    };
+    auto fill = [&](Table &t, uint32_t recno, double n, int writing) {
+        t.setNumber(1, n);
+        t.setText(2, padOf(recno, writing));
+        if (num.size() <= recno)
+            num.resize(recno + 1), pad.resize(recno + 1);
+        num[recno] = n;
+        pad[recno] = padOf(recno, writing);
+    };
+    {
+        OpenOptions o;
+        o.path = path;
+        o.exclusive = true;
+        auto t = env.open(o);
+        for (uint32_t r = 1; r <= 1000; ++r) {
+            t->append();
+            t->setText(0, std::to_string((r * 389) % 1000 + 1000)); // key order jumps about
+            fill(*t, r, r, 0);
+            t->post();
+        }
+        t->createTag("N", "NAME");
+    }
+    OpenOptions o;
+    o.path = path;
+    auto a = env.open(o), b = env.open(o), theirs = other.open(o);
+    a->setOrder("N");
+    auto change = [&](Table &t, uint32_t recno, int writing) {
+        t.goTo(recno);
+        t.edit();
+        fill(t, recno, recno * 10 + writing, writing);
+        t.post();
+    };
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}},
+        {"another workstation changes rows after the hold",
+         [&] {
+             for (uint32_t r : {1u, 258u, 500u, 1000u})
+                 change(*theirs, r, 1);
+         }},
+        {"this program changes a row under a yielding hold",
+         [&] {
+             Table::YieldingReadHold hold(*a);
+             a->goTo(258);
+             EXPECT_EQ(a->number(1), num[258]);
+             change(*b, 258, 2);
+             EXPECT_FALSE(hold.holding());
+             Table::YieldingReadHold again(*a);
+             a->goTo(258);
+             EXPECT_EQ(a->number(1), num[258]) << "a row read before this program's write";
+             EXPECT_EQ(a->text(2), pad[258]);
+         }},
+        {"another workstation appends to the file's last block",
+         [&] {
+             for (uint32_t r = 1001; r <= 1003; ++r) {
+                 theirs->append();
+                 theirs->setText(0, std::to_string(r + 1000));
+                 fill(*theirs, r, r, 3);
+                 theirs->post();
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        Table::ReadHold hold(*a);
+        std::vector<bool> seen(num.size());
+        for (a->goTop(); !a->eof(); a->skip()) {
+            const uint32_t r = a->recno();
+            ASSERT_LT(r, num.size());
+            seen[r] = true;
+            EXPECT_EQ(a->number(1), num[r]) << r;
+            EXPECT_EQ(a->text(2), pad[r]) << r;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), ptrdiff_t(num.size() - 1));
+    }
 }
 
 // Index files are shared with other workstations and kept from one run of the program to the

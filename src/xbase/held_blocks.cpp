@@ -1,0 +1,96 @@
+// Blocks kept under a read hold (held_blocks.h).
+#include "xbase/held_blocks.h"
+
+#include <cstring>
+
+namespace xbase {
+
+const HeldBlocks::Block *HeldBlocks::block(const File &file, uint64_t number, size_t upTo)
+{
+    ++clock_;
+    Block *found = nullptr;
+    if (last_ < blocks_.size() && blocks_[last_].number == number) {
+        found = &blocks_[last_];
+    } else {
+        for (size_t i = 0; i < blocks_.size(); ++i)
+            if (blocks_[i].number == number) {
+                found = &blocks_[i];
+                last_ = i;
+                break;
+            }
+    }
+    if (!found) {
+        // A free block, a new one, or the one asked for longest ago.
+        size_t victim = 0;
+        if (blocks_.size() < kBlocks && live_ == blocks_.size()) {
+            blocks_.emplace_back();
+            victim = blocks_.size() - 1;
+        } else {
+            for (size_t i = 0; i < blocks_.size(); ++i) {
+                if (blocks_[i].number == UINT64_MAX) {
+                    victim = i;
+                    break;
+                }
+                if (blocks_[i].used < blocks_[victim].used)
+                    victim = i;
+            }
+        }
+        found = &blocks_[victim];
+        if (found->number == UINT64_MAX)
+            ++live_;
+        found->number = number;
+        found->valid = 0;
+        if (!found->data)
+            found->data = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+        last_ = victim;
+    }
+    if (found->valid < upTo) {
+        // New, or read at the file's end before it grew. A failed read leaves it free.
+        found->valid = 0;
+        try {
+            found->valid = file.readAt(number * kBlockBytes, found->data.get(), kBlockBytes);
+        } catch (...) {
+            found->number = UINT64_MAX;
+            --live_;
+            throw;
+        }
+        if (found->valid < upTo)
+            return nullptr;
+    }
+    found->used = clock_;
+    return found;
+}
+
+const char *HeldBlocks::bytes(const File &file, uint64_t offset, size_t length)
+{
+    const uint64_t first = offset / kBlockBytes, last = (offset + length - 1) / kBlockBytes;
+    const size_t at = size_t(offset - first * kBlockBytes);
+    if (first == last) {
+        const Block *b = block(file, first, at + length);
+        return b ? b->data.get() + at : nullptr;
+    }
+    // Across a block boundary: the first block's part is copied before the second is read,
+    // which may take the first's place.
+    const size_t head = size_t(kBlockBytes - at);
+    const Block *b = block(file, first, kBlockBytes);
+    if (!b)
+        return nullptr;
+    joined_.resize(length);
+    std::memcpy(joined_.data(), b->data.get() + at, head);
+    b = block(file, last, length - head);
+    if (!b)
+        return nullptr;
+    std::memcpy(joined_.data() + head, b->data.get(), length - head);
+    return joined_.data();
+}
+
+void HeldBlocks::drop()
+{
+    if (live_ == 0)
+        return;
+    for (Block &b : blocks_)
+        b.number = UINT64_MAX;
+    live_ = 0;
+}
+
+} // namespace xbase

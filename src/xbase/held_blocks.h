@@ -1,0 +1,56 @@
+// Blocks of a shared table file read with pread and kept while this process holds the table's
+// index for reading. Internal to the engine (record_file.h).
+//
+// Under the index's read lock no other station writes the records (every write of theirs takes
+// the index's write lock first), so what was read stays true until the holds end; this
+// process's own writes drop what is kept. A block is read whole: one system call for many
+// rows, instead of a first touch of the mapping's pages for each of them (dearer than the copy
+// a read makes). An employee's archive lies either in one run of rows or in a chunk per month
+// with the next employee's chunk after it: a few dozen blocks serve a run's batch of employees.
+#pragma once
+
+#include "xbase/file_io.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+class HeldBlocks
+{
+public:
+    static constexpr uint64_t kBlockBytes = 64 << 10;
+    static constexpr size_t kBlocks = 32;
+
+    // The `length` bytes at `offset` of `file` (which must be no longer than a block), from the
+    // blocks kept or read now; valid until the next call. nullptr when the file ends before
+    // them. A block read short (at the file's end then) is read again when a later request
+    // goes past what it held: the file may have grown.
+    const char *bytes(const File &file, uint64_t offset, size_t length);
+    // Forgets every block (their buffers stay, to be read into again).
+    void drop();
+    bool empty() const { return live_ == 0; }
+
+private:
+    struct Block
+    {
+        uint64_t number = UINT64_MAX; // offset / kBlockBytes; UINT64_MAX when free
+        size_t valid = 0;             // bytes the read gave
+        uint64_t used = 0;            // when last asked for, for eviction
+        std::unique_ptr<char[]> data;
+    };
+
+    // The block `number` holding at least `upTo` bytes, read when needed; nullptr when the
+    // file ends before.
+    const Block *block(const File &file, uint64_t number, size_t upTo);
+
+    std::vector<Block> blocks_;
+    size_t last_ = 0; // the block asked for last: rows are mostly read one after another
+    size_t live_ = 0;
+    uint64_t clock_ = 0;
+    std::string joined_; // a record across two blocks
+};
+
+} // namespace xbase
