@@ -515,13 +515,31 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
     }
 }
 
-// Entries kept for later go into their trees.
+void CdxIndex::recordReserved(uint32_t recno, const RecordSource &record)
+{
+    Batch batch(*s_->file, true);
+    refreshDirectory();
+    std::vector<std::string> &keys = s_->newKeys;
+    size_t n = s_->tags.size();
+    keys.resize(n);
+    for (size_t i = 0; i < n; ++i) // every key first: an expression that fails changes nothing
+        keyExpr(*s_->tags[i]).eval(record, keys[i]);
+    for (size_t i = 0; i < n; ++i)
+        s_->tags[i]->tree->hold(keys[i], recno);
+}
+
+bool CdxIndex::holdsLater() const
+{
+    for (const auto &t : s_->tags)
+        if (t->tree->hasLater())
+            return true;
+    return false;
+}
+
+// Entries kept for later (and those held aside) go into their trees.
 void CdxIndex::applyLater()
 {
-    bool any = false;
-    for (const auto &t : s_->tags)
-        any = any || t->tree->hasLater();
-    if (!any)
+    if (!holdsLater())
         return;
     Batch batch(*s_->file, true);
     for (const auto &t : s_->tags)
@@ -541,10 +559,14 @@ void CdxIndex::setKeepBack(bool on)
 
 void CdxIndex::markHeldChanges()
 {
-    bool later = false;
-    for (const auto &t : s_->tags)
-        later = later || t->tree->hasLater();
-    s_->file->markHeldChanges(later);
+    // A shared index changes its pages (and so puts the mark on the file) with the keys held
+    // aside, before the rows they belong to are written.
+    if (s_->file->policy() == LockPolicy::Shared) {
+        if (s_->file->writing())
+            applyLater();
+        return;
+    }
+    s_->file->markHeldChanges(holdsLater());
 }
 
 void CdxIndex::keepMark() noexcept
@@ -564,12 +586,30 @@ void CdxIndex::holdWrite()
 
 void CdxIndex::releaseWrite()
 {
+    if (s_->file->outermost() && s_->file->policy() == LockPolicy::Shared && holdsLater()) {
+        try {
+            applyLater(); // keys held aside are written with the batch
+        } catch (...) {
+            s_->file->abort();
+            s_->file->keepMark();
+            throw;
+        }
+    }
     s_->file->end();
 }
 
 void CdxIndex::abandonWrite() noexcept
 {
+    const bool held =
+        s_->file->outermost() && s_->file->policy() == LockPolicy::Shared && holdsLater();
     s_->file->abort();
+    if (!held)
+        return;
+    // The batch's reserved rows may reach the file without their keys: the index keeps its
+    // mark and is rebuilt rather than trusted.
+    for (const auto &t : s_->tags)
+        t->tree->dropHeld();
+    s_->file->keepMark();
 }
 
 void CdxIndex::releaseRead() noexcept
