@@ -87,6 +87,13 @@ std::string visibleText(std::string_view text)
     return out;
 }
 
+// Whether two images of a record hold the same fields (the delete flag aside).
+bool sameFields(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && !a.empty() &&
+           std::memcmp(a.data() + 1, b.data() + 1, a.size() - 1) == 0;
+}
+
 std::string trimRight(std::string_view s)
 {
     size_t n = s.size();
@@ -490,10 +497,22 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
     size_t n = s_->tags.size();
     oldKeys.resize(n);
     newKeys.resize(n);
+    const bool fieldsAsBefore = before && sameFields(before->record(), after.record());
     for (size_t i = 0; i < n; ++i) {
         const CdxKeyExpr &k = keyExpr(*s_->tags[i]);
+        if (fieldsAsBefore && k.fieldsOnly) { // the key stays: nothing to change
+            oldKeys[i].clear();
+            newKeys[i].clear();
+            continue;
+        }
         k.eval(after, newKeys[i]);
-        if (before)
+        if (!before)
+            continue;
+        // A reserved record's keys held aside are those of the record now: no need to
+        // evaluate them again.
+        if (const std::string *held = s_->tags[i]->tree->heldKey(recno))
+            oldKeys[i] = *held;
+        else
             k.eval(*before, oldKeys[i]);
     }
     // New records of bulk appends: their entries go in later, together and in order.

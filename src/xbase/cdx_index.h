@@ -28,6 +28,9 @@ struct CdxKeyExpr
     // When set: the key straight from the record's bytes into `out` (room for length + 8
     // bytes), as bulk builds ask for it; false when `eval` must make it.
     std::function<bool(std::string_view record, char *out)> fromBytes;
+    // The key is made of the record's field bytes alone (no function of anything else): a
+    // change that leaves every field as it was (a delete, a recall) leaves it as it was.
+    bool fieldsOnly = false;
 };
 // Turns a key expression into a CdxKeyExpr for the table whose layout (fields, code page and a
 // blank record) `layout` describes. Throws Error BadExpression for an unusable expression.

@@ -176,6 +176,14 @@ public:
     void hold(std::string_view key, uint32_t recno);
     // The entries held are forgotten (their write batch failed).
     void dropHeld() { held_.clear(); }
+    // The key held aside for `recno`, or nullptr: the key of the record as it stands now.
+    const std::string *heldKey(uint32_t recno) const
+    {
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it)
+            if (it->second == recno)
+                return &it->first;
+        return nullptr;
+    }
 
     // Writes a new tree for the sorted keys at the end of the file and points the header's root
     // at it. `progress` gets 0..100 as pages are written.
