@@ -21,6 +21,7 @@ struct CdxIndex::Tag
     uint32_t header = 0;
     std::unique_ptr<Tree> tree;
     mutable std::unique_ptr<CdxKeyExpr> key; // compiled on first use
+    std::string blankKey; // a blank record's key, when made of fields alone (once known)
 };
 
 struct CdxIndex::State
@@ -541,8 +542,20 @@ void CdxIndex::recordReserved(uint32_t recno, const RecordSource &record)
     std::vector<std::string> &keys = s_->newKeys;
     size_t n = s_->tags.size();
     keys.resize(n);
-    for (size_t i = 0; i < n; ++i) // every key first: an expression that fails changes nothing
-        keyExpr(*s_->tags[i]).eval(record, keys[i]);
+    // A reservation is a blank record: keys of fields alone are those of every reservation.
+    const bool blank =
+        s_->options.layout && sameFields(record.record(), s_->options.layout->record());
+    for (size_t i = 0; i < n; ++i) { // every key first: an expression that fails changes nothing
+        Tag &t = *s_->tags[i];
+        const CdxKeyExpr &k = keyExpr(t);
+        if (blank && k.fieldsOnly && !t.blankKey.empty()) {
+            keys[i] = t.blankKey;
+            continue;
+        }
+        k.eval(record, keys[i]);
+        if (blank && k.fieldsOnly)
+            t.blankKey = keys[i];
+    }
     for (size_t i = 0; i < n; ++i)
         s_->tags[i]->tree->hold(keys[i], recno);
 }
