@@ -21,6 +21,7 @@ struct CdxIndex::Tag
     uint32_t header = 0;
     std::unique_ptr<Tree> tree;
     mutable std::unique_ptr<CdxKeyExpr> key; // compiled on first use
+    std::string blankKey; // a blank record's key, when made of fields alone (once known)
 };
 
 struct CdxIndex::State
@@ -85,6 +86,13 @@ std::string visibleText(std::string_view text)
         }
     }
     return out;
+}
+
+// Whether two images of a record hold the same fields (the delete flag aside).
+bool sameFields(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && !a.empty() &&
+           std::memcmp(a.data() + 1, b.data() + 1, a.size() - 1) == 0;
 }
 
 std::string trimRight(std::string_view s)
@@ -490,10 +498,22 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
     size_t n = s_->tags.size();
     oldKeys.resize(n);
     newKeys.resize(n);
+    const bool fieldsAsBefore = before && sameFields(before->record(), after.record());
     for (size_t i = 0; i < n; ++i) {
         const CdxKeyExpr &k = keyExpr(*s_->tags[i]);
+        if (fieldsAsBefore && k.fieldsOnly) { // the key stays: nothing to change
+            oldKeys[i].clear();
+            newKeys[i].clear();
+            continue;
+        }
         k.eval(after, newKeys[i]);
-        if (before)
+        if (!before)
+            continue;
+        // A reserved record's keys held aside are those of the record now: no need to
+        // evaluate them again.
+        if (const std::string *held = s_->tags[i]->tree->heldKey(recno))
+            oldKeys[i] = *held;
+        else
             k.eval(*before, oldKeys[i]);
     }
     // New records of bulk appends: their entries go in later, together and in order.
@@ -515,13 +535,43 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
     }
 }
 
-// Entries kept for later go into their trees.
+void CdxIndex::recordReserved(uint32_t recno, const RecordSource &record)
+{
+    Batch batch(*s_->file, true);
+    refreshDirectory();
+    std::vector<std::string> &keys = s_->newKeys;
+    size_t n = s_->tags.size();
+    keys.resize(n);
+    // A reservation is a blank record: keys of fields alone are those of every reservation.
+    const bool blank =
+        s_->options.layout && sameFields(record.record(), s_->options.layout->record());
+    for (size_t i = 0; i < n; ++i) { // every key first: an expression that fails changes nothing
+        Tag &t = *s_->tags[i];
+        const CdxKeyExpr &k = keyExpr(t);
+        if (blank && k.fieldsOnly && !t.blankKey.empty()) {
+            keys[i] = t.blankKey;
+            continue;
+        }
+        k.eval(record, keys[i]);
+        if (blank && k.fieldsOnly)
+            t.blankKey = keys[i];
+    }
+    for (size_t i = 0; i < n; ++i)
+        s_->tags[i]->tree->hold(keys[i], recno);
+}
+
+bool CdxIndex::holdsLater() const
+{
+    for (const auto &t : s_->tags)
+        if (t->tree->hasLater())
+            return true;
+    return false;
+}
+
+// Entries kept for later (and those held aside) go into their trees.
 void CdxIndex::applyLater()
 {
-    bool any = false;
-    for (const auto &t : s_->tags)
-        any = any || t->tree->hasLater();
-    if (!any)
+    if (!holdsLater())
         return;
     Batch batch(*s_->file, true);
     for (const auto &t : s_->tags)
@@ -541,10 +591,14 @@ void CdxIndex::setKeepBack(bool on)
 
 void CdxIndex::markHeldChanges()
 {
-    bool later = false;
-    for (const auto &t : s_->tags)
-        later = later || t->tree->hasLater();
-    s_->file->markHeldChanges(later);
+    // A shared index changes its pages (and so puts the mark on the file) with the keys held
+    // aside, before the rows they belong to are written.
+    if (s_->file->policy() == LockPolicy::Shared) {
+        if (s_->file->writing())
+            applyLater();
+        return;
+    }
+    s_->file->markHeldChanges(holdsLater());
 }
 
 void CdxIndex::keepMark() noexcept
@@ -564,12 +618,30 @@ void CdxIndex::holdWrite()
 
 void CdxIndex::releaseWrite()
 {
+    if (s_->file->outermost() && s_->file->policy() == LockPolicy::Shared && holdsLater()) {
+        try {
+            applyLater(); // keys held aside are written with the batch
+        } catch (...) {
+            s_->file->abort();
+            s_->file->keepMark();
+            throw;
+        }
+    }
     s_->file->end();
 }
 
 void CdxIndex::abandonWrite() noexcept
 {
+    const bool held =
+        s_->file->outermost() && s_->file->policy() == LockPolicy::Shared && holdsLater();
     s_->file->abort();
+    if (!held)
+        return;
+    // The batch's reserved rows may reach the file without their keys: the index keeps its
+    // mark and is rebuilt rather than trusted.
+    for (const auto &t : s_->tags)
+        t->tree->dropHeld();
+    s_->file->keepMark();
 }
 
 void CdxIndex::releaseRead() noexcept

@@ -28,6 +28,9 @@ struct CdxKeyExpr
     // When set: the key straight from the record's bytes into `out` (room for length + 8
     // bytes), as bulk builds ask for it; false when `eval` must make it.
     std::function<bool(std::string_view record, char *out)> fromBytes;
+    // The key is made of the record's field bytes alone (no function of anything else): a
+    // change that leaves every field as it was (a delete, a recall) leaves it as it was.
+    bool fieldsOnly = false;
 };
 // Turns a key expression into a CdxKeyExpr for the table whose layout (fields, code page and a
 // blank record) `layout` describes. Throws Error BadExpression for an unusable expression.
@@ -83,6 +86,14 @@ public:
     void abandonWrite() noexcept override;
     void verifyTagList() override;
 
+    // A shared append's reserved record (a deleted blank) inside a write batch whose rows reach
+    // the file together at its end: its keys are held aside instead of going into the trees,
+    // as its post usually replaces them at once. Whatever reads or changes a tag first puts
+    // them in, and so do markHeldChanges() (before the table writes its rows, so that the index
+    // carries its unfinished-write mark by then) and the end of the outermost write batch: the
+    // file never holds the row without its keys unless the index is marked.
+    void recordReserved(uint32_t recno, const RecordSource &record);
+
     // What is wrong with the file (empty when sound): the tree rules of every tag and the
     // directory; that every page is reached from the directory, a tag or the free list (a tag
     // header reached by none is reported as a tag the directory lost); and, given the table's
@@ -108,6 +119,7 @@ private:
     void writeTag(Tag &t, const cdx::KeySet &keys, const std::function<void(int)> &percent);
     void writeFileHeader();
     void applyLater();
+    bool holdsLater() const;
     void checkPages(std::vector<uint32_t> reached, std::vector<std::string> &problems,
                     std::vector<uint32_t> *lost);
     void insertTag(std::unique_ptr<Tag> t, const cdx::KeySet &keys,

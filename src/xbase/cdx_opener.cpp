@@ -54,6 +54,11 @@ CdxKeyCompiler exprKeyCompiler()
             k.fromBytes = [expr](std::string_view record, char *out) {
                 return expr->keyFromBytes(record, out);
             };
+            {
+                // Only a key of field pieces alone is made from the bytes of a blank record.
+                std::string probe(size_t(std::max(k.length, 0)) + 8, ' ');
+                k.fieldsOnly = k.length > 0 && expr->keyFromBytes(layout.record(), probe.data());
+            }
             break;
         case ExprType::Numeric:
             k.type = 'N';

@@ -88,6 +88,8 @@ public:
     // batch). Batches write their own changes, so there is rarely anything left.
     void flush();
     bool writing() const { return writeDepth_ > 0; }
+    // Inside the outermost batch only (its end writes the changes).
+    bool outermost() const { return stack_.size() == 1; }
     bool changedInBatch() const { return changedInBatch_; }
     // Keeping changes back between batches (ignored by shared opens); see above.
     void setKeepBack(bool on);

@@ -950,10 +950,31 @@ void Tree::insertLater(std::string_view key, uint32_t recno)
         applyLater();
 }
 
+void Tree::hold(std::string_view key, uint32_t recno)
+{
+    if (held_.size() >= kHeldLimit)
+        applyHeld();
+    held_.emplace_back(key.substr(0, size_t(keyLength_)), recno);
+    file_.noteChange(); // cursors look for their place again, and so apply it first
+}
+
+void Tree::applyHeld()
+{
+    auto held = std::move(held_);
+    held_.clear();
+    for (const auto &[key, recno] : held) {
+        path_.clear();
+        Pos p = descendTo(&path_, key, recno, true);
+        insertAt(path_, p, key, recno);
+    }
+}
+
 // The entries kept for later, in entry order. Each one that falls before the last entry of the
 // leaf the one before it went to goes into that leaf without a descent from the root.
 void Tree::applyLater()
 {
+    if (!held_.empty())
+        applyHeld();
     if (later_.items.empty())
         return;
     KeySet later = std::move(later_);
@@ -1114,6 +1135,12 @@ void Tree::addToParent(std::vector<Step> &path, int level, uint32_t leftOff, uin
 
 bool Tree::remove(std::string_view key, uint32_t recno)
 {
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+        if (it->second == recno && it->first == key.substr(0, size_t(keyLength_))) {
+            held_.erase(std::next(it).base());
+            return true;
+        }
+    }
     applyLater();
     std::vector<Step> &path = path_;
     path.clear();

@@ -139,6 +139,7 @@ public:
         keyLength_ = keyLength;
         trail_ = trail;
         later_ = KeySet();
+        held_.clear();
     }
     int keyLength() const { return keyLength_; }
     char trail() const { return trail_; }
@@ -167,7 +168,22 @@ public:
     // anything else reads or changes the tree, at the latest by applyLater().
     void insertLater(std::string_view key, uint32_t recno);
     void applyLater();
-    bool hasLater() const { return later_.size() != 0; }
+    bool hasLater() const { return later_.size() != 0 || !held_.empty(); }
+    // The entry of a reserved record (a deleted blank) held aside: its post usually replaces
+    // it before anything reads the tree, and then it never reaches a page. Whatever reads or
+    // changes the tree first puts it in, as applyLater() does; remove() of that very entry
+    // takes it back instead.
+    void hold(std::string_view key, uint32_t recno);
+    // The entries held are forgotten (their write batch failed).
+    void dropHeld() { held_.clear(); }
+    // The key held aside for `recno`, or nullptr: the key of the record as it stands now.
+    const std::string *heldKey(uint32_t recno) const
+    {
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it)
+            if (it->second == recno)
+                return &it->first;
+        return nullptr;
+    }
 
     // Writes a new tree for the sorted keys at the end of the file and points the header's root
     // at it. `progress` gets 0..100 as pages are written.
@@ -211,8 +227,11 @@ private:
     int keyLength_;
     char trail_;
     static constexpr size_t kLaterLimit = size_t(1) << 18; // entries kept for later at most
-    uint64_t shape_ = 0;     // changes with every split or merge of nodes
-    KeySet later_;           // entries inserted later
+    uint64_t shape_ = 0;                     // changes with every split or merge of nodes
+    KeySet later_;                           // entries inserted later
+    static constexpr size_t kHeldLimit = 64; // entries held aside at most
+    std::vector<std::pair<std::string, uint32_t>> held_; // reserved records' entries held aside
+    void applyHeld();
     std::vector<Step> path_; // the descent of the insert or removal under way
 };
 

@@ -19,6 +19,8 @@ constexpr uint64_t kPageBytes = 4096;
 
 // Records kept back are written once they fill this many bytes.
 constexpr size_t kKeepBackBytes = 16 << 20;
+// A sole writer's buffers larger than this at the end of a batch give their memory back.
+constexpr size_t kBuffersKeptBytes = 4 << 20;
 
 } // namespace
 
@@ -128,6 +130,22 @@ void RecordFile::keepWhileSoleWriter(bool on, uint32_t fileRecords, bool gather)
     soleFileRecords_ = fileRecords;
     seen_.clear();
     changed_.clear();
+    // The buffers keep their memory for the next batch, unless a long one made them large.
+    for (std::string *buffer : {&kept_, &run_}) {
+        if (buffer->capacity() > kBuffersKeptBytes)
+            std::string().swap(*buffer);
+        buffer->clear();
+    }
+}
+
+// Keeps the bytes of `recno` (its first copy, or over the one kept).
+void RecordFile::keep(uint32_t recno, const char *bytes) const
+{
+    auto [it, added] = seen_.emplace(recno, kept_.size());
+    if (added)
+        kept_.append(bytes, recordLength_);
+    else
+        std::memcpy(kept_.data() + it->second, bytes, recordLength_);
 }
 
 void RecordFile::writeKept()
@@ -145,16 +163,15 @@ void RecordFile::writeKept()
         for (auto it = std::next(changed_.begin());
              it != changed_.end() && *it == last + 1 && (*it > soleFileRecords_) == appended; ++it)
             last = *it;
-        std::string run;
-        run.reserve(size_t(last - first + 1) * recordLength_ + 1);
+        run_.clear();
         for (uint32_t r = first; r <= last; ++r)
-            run += seen_.at(r);
+            run_.append(kept(r), recordLength_);
         if (appended) {
-            run += kEndOfFile;
-            file_->writeAt(offsetOf(first), run.data(), run.size());
+            run_ += kEndOfFile;
+            file_->writeAt(offsetOf(first), run_.data(), run_.size());
             soleFileRecords_ = last;
         } else {
-            writeInPlace(offsetOf(first), run);
+            writeInPlace(offsetOf(first), run_);
         }
         changed_.erase(changed_.begin(), changed_.upper_bound(last));
     }
@@ -170,7 +187,8 @@ uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
             auto it = seen_.find(recno + kept);
             if (it == seen_.end())
                 break;
-            std::memcpy(out + size_t(kept) * recordLength_, it->second.data(), recordLength_);
+            std::memcpy(out + size_t(kept) * recordLength_, kept_.data() + it->second,
+                        recordLength_);
         }
         if (kept > 0)
             return kept; // what follows is read when it is wanted
@@ -178,11 +196,9 @@ uint32_t RecordFile::read(uint32_t recno, uint32_t count, char *out) const
                                 recordLength_);
         for (uint32_t i = 0; i < got; ++i) {
             // A record kept after this one may be newer than the file: the read ends before it.
-            if (!seen_
-                     .emplace(recno + i,
-                              std::string(out + size_t(i) * recordLength_, recordLength_))
-                     .second)
+            if (seen_.count(recno + i))
                 return i;
+            keep(recno + i, out + size_t(i) * recordLength_);
         }
         return got;
     }
@@ -207,7 +223,7 @@ void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
 {
     heldBlocks_.drop(); // what this process writes is read again from the file
     if (gather_) {      // written at writeKept()
-        seen_[recno].assign(bytes.data(), recordLength_);
+        keep(recno, bytes.data());
         changed_.insert(recno);
         return;
     }
@@ -242,7 +258,7 @@ void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
     if (exclusive_ && recno > fileRecords_)
         fileRecords_ = recno;
     if (soleWriter_)
-        seen_[recno].assign(bytes.data(), recordLength_);
+        keep(recno, bytes.data());
 }
 
 // A kill cuts a write only at a boundary of the file's pages (the system copies a write into

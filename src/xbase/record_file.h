@@ -114,6 +114,8 @@ private:
     }
     bool mapUpTo(uint64_t end);
     void writeInPlace(uint64_t offset, std::string_view bytes);
+    void keep(uint32_t recno, const char *bytes) const;
+    const char *kept(uint32_t recno) const { return kept_.data() + seen_.at(recno); }
     void unmap();
 
     File *file_ = nullptr;
@@ -123,7 +125,12 @@ private:
     uint32_t fileRecords_ = 0; // records written to the file; those kept back follow them
     std::string pending_;      // records fileRecords_ + 1 ... kept back
     bool soleWriter_ = false;
-    mutable std::unordered_map<uint32_t, std::string> seen_; // records kept while soleWriter_
+    // Records kept while soleWriter_: where each one stands in kept_, all of them in one
+    // buffer that keeps its memory from batch to batch (no allocation, and no fresh pages to
+    // fault in, per record or per batch).
+    mutable std::unordered_map<uint32_t, size_t> seen_;
+    mutable std::string kept_;
+    std::string run_;              // the run writeKept() writes, its memory kept likewise
     std::set<uint32_t> changed_;   // those of seen_ not written to the file yet
     uint32_t soleFileRecords_ = 0; // whole records in the file while soleWriter_
     bool gather_ = false;          // soleWriter_ writes at writeKept() only

@@ -1,4 +1,5 @@
 // Table cursor: field values, the edit state machine, record images and locks.
+#include "xbase/cdx_index.h"
 #include "xbase/error.h"
 #include "xbase/record_buffer.h"
 #include "xbase/table.h"
@@ -39,6 +40,15 @@ public:
 private:
     TableIndex *index_;
 };
+
+// The rows a write batch gathered reach the file after the index's mark: the keys of reserved
+// rows held aside go into the index first (CdxIndex::recordReserved).
+void writeGatheredRows(TableShare &s)
+{
+    if (s.index && s.records.holdsKept())
+        s.index->markHeldChanges();
+    s.records.writeKept();
+}
 
 bool isMemo(const FieldInfo &f)
 {
@@ -510,7 +520,7 @@ void Table::releaseBatchFileLock() noexcept
     s.batchFileLock = false;
     if (s.records.holdsKept()) { // endWriteBatch could not write them: the table is unsound
         try {
-            s.records.writeKept();
+            writeGatheredRows(s);
         } catch (...) {
             s.broken = true;
         }
@@ -545,16 +555,19 @@ void Table::endWriteBatch()
     // cannot, the index keeps its unfinished-write mark and is rebuilt rather than trusted.
     if (s.writeBatches == 1) {
         try {
-            s.records.writeKept();
+            writeGatheredRows(s);
         } catch (...) {
             failure = std::current_exception();
         }
     }
     try {
-        if (s.index && failure)
+        if (s.index && failure) {
             s.index->abandonWrite();
-        else if (s.index)
+            // Part of the rows may be on the file, their index entries are not.
+            s.index->keepMark();
+        } else if (s.index) {
             s.index->releaseWrite();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -587,7 +600,7 @@ void Table::endWriteBatch()
 void Table::writeBatchRows()
 {
     check();
-    share_->records.writeKept();
+    writeGatheredRows(*share_);
 }
 
 void Table::releaseImplicitLock()
@@ -696,7 +709,13 @@ uint32_t Table::appendBlank()
         IndexWriteBatch batch(s.index.get());
         RecordBuffer reserved(s.header.fields, s.codePage, &s.memo);
         reserved.set(bytes, recno);
-        indexChanged(recno, nullptr, reserved);
+        // When the batch's rows reach the file together, the reservation's keys are held aside
+        // until then: its post replaces them before they ever change a page.
+        auto *cdx = s.records.gathering() ? dynamic_cast<CdxIndex *>(s.index.get()) : nullptr;
+        if (cdx)
+            cdx->recordReserved(recno, reserved);
+        else
+            indexChanged(recno, nullptr, reserved);
         if (s.records.gathering()) { // the batch's rows reach the file together
             s.records.write(recno, bytes, false);
         } else {
@@ -942,7 +961,7 @@ void Table::writeKeptBack(bool rowsOnly)
     if (s.records.holdsBack() && s.index)
         s.index->markHeldChanges();
     try {
-        s.records.writeKept();
+        writeGatheredRows(s);
         s.records.flush();
         if (s.headerCountStale) {
             writeHeaderCount(s.dbf, s.recordCount);

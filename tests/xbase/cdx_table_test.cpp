@@ -250,6 +250,40 @@ TEST(CdxTableMaintenance, EditsPackAndZapKeepTagsExact)
     EXPECT_EQ(checkTags().size(), 1u);
 }
 
+// A delete or a recall leaves every field as it was: keys made of fields alone stay, while a
+// key that reads the delete flag moves with it. After each step both tags hold exactly the key
+// of every record.
+TEST(CdxTableMaintenance, DeleteAndRecallMoveOnlyTheKeysThatReadTheFlag)
+{
+    NavTable nav;
+    Table &t = *nav.t;
+    t.createTag("F", "iif(deleted(), 'D', 'L') + NAME");
+    struct Step
+    {
+        uint32_t recno;
+        bool remove; // else recall
+    };
+    const Step steps[] = {{3, true}, {3, false}, {1, false}, {7, true}, {15, false}, {7, false}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::to_string(step.recno) + (step.remove ? " deleted" : " recalled"));
+        t.goTo(step.recno);
+        step.remove ? t.remove() : t.recall();
+        t.flush(); // an exclusive table writes index pages back lazily
+        std::vector<std::pair<std::string, uint32_t>> byName, byFlag;
+        for (uint32_t r = 1; r <= t.recCount(); ++r) {
+            t.goTo(r);
+            const std::string name(t.rawField(0));
+            byName.emplace_back(name, r);
+            byFlag.emplace_back((t.isDeleted() ? "D" : "L") + name, r);
+        }
+        std::sort(byName.begin(), byName.end());
+        std::sort(byFlag.begin(), byFlag.end());
+        auto index = CdxIndex::open(nav.dir.file("NAV.cdx"), {});
+        EXPECT_EQ(walk(*index, index->tagNumber("N")), byName);
+        EXPECT_EQ(walk(*index, index->tagNumber("F")), byFlag);
+    }
+}
+
 // The key forms the base's tags rely on, on tables built as the program builds them.
 TEST(CdxTableKeys, KeyFormsOfTheBaseTags)
 {

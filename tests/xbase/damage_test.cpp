@@ -685,3 +685,152 @@ TEST(KilledWrite, RowsABatchWritesTogetherAreWholeOrAbsentAtTheCut)
         EXPECT_THROW(CdxIndex::open(z.cdx(), {}), Error);
     }
 }
+
+namespace {
+
+// What a batch that gathers its rows does with the appends in it.
+enum class Appends
+{
+    Posted,       // each reservation posted at once
+    OneCancelled, // one of them cancelled in between: its deleted blank stays
+    LastUnposted, // the last one still being edited when the batch ends
+};
+
+struct GatheredCase
+{
+    const char *name;
+    Appends appends;
+    int rows; // appended
+};
+
+const GatheredCase kGatheredCases[] = {
+    {"posted", Appends::Posted, 5},
+    {"one cancelled", Appends::OneCancelled, 5},
+    {"the last unposted at the end", Appends::LastUnposted, 5},
+    {"a single one, unposted at the end", Appends::LastUnposted, 1},
+};
+
+// The case's appends inside one batch of Rows::Together on a shared open; the cursor is still
+// appending afterwards in the LastUnposted cases.
+void appendInGatheredBatch(Table &t, const GatheredCase &c,
+                           const std::function<void()> &beforeEnd = {})
+{
+    const Appends appends = c.appends;
+    Table::WriteBatch batch(t, Table::WriteBatch::Rows::Together);
+    for (int i = 0; i < c.rows; ++i) {
+        t.append();
+        t.setText(t.fieldIndex("FIO"), "Строка " + std::to_string(i));
+        t.setNumber(t.fieldIndex("TN"), 900 + i);
+        if (appends == Appends::OneCancelled && i == 2)
+            t.cancel();
+        else if (appends != Appends::LastUnposted || i < c.rows - 1)
+            t.post();
+    }
+    if (beforeEnd)
+        beforeEnd();
+    batch.finish();
+}
+
+// Every tag of the table's index holds exactly what a rebuild from its records holds.
+void expectIndexAsRebuilt(Zarvx &z)
+{
+    TempDir copyDir;
+    const std::string copy = copyDir.file("ZARVX");
+    std::filesystem::copy_file(z.path + ".dbf", copy + ".dbf");
+    std::filesystem::copy_file(z.cdx(), copy + ".cdx");
+    {
+        OpenOptions o;
+        o.path = copy;
+        o.exclusive = true;
+        auto t = z.env.open(o);
+        t->reindex();
+        t->close();
+    }
+    auto index = CdxIndex::open(z.cdx(), {});
+    auto rebuilt = CdxIndex::open(copy + ".cdx", {});
+    EXPECT_EQ(index->check(), std::vector<std::string>());
+    for (int tag = 0; tag < int(zarvxTags().size()); ++tag)
+        EXPECT_EQ(walk(*index, tag), walk(*rebuilt, tag)) << zarvxTags()[size_t(tag)].first;
+}
+
+} // namespace
+
+// Appends inside a batch that writes its rows together: whatever becomes of the reservations
+// (posted, cancelled, still edited at the batch's end), the index the batch leaves holds each
+// row's key in every tag, the deleted blanks' too; and a cursor of the same process that
+// reads an order meanwhile, deleted rows shown, sees the reserved row under its blank key.
+TEST(GatheredAppends, LeaveTheIndexAsARebuildFromTheRows)
+{
+    for (const GatheredCase &c : kGatheredCases) {
+        SCOPED_TRACE(c.name);
+        Zarvx z(40);
+        auto t = z.open();
+        auto reader = z.open();
+        uint32_t seenRows = 0, blankAt = 0;
+        appendInGatheredBatch(*t, c, [&] {
+            reader->setOrder("ZAR_1");
+            SeekOptions shown;
+            shown.showDeleted = true;
+            shown.last = true; // the blank key's highest record
+            z.env.settings().hideDeleted = false;
+            seenRows = reader->countRows();
+            z.env.settings().hideDeleted = true;
+            if (reader->seek("     0  0    0", shown)) // TN, VOP and NP of a blank row
+                blankAt = reader->recno();
+        });
+        const bool unposted = c.appends != Appends::Posted;
+        const uint32_t rows = 40 + uint32_t(c.rows);
+        EXPECT_EQ(seenRows, rows);
+        if (unposted) // the reserved row, posted or not, under the blank key
+            EXPECT_EQ(blankAt, c.appends == Appends::LastUnposted ? rows : 43u);
+        else
+            EXPECT_LE(blankAt, 40u);
+        if (unposted)
+            t->cancel();
+        t->close();
+        reader->close();
+        expectIndexAsRebuilt(z);
+    }
+}
+
+// The same batch killed before each write its end makes to the table (its rows together, then
+// the header's count): the index is either marked as unfinished (rebuilt at the next open) or
+// holds exactly the rows the file holds; never a row without its keys in an index trusted.
+TEST(KilledWrite, AGatheredBatchKilledAtItsEndLeavesNoRowWithoutKeys)
+{
+    for (const GatheredCase &c : kGatheredCases) {
+        for (int killAt = 1; killAt <= 3; ++killAt) {
+            SCOPED_TRACE(std::string(c.name) + ", write " + std::to_string(killAt));
+            Zarvx z(40);
+            const std::string dbf = z.path + ".dbf";
+            auto died = boundedrun::run([&] {
+                int writes = 0;
+                bool ending = false;
+                setWriteHook([&](int fd, uint64_t, std::string_view) {
+                    if (ending && isFileOf(fd, dbf) && ++writes == killAt)
+                        ::raise(SIGKILL);
+                });
+                auto t = z.open();
+                appendInGatheredBatch(*t, c, [&] { ending = true; });
+                setWriteHook({});
+                return std::string("written");
+            });
+            ASSERT_TRUE(died.finished);
+            bool marked = false;
+            try {
+                CdxIndex::open(z.cdx(), {});
+            } catch (const Error &) {
+                marked = true;
+            }
+            if (killAt == 1)
+                EXPECT_TRUE(marked); // the rows were not written, the index is marked
+            if (!marked) {
+                OpenOptions o;
+                o.path = z.path;
+                o.openIndex = false;
+                z.env.open(o)->close(); // a writable open cuts off part of a record
+                expectIndexAsRebuilt(z);
+            }
+        }
+    }
+}
