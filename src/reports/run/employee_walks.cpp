@@ -95,6 +95,12 @@ void ReportRun::State::RunMainCalculation()
     ReadAhead readAhead(sr);
     StartGauge(int(sr.recCount()));
     clock.start();
+    // Once the last batch is written the status line no longer says the calculation runs.
+    struct StatusCleared
+    {
+        RunHost &host;
+        ~StatusCleared() { host.ShowStatus(QString()); }
+    } statusCleared{host};
     lang::MainCalculation::MonthRun month(*mainCalc);
     MonthRunWhileEvents bound(month, monthRun);
     int counted = 0;
