@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Counts the system calls per employee, by kind: of the month's calculation (its first pass and
-# the recalculation, tracing payroll_bench) and of month closing (tracing closing_bench on the
+# the recalculation, tracing payroll_bench), of the same calculation as a user starts it (the
+# report "Расчетная ведомость" calculating first, on a base of its own; its rows must be those
+# of the month's calculation) and of month closing (tracing closing_bench on the
 # base just calculated), between the marks the benchmarks leave around them; and those of
 # opening the employee list window of that base, per window (tracing list_model_bench). On a
 # base in a shared folder every one of them is a round trip to the file server.
@@ -56,6 +58,12 @@ count() {
 "$build/bin/payroll_bench" --generate "$work/base" "$n" > /dev/null
 strace -f -o "$work/trace" "$build/bin/payroll_bench" --calculate "$work/base"
 count "$n" employee "$work/trace"
+"$build/bin/payroll_bench" --generate "$work/report" "$n" > /dev/null
+strace -f -o "$work/report.trace" "$build/bin/payroll_bench" --calculate-as-report "$work/report" \
+  2> /dev/null
+count "$n" employee "$work/report.trace"
+cmp -s "$work/base/bench_totals.txt" "$work/report/bench_totals.txt" ||
+  { echo "the report's calculation wrote other rows than the month's calculation" >&2; exit 1; }
 if [ -x "$build/bin/closing_bench" ]; then
   strace -f -o "$work/closing" "$build/bin/closing_bench" --close "$work/base" "$n"
   count "$n" employee "$work/closing"

@@ -20,6 +20,10 @@
 //   payroll_bench --generate DIR N  only write the base of N employees into DIR
 //   payroll_bench --calculate DIR   only calculate the base in DIR (twice), e.g. under strace:
 //                                   count_syscalls.sh counts the system calls of each pass
+//   payroll_bench --calculate-as-report DIR   the same, but as a user starts it: the report
+//                                   "Расчетная ведомость" run with its calculation first (the
+//                                   figures and the marks for count_syscalls.sh are of that
+//                                   calculation; the report after it is not counted)
 //   payroll_bench --share US [N ...]  as without it, then each base calculated again with every
 //                                   read, write, lock and stat of its files made US
 //                                   microseconds slower (a base on a shared folder; the wall
@@ -29,11 +33,17 @@
 
 #include "common/dates.h"
 #include "common/messenger.h"
+#include "data/base_list.h"
 #include "data/data_module.h"
 #include "data/record_services.h"
 #include "lang/payroll/pay_main_calc.h"
 #include "lang/tables/base_work_areas.h"
+#include "reports/definitions/report_kinds.h"
+#include "reports/run/report_run.h"
+#include "reports/run/run_host.h"
 #include "xbase/table.h"
+
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -277,6 +287,141 @@ bool calculateBase(const fs::path &folder)
     return ok;
 }
 
+// ---- the month as a report calculates it before its run
+
+// The window of a report run: the walk of its calculation is what the status line names; the
+// clocks and the marks for count_syscalls.sh go around it, the report's own walk after it is
+// left out.
+class CalculatingHost : public reports::RunHost
+{
+public:
+    explicit CalculatingHost(const char *name) : name_(name) {}
+    common::Messenger &messenger() override { return messages; }
+    common::ProgressSink *progress() override { return nullptr; }
+    bool AskParameters(std::vector<reports::InfoParm> &, const QString &) override { return true; }
+    void RunStarted() override {}
+    void RunEnded() override { walking(false); }
+    void ShowStatus(const QString &text) override
+    {
+        walking(text.startsWith(QStringLiteral("Выполняется основной расчет зарплаты")));
+    }
+    void ShowTimeEstimate(const QString &, const QString &) override {}
+    void ProcessEvents() override
+    {
+        if (inWalk_ && ++events_ % 512 == 0)
+            sampleOwnMemory();
+    }
+    QString ChooseTextFile(const QString &) override { return {}; }
+    bool ShowDocument(const gui::DocumentWindowRequest &) override { return true; }
+    QString OfferCopy(int, const QString &folder) override { return folder; }
+
+    StderrMessenger messages;
+    Pass pass;
+
+private:
+    void walking(bool on)
+    {
+        if (on == inWalk_ || (on && walked_))
+            return;
+        inWalk_ = on;
+        if (on) {
+            walked_ = true;
+            ::access((std::string("payroll_bench: ") + name_ + " begins").c_str(), F_OK);
+            wall0_ = now();
+            cpu0_ = cpuNow();
+        } else {
+            pass.wall = now() - wall0_;
+            pass.cpu = cpuNow() - cpu0_;
+            ::access((std::string("payroll_bench: ") + name_ + " ends").c_str(), F_OK);
+        }
+    }
+
+    const char *name_;
+    bool inWalk_ = false, walked_ = false;
+    int events_ = 0;
+    double wall0_ = 0, cpu0_ = 0;
+};
+
+int registerRecNo(data::TDMform &dm)
+{
+    xbase::Table &ot = *dm.TableOt.get();
+    for (ot.goTop(); !ot.eof(); ot.skip())
+        if (QString::fromStdString(ot.text(ot.fieldIndex("NAMEOT"))).trimmed() ==
+                QStringLiteral("Расчетная ведомость") &&
+            QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() == "SR")
+            return int(ot.recno());
+    return 0;
+}
+
+// The employees marked calculated, and those still to be.
+void countMarks(data::TDMform &dm, Pass &p)
+{
+    xbase::Table &sr = *dm.TableSR.get();
+    const int folder = sr.fieldIndex("IS_FOLDER"), yes = sr.fieldIndex("YES_RAS"),
+              no = sr.fieldIndex("NO_RAS");
+    for (sr.goTop(); !sr.eof(); sr.skip())
+        if (sr.number(folder) == 0 && sr.logical(yes))
+            ++(sr.logical(no) ? p.calculated : p.other);
+}
+
+// As calculateBase, through the report run a user starts.
+bool calculateBaseAsReport(const fs::path &folder)
+{
+    xbase::Environment env;
+    StderrMessenger messenger;
+    const QString path = QString::fromStdString(folder.string());
+    data::TDMform dm(env, messenger, path);
+    dm.SetBaseFolder(path);
+    lang::MainCalculation calc(dm);
+    if (!data::CreateWorkFolders(path, messenger) || !dm.OpenAll() ||
+        !lang::OpenWorkAreaTables(dm)) {
+        std::printf("the base in %s does not open\n", folder.string().c_str());
+        return false;
+    }
+    lang::BaseWorkAreas areas(dm);
+    lang::SetDefaultWorkAreas(&areas);
+    bool ok = calc.FindSystemAlgorithm(reports::kMainCalculationId) && calc.CompileMainCalc() &&
+              dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"));
+    const int recNo = ok ? registerRecNo(dm) : 0;
+    if (recNo == 0) {
+        std::printf("the main calculation or the register is missing: %s\n",
+                    calc.StartupError().toUtf8().constData());
+        ok = false;
+    }
+    PayRows first;
+    for (const char *name : {"report's first pass", "report's recalculation"}) {
+        if (!ok)
+            break;
+        data::CheckPerAll(dm);
+        CalculatingHost host(name);
+        reports::RunChoices choices;
+        choices.DefRecNo = recNo;
+        choices.SortEnabled = true;
+        choices.SortIndex = -1;
+        const reports::RunOutcome outcome = reports::ReportRun(dm, host, &calc).Run(choices);
+        Pass &p = host.pass;
+        countMarks(dm, p);
+        const PayRows rows = payRows(dm);
+        std::printf("  %-22s %6d employees: %6.2f s processor = %6.0f employees/s, %5.0f us "
+                    "each (%.2f s wall); rows total %s; %d not calculated\n",
+                    name, p.calculated, p.cpu, p.calculated / p.cpu, p.cpu / p.calculated * 1e6,
+                    p.wall, kopecks(totalOf(rows)).c_str(), p.other);
+        ok = outcome == reports::RunOutcome::Done && p.other == 0 && p.calculated > 0;
+        if (first.empty()) {
+            first = rows;
+            writeTotals(totalsFile(folder), rows);
+        } else if (rows != first) {
+            std::printf("  FAILED: the recalculation wrote other rows than the first pass\n");
+            ok = false;
+        }
+    }
+    if (ok)
+        std::printf("  memory of the calculating process: its own (not files) at most %.0f MB\n",
+                    ownPeak);
+    lang::SetDefaultWorkAreas(nullptr);
+    return ok;
+}
+
 // Runs this program again with the arguments (a fresh process for the calculation). With
 // `shareDelay`, the process sees the base in `shareDir` as over a network (share_delay.cpp).
 bool runChild(const std::vector<std::string> &args, int shareDelay = 0,
@@ -402,6 +547,11 @@ int main(int argc, char **argv)
     try {
         if (argc == 3 && std::strcmp(argv[1], "--calculate") == 0) {
             status = calculateBase(argv[2]) ? 0 : 1;
+        } else if (argc == 3 && std::strcmp(argv[1], "--calculate-as-report") == 0) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QGuiApplication app(argc, argv); // the report's document is laid out
+            status = calculateBaseAsReport(argv[2]) ? 0 : 1;
         } else if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
             status = writeBase(payrollbench::syntheticSource(MARDIAN_SOURCE_DIR "/base",
                                                              std::atoi(argv[3]))

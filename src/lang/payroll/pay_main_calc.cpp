@@ -114,13 +114,25 @@ MainCalculation::MonthRun::MonthRun(MainCalculation &calc) : calc_(calc)
 
 MainCalculation::MonthRun::~MonthRun()
 {
+    LetGo();
+    calc_.monthBatch_.reset();
+}
+
+void MainCalculation::MonthRun::LetGo()
+{
     // The last batch writes what it holds; a failure leaves the index marked as damaged and
     // the employees whose marks were not written to be calculated again.
     try {
         calc_.monthBatch_->finish();
     } catch (...) {
     }
-    calc_.monthBatch_.reset();
+}
+
+void MainCalculation::MonthRun::LetGoWhenDue()
+{
+    const RowBatch &b = *calc_.monthBatch_;
+    if (b.batch && std::chrono::steady_clock::now() - b.started >= kBatchTime)
+        LetGo();
 }
 
 xbase::Table::WriteBatch *MainCalculation::rowBatch(xbase::Table &zar,
@@ -255,7 +267,7 @@ int MainCalculation::deletePriorRows()
     return deleted;
 }
 
-bool MainCalculation::runProgram(QString &error)
+void MainCalculation::runProgram()
 {
     // Every run starts from the compile-time values. The store of the last run serves again
     // when that run added no variable (names and order are then the same): its values are put
@@ -267,19 +279,47 @@ bool MainCalculation::runProgram(QString &error)
         for (int i = 0; i < vars_->Count(); ++i)
             runVars_->slot(i) = vars_->GetValue(i);
     }
-    TVars &vars = *runVars_;
-    CurrentVarsScope current(&vars);
+    CurrentVarsScope current(runVars_.get());
     TLexicalAnalyzer analyzer;
-    try {
-        Value result;
-        analyzer.RunProgram(count_, program_, result);
-        return true;
-    } catch (const Error &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromStdString(e.what());
+    Value result;
+    analyzer.RunProgram(count_, program_, result);
+}
+
+MainCalculation::RunResult MainCalculation::calculate(Caller caller)
+{
+    CalcNpReset reset{dm_};
+    // The sums of this employee read the archive once; the copy goes when the run ends.
+    pay::ArchiveSnapshotScope archive(dm_);
+    dm_.CalcNp = kMainCalcNp;
+    xbase::Table &sr = *dm_.TableSR.get();
+    const uint32_t employeeRow = sr.recno();
+    {
+        // The employee's rows are deleted and written in one batch: ZARVX's header and index
+        // are locked once and its index pages written once for the employee (for several
+        // employees in a month run).
+        xbase::Table &zar = pay::openTable(dm_, dm_.TableZarRas, "ZARVX", "ZAR_1");
+        std::unique_ptr<xbase::Table::WriteBatch> own;
+        rowBatch(zar, own);
+        deletePriorRows();
+        if (!employeeFlag(sr, "YES_RAS")) {
+            if (own)
+                own->finish();
+            return RunResult::NotCounted;
+        }
+        runProgram();
+        if (own)
+            own->finish();
+        else // on disk before the employee is marked calculated
+            zar.writeBatchRows();
     }
-    return false;
+    if (caller == Caller::Single) {
+        pay::markCalculated(dm_, true);
+        return RunResult::Calculated;
+    }
+    if (sr.recno() != employeeRow)
+        sr.goTo(employeeRow);
+    // Shown by the mark itself when it cannot be written (another station holds the row).
+    return data::CheckPer(dm_, dm_.TableSR, true) ? RunResult::Calculated : RunResult::Failed;
 }
 
 MainCalculation::RunResult MainCalculation::RunMainCalc()
@@ -310,37 +350,10 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
         return RunResult::NoProgram;
     }
 
-    CalcNpReset reset{dm_};
-    // The sums of this employee read the archive once; the copy goes when the run ends.
-    pay::ArchiveSnapshotScope archive(dm_);
-    dm_.CalcNp = kMainCalcNp;
     dm_.CalcStamp = stampNow();
     QString error;
     try {
-        bool ran = false;
-        {
-            // The employee's rows are deleted and written in one batch: ZARVX's header and
-            // index are locked once and its index pages written once for the employee (for
-            // several employees in a month run).
-            xbase::Table &zar = pay::openTable(dm_, dm_.TableZarRas, "ZARVX", "ZAR_1");
-            std::unique_ptr<xbase::Table::WriteBatch> own;
-            rowBatch(zar, own);
-            deletePriorRows();
-            if (!employeeFlag(*dm_.TableSR.get(), "YES_RAS")) {
-                if (own)
-                    own->finish();
-                return RunResult::NotCounted;
-            }
-            ran = runProgram(error);
-            if (own)
-                own->finish();
-            else if (ran) // on disk before the employee is marked calculated
-                zar.writeBatchRows();
-        }
-        if (ran) {
-            pay::markCalculated(dm_, true);
-            return RunResult::Calculated;
-        }
+        return calculate(Caller::Single);
     } catch (const Error &e) {
         error = e.message();
     } catch (const std::exception &e) {
@@ -349,6 +362,22 @@ MainCalculation::RunResult MainCalculation::RunMainCalc()
     startupError_ = runErrorText(error);
     dm_.messenger().ErrorBox(nullptr, startupError_);
     return RunResult::Failed;
+}
+
+MainCalculation::RunResult MainCalculation::CalculateInWalk()
+{
+    // The period is the pay month for every employee, whatever the previous run set.
+    resetPeriod();
+    if (!dm_.TableSR.isOpen() || dm_.TableSR->eof())
+        return RunResult::UpToDate;
+    xbase::Table &sr = *dm_.TableSR.get();
+    if (employeeFlag(sr, "NO_RAS"))
+        return RunResult::UpToDate;
+    if (!employeeFlag(sr, "YES_RAS"))
+        return RunResult::NotCounted;
+    if (!compiled_)
+        return RunResult::NoProgram;
+    return calculate(Caller::Walk);
 }
 
 } // namespace lang

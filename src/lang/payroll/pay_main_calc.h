@@ -56,6 +56,17 @@ public:
     // another live row has is not calculated: his pay rows are the other one's too.
     RunResult RunMainCalc();
 
+    // The same calculation for one employee of a walk over the staff list that calculates
+    // before a report (TableSR's current row, inside a MonthRun). The walk refused repeated
+    // personnel numbers before it started and keeps one calculation stamp (CalcStamp) for all
+    // its employees. An employee not to be calculated (NO_RAS true, or YES_RAS false) is
+    // passed over with his rows. The employee is marked on his own row, wherever the program
+    // left TableSR, and TableSR is put back there: the walk goes on from it. A mark another
+    // station holds is shown and the walk goes on (he stays to be calculated). A run-time
+    // error, or a stop the user confirmed inside the program, leaves here for the walk's
+    // guard; the rows written before it stay, the employee stays unmarked.
+    RunResult CalculateInWalk();
+
     // Calculating the employees of a month one after another: while one lives, the pay rows of
     // several employees in a row are written in one batch (ZARVX's header and index locked once
     // and its index pages written once for them), and their calculated marks in one batch of
@@ -69,6 +80,16 @@ public:
         ~MonthRun();
         MonthRun(const MonthRun &) = delete;
         MonthRun &operator=(const MonthRun &) = delete;
+
+        // Writes what the current batch holds and lets its locks go now; the next employee
+        // starts a fresh batch (and an employee in the middle of his calculation goes on
+        // without one). For a caller about to wait on the user, as a question or another
+        // window's dialog while events go through: other stations must not wait for that. A
+        // failure is left as the run's end leaves it: the index is rebuilt rather than
+        // trusted, and the employees whose marks were not written are calculated again.
+        void LetGo();
+        // LetGo when the batch has been held as long as a batch may be.
+        void LetGoWhenDue();
 
     private:
         MainCalculation &calc_;
@@ -87,9 +108,17 @@ private:
     // served long enough) or one of the employee's own.
     xbase::Table::WriteBatch *rowBatch(xbase::Table &zar,
                                        std::unique_ptr<xbase::Table::WriteBatch> &own);
+    enum class Caller
+    {
+        Single, // RunMainCalc
+        Walk    // CalculateInWalk
+    };
+    // Deletes the employee's prior rows, runs the program and marks him; what a table or the
+    // program throws leaves here.
+    RunResult calculate(Caller caller);
     void resetPeriod();
     int deletePriorRows();
-    bool runProgram(QString &error);
+    void runProgram();
 
     data::TDMform &dm_;
     Program program_;

@@ -15,17 +15,15 @@
 #include "lang/value.h"
 #include "xbase/table.h"
 
+#include <QTimer>
+
+#include <chrono>
+
 namespace reports {
 
 namespace {
 
 constexpr int kMainCalcNp = 99999;
-
-bool flag(xbase::Table &t, const char *field)
-{
-    const int i = t.fieldIndex(field);
-    return i >= 0 && t.logical(i);
-}
 
 QString tnText(xbase::Table &t)
 {
@@ -47,12 +45,39 @@ struct StayOnRow
     }
 };
 
+// While events go through (after every employee, and from inside a program about every 50 ms)
+// the user may be asked something or open a dialog of another window, and the month run would
+// hold its batch, and other stations wait, as long as he takes to answer. A timer of the event
+// loop lets the batch go once it has been held its time.
+class MonthRunWhileEvents
+{
+public:
+    MonthRunWhileEvents(lang::MainCalculation::MonthRun &month,
+                        lang::MainCalculation::MonthRun *&current)
+        : current_(current)
+    {
+        current_ = &month;
+        QObject::connect(&timer_, &QTimer::timeout, [&month] { month.LetGoWhenDue(); });
+        timer_.start(kLook);
+    }
+    ~MonthRunWhileEvents() { current_ = nullptr; }
+    MonthRunWhileEvents(const MonthRunWhileEvents &) = delete;
+    MonthRunWhileEvents &operator=(const MonthRunWhileEvents &) = delete;
+
+private:
+    static constexpr std::chrono::milliseconds kLook{20};
+    lang::MainCalculation::MonthRun *&current_;
+    QTimer timer_;
+};
+
 } // namespace
 
 // ---- the main calculation before a report
 
 // Every employee marked for calculation (YES_RAS) and not yet calculated (NO_RAS) is calculated
-// again with the program's compiled main calculation, whatever the run's key.
+// again with the program's compiled main calculation, whatever the run's key: in one month run,
+// as the month's calculation does it (the pay rows and marks of several employees written in
+// one batch, the archive held for the batch), with one calculation stamp for the walk.
 void ReportRun::State::RunMainCalculation()
 {
     if (!mainCalc->HasProgram())
@@ -60,10 +85,6 @@ void ReportRun::State::RunMainCalculation()
     data::SetNowDate(dm);
     dm.CalcNp = kMainCalcNp;
     dm.CalcStamp = QDateTime::currentDateTime();
-    lang::TVars calcVars;
-    lang::CopyVars(mainCalc->MainCalcVars(), calcVars);
-    lang::CurrentVarsScope current(&calcVars);
-    lang::TLexicalAnalyzer calcAnalyzer;
     struct NpBack
     {
         data::TDMform &dm;
@@ -73,21 +94,26 @@ void ReportRun::State::RunMainCalculation()
     xbase::Table &sr = *dm.TableSR.get();
     ReadAhead readAhead(sr);
     StartGauge(int(sr.recCount()));
+    clock.start();
+    // Once the last batch is written the status line no longer says the calculation runs.
+    struct StatusCleared
+    {
+        RunHost &host;
+        ~StatusCleared() { host.ShowStatus(QString()); }
+    } statusCleared{host};
+    lang::MainCalculation::MonthRun month(*mainCalc);
+    MonthRunWhileEvents bound(month, monthRun);
     int counted = 0;
     for (sr.goTop(); !sr.eof(); sr.skip()) {
-        progress(++counted);
+        ++counted;
         host.ShowStatus(QStringLiteral("Выполняется основной расчет зарплаты...ТабНом=") +
                         tnText(sr));
         host.ProcessEvents();
-        if (flag(sr, "NO_RAS") || !flag(sr, "YES_RAS"))
-            continue;
-        StayOnRow stay(sr);
-        data::DeletePriorRas(dm);
-        lang::Value result;
-        calcAnalyzer.RunProgram(mainCalc->MainCalcCount(), mainCalc->MainCalcProgram(), calcVars,
-                                result);
-        stay.restore();
-        data::CheckPer(dm, dm.TableSR, true);
+        progress(counted);
+        const common::TimeEstimate t =
+            common::EstimateTime(clock.elapsed() / 1000, gaugeMaximum, counted);
+        host.ShowTimeEstimate(t.elapsed, t.remaining);
+        mainCalc->CalculateInWalk();
     }
 }
 

@@ -108,6 +108,8 @@ RunOutcome ReportRun::State::run(const RunChoices &c)
     lang::ReportTablesScope tablesScope(&workspace->scriptTables());
     lang::PollHookScope poll([this] {
         host.ProcessEvents();
+        if (!stopConfirmed && stopRequested && monthRun)
+            monthRun->LetGo(); // other stations must not wait for the answer
         if (!stopConfirmed && stopRequested && confirmStop()) {
             stopConfirmed = true;
             lang::requestCancel();

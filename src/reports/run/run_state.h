@@ -15,6 +15,7 @@
 #include "reports/workspace/report_workspace.h"
 
 #include "lang/analyzer.h"
+#include "lang/payroll/pay_main_calc.h"
 #include "lang/program.h"
 #include "lang/vars.h"
 
@@ -68,6 +69,9 @@ struct ReportRun::State final : WalkHost
     bool stopConfirmed = false;
     int filesMade = 0;
     QString resultFile;
+    // The month run of the main calculation before a report, while it walks: what it holds is
+    // let go before the user is asked anything.
+    lang::MainCalculation::MonthRun *monthRun = nullptr;
 
     // ---- one run
     RunChoices choices;

@@ -9,6 +9,9 @@
 #include "reports/definitions/report_kinds.h"
 
 #include "data/lookups.h"
+#include "data/record_services.h"
+
+#include <set>
 
 namespace runtest {
 namespace {
@@ -176,6 +179,72 @@ TEST_F(DemoRunTest, TheSummaryByPaymentTypeAgreesWithTheRegister)
     ASSERT_EQ(shown.size(), byTypeSum.size());
     for (const auto &[vop, sum] : byTypeSum)
         EXPECT_NEAR(shown[vop], sum, 0.005) << "type " << vop;
+}
+
+// The register's calculation before its run writes every employee the rows the month's
+// calculation writes (field for field, but for the calculation's stamp), each the amounts
+// base/demo/EXPECTED.md promises, and marks everyone it calculated.
+TEST_F(DemoRunTest, TheRegistersCalculationWritesTheRowsOfTheMonthsCalculation)
+{
+    // The month's pay rows of the main calculation, one text a row without its stamp.
+    const auto mainRows = [&] {
+        xbase::Environment reader;
+        xbase::OpenOptions o;
+        o.readOnly = true;
+        o.openIndex = false;
+        o.path = (base / "DBF" / "ZARVX.dbf").string();
+        auto z = reader.open(o);
+        const int stamp = z->fieldIndex("DATTIME");
+        std::multiset<std::string> rows;
+        for (z->goTop(); !z->eof(); z->skip()) {
+            if (z->number(z->fieldIndex("NP")) != 99999)
+                continue;
+            std::string row;
+            for (int i = 0; i < int(z->fields().size()); ++i)
+                if (i != stamp)
+                    row += z->text(i) + '|';
+            rows.insert(row);
+        }
+        return rows;
+    };
+    const auto unmarked = [&] {
+        std::vector<int> out;
+        xbase::Table &sr = *dm.TableSR.get();
+        for (sr.goTop(); !sr.eof(); sr.skip())
+            if (sr.logical(sr.fieldIndex("YES_RAS")) && !sr.logical(sr.fieldIndex("NO_RAS")))
+                out.push_back(int(sr.number(sr.fieldIndex("TN"))));
+        return out;
+    };
+
+    ASSERT_TRUE(data::CheckPerAll(dm));
+    {
+        lang::MainCalculation::MonthRun month(*calc);
+        xbase::Table &sr = *dm.TableSR.get();
+        for (sr.goTop(); !sr.eof(); sr.skip())
+            ASSERT_NE(calc->RunMainCalc(), lang::MainCalculation::RunResult::Failed);
+    }
+    const std::multiset<std::string> byMonth = mainRows();
+    ASSERT_FALSE(byMonth.empty());
+
+    ASSERT_TRUE(data::CheckPerAll(dm));
+    runReport(QStringLiteral("Расчетная ведомость"));
+    EXPECT_TRUE(unmarked().empty()) << testing::PrintToString(unmarked());
+    EXPECT_EQ(mainRows(), byMonth);
+
+    std::map<int, std::map<int, double>> amounts; // by employee and payment type
+    xbase::Table &zar = *dm.TableZar.get();
+    zar.setOrder("");
+    for (zar.goTop(); !zar.eof(); zar.skip())
+        amounts[int(zar.number(zar.fieldIndex("TN")))][int(zar.number(zar.fieldIndex("VOP")))] +=
+            zar.number(zar.fieldIndex("SM"));
+    const std::map<int, demoexpected::Expected> expected = demoexpected::expectedRows();
+    ASSERT_FALSE(expected.empty());
+    for (const auto &[tn, e] : expected) {
+        for (const auto &[vop, sum] : e.amounts)
+            EXPECT_NEAR(amounts[tn][vop], sum, 0.005) << "TN " << tn << ", type " << vop;
+        for (int vop : e.absent)
+            EXPECT_EQ(amounts[tn].count(vop), 0u) << "TN " << tn << ", type " << vop;
+    }
 }
 
 // Two live employees of one personnel number (a base written by another program): neither the
