@@ -60,13 +60,31 @@ const Period &periodOf(const data::TDMform &dm)
     return period;
 }
 
-// Whether each payment type is an accrual, looked up once per sum.
+// The numbers a payment type's three-character key can hold.
+constexpr int kLowestType = -99, kHighestType = 999;
+
+// Whether each payment type is an accrual. While a run holds the payment types the answers
+// serve every sum of the run, until the types are read again; else each sum looks them up once.
 class AccrualTypes
 {
 public:
     explicit AccrualTypes(data::TDMform &dm) : dm_(dm) {}
     bool operator()(int vop)
     {
+        if (!checked_) {
+            checked_ = true;
+            run_ = pay::paymentTypesHeldForRun(dm_) ? &runAnswers() : nullptr;
+            if (run_ && (run_->answers.empty() || run_->read != pay::paymentTypesRead())) {
+                run_->answers.assign(size_t(kHighestType - kLowestType + 1), kUnknown);
+                run_->read = pay::paymentTypesRead();
+            }
+        }
+        if (run_ && vop >= kLowestType && vop <= kHighestType) {
+            int8_t &known = run_->answers[size_t(vop - kLowestType)];
+            if (known == kUnknown)
+                known = pay::isAccrual(dm_, vop) ? 1 : 0;
+            return known == 1;
+        }
         // A sum meets a handful of types: a short list looked through beats a hash table.
         for (const auto &[type, accrual] : known_)
             if (type == vop)
@@ -77,7 +95,21 @@ public:
     }
 
 private:
+    static constexpr int8_t kUnknown = 2;
+    struct RunAnswers
+    {
+        uint64_t read = 0;           // pay::paymentTypesRead() the answers were given for
+        std::vector<int8_t> answers; // by type number: 1 accrual, 0 not, kUnknown not asked
+    };
+    static RunAnswers &runAnswers()
+    {
+        static RunAnswers answers;
+        return answers;
+    }
+
     data::TDMform &dm_;
+    bool checked_ = false;
+    RunAnswers *run_ = nullptr;
     std::vector<std::pair<int, bool>> known_;
 };
 
@@ -86,7 +118,8 @@ struct PayRow
 {
     int vop = 0;
     double sm = 0;
-    std::string mes; // the archive's month; empty in the pay month
+    // The archive's month (empty in the pay month): valid while the row is handed over.
+    std::string_view mes;
 };
 
 template <class Fn>
@@ -102,7 +135,7 @@ void walkRows(xbase::Table &t, const std::string &low, const std::string &high, 
         row.vop = int(t.number(vopField));
         row.sm = t.number(smField);
         if (mesField >= 0)
-            row.mes = std::string(t.rawField(mesField));
+            row.mes = t.rawField(mesField);
         fn(t, row);
     }
 }
@@ -332,7 +365,6 @@ struct SumCondition
     // For a condition on the type's row only, while a run holds the types: what a row of each
     // type adds to the sum, by its number (every type a key can hold): kUnknown until asked,
     // 0 nothing (no such type, or the condition fails), 1 its amount, -1 minus its amount.
-    static constexpr int kLowestType = -99, kHighestType = 999;
     static constexpr int8_t kUnknown = 2;
     std::vector<int8_t> answers;
 
@@ -393,7 +425,7 @@ double sumByCondition(data::TDMform &dm, const std::string &argument)
             int8_t s = 0;
             if (!keepAnswers)
                 s = sign(row.vop);
-            else if (row.vop < SumCondition::kLowestType || row.vop > SumCondition::kHighestType)
+            else if (row.vop < kLowestType || row.vop > kHighestType)
                 s = 0; // no key holds it: no such type
             else if (int8_t &known = condition.answer(row.vop); known != SumCondition::kUnknown)
                 s = known;
