@@ -367,6 +367,9 @@ struct SumCondition
     // 0 nothing (no such type, or the condition fails), 1 its amount, -1 minus its amount.
     static constexpr int8_t kUnknown = 2;
     std::vector<int8_t> answers;
+    // The conditions as compiledCondition() keeps them: both are forgotten together, when
+    // another SPRVOP table is asked for.
+    const xbase::Expr *payMonthExpr = nullptr, *archiveExpr = nullptr;
 
     int8_t &answer(int vop)
     {
@@ -437,12 +440,15 @@ double sumByCondition(data::TDMform &dm, const std::string &argument)
     };
     if (p.holdsPayMonth()) {
         pay::openTable(dm, dm.TableZarRas, "ZARVX", "ZAR_1");
-        walkPayMonth(dm, dm.TableZarRas, employee,
-                     addWhen(compiledCondition(condition.payMonth, vop)));
+        if (!condition.payMonthExpr)
+            condition.payMonthExpr = &compiledCondition(condition.payMonth, vop);
+        walkPayMonth(dm, dm.TableZarRas, employee, addWhen(*condition.payMonthExpr));
     }
     if (p.from < p.payMonth) {
         pay::openTable(dm, dm.TableZarArc, "ZARARC", "NK_1");
-        walkArchive(dm, employee, p, addWhen(compiledCondition(condition.archive, vop)));
+        if (!condition.archiveExpr)
+            condition.archiveExpr = &compiledCondition(condition.archive, vop);
+        walkArchive(dm, employee, p, addWhen(*condition.archiveExpr));
     }
     return money(sum);
 }
