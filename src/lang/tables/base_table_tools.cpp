@@ -24,6 +24,8 @@ xbase::Table *openInOrder(data::TableObject &object, const char *tag)
     if (order.size() != n)
         return nullptr;
     // Tag names are ASCII; the callers mostly write them as they are stored.
+    if (std::memcmp(order.data(), tag, n) == 0)
+        return object.get();
     for (size_t i = 0; i < n; ++i) {
         char a = order[i], b = tag[i];
         if (a >= 'a' && a <= 'z')
