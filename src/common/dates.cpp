@@ -252,8 +252,10 @@ QString DateToKey(bool month, const QDate &date)
         return {};
     // A calculation sets its period for every employee, several times: the usual years are
     // written digit by digit into one string.
-    if (const int year = date.year(); year >= 0 && year <= 9999) {
-        const int parts[] = {year / 100, year % 100, date.month(), date.day()};
+    int year = 0, monthOfYear = 0, day = 0;
+    date.getDate(&year, &monthOfYear, &day); // one conversion from the day number, not three
+    if (year >= 0 && year <= 9999) {
+        const int parts[] = {year / 100, year % 100, monthOfYear, day};
         char key[8];
         for (int i = 0; i < 4; ++i) {
             key[2 * i] = char('0' + parts[i] / 10);

@@ -138,7 +138,8 @@ void SetDate(TDMform &dm, const QString &from, const QString &to)
     dm.PeriodFrom = from;
     dm.PeriodTo = to;
     dm.PeriodFromDate = common::KeyToDate(from, QStringLiteral("min"));
-    dm.PeriodToDate = common::KeyToDate(to, QStringLiteral("min"));
+    // Every employee's calculation starts on the pay month alone: one date for both ends.
+    dm.PeriodToDate = to == from ? dm.PeriodFromDate : common::KeyToDate(to, QStringLiteral("min"));
 }
 
 bool YesNumber(const QVariant &value)

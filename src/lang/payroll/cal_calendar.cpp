@@ -113,13 +113,19 @@ MonthTotals CountMonth(const CalendarMonth &month, int year, int monthNumber)
 {
     MonthTotals t;
     const int days = common::DaysInMonth(monthNumber, year);
-    for (int d = 1; d <= days; ++d) {
-        const QDate day(year, monthNumber, d);
+    const QDate first(year, monthNumber, 1);
+    if (!first.isValid())
+        return t;
+    // Every employee's calculation counts its month: the weekday is worked out once and moves
+    // on by one a day (1 Monday ... 7 Sunday), as DayHours would find it for each day.
+    int weekday = common::WeekdayNumber(first);
+    for (int d = 1; d <= days; ++d, weekday = weekday % 7 + 1) {
         const std::optional<double> &row = month.dayRows[size_t(d - 1)];
-        t.hours += DayHours(month, day);
+        const bool weekend = weekday >= 6;
+        t.hours += row ? *row : (weekend ? 0.0 : month.dayLength);
         // A weekday is a working day unless its row says 0 hours (a holiday); a weekend day
         // only when its row gives it hours (a working Saturday).
-        if (isWeekend(day) ? (row && *row > 0) : !(row && *row == 0))
+        if (weekend ? (row && *row > 0) : !(row && *row == 0))
             ++t.days;
     }
     return t;

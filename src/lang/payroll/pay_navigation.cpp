@@ -103,7 +103,9 @@ Value setDateBody(CallContext &c)
     dm.PeriodFromDate = dateArg(c, 0);
     dm.PeriodToDate = c.argc >= 2 ? dateArg(c, 1) : dm.PeriodFromDate;
     dm.PeriodFrom = common::DateToKey(true, dm.PeriodFromDate);
-    dm.PeriodTo = common::DateToKey(true, dm.PeriodToDate);
+    // A period of one date (the usual call) shares the text.
+    dm.PeriodTo = dm.PeriodToDate == dm.PeriodFromDate ? dm.PeriodFrom
+                                                       : common::DateToKey(true, dm.PeriodToDate);
     return Value::logical(true);
 }
 

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace lang {
 
 namespace {
@@ -18,15 +20,13 @@ constexpr int kMainCalcNp = 99999;
 
 // The width of NUMDOC in the pay tables: a number is padded to it so that "1" never matches the
 // row of "12".
-int numdocWidth(const xbase::Table &t)
-{
-    return t.fields()[size_t(pay::fieldOf(t, "NUMDOC"))].length;
-}
 
 std::string rowKey(const std::string &employee, int vop, int np, const QString &numdoc, int width)
 {
-    const QString doc = numdoc.left(width).leftJustified(width);
-    return employee + pay::strN(vop, 3) + pay::strN(np, 5) + doc.toStdString();
+    std::string key = employee + pay::strN(vop, 3) + pay::strN(np, 5);
+    if (numdoc.isEmpty()) // most rows: no document, blanks only
+        return key.append(size_t(std::max(width, 0)), ' ');
+    return key + numdoc.left(width).leftJustified(width).toStdString();
 }
 
 QString trimmedField(const xbase::Table &t, const char *name)
@@ -35,32 +35,41 @@ QString trimmedField(const xbase::Table &t, const char *name)
     return i < 0 ? QString() : QString::fromStdString(t.text(i)).trimmed();
 }
 
-// The cost code of a row written without one: the payment type's, else the employee's.
-QString defaultCostCode(data::TDMform &dm, int vop)
-{
-    QString zt = pay::paymentType(dm, vop).text("ZT").trimmed();
-    if (zt.isEmpty() && dm.TableSR.isOpen())
-        zt = trimmedField(*dm.TableSR.get(), "ZT");
-    return zt;
-}
-
-QString employeeName(const xbase::Table &sr)
-{
-    return trimmedField(sr, "FAM") + QLatin1Char(' ') + trimmedField(sr, "IMIA") +
-           QLatin1Char(' ') + trimmedField(sr, "OTCH");
-}
-
 // A field's bytes without the blanks around them (what QString::trimmed() takes off the text).
 std::string_view trimmedBytes(std::string_view bytes, xbase::CodePage cp)
 {
+    // The blank byte is the blank in both code pages: the padding of every field needs no
+    // look-up.
     auto blank = [cp](char c) {
-        return QChar(char16_t(xbase::toUnicode((unsigned char)c, cp))).isSpace();
+        return c == ' ' || QChar(char16_t(xbase::toUnicode((unsigned char)c, cp))).isSpace();
     };
     while (!bytes.empty() && blank(bytes.front()))
         bytes.remove_prefix(1);
     while (!bytes.empty() && blank(bytes.back()))
         bytes.remove_suffix(1);
     return bytes;
+}
+
+// The cost code of a row written without one (UTF-8): the payment type's, else the employee's.
+// Every row of a calculation asks: trimmed as bytes, without a detour through QString.
+std::string defaultCostCode(data::TDMform &dm, int vop)
+{
+    const pay::PaymentTypeRow &type = pay::paymentType(dm, vop);
+    std::string zt =
+        xbase::toUtf8(trimmedBytes(type.rawField("ZT"), type.codePage()), type.codePage());
+    if (!zt.empty() || !dm.TableSR.isOpen())
+        return zt;
+    const xbase::Table &sr = *dm.TableSR.get();
+    const int i = sr.fieldIndex("ZT");
+    if (i >= 0 && sr.fields()[size_t(i)].type == 'C')
+        return xbase::toUtf8(trimmedBytes(sr.rawField(i), sr.codePage()), sr.codePage());
+    return trimmedField(sr, "ZT").toStdString();
+}
+
+QString employeeName(const xbase::Table &sr)
+{
+    return trimmedField(sr, "FAM") + QLatin1Char(' ') + trimmedField(sr, "IMIA") +
+           QLatin1Char(' ') + trimmedField(sr, "OTCH");
 }
 
 // FIO of a pay row: the employee's names joined by blanks. Straight from the bytes when both
@@ -114,6 +123,13 @@ const RowFields &rowFields(const xbase::Table &t)
     return f;
 }
 
+// The width of NUMDOC in the pay tables: a number is padded to it so that "1" never matches the
+// row of "12".
+int numdocWidth(const RowFields &f, const xbase::Table &t)
+{
+    return t.fields()[size_t(f.numdoc)].length;
+}
+
 // The row the write reuses, or 0. The main calculation deleted its rows before it started, so
 // it reuses only a deleted row (a live one is a second write of the same key in this run);
 // other runs take the first row of the key, live or deleted.
@@ -128,25 +144,58 @@ uint32_t reusableRow(data::TDMform &dm, xbase::Table &t, const std::string &key,
     return 0;
 }
 
-void fillRow(data::TDMform &dm, xbase::Table &t, const PayRowRequest &row, const QString &zt)
+// The employee fields a pay row copies, looked up once per table (-1 for a missing NC).
+struct EmployeeFields
+{
+    const xbase::Table *table = nullptr;
+    const void *layout = nullptr;
+    int tn, nc;
+};
+
+const EmployeeFields &employeeFields(const xbase::Table &sr)
+{
+    static EmployeeFields f;
+    if (f.table == &sr && f.layout == sr.fields().data())
+        return f;
+    f = {&sr, sr.fields().data(), pay::fieldOf(sr, "TN"), sr.fieldIndex("NC")};
+    return f;
+}
+
+// The author's name for the engine, converted once per name.
+const std::string &authorText(const QString &author)
+{
+    static QString made;
+    static std::string text;
+    if (made != author || (text.empty() && !author.isEmpty())) {
+        text = author.toStdString();
+        made = author;
+    }
+    return text;
+}
+
+void fillRow(data::TDMform &dm, xbase::Table &t, const PayRowRequest &row, const std::string &zt)
 {
     const xbase::Table *sr = dm.TableSR.isOpen() ? dm.TableSR.get() : nullptr;
     const RowFields &f = rowFields(t);
-    t.setNumber(f.tn, sr ? sr->number(pay::fieldOf(*sr, "TN")) : 0);
-    t.setNumber(f.nc, sr && sr->fieldIndex("NC") >= 0 ? sr->number(sr->fieldIndex("NC")) : 0);
-    if (sr)
+    if (sr) {
+        const EmployeeFields &e = employeeFields(*sr);
+        t.setNumber(f.tn, sr->number(e.tn));
+        t.setNumber(f.nc, e.nc >= 0 ? sr->number(e.nc) : 0);
         setEmployeeName(t, f.fio, *sr);
-    else
+    } else {
+        t.setNumber(f.tn, 0);
+        t.setNumber(f.nc, 0);
         t.setText(f.fio, "");
+    }
     t.setNumber(f.vop, row.vop);
     t.setNumber(f.den, row.den);
     t.setNumber(f.chas, row.chas);
-    t.setText(f.zt, zt.toStdString());
+    t.setText(f.zt, zt);
     t.setNumber(f.sm, row.sm);
     t.setNumber(f.np, dm.CalcNp);
-    t.setText(f.numdoc, row.numdoc.toStdString());
+    t.setText(f.numdoc, row.numdoc.isEmpty() ? std::string() : row.numdoc.toStdString());
     t.setText(f.dattime, stampText(dm.CalcStamp));
-    t.setText(f.author, dm.AuthorName.toStdString());
+    t.setText(f.author, authorText(dm.AuthorName));
 }
 
 } // namespace
@@ -158,7 +207,8 @@ void WritePayRecord(data::TDMform &dm, const PayRowRequest &request)
         throw ERunError(QStringLiteral("Не выбран сотрудник: строка начислений не записана"));
     PayRowRequest row = request;
     row.sm = common::RoundValue(2, row.sm);
-    const QString zt = row.zt.trimmed().isEmpty() ? defaultCostCode(dm, row.vop) : row.zt;
+    const std::string zt =
+        row.zt.trimmed().isEmpty() ? defaultCostCode(dm, row.vop) : row.zt.toStdString();
 
     data::TableObject &target = dm.PayRowsToWork ? dm.TableWork : dm.TableZar;
     xbase::Table *tp = nullptr;
@@ -173,7 +223,8 @@ void WritePayRecord(data::TDMform &dm, const PayRowRequest &request)
     }
     xbase::Table &t = *tp;
     const int np = dm.CalcNp;
-    const std::string key = rowKey(pay::employeeKey(dm), row.vop, np, row.numdoc, numdocWidth(t));
+    const std::string key =
+        rowKey(pay::employeeKey(dm), row.vop, np, row.numdoc, numdocWidth(rowFields(t), t));
 
     const uint32_t reuse = reusableRow(dm, t, key, np);
     try {

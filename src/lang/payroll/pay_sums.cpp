@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -30,28 +31,60 @@ struct Period
     bool holdsPayMonth() const { return from <= payMonth && payMonth <= to; }
 };
 
-// Every sum asks for the period: its texts are converted again only when one changed.
-Period periodOf(const data::TDMform &dm)
+// The period's texts (yyyymm) for the engine: digits, so no detour through UTF-8.
+void keepAs(const QString &text, QString &kept, std::string &converted)
+{
+    if (text == kept)
+        return;
+    kept = text;
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        converted = text.toStdString();
+        return;
+    }
+    converted.resize(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        converted[size_t(i)] = char(text[i].unicode());
+}
+
+// Every sum asks for the period: a text is converted again only when it changed (a program
+// moves the period month by month, one end at a time).
+const Period &periodOf(const data::TDMform &dm)
 {
     static QString from, to, payMonth;
     static Period period;
-    QString month = pay::payMonth();
-    if (dm.PeriodFrom != from || dm.PeriodTo != to || month != payMonth) {
-        from = dm.PeriodFrom;
-        to = dm.PeriodTo;
-        payMonth = std::move(month);
-        period = {from.toStdString(), to.toStdString(), payMonth.toStdString()};
-    }
+    keepAs(dm.PeriodFrom, from, period.from);
+    keepAs(dm.PeriodTo, to, period.to);
+    keepAs(pay::payMonth(), payMonth, period.payMonth);
     return period;
 }
 
-// Whether each payment type is an accrual, looked up once per sum.
+// The numbers a payment type's three-character key can hold.
+constexpr int kLowestType = -99, kHighestType = 999;
+
+// Whether each payment type is an accrual. While a run holds the payment types the answers
+// serve every sum of the run, until the types are read again; else each sum looks them up once.
 class AccrualTypes
 {
 public:
     explicit AccrualTypes(data::TDMform &dm) : dm_(dm) {}
     bool operator()(int vop)
     {
+        if (!checked_) {
+            checked_ = true;
+            run_ = pay::paymentTypesHeldForRun(dm_) ? &runAnswers() : nullptr;
+            if (run_ && (run_->answers.empty() || run_->read != pay::paymentTypesRead())) {
+                run_->answers.assign(size_t(kHighestType - kLowestType + 1), kUnknown);
+                run_->read = pay::paymentTypesRead();
+            }
+        }
+        if (run_ && vop >= kLowestType && vop <= kHighestType) {
+            int8_t &known = run_->answers[size_t(vop - kLowestType)];
+            if (known == kUnknown)
+                known = pay::isAccrual(dm_, vop) ? 1 : 0;
+            return known == 1;
+        }
         // A sum meets a handful of types: a short list looked through beats a hash table.
         for (const auto &[type, accrual] : known_)
             if (type == vop)
@@ -62,7 +95,21 @@ public:
     }
 
 private:
+    static constexpr int8_t kUnknown = 2;
+    struct RunAnswers
+    {
+        uint64_t read = 0;           // pay::paymentTypesRead() the answers were given for
+        std::vector<int8_t> answers; // by type number: 1 accrual, 0 not, kUnknown not asked
+    };
+    static RunAnswers &runAnswers()
+    {
+        static RunAnswers answers;
+        return answers;
+    }
+
     data::TDMform &dm_;
+    bool checked_ = false;
+    RunAnswers *run_ = nullptr;
     std::vector<std::pair<int, bool>> known_;
 };
 
@@ -71,7 +118,8 @@ struct PayRow
 {
     int vop = 0;
     double sm = 0;
-    std::string mes; // the archive's month; empty in the pay month
+    // The archive's month (empty in the pay month): valid while the row is handed over.
+    std::string_view mes;
 };
 
 template <class Fn>
@@ -87,7 +135,7 @@ void walkRows(xbase::Table &t, const std::string &low, const std::string &high, 
         row.vop = int(t.number(vopField));
         row.sm = t.number(smField);
         if (mesField >= 0)
-            row.mes = std::string(t.rawField(mesField));
+            row.mes = t.rawField(mesField);
         fn(t, row);
     }
 }
@@ -149,7 +197,7 @@ enum class Pick
 
 double sumByTypes(data::TDMform &dm, Pick pick, const std::vector<double> &types)
 {
-    const Period p = periodOf(dm);
+    const Period &p = periodOf(dm);
     const std::string employee = pay::employeeKey(dm);
     AccrualTypes accrual(dm);
     double sum = 0;
@@ -173,7 +221,7 @@ double sumByTypes(data::TDMform &dm, Pick pick, const std::vector<double> &types
 
 double netPayOrDebt(data::TDMform &dm, bool debt)
 {
-    const Period p = periodOf(dm);
+    const Period &p = periodOf(dm);
     const std::string employee = pay::employeeKey(dm);
     AccrualTypes accrual(dm);
     auto due = [debt](double total) { return debt ? std::max(0.0, -total) : std::max(0.0, total); };
@@ -317,9 +365,11 @@ struct SumCondition
     // For a condition on the type's row only, while a run holds the types: what a row of each
     // type adds to the sum, by its number (every type a key can hold): kUnknown until asked,
     // 0 nothing (no such type, or the condition fails), 1 its amount, -1 minus its amount.
-    static constexpr int kLowestType = -99, kHighestType = 999;
     static constexpr int8_t kUnknown = 2;
     std::vector<int8_t> answers;
+    // The conditions as compiledCondition() keeps them: both are forgotten together, when
+    // another SPRVOP table is asked for.
+    const xbase::Expr *payMonthExpr = nullptr, *archiveExpr = nullptr;
 
     int8_t &answer(int vop)
     {
@@ -352,7 +402,7 @@ SumCondition &sumCondition(const std::string &argument, const xbase::Table &vop)
 
 double sumByCondition(data::TDMform &dm, const std::string &argument)
 {
-    const Period p = periodOf(dm);
+    const Period &p = periodOf(dm);
     if (p.from > p.to)
         return 0;
     const std::string employee = pay::employeeKey(dm);
@@ -378,7 +428,7 @@ double sumByCondition(data::TDMform &dm, const std::string &argument)
             int8_t s = 0;
             if (!keepAnswers)
                 s = sign(row.vop);
-            else if (row.vop < SumCondition::kLowestType || row.vop > SumCondition::kHighestType)
+            else if (row.vop < kLowestType || row.vop > kHighestType)
                 s = 0; // no key holds it: no such type
             else if (int8_t &known = condition.answer(row.vop); known != SumCondition::kUnknown)
                 s = known;
@@ -390,12 +440,15 @@ double sumByCondition(data::TDMform &dm, const std::string &argument)
     };
     if (p.holdsPayMonth()) {
         pay::openTable(dm, dm.TableZarRas, "ZARVX", "ZAR_1");
-        walkPayMonth(dm, dm.TableZarRas, employee,
-                     addWhen(compiledCondition(condition.payMonth, vop)));
+        if (!condition.payMonthExpr)
+            condition.payMonthExpr = &compiledCondition(condition.payMonth, vop);
+        walkPayMonth(dm, dm.TableZarRas, employee, addWhen(*condition.payMonthExpr));
     }
     if (p.from < p.payMonth) {
         pay::openTable(dm, dm.TableZarArc, "ZARARC", "NK_1");
-        walkArchive(dm, employee, p, addWhen(compiledCondition(condition.archive, vop)));
+        if (!condition.archiveExpr)
+            condition.archiveExpr = &compiledCondition(condition.archive, vop);
+        walkArchive(dm, employee, p, addWhen(*condition.archiveExpr));
     }
     return money(sum);
 }
@@ -432,30 +485,123 @@ private:
     const pay::ArchivedEmployeeRow *row_ = nullptr;
 };
 
-xbase::Expr compileArchiveExpression(const QString &expression, const xbase::Table &arc,
-                                     const xbase::AliasResolver *aliases)
+bool sameLayout(const std::vector<xbase::FieldInfo> &a, const std::vector<xbase::FieldInfo> &b)
 {
-    xbase::Expr e;
-    try {
-        e = xbase::compileExpr(expression.toStdString(), arc, aliases);
-    } catch (const xbase::Error &err) {
-        throw ERunError(QStringLiteral("Ошибка в выражении \"%1\": %2")
-                            .arg(expression, QString::fromStdString(err.what())));
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const xbase::FieldInfo &x, const xbase::FieldInfo &y) {
+                          return x.type == y.type && x.offset == y.offset && x.length == y.length &&
+                                 x.decimals == y.decimals && x.name == y.name;
+                      });
+}
+
+// Archive expressions compiled once and kept by their text: a month calculation asks the same
+// few for every employee. A compiled expression holds the positions of the fields it reads in
+// the layouts it was compiled against (ARCHIV's, and those of the tables its aliases named
+// then), so it serves again only while the same fields stand there; else it is compiled anew.
+// What it evaluates ALIAS->FIELD with is the caller's resolver of the moment.
+class ArchiveExpressions
+{
+public:
+    const xbase::Expr &get(const std::string &argument, const xbase::Table &arc,
+                           const xbase::AliasResolver &aliases)
+    {
+        auto it = kept_.find(argument);
+        if (it != kept_.end()) {
+            Kept &k = *it->second;
+            k.aliases.target = &aliases;
+            if (k.stillFits(arc, aliases))
+                return k.expr;
+            kept_.erase(it);
+        }
+        // Texts a program builds anew each time are not hoarded.
+        if (kept_.size() >= 64)
+            kept_.clear();
+        auto k = std::make_unique<Kept>();
+        k->aliases.target = &aliases;
+        k->aliases.named = &k->named;
+        k->expr = compile(fromCp1251(argument), arc, &k->aliases);
+        k->aliases.named = nullptr;
+        k->layout = arc.fields();
+        k->codePage = arc.codePage();
+        return kept_.emplace(argument, std::move(k)).first->second->expr;
     }
-    if (e.type() != xbase::ExprType::Numeric)
-        throw ERunError(QStringLiteral("Выражение \"%1\" не числовое").arg(expression));
-    return e;
+
+private:
+    struct Named
+    {
+        std::string alias;
+        std::vector<xbase::FieldInfo> layout;
+        xbase::CodePage codePage;
+    };
+    // Passes every alias on to the caller's resolver; while compiling it notes what each named.
+    struct Forwarder : xbase::AliasResolver
+    {
+        const xbase::AliasResolver *target = nullptr;
+        std::vector<Named> *named = nullptr;
+        const xbase::RecordSource *resolve(std::string_view alias) const override
+        {
+            const xbase::RecordSource *source = target->resolve(alias);
+            if (named && source)
+                named->push_back({std::string(alias), source->fields(), source->codePage()});
+            return source;
+        }
+    };
+    struct Kept
+    {
+        xbase::Expr expr;
+        Forwarder aliases;
+        std::vector<Named> named;
+        std::vector<xbase::FieldInfo> layout;
+        xbase::CodePage codePage;
+
+        bool stillFits(const xbase::Table &arc, const xbase::AliasResolver &now) const
+        {
+            if (arc.codePage() != codePage || !sameLayout(arc.fields(), layout))
+                return false;
+            for (const Named &n : named) {
+                const xbase::RecordSource *source = now.resolve(n.alias);
+                if (!source || source->codePage() != n.codePage ||
+                    !sameLayout(source->fields(), n.layout))
+                    return false;
+            }
+            return true;
+        }
+    };
+
+    static xbase::Expr compile(const QString &expression, const xbase::Table &arc,
+                               const xbase::AliasResolver *aliases)
+    {
+        xbase::Expr e;
+        try {
+            e = xbase::compileExpr(expression.toStdString(), arc, aliases);
+        } catch (const xbase::Error &err) {
+            throw ERunError(QStringLiteral("Ошибка в выражении \"%1\": %2")
+                                .arg(expression, QString::fromStdString(err.what())));
+        }
+        if (e.type() != xbase::ExprType::Numeric)
+            throw ERunError(QStringLiteral("Выражение \"%1\" не числовое").arg(expression));
+        return e;
+    }
+
+    std::unordered_map<std::string, std::unique_ptr<Kept>> kept_;
+};
+
+const xbase::Expr &archiveExpression(const std::string &argument, const xbase::Table &arc,
+                                     const xbase::AliasResolver &aliases)
+{
+    static ArchiveExpressions expressions;
+    return expressions.get(argument, arc, aliases);
 }
 
 // The sum from the snapshot: the same rows in the same order as the walk below, PARM->FIELD
 // read from the kept row of each row's month. PARM ends on the pay month as after the walk.
 double sumOverKeptArchive(data::TDMform &dm, pay::ArchiveSnapshot &snapshot,
-                          const QString &expression, const Period &p)
+                          const std::string &argument, const Period &p)
 {
     xbase::Table &arc = pay::openTable(dm, dm.TableARC, "ARCHIV", "ARC_1");
     pay::openTable(dm, dm.TableParm, "PARM", "Parm1");
     KeptArchiveAliases aliases(dm, &snapshot);
-    const xbase::Expr e = compileArchiveExpression(expression, arc, &aliases);
+    const xbase::Expr &e = archiveExpression(argument, arc, aliases);
     double sum = 0;
     snapshot.forEachArchiveRow(pay::employeeKey(dm), p.from, p.to,
                                [&](const pay::ArchivedEmployeeRow &row) {
@@ -467,16 +613,17 @@ double sumOverKeptArchive(data::TDMform &dm, pay::ArchiveSnapshot &snapshot,
     return sum;
 }
 
-double sumOverArchive(data::TDMform &dm, const QString &expression)
+// The sum of an archive expression (its text as the program gave it) over the period.
+double sumOverArchive(data::TDMform &dm, const std::string &argument)
 {
-    const Period p = periodOf(dm);
+    const Period &p = periodOf(dm);
     if (p.from > p.to)
         return 0;
     if (pay::ArchiveSnapshot *snapshot = pay::activeArchiveSnapshot())
-        return sumOverKeptArchive(dm, *snapshot, expression, p);
+        return sumOverKeptArchive(dm, *snapshot, argument, p);
     xbase::Table &arc = pay::openTable(dm, dm.TableARC, "ARCHIV", "ARC_1");
     xbase::Table &parm = pay::openTable(dm, dm.TableParm, "PARM", "Parm1");
-    const xbase::Expr e = compileArchiveExpression(expression, arc, &dm);
+    const xbase::Expr &e = archiveExpression(argument, arc, dm);
     xbase::SeekOptions exact;
     exact.soft = false;
     const int mesField = pay::fieldOf(arc, "MES");
@@ -518,7 +665,7 @@ double sumStatementLines(data::TDMform &dm, const CallContext &c)
     if (types.empty() && kind != QStringLiteral("Н") && kind != QStringLiteral("У"))
         return 0;
 
-    const Period p = periodOf(dm);
+    const Period &p = periodOf(dm);
     const std::string employee = pay::employeeKey(dm);
     AccrualTypes accrual(dm);
     // An object of its own: the statement list keeps its table, order and row.
@@ -591,7 +738,7 @@ Value statementBody(CallContext &c)
 
 Value archiveBody(CallContext &c)
 {
-    return Value::number(sumOverArchive(pay::dataModule(), fromCp1251(c.arg(0).toText())));
+    return Value::number(sumOverArchive(pay::dataModule(), c.arg(0).toText()));
 }
 
 } // namespace

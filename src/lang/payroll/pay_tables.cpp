@@ -54,14 +54,13 @@ bool PaymentTypeRow::logical(std::string_view field) const
     return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
 
-QString PaymentTypeRow::text(std::string_view field) const
+std::string_view PaymentTypeRow::rawField(std::string_view field) const
 {
     const int i = table_.fieldIndex(field);
     if (!found_ || i < 0)
         return {};
     const xbase::FieldInfo &f = table_.fields()[size_t(i)];
-    return QString::fromStdString(xbase::toUtf8(
-        std::string_view(record_).substr(size_t(f.offset), size_t(f.length)), table_.codePage()));
+    return std::string_view(record_).substr(size_t(f.offset), size_t(f.length));
 }
 
 namespace {

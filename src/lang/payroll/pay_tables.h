@@ -49,7 +49,8 @@ public:
     xbase::CodePage codePage() const override { return table_.codePage(); }
     // The logical field of that name; false when missing or not logical.
     bool logical(std::string_view field) const;
-    QString text(std::string_view field) const;
+    // The field's bytes as stored ("" when the type or the field is missing).
+    std::string_view rawField(std::string_view field) const;
 
 private:
     xbase::Table &table_;

@@ -18,6 +18,15 @@ std::string utf8(std::string_view cp1251)
     return fromCp1251(cp1251).toStdString();
 }
 
+// Field names compare without regard to case, as the engine finds them.
+bool sameLatinName(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+        return upper(x) == upper(y);
+    });
+}
+
 [[noreturn]] void fail(const QString &message)
 {
     throw std::runtime_error(message.toStdString());
@@ -56,9 +65,25 @@ int BaseTable::fieldIndex(const xbase::Table &table, std::string_view field) con
     // pages and needs no conversion.
     const bool latin = std::all_of(field.begin(), field.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::vector<xbase::FieldInfo> &fields = table.fields();
+    if (latin) {
+        // Several fields on every pass: each is looked for once, and its place is checked to
+        // still bear its name.
+        if (knownTable_ != &table || knownLayout_ != fields.data()) {
+            known_.clear();
+            knownTable_ = &table;
+            knownLayout_ = fields.data();
+        }
+        for (const KnownField &k : known_)
+            if (k.name == field && size_t(k.index) < fields.size() &&
+                sameLatinName(fields[size_t(k.index)].name, field))
+                return k.index;
+    }
     const int i = latin ? table.fieldIndex(field) : table.fieldIndex(utf8(field));
     if (i < 0)
         fail(QStringLiteral("В таблице %1 нет поля %2").arg(displayName(), fromCp1251(field)));
+    if (latin && known_.size() < 64)
+        known_.push_back({std::string(field), i});
     return i;
 }
 

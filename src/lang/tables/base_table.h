@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace data {
 class TDMform;
 class TableObject;
@@ -56,6 +59,16 @@ private:
 
     data::TDMform &dm_;
     data::TableObject &object_;
+    // The places of the Latin-named fields a program read, while the object holds the same
+    // table with the same fields.
+    struct KnownField
+    {
+        std::string name; // as the program wrote it
+        int index;
+    };
+    mutable const xbase::Table *knownTable_ = nullptr;
+    mutable const void *knownLayout_ = nullptr;
+    mutable std::vector<KnownField> known_;
 };
 
 } // namespace lang

@@ -24,6 +24,8 @@ xbase::Table *openInOrder(data::TableObject &object, const char *tag)
     if (order.size() != n)
         return nullptr;
     // Tag names are ASCII; the callers mostly write them as they are stored.
+    if (std::memcmp(order.data(), tag, n) == 0)
+        return object.get();
     for (size_t i = 0; i < n; ++i) {
         char a = order[i], b = tag[i];
         if (a >= 'a' && a <= 'z')
@@ -78,7 +80,19 @@ std::string employeeKey(data::TDMform &dm)
     if (!dm.TableSR.isOpen() || dm.TableSR->eof())
         return strN(0, 6);
     const xbase::Table &sr = *dm.TableSR.get();
-    return strN(qint64(std::llround(sr.number(fieldOf(sr, "TN")))), 6);
+    const int tn = fieldOf(sr, "TN");
+    // Every sum of a calculation asks for it: the key is made again only when the field's
+    // bytes are not those it was made of.
+    static std::string bytes, key;
+    static char type = 0;
+    const std::string_view now = sr.rawField(tn);
+    const char nowType = sr.fields()[size_t(tn)].type;
+    if (key.empty() || now != bytes || nowType != type) {
+        key = strN(qint64(std::llround(sr.number(tn))), 6);
+        bytes.assign(now);
+        type = nowType;
+    }
+    return key;
 }
 
 } // namespace lang::base

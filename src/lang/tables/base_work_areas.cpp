@@ -6,13 +6,24 @@
 #include "common/numbers.h"
 #include "data/data_module.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace lang {
 
 namespace {
 
 QString nameOf(std::string_view cp1251)
 {
-    return fromCp1251(cp1251).trimmed();
+    // A program names the same few tables in every field it reads, on every pass: each name
+    // is converted once. Names made up at run time are not hoarded.
+    static std::unordered_map<std::string, QString> converted;
+    const auto it = converted.find(std::string(cp1251));
+    if (it != converted.end())
+        return it->second;
+    if (converted.size() >= 256)
+        converted.clear();
+    return converted.emplace(std::string(cp1251), fromCp1251(cp1251).trimmed()).first->second;
 }
 
 } // namespace

@@ -209,18 +209,23 @@ TEST_F(MainCalcTest, PaymentTypesChangedBetweenRunsAreSeen)
 namespace paytest {
 namespace {
 
-// SUMMA keeps, for a condition on the type's own row, what each type adds; a type whose
-// properties changed between two employees' runs must be summed by the second as it is now:
-// both whether it meets the condition and whether it adds or subtracts.
+// SUMMA keeps, for a condition on the type's own row, what each type adds, and the sums of
+// accruals and deductions whether each type is an accrual; a type whose properties changed
+// between two employees' runs must be summed by the second as it is now: both whether it meets
+// the condition and whether it adds or subtracts.
 TEST_F(MainCalcTest, SummaSeesPaymentTypesChangedBetweenRuns)
 {
     ASSERT_TRUE(
         calc.CompileText(QStringLiteral("УСТДАТ(CTOD(\"01.01.2024\"), CTOD(\"01.03.2024\"))\n"
+                                        "Начислено = СУММАНАЧ()\n"
+                                        "Удержано = СУММАУДЕР()\n"
                                         "ФОРМИРОВАТЬ(SUMMA(\"PVP\"), 95)\n"
-                                        "ФОРМИРОВАТЬ(SUMMA(\"PNAL\"), 96)\n")));
+                                        "ФОРМИРОВАТЬ(SUMMA(\"PNAL\"), 96)\n"
+                                        "ФОРМИРОВАТЬ(Начислено, 97)\n"
+                                        "ФОРМИРОВАТЬ(Удержано, 98)\n")));
     auto sums = [&] {
         std::vector<double> out;
-        for (int vop : {95, 96}) {
+        for (int vop : {95, 96, 97, 98}) {
             const auto live = liveRows(1, vop);
             out.push_back(live.size() == 1u ? live[0].sm : -1);
         }
@@ -229,7 +234,8 @@ TEST_F(MainCalcTest, SummaSeesPaymentTypesChangedBetweenRuns)
     // Accruals 10 (6000 and 700 archived) and 20 (500 this month); the tax 30 (1000 twice
     // archived; this month's row is the calculation's own and goes) subtracts.
     ASSERT_EQ(calc.RunMainCalc(), Result::Calculated);
-    EXPECT_EQ(sums(), (std::vector<double>{7200, -2000}));
+    // Deductions: the tax and this month's advance (40, 100).
+    EXPECT_EQ(sums(), (std::vector<double>{7200, -2000, 7200, 2100}));
 
     // Type 10 is no accrual any more, the tax becomes one.
     xbase::Table &vop = *dm.TableVOP.get();
@@ -243,7 +249,7 @@ TEST_F(MainCalcTest, SummaSeesPaymentTypesChangedBetweenRuns)
     }
     setNoRas(1, false);
     ASSERT_EQ(calc.RunMainCalc(), Result::Calculated);
-    EXPECT_EQ(sums(), (std::vector<double>{2500, 2000}));
+    EXPECT_EQ(sums(), (std::vector<double>{2500, 2000, 2500, 6800}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "pay_fixture.h"
 
 #include "lang/payroll/pay_functions.h"
+#include "lang/payroll/pay_tables.h"
 
 namespace paytest {
 namespace {
@@ -114,7 +115,11 @@ TEST_F(RecordsTest, CostCodeFromThePaymentTypeElseTheEmployee)
         {"ФОРМИРОВАТЬ(1, 10)", 10, "Z-EMP1"},
         {"ФОРМИРОВАТЬ(1, 60, 0, 0, \"\")", 60, "Z-EMP1"},
         {"ФОРМИРОВАТЬ(1, 61, 0, 0, \"OWN\")", 61, "OWN"},
+        // the type's code without the blanks around it, a tab among them
+        {"ФОРМИРОВАТЬ(1, 21)", 21, "Цех 5"},
     };
+    add("SPRVOP", {{"VOP", "21"}, {"NAMEO", "Доплата"}, {"PVP", "T"}, {"ZT", " \tЦех 5\t"}});
+    lang::pay::revalidatePaymentTypes();
     dm.CalcNp = 99997;
     for (const auto &c : cases) {
         run(QString::fromUtf8(c.call));
@@ -122,6 +127,20 @@ TEST_F(RecordsTest, CostCodeFromThePaymentTypeElseTheEmployee)
         ASSERT_FALSE(live.empty()) << c.call;
         EXPECT_EQ(live.back().zt, QString::fromUtf8(c.zt)) << c.call;
     }
+    // The rows read back are trimmed: the code itself is stored without the tabs around it.
+    xbase::OpenOptions o;
+    o.path = file("DBF/ZARVX.dbf").string();
+    auto t = env.open(o);
+    int seen = 0;
+    for (uint32_t r = 1; r <= t->recCount(); ++r) {
+        t->goTo(r);
+        if (int(t->number(t->fieldIndex("VOP"))) != 21)
+            continue;
+        ++seen;
+        EXPECT_TRUE(QString::fromStdString(t->text(t->fieldIndex("ZT")))
+                        .startsWith(QStringLiteral("Цех 5")));
+    }
+    EXPECT_EQ(seen, 1);
 }
 
 TEST_F(RecordsTest, DocumentNumbersMatchExactly)

@@ -135,6 +135,53 @@ TEST_F(SumsTest, ArchiveExpressionWithTheMonthsParameters)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("ARCHIV(\"OKLAD\")")), 0);
 }
 
+// An archive expression is compiled once and kept by its text; the fields it reads must still
+// be found when a table is made anew with its fields elsewhere in the record (the archive
+// itself, or a table an alias in it names), and a text that does not compile fails every time.
+TEST_F(SumsTest, AKeptArchiveExpressionFollowsTheTablesAsTheyAreNow)
+{
+    setPeriod("202401", "202402");
+    const QString oklad = QStringLiteral("АРХИВ(\"OKLAD\")");
+    const QString withParameters = QStringLiteral("АРХИВ(\"OKLAD * PRM->MROT / 100\")");
+    EXPECT_DOUBLE_EQ(number(oklad), 22000);
+    EXPECT_DOUBLE_EQ(number(withParameters), 34000);
+
+    // A table made anew: a field of its own first, so every other one moves; a blank value in
+    // that field would be what an expression read at the old places.
+    auto remake = [&](const char *table, std::vector<xbase::FieldInfo> fields,
+                      const std::vector<std::map<std::string, std::string>> &rows,
+                      const std::vector<std::pair<std::string, std::string>> &tags) {
+        dm.TableARC.close();
+        dm.TableParm.close();
+        const std::string relative = std::string("DBF/") + table + ".dbf";
+        std::filesystem::remove(file(relative));
+        std::filesystem::remove(file(std::string("DBF/") + table + ".cdx"));
+        fields.insert(fields.begin(), xbase::FieldInfo{"SPARE", 'N', 0, 12, 2});
+        env.createTable(file(relative).string(), fields);
+        for (auto row : rows) {
+            row["SPARE"] = "999999";
+            appendRow(relative, row);
+        }
+        makeIndex(relative, tags);
+    };
+    remake("ARCHIV", {{"OKLAD", 'N', 0, 12, 2}, {"MES", 'C', 0, 6, 0}, {"TN", 'N', 0, 6, 0}},
+           {{{"TN", "1"}, {"MES", "202401"}, {"OKLAD", "10000"}},
+            {{"TN", "1"}, {"MES", "202402"}, {"OKLAD", "12000"}}},
+           {{"ARC_1", "str(TN,6)+MES"}});
+    EXPECT_DOUBLE_EQ(number(oklad), 22000);
+    EXPECT_DOUBLE_EQ(number(withParameters), 34000);
+    remake("PARM", {{"MROT", 'N', 0, 10, 2}, {"DTTAR", 'D', 0, 8, 0}},
+           {{{"DTTAR", "01.01.2024"}, {"MROT", "1"}}, {{"DTTAR", "01.02.2024"}, {"MROT", "2"}}},
+           {{"Parm1", "dtos(DTTAR)"}});
+    EXPECT_DOUBLE_EQ(number(withParameters), 340);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const langtest::Outcome o = langtest::compileAndRun(QStringLiteral("АРХИВ(\"NOSUCH\")"));
+        EXPECT_FALSE(o.ran);
+        EXPECT_TRUE(o.error.contains(QStringLiteral("NOSUCH"))) << o.error.toStdString();
+    }
+}
+
 TEST_F(SumsTest, CountAndGoToArchivedRows)
 {
     EXPECT_EQ(run(QStringLiteral("COUNTREC(\"ZARARC\", \"202401\", \"202403\")")).toInteger(), 4);

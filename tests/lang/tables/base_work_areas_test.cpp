@@ -306,3 +306,35 @@ TEST(BaseCursors, ProgramTablesAreReadAndMovedButNotReplaced)
 }
 
 } // namespace
+
+namespace {
+
+// A program's field is looked for once per table: when the object is closed and opened on
+// another table, where the field stands elsewhere, the field is read from its new place.
+TEST(BaseFields, AFieldIsFoundAgainWhenItsObjectHoldsAnotherTable)
+{
+    BaseSession base;
+    lang::TVars vars;
+    lang::CurrentVarsScope scope(&vars);
+    lang::TLexicalAnalyzer analyzer;
+    ASSERT_EQ(base.dm->AddOpenedTable(QStringLiteral("МОЯ")), 1);
+    const std::pair<const char *, const char *> tables[] = {
+        {"ZARVX", "ZAR_1"}, {"SPRRAB", "SR_1"}, {"ZARVX", "ZAR_1"}};
+    for (const auto &[name, tag] : tables) {
+        SCOPED_TRACE(name);
+        base.dm->TableW1.close();
+        data::OpenRequest request;
+        request.folder = QStringLiteral("DBF\\");
+        request.name = QString::fromLatin1(name);
+        request.tag = QString::fromLatin1(tag);
+        ASSERT_TRUE(base.dm->OpenApDBF(base.dm->TableW1, request).ok());
+        const xbase::Table &w1 = *base.dm->TableW1.get();
+        base.dm->TableW1->goTop();
+        ASSERT_FALSE(w1.eof());
+        EXPECT_EQ(runOn(analyzer, QStringLiteral("RETURN STR(МОЯ->NC, 6) + TRIM(МОЯ->ZT)")),
+                  QStringLiteral("%1").arg(int(w1.number(w1.fieldIndex("NC"))), 6) +
+                      QString::fromStdString(w1.text(w1.fieldIndex("ZT"))).trimmed());
+    }
+}
+
+} // namespace
