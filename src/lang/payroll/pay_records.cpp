@@ -144,23 +144,6 @@ uint32_t reusableRow(data::TDMform &dm, xbase::Table &t, const std::string &key,
     return 0;
 }
 
-// The employee fields a pay row copies, looked up once per table (-1 for a missing NC).
-struct EmployeeFields
-{
-    const xbase::Table *table = nullptr;
-    const void *layout = nullptr;
-    int tn, nc;
-};
-
-const EmployeeFields &employeeFields(const xbase::Table &sr)
-{
-    static EmployeeFields f;
-    if (f.table == &sr && f.layout == sr.fields().data())
-        return f;
-    f = {&sr, sr.fields().data(), pay::fieldOf(sr, "TN"), sr.fieldIndex("NC")};
-    return f;
-}
-
 // The author's name for the engine, converted once per name.
 const std::string &authorText(const QString &author)
 {
@@ -178,9 +161,9 @@ void fillRow(data::TDMform &dm, xbase::Table &t, const PayRowRequest &row, const
     const xbase::Table *sr = dm.TableSR.isOpen() ? dm.TableSR.get() : nullptr;
     const RowFields &f = rowFields(t);
     if (sr) {
-        const EmployeeFields &e = employeeFields(*sr);
-        t.setNumber(f.tn, sr->number(e.tn));
-        t.setNumber(f.nc, e.nc >= 0 ? sr->number(e.nc) : 0);
+        const int nc = sr->fieldIndex("NC");
+        t.setNumber(f.tn, sr->number(pay::fieldOf(*sr, "TN")));
+        t.setNumber(f.nc, nc >= 0 ? sr->number(nc) : 0);
         setEmployeeName(t, f.fio, *sr);
     } else {
         t.setNumber(f.tn, 0);
