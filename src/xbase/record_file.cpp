@@ -81,6 +81,10 @@ bool RecordFile::mapUpTo(uint64_t end)
 
 const char *RecordFile::view(uint32_t recno)
 {
+    if (soleWriter_) { // only this process changes them: a kept record is read where it is
+        auto it = seen_.find(recno);
+        return it == seen_.end() ? nullptr : kept_.data() + it->second;
+    }
     if (!exclusive_ || recno == 0)
         return nullptr;
     if (recno > fileRecords_) {
@@ -130,6 +134,7 @@ void RecordFile::keepWhileSoleWriter(bool on, uint32_t fileRecords, bool gather)
     soleFileRecords_ = fileRecords;
     seen_.clear();
     changed_.clear();
+    ++stamp_; // what view() gave of the kept records is no more
     // The buffers keep their memory for the next batch, unless a long one made them large.
     for (std::string *buffer : {&kept_, &run_}) {
         if (buffer->capacity() > kBuffersKeptBytes)
@@ -142,9 +147,12 @@ void RecordFile::keepWhileSoleWriter(bool on, uint32_t fileRecords, bool gather)
 void RecordFile::keep(uint32_t recno, const char *bytes) const
 {
     auto [it, added] = seen_.emplace(recno, kept_.size());
-    if (added)
+    if (added) {
+        const char *before = kept_.data();
         kept_.append(bytes, recordLength_);
-    else
+        if (kept_.data() != before)
+            ++stamp_; // what view() gave has moved
+    } else
         std::memcpy(kept_.data() + it->second, bytes, recordLength_);
 }
 

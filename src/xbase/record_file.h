@@ -42,8 +42,9 @@ public:
               uint32_t fileRecords);
 
     // The bytes of record `recno` (which must exist) without a copy: from the mapping or from the
-    // records kept back; nullptr in shared use or when the file could not be mapped. Valid until
-    // stamp() changes.
+    // records kept back, or in shared use from those a sole writer keeps (keepWhileSoleWriter);
+    // nullptr otherwise, or when the file could not be mapped. Valid until stamp() changes; a
+    // record this process writes meanwhile shows its new bytes there.
     const char *view(uint32_t recno);
     // A record the file holds (which must exist), read through the mapping in either use: a
     // shared file only grows while it is open, and whatever another station writes shows
@@ -139,7 +140,7 @@ private:
     bool mapFailed_ = false;
     uint64_t mappedReads_ = 0; // shared use: bytes read through the mapping since pages were let go
     uint64_t lastMappedPage_ = UINT64_MAX; // the page the last read through the mapping ended on
-    uint64_t stamp_ = 1;                   // changes whenever a pointer view() gave may have moved
+    mutable uint64_t stamp_ = 1;           // changes whenever a pointer view() gave may have moved
     HeldBlocks heldBlocks_;
 };
 

@@ -834,3 +834,41 @@ TEST(KilledWrite, AGatheredBatchKilledAtItsEndLeavesNoRowWithoutKeys)
         }
     }
 }
+
+// A cursor of the process that writes in a batch holding the file reads the rows kept for it
+// in place. Rows appended after it read grow what is kept (it moves), and the batch's end
+// lets it go: the cursor's row reads right all along, as the file holds it after.
+TEST(GatheredAppends, ARowReadInTheBatchReadsRightAsTheBatchGrowsAndEnds)
+{
+    for (const Table::WriteBatch::Rows rows :
+         {Table::WriteBatch::Rows::Together, Table::WriteBatch::Rows::AtPost}) {
+        SCOPED_TRACE(rows == Table::WriteBatch::Rows::Together ? "together" : "at post");
+        Zarvx z(40);
+        auto reader = z.open();
+        auto writer = z.open();
+        const int fio = reader->fieldIndex("FIO");
+        std::string fio7;
+        {
+            Table::WriteBatch batch(*writer, rows);
+            reader->goTo(7);
+            fio7 = reader->text(fio); // read from the file, and kept
+            reader->goTo(8);
+            reader->goTo(7);
+            EXPECT_EQ(reader->text(fio), fio7); // where it is kept
+            for (int i = 0; i < 3000; ++i) {
+                writer->append();
+                writer->setText(fio, "Добавлена " + std::to_string(i));
+                writer->post();
+                if (i % 1000 == 0)
+                    EXPECT_EQ(reader->text(fio), fio7) << i;
+            }
+            EXPECT_EQ(reader->text(fio), fio7);
+            reader->goTo(41);
+            EXPECT_EQ(reader->text(fio), std::string("Добавлена 0") + std::string(39, ' '));
+            batch.finish();
+        }
+        EXPECT_EQ(reader->text(fio), std::string("Добавлена 0") + std::string(39, ' '));
+        reader->goTo(7);
+        EXPECT_EQ(reader->text(fio), fio7);
+    }
+}
