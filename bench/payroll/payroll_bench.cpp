@@ -236,57 +236,6 @@ fs::path totalsFile(const fs::path &base)
     return base / "bench_totals.txt";
 }
 
-// Calculates every employee of the base twice, the tables opened shared as the program opens
-// them on a networked base, and prints the figures. The totals of the first pass go to
-// totalsFile(); true when both passes calculated everyone and gave the same rows.
-bool calculateBase(const fs::path &folder)
-{
-    xbase::Environment env;
-    StderrMessenger messenger;
-    const QString path = QString::fromStdString(folder.string());
-    data::TDMform dm(env, messenger, path);
-    dm.SetBaseFolder(path);
-    lang::MainCalculation calc(dm);
-    if (!dm.OpenAll() || !lang::OpenWorkAreaTables(dm)) {
-        std::printf("the base in %s does not open\n", folder.string().c_str());
-        return false;
-    }
-    lang::BaseWorkAreas areas(dm);
-    lang::SetDefaultWorkAreas(&areas);
-    bool ok = false;
-    if (!calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")) ||
-        !calc.CompileMainCalc() || !dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"))) {
-        std::printf("the main calculation does not compile: %s\n",
-                    calc.StartupError().toUtf8().constData());
-    } else {
-        ok = true;
-        PayRows first;
-        for (const char *name : {"first pass", "recalculation"}) {
-            data::CheckPerAll(dm); // every employee to be calculated (not counted)
-            const Pass p = calculateAll(dm, calc, name);
-            const int done = p.calculated + p.failed;
-            const PayRows rows = payRows(dm);
-            std::printf("  %-14s %6d employees: %6.2f s processor = %6.0f employees/s, %5.0f us "
-                        "each (%.2f s wall); rows total %s; %d failed, %d not calculated\n",
-                        name, done, p.cpu, done / p.cpu, p.cpu / done * 1e6, p.wall,
-                        kopecks(totalOf(rows)).c_str(), p.failed, p.other);
-            ok = ok && p.failed == 0 && p.other == 0 && done > 0;
-            if (first.empty()) {
-                first = rows;
-                writeTotals(totalsFile(folder), rows);
-            } else if (rows != first) {
-                std::printf("  FAILED: the recalculation wrote other rows than the first pass\n");
-                ok = false;
-            }
-        }
-        std::printf("  memory of the calculating process: its own (not files) at most %.0f MB; "
-                    "peak resident %.0f MB, of which file pages mapped now %.0f MB\n",
-                    ownPeak, statusMegabytes("VmHWM"), statusMegabytes("RssFile"));
-    }
-    lang::SetDefaultWorkAreas(nullptr);
-    return ok;
-}
-
 // ---- the month as a report calculates it before its run
 
 // The window of a report run: the walk of its calculation is what the status line names; the
@@ -342,30 +291,32 @@ private:
     double wall0_ = 0, cpu0_ = 0;
 };
 
-int registerRecNo(data::TDMform &dm)
+// The month calculated by the report "Расчетная ведомость" before its run.
+Pass calculateAsReport(data::TDMform &dm, lang::MainCalculation &calc, const char *name)
 {
-    xbase::Table &ot = *dm.TableOt.get();
-    for (ot.goTop(); !ot.eof(); ot.skip())
-        if (QString::fromStdString(ot.text(ot.fieldIndex("NAMEOT"))).trimmed() ==
-                QStringLiteral("Расчетная ведомость") &&
-            QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() == "SR")
-            return int(ot.recno());
-    return 0;
-}
-
-// The employees marked calculated, and those still to be.
-void countMarks(data::TDMform &dm, Pass &p)
-{
+    CalculatingHost host(name);
+    reports::RunChoices choices;
+    choices.DefRecNo = payrollbench::payRegisterRecNo(dm);
+    choices.SortEnabled = true;
+    choices.SortIndex = -1;
+    const reports::RunOutcome outcome = reports::ReportRun(dm, host, &calc).Run(choices);
+    Pass &p = host.pass;
     xbase::Table &sr = *dm.TableSR.get();
     const int folder = sr.fieldIndex("IS_FOLDER"), yes = sr.fieldIndex("YES_RAS"),
               no = sr.fieldIndex("NO_RAS");
     for (sr.goTop(); !sr.eof(); sr.skip())
         if (sr.number(folder) == 0 && sr.logical(yes))
             ++(sr.logical(no) ? p.calculated : p.other);
+    if (outcome != reports::RunOutcome::Done || choices.DefRecNo == 0)
+        p.failed = std::max(p.failed, 1);
+    return p;
 }
 
-// As calculateBase, through the report run a user starts.
-bool calculateBaseAsReport(const fs::path &folder)
+// Calculates every employee of the base twice, the tables opened shared as the program opens
+// them on a networked base, and prints the figures: by a month loop, or as a report calculates
+// them first. The totals of the first pass go to totalsFile(); true when both passes
+// calculated everyone and gave the same rows.
+bool calculateBase(const fs::path &folder, bool asReport)
 {
     xbase::Environment env;
     StderrMessenger messenger;
@@ -380,44 +331,40 @@ bool calculateBaseAsReport(const fs::path &folder)
     }
     lang::BaseWorkAreas areas(dm);
     lang::SetDefaultWorkAreas(&areas);
-    bool ok = calc.FindSystemAlgorithm(reports::kMainCalculationId) && calc.CompileMainCalc() &&
-              dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"));
-    const int recNo = ok ? registerRecNo(dm) : 0;
-    if (recNo == 0) {
-        std::printf("the main calculation or the register is missing: %s\n",
+    bool ok = false;
+    if (!calc.FindSystemAlgorithm(QStringLiteral("ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ")) ||
+        !calc.CompileMainCalc() || !dm.SetOrder(dm.TableSR, QStringLiteral("SR_1"))) {
+        std::printf("the main calculation does not compile: %s\n",
                     calc.StartupError().toUtf8().constData());
-        ok = false;
-    }
-    PayRows first;
-    for (const char *name : {"report's first pass", "report's recalculation"}) {
-        if (!ok)
-            break;
-        data::CheckPerAll(dm);
-        CalculatingHost host(name);
-        reports::RunChoices choices;
-        choices.DefRecNo = recNo;
-        choices.SortEnabled = true;
-        choices.SortIndex = -1;
-        const reports::RunOutcome outcome = reports::ReportRun(dm, host, &calc).Run(choices);
-        Pass &p = host.pass;
-        countMarks(dm, p);
-        const PayRows rows = payRows(dm);
-        std::printf("  %-22s %6d employees: %6.2f s processor = %6.0f employees/s, %5.0f us "
-                    "each (%.2f s wall); rows total %s; %d not calculated\n",
-                    name, p.calculated, p.cpu, p.calculated / p.cpu, p.cpu / p.calculated * 1e6,
-                    p.wall, kopecks(totalOf(rows)).c_str(), p.other);
-        ok = outcome == reports::RunOutcome::Done && p.other == 0 && p.calculated > 0;
-        if (first.empty()) {
-            first = rows;
-            writeTotals(totalsFile(folder), rows);
-        } else if (rows != first) {
-            std::printf("  FAILED: the recalculation wrote other rows than the first pass\n");
-            ok = false;
+    } else {
+        ok = true;
+        PayRows first;
+        const auto names =
+            asReport ? std::vector<const char *>{"report's first pass", "report's recalculation"}
+                     : std::vector<const char *>{"first pass", "recalculation"};
+        for (const char *name : names) {
+            data::CheckPerAll(dm); // every employee to be calculated (not counted)
+            const Pass p =
+                asReport ? calculateAsReport(dm, calc, name) : calculateAll(dm, calc, name);
+            const int done = p.calculated + p.failed;
+            const PayRows rows = payRows(dm);
+            std::printf("  %-22s %6d employees: %6.2f s processor = %6.0f employees/s, %5.0f us "
+                        "each (%.2f s wall); rows total %s; %d failed, %d not calculated\n",
+                        name, done, p.cpu, done / p.cpu, p.cpu / done * 1e6, p.wall,
+                        kopecks(totalOf(rows)).c_str(), p.failed, p.other);
+            ok = ok && p.failed == 0 && p.other == 0 && done > 0;
+            if (first.empty()) {
+                first = rows;
+                writeTotals(totalsFile(folder), rows);
+            } else if (rows != first) {
+                std::printf("  FAILED: the recalculation wrote other rows than the first pass\n");
+                ok = false;
+            }
         }
+        std::printf("  memory of the calculating process: its own (not files) at most %.0f MB; "
+                    "peak resident %.0f MB, of which file pages mapped now %.0f MB\n",
+                    ownPeak, statusMegabytes("VmHWM"), statusMegabytes("RssFile"));
     }
-    if (ok)
-        std::printf("  memory of the calculating process: its own (not files) at most %.0f MB\n",
-                    ownPeak);
     lang::SetDefaultWorkAreas(nullptr);
     return ok;
 }
@@ -546,12 +493,12 @@ int main(int argc, char **argv)
     int status = 1;
     try {
         if (argc == 3 && std::strcmp(argv[1], "--calculate") == 0) {
-            status = calculateBase(argv[2]) ? 0 : 1;
+            status = calculateBase(argv[2], false) ? 0 : 1;
         } else if (argc == 3 && std::strcmp(argv[1], "--calculate-as-report") == 0) {
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             QGuiApplication app(argc, argv); // the report's document is laid out
-            status = calculateBaseAsReport(argv[2]) ? 0 : 1;
+            status = calculateBase(argv[2], true) ? 0 : 1;
         } else if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
             status = writeBase(payrollbench::syntheticSource(MARDIAN_SOURCE_DIR "/base",
                                                              std::atoi(argv[3]))

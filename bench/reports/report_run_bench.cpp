@@ -109,17 +109,6 @@ void printLine(const char *what, const Clock &c)
     std::printf("    %-28s %6.3f s processor (%6.3f s wall)\n", what, c.cpu, c.wall);
 }
 
-int registerRecNo(data::TDMform &dm)
-{
-    xbase::Table &ot = *dm.TableOt.get();
-    for (ot.goTop(); !ot.eof(); ot.skip())
-        if (QString::fromStdString(ot.text(ot.fieldIndex("NAMEOT"))).trimmed() ==
-                QStringLiteral("Расчетная ведомость") &&
-            QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() == "SR")
-            return int(ot.recno());
-    return 0;
-}
-
 // The month's accruals less its deductions, in kopecks.
 long long monthToPay(data::TDMform &dm)
 {
@@ -168,7 +157,7 @@ bool runRegister(data::TDMform &dm, lang::MainCalculation *calc, int employees, 
     TimingHost host;
     reports::ReportRun run(dm, host, preRun ? calc : nullptr);
     reports::RunChoices choices;
-    choices.DefRecNo = registerRecNo(dm);
+    choices.DefRecNo = payrollbench::payRegisterRecNo(dm);
     choices.SortEnabled = true;
     choices.SortIndex = -1;
     const Clock t0 = Clock::now();

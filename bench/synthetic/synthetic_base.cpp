@@ -4,6 +4,7 @@
 #include "base_writer.h"
 #include "demo_source.h"
 
+#include "data/data_module.h"
 #include "data/index_marker.h"
 #include "data/index_tags.h"
 
@@ -262,6 +263,17 @@ int runForSizes(int argc, char **argv, const std::function<bool(int employees)> 
         std::fflush(stdout);
     }
     return ok ? 0 : 1;
+}
+
+int payRegisterRecNo(data::TDMform &dm)
+{
+    xbase::Table &ot = *dm.TableOt.get();
+    for (ot.goTop(); !ot.eof(); ot.skip())
+        if (QString::fromStdString(ot.text(ot.fieldIndex("NAMEOT"))).trimmed() ==
+                QStringLiteral("Расчетная ведомость") &&
+            QString::fromStdString(ot.text(ot.fieldIndex("ID_OT"))).trimmed() == "SR")
+            return int(ot.recno());
+    return 0;
 }
 
 } // namespace payrollbench

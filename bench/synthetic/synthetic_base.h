@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace data {
+class TDMform;
+}
+
 namespace payrollbench {
 
 // The personnel number of the first synthetic employee; the rest follow one by one.
@@ -64,5 +68,8 @@ private:
 // line (1,000 and 10,000 employees when none is), an exception being that size's failure.
 // 0 when every size succeeded, else 1.
 int runForSizes(int argc, char **argv, const std::function<bool(int employees)> &benchmark);
+
+// The record number of the base's report "Расчетная ведомость" in MASSOT; 0 when missing.
+int payRegisterRecNo(data::TDMform &dm);
 
 } // namespace payrollbench

@@ -1,7 +1,7 @@
 // The main pay calculation: the algorithm whose system identifier is "ОСНОВНОЙРАСЧЕТЗАРПЛАТЫ",
 // compiled once (at start, after its definition is saved, after month closing) and run for one
-// employee at a time. The main window owns one; the report runner reuses its program and
-// variables for its own loop over the employees.
+// employee at a time. The main window owns one; the report runner calculates its employees
+// through it too (CalculateInWalk, in a MonthRun).
 //
 // Every run starts from the compile-time values of the variables and from the pay month as the
 // calculation period, so an employee's result never depends on the employee calculated before.
@@ -95,7 +95,7 @@ public:
         MainCalculation &calc_;
     };
 
-    // What the report runner reuses: the instructions and the compile-time variables.
+    // The compiled program and its compile-time variables, as they stand.
     Program &MainCalcProgram() { return program_; }
     int MainCalcCount() const { return count_; }
     const TVars &MainCalcVars() const { return *vars_; }
