@@ -538,6 +538,79 @@ TEST(CdxTableReadHold, HeldReadsSeeTheRowsAsTheFileHoldsThem)
     }
 }
 
+// Leaves read ahead under a hold serve only that hold: once it ends, a key changed by another
+// workstation or by this program on a leaf read ahead but not looked at yet is found where it
+// now is. Each case reads the first leaf under a hold, changes a key far along, and walks the
+// whole tag under a new hold.
+TEST(CdxTableReadHold, LeavesReadAheadAreReadAgainAfterAChange)
+{
+    TempDir dir;
+    Environment env, other; // two workstations
+    const std::string path = dir.file("KEYS");
+    env.createTable(path + ".dbf", {{"NAME", 'C', 0, 10, 0}});
+    std::vector<std::string> names{""};
+    {
+        OpenOptions o;
+        o.path = path;
+        o.exclusive = true;
+        auto t = env.open(o);
+        for (uint32_t r = 1; r <= 3000; ++r) { // leaves enough for several read-aheads
+            names.push_back("K" + std::to_string(100000 + (r * 1237) % 3000));
+            t->append();
+            t->setText(0, names.back());
+            t->post();
+        }
+        t->createTag("N", "NAME");
+    }
+    OpenOptions o;
+    o.path = path;
+    auto a = env.open(o), b = env.open(o), theirs = other.open(o);
+    a->setOrder("N");
+    auto rename = [&](Table &t, uint32_t recno, const std::string &name) {
+        t.goTo(recno);
+        t.edit();
+        t.setText(0, name);
+        t.post();
+        names[recno] = name;
+    };
+    struct Case
+    {
+        const char *name;
+        Table *writer;
+        std::string newName;
+    };
+    const std::vector<Case> cases = {
+        {"another workstation", theirs.get(), "K102999X"},
+        {"this program", b.get(), "K102998X"},
+    };
+    uint32_t recno = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Table::ReadHold hold(*a);
+            a->goTop();
+            EXPECT_EQ(a->text(0).substr(0, 7), "K100000");
+        }
+        // A row near the end of the order, on a leaf read ahead with the first ones.
+        while (names[recno] < "K101500")
+            ++recno;
+        rename(*c.writer, recno, c.newName);
+        std::vector<std::pair<std::string, uint32_t>> expected;
+        for (uint32_t r = 1; r < names.size(); ++r)
+            expected.push_back({names[r], r});
+        std::sort(expected.begin(), expected.end());
+        Table::ReadHold hold(*a);
+        std::vector<std::pair<std::string, uint32_t>> walked;
+        for (a->goTop(); !a->eof(); a->skip()) {
+            std::string name = a->text(0);
+            name.erase(name.find_last_not_of(' ') + 1);
+            walked.push_back({name, a->recno()});
+        }
+        EXPECT_EQ(walked, expected);
+        ++recno;
+    }
+}
+
 // Index files are shared with other workstations and kept from one run of the program to the
 // next: a bulk build writes the same bytes for the same rows, whatever the engine does inside
 // (page order, compression, unused space, the free list). The digests are of files as the
