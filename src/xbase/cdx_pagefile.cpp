@@ -526,7 +526,7 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, boo
                         " за пределами файла",
                     path_);
     char raw[kPageSize];
-    const char *bytes = readPage(offset, raw);
+    const char *bytes = readPage(offset, raw, !search); // a seek's descent goes elsewhere next
     Cached c{Node{}, keyLength, trail, false, ++tick_};
     try {
         c.node = decodeNode(std::string_view(bytes, kPageSize), keyLength, trail);
@@ -645,12 +645,12 @@ void PageFile::readInto(uint64_t offset, char *out, size_t size)
     }
 }
 
-const char *PageFile::readPage(uint32_t offset, char *out)
+const char *PageFile::readPage(uint32_t offset, char *out, bool ahead)
 {
     if (offset >= aheadFrom_ && offset + kPageSize <= aheadFrom_ + ahead_.size())
         return ahead_.data() + (offset - aheadFrom_);
     constexpr size_t kAheadBytes = 32 * kPageSize;
-    if (policy_ != LockPolicy::Shared || !locked_ || lockedForWrite_ || writeDepth_ > 0) {
+    if (!ahead || policy_ != LockPolicy::Shared || !locked_ || lockedForWrite_ || writeDepth_ > 0) {
         readInto(offset, out, kPageSize);
         return out;
     }

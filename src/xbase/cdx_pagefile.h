@@ -268,9 +268,9 @@ private:
     Cached &load(uint32_t offset, int keyLength, char trail, bool search = false);
     void readInto(uint64_t offset, char *out, size_t size);
     // The bytes of the page at `offset` (valid until the next read), from the pages read ahead
-    // or read now: with the pages after it while only this process's read lock is held, else
-    // into `out`.
-    const char *readPage(uint32_t offset, char *out);
+    // or read now: with the pages after it when `ahead` and only this process's read lock is
+    // held, else into `out`.
+    const char *readPage(uint32_t offset, char *out, bool ahead);
     void pop();
 
     int fd_;
