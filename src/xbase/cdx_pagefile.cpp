@@ -125,6 +125,7 @@ void PageFile::unlockFile()
 // exclusive open is the only writer, so after the first look its cache stays valid.
 void PageFile::validateCache()
 {
+    ahead_.clear();
     if (policy_ == LockPolicy::Exclusive && known_)
         return;
     char *b = header_;
@@ -193,6 +194,7 @@ void PageFile::beginWrite()
 {
     if (optimistic_)
         throw StaleRead{};
+    ahead_.clear(); // what this batch writes is read from the file again
     stack_.push_back(1);
     ++writeDepth_;
     try {
@@ -245,6 +247,8 @@ void PageFile::end()
 
 void PageFile::pop()
 {
+    if (stack_.size() == 1)
+        ahead_.clear(); // the lock goes: another process may write
     if (stack_.empty())
         return;
     if (stack_.back())
@@ -522,10 +526,10 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, boo
                         " за пределами файла",
                     path_);
     char raw[kPageSize];
-    readInto(offset, raw, kPageSize);
+    const char *bytes = readPage(offset, raw, !search); // a seek's descent goes elsewhere next
     Cached c{Node{}, keyLength, trail, false, ++tick_};
     try {
-        c.node = decodeNode(std::string_view(raw, kPageSize), keyLength, trail);
+        c.node = decodeNode(std::string_view(bytes, kPageSize), keyLength, trail);
     } catch (const FormatError &e) {
         throw Error(ErrorCode::CorruptIndex,
                     "Индексный файл повреждён: страница " + std::to_string(offset) + ": " + e.what,
@@ -639,6 +643,33 @@ void PageFile::readInto(uint64_t offset, char *out, size_t size)
             throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: файл обрезан", path_);
         done += size_t(n);
     }
+}
+
+const char *PageFile::readPage(uint32_t offset, char *out, bool ahead)
+{
+    if (offset >= aheadFrom_ && offset + kPageSize <= aheadFrom_ + ahead_.size())
+        return ahead_.data() + (offset - aheadFrom_);
+    constexpr size_t kAheadBytes = 32 * kPageSize;
+    if (!ahead || policy_ != LockPolicy::Shared || !locked_ || lockedForWrite_ || writeDepth_ > 0) {
+        readInto(offset, out, kPageSize);
+        return out;
+    }
+    // Whatever the file holds of the pages after it: a read short of the page itself falls
+    // back to the page's own read, which reports the damage.
+    ahead_.resize(kAheadBytes);
+    aheadFrom_ = offset;
+    ssize_t n;
+    do
+        n = ::pread(fd_, ahead_.data(), kAheadBytes, off_t(offset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        ioError("чтения", errno);
+    ahead_.resize(size_t(n) / kPageSize * kPageSize);
+    if (ahead_.empty()) {
+        readInto(offset, out, kPageSize);
+        return out;
+    }
+    return ahead_.data();
 }
 
 void PageFile::writeRaw(uint64_t offset, std::string_view bytes)

@@ -269,6 +269,10 @@ private:
     [[noreturn]] void unfinishedError();
     Cached &load(uint32_t offset, int keyLength, char trail, bool search = false);
     void readInto(uint64_t offset, char *out, size_t size);
+    // The bytes of the page at `offset` (valid until the next read), from the pages read ahead
+    // or read now: with the pages after it when `ahead` and only this process's read lock is
+    // held, else into `out`.
+    const char *readPage(uint32_t offset, char *out, bool ahead);
     void pop();
 
     int fd_;
@@ -298,6 +302,13 @@ private:
     bool changedInBatch_ = false; // this batch changed a page or the file
     uint64_t epoch_ = 0;
     uint64_t tick_ = 0;
+    // Pages read ahead of one being loaded, under this process's read lock of a shared file: a
+    // tag's next leaves mostly follow it in the file, and a walk along the leaves then costs
+    // one read for many. Only pages not cached are taken from here. Dropped when the lock is
+    // let go or taken again (another process may write in between) and at this process's own
+    // writes.
+    std::string ahead_;
+    uint64_t aheadFrom_ = 0;
     size_t cacheLimit_ = 262144;
     size_t byteLimit_ = size_t(192) << 20;
     size_t approxBytes_ = 0; // decoded bytes of the cache, as last counted for each page

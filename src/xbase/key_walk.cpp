@@ -12,23 +12,26 @@ namespace xbase {
 namespace {
 
 constexpr size_t kBatchKeys = 4096;           // keys gathered before their records are read
-constexpr size_t kReadWindowBytes = 64 << 10; // records read together when not mapped
+constexpr size_t kReadWindowBytes = 64 << 10; // records read together
 
-// The records of a walk's rows, read by record number. A shared table is read through the
-// file's mapping (the index's read hold keeps other stations' writes out meanwhile), an
-// exclusive one through its own view; otherwise consecutive records are read together.
+// The records of a walk's rows, read by record number. An exclusive table is read through its
+// own view. A shared one with an index has its records read together, consecutive ones in one
+// read (the index's read hold keeps other stations' writes out meanwhile): a walk looks at
+// every row of its range, and the first touch of each page of the mapping costs more than such
+// a read, every walk again once the mapping's pages were let go. A shared table without an
+// index, whose hold keeps nobody out, is read through the mapping as it is at the moment.
 class RecordReader
 {
 public:
     explicit RecordReader(TableShare &s) : s_(s) {}
 
-    // The bytes of record `recno` without a read: from the file's mapping or the records kept
-    // in memory; nullptr when they are not there. Valid until the next call.
+    // The bytes of record `recno` without a read: from the exclusive table's view or the
+    // mapping of a shared table without an index; nullptr otherwise. Valid until the next call.
     const char *direct(uint32_t recno)
     {
         if (s_.exclusive)
             return s_.records.view(recno);
-        if (!s_.records.keeping())
+        if (!s_.records.keeping() && !s_.index)
             return s_.records.mapped(recno);
         return nullptr;
     }
@@ -98,7 +101,7 @@ private:
         if (batch_.empty())
             return;
         kept_.assign(batch_.size(), Look::Unread);
-        // Records seen without a read (mapped, or kept in memory) are looked at in key order,
+        // Records seen without a read (an exclusive view, a mapping) are looked at in key order,
         // fetched a few ahead; the rest are read afterwards in record-number order, so rows
         // that lie together are read together.
         constexpr size_t kAhead = 8;

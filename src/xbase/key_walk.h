@@ -4,9 +4,9 @@
 //
 // The walk holds the index's read lock from its first key to its last (Table::ReadHold), so the
 // keys it sees are one consistent state of the index. Rows marked deleted and rows the predicate
-// refuses are left out. Their records are looked at through the file's mapping (no system
-// call), or, where the file cannot be mapped, read in batches sorted by record number, so rows
-// that lie together in the file are read together.
+// refuses are left out. Their records are read in batches sorted by record number, so rows that
+// lie together in the file are read together (an exclusive table's, and those of a shared table
+// without an index, are looked at through the file's mapping instead).
 #pragma once
 
 #include "xbase/table.h"

@@ -10,8 +10,11 @@
 //    are read with pread as in shared use). Walks in file order and full scans read in large
 //    reads instead (table.h): the first touch of each page of a mapping costs more than the
 //    copy a read makes, and such a walk touches every page once. Only a program that ignores the
-//    exclusive open could shrink the file under the mapping. Cursors of shared opens copy their
-//    record out of the mapping while they hold the table for reading (table.h).
+//    exclusive open could shrink the file under the mapping.
+//
+// Cursors of shared opens that hold the table for reading copy their record out of blocks of
+// the file kept meanwhile (held(), held_blocks.h); a table without an index, whose holds keep
+// nobody out, out of the mapping.
 //  - at the table's request (bulk appends), appended records are kept back in memory and
 //    written together ("write-behind"); the table decides when (table.h), as their index
 //    changes must reach the disk with them.

@@ -473,18 +473,50 @@ TEST(CdxTableReadHold, AYieldingHoldStepsAsideForThisProcesssWrites)
     EXPECT_NO_THROW(c->post());
 }
 
+namespace {
+
+// A table with the tag N on NAME, its rows written by `fill(table, recno)` in an exclusive open,
+// then opened shared three times: `a` in tag order and `b` by this program, `theirs` by another
+// workstation.
+struct HeldTable
+{
+    TempDir dir;
+    Environment env, other;
+    std::unique_ptr<Table> a, b, theirs;
+
+    HeldTable(std::vector<FieldInfo> fields, uint32_t rows,
+              const std::function<void(Table &, uint32_t)> &fill)
+    {
+        const std::string path = dir.file("HELD");
+        env.createTable(path + ".dbf", std::move(fields));
+        OpenOptions o;
+        o.path = path;
+        o.exclusive = true;
+        {
+            auto t = env.open(o);
+            for (uint32_t r = 1; r <= rows; ++r) {
+                t->append();
+                fill(*t, r);
+                t->post();
+            }
+            t->createTag("N", "NAME");
+        }
+        o.exclusive = false;
+        a = env.open(o);
+        b = env.open(o);
+        theirs = other.open(o);
+        a->setOrder("N");
+    }
+};
+
+} // namespace
+
 // Rows read under a hold of a shared table come from blocks of the file read during the hold:
 // wide rows lying across the blocks' boundaries read whole in key order, and what another
 // workstation or this program writes once the hold is over is read anew, the file's grown end
 // included. Each case changes the table, then every row is read under a hold.
 TEST(CdxTableReadHold, HeldReadsSeeTheRowsAsTheFileHoldsThem)
 {
-    TempDir dir;
-    Environment env, other; // two workstations
-    const std::string path = dir.file("WIDE");
-    // 254-byte rows: many lie across a boundary of the blocks read.
-    env.createTable(path + ".dbf",
-                    {{"NAME", 'C', 0, 10, 0}, {"NUM", 'N', 0, 10, 0}, {"PAD", 'C', 0, 233, 0}});
     std::vector<double> num{0};
     std::vector<std::string> pad{""};
     auto padOf = [](uint32_t recno, int writing) {
@@ -498,23 +530,13 @@ TEST(CdxTableReadHold, HeldReadsSeeTheRowsAsTheFileHoldsThem)
         num[recno] = n;
         pad[recno] = padOf(recno, writing);
     };
-    {
-        OpenOptions o;
-        o.path = path;
-        o.exclusive = true;
-        auto t = env.open(o);
-        for (uint32_t r = 1; r <= 1000; ++r) {
-            t->append();
-            t->setText(0, std::to_string((r * 389) % 1000 + 1000)); // key order jumps about
-            fill(*t, r, r, 0);
-            t->post();
-        }
-        t->createTag("N", "NAME");
-    }
-    OpenOptions o;
-    o.path = path;
-    auto a = env.open(o), b = env.open(o), theirs = other.open(o);
-    a->setOrder("N");
+    // 254-byte rows: many lie across a boundary of the blocks read.
+    HeldTable held({{"NAME", 'C', 0, 10, 0}, {"NUM", 'N', 0, 10, 0}, {"PAD", 'C', 0, 233, 0}}, 1000,
+                   [&](Table &t, uint32_t r) {
+                       t.setText(0, std::to_string((r * 389) % 1000 + 1000)); // order jumps about
+                       fill(t, r, r, 0);
+                   });
+    auto &a = held.a, &b = held.b, &theirs = held.theirs;
     auto change = [&](Table &t, uint32_t recno, int writing) {
         t.goTo(recno);
         t.edit();
@@ -569,6 +591,64 @@ TEST(CdxTableReadHold, HeldReadsSeeTheRowsAsTheFileHoldsThem)
             EXPECT_EQ(a->text(2), pad[r]) << r;
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), true), ptrdiff_t(num.size() - 1));
+    }
+}
+
+// Leaves read ahead under a hold serve only that hold: once it ends, a key changed by another
+// workstation or by this program on a leaf read ahead but not looked at yet is found where it
+// now is. Each case reads the first leaf under a hold, changes a key far along, and walks the
+// whole tag under a new hold.
+TEST(CdxTableReadHold, LeavesReadAheadAreReadAgainAfterAChange)
+{
+    std::vector<std::string> names{""};
+    // Leaves enough for several read-aheads.
+    HeldTable held({{"NAME", 'C', 0, 10, 0}}, 3000, [&](Table &t, uint32_t r) {
+        names.push_back("K" + std::to_string(100000 + (r * 1237) % 3000));
+        t.setText(0, names.back());
+    });
+    auto &a = held.a, &b = held.b, &theirs = held.theirs;
+    auto rename = [&](Table &t, uint32_t recno, const std::string &name) {
+        t.goTo(recno);
+        t.edit();
+        t.setText(0, name);
+        t.post();
+        names[recno] = name;
+    };
+    struct Case
+    {
+        const char *name;
+        Table *writer;
+        std::string newName;
+    };
+    const std::vector<Case> cases = {
+        {"another workstation", theirs.get(), "K102999X"},
+        {"this program", b.get(), "K102998X"},
+    };
+    uint32_t recno = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Table::ReadHold hold(*a);
+            a->goTop();
+            EXPECT_EQ(a->text(0).substr(0, 7), "K100000");
+        }
+        // A row near the end of the order, on a leaf read ahead with the first ones.
+        while (names[recno] < "K101500")
+            ++recno;
+        rename(*c.writer, recno, c.newName);
+        std::vector<std::pair<std::string, uint32_t>> expected;
+        for (uint32_t r = 1; r < names.size(); ++r)
+            expected.push_back({names[r], r});
+        std::sort(expected.begin(), expected.end());
+        Table::ReadHold hold(*a);
+        std::vector<std::pair<std::string, uint32_t>> walked;
+        for (a->goTop(); !a->eof(); a->skip()) {
+            std::string name = a->text(0);
+            name.erase(name.find_last_not_of(' ') + 1);
+            walked.push_back({name, a->recno()});
+        }
+        EXPECT_EQ(walked, expected);
+        ++recno;
     }
 }
 

@@ -198,8 +198,8 @@ TEST(KeyWalkRandom, EqualsTheCursorWalkAndTheCount)
             EXPECT_EQ(t->walkKeys(w), forward);
             EXPECT_EQ(t->countRows(), forward.size());
             {
-                // Inside a write batch the records are kept in memory, not seen through the
-                // mapping: they are read in record-number order instead.
+                // Inside a write batch the records read are kept in memory and read from
+                // there.
                 Table::WriteBatch batch(*t);
                 EXPECT_EQ(t->walkKeys(w), forward);
                 batch.finish();
