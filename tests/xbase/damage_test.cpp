@@ -835,6 +835,49 @@ TEST(KilledWrite, AGatheredBatchKilledAtItsEndLeavesNoRowWithoutKeys)
     }
 }
 
+// A batch's end that fails part way through its rows (here the write of the appended ones,
+// after a changed key's row went to the file) leaves the index marked as unfinished: the file
+// holds the row's new key, the index pages that would name it were never written, so the index
+// must be rebuilt rather than trusted.
+TEST(FailedWrite, AGatheredBatchThatFailsPartWayKeepsTheIndexMarked)
+{
+    Zarvx z(40);
+    const std::string dbf = z.path + ".dbf";
+    {
+        auto t = z.open();
+        const int tn = t->fieldIndex("TN");
+        bool ending = false;
+        int writes = 0;
+        setWriteHook([&](int fd, uint64_t, std::string_view) {
+            if (ending && isFileOf(fd, dbf) && ++writes == 2)
+                throw Error(ErrorCode::Io, "Ошибка записи в файл " + dbf);
+        });
+        EXPECT_THROW(
+            {
+                Table::WriteBatch batch(*t, Table::WriteBatch::Rows::Together);
+                t->goTo(5);
+                t->edit();
+                t->setNumber(tn, 777);
+                t->post();
+                t->append();
+                t->setNumber(tn, 778);
+                t->post();
+                ending = true;
+                batch.finish();
+            },
+            Error);
+        setWriteHook({});
+        EXPECT_GE(writes, 2);
+    }
+    EXPECT_THROW(CdxIndex::open(z.cdx(), {}), Error);
+    OpenOptions o;
+    o.path = z.path;
+    o.openIndex = false;
+    auto rows = z.env.open(o);
+    rows->goTo(5);
+    EXPECT_EQ(rows->number(rows->fieldIndex("TN")), 777);
+}
+
 // A cursor of the process that writes in a batch holding the file reads the rows kept for it
 // in place. Rows appended after it read grow what is kept (it moves), and the batch's end
 // lets it go: the cursor's row reads right all along, as the file holds it after.
