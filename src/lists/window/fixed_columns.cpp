@@ -68,7 +68,6 @@ void FixedColumns::attach(int count)
         connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &FixedColumns::uncover);
     }
-    setItemDelegate(grid_->itemDelegate());
     setSelectionBehavior(grid_->selectionBehavior());
     setSelectionMode(grid_->selectionMode());
     setVerticalScrollMode(grid_->verticalScrollMode());

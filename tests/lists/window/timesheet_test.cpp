@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <map>
 
 namespace liststest {
@@ -256,6 +257,69 @@ TEST_F(TimesheetTest, FixedColumnsStayWhileScrollingSidewaysAndFollowTheRow)
     ListWindow *sr = ListWindow::Execute(host, a);
     ASSERT_NE(sr, nullptr);
     EXPECT_FALSE(sr->grid()->findChild<lists::FixedColumns *>()->isVisible());
+}
+
+// Qt's warnings and errors while it lives, instead of on the console.
+class QtWarnings
+{
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<QString> &messages()
+    {
+        static std::vector<QString> all;
+        return all;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            messages().push_back(text);
+    }
+    QtMessageHandler previous_;
+};
+
+// A cell typed and left with Enter, with Tab or by the window losing its turn reaches the grid's
+// model once and nowhere else: the kept columns beside the grid never take its editor (Qt says
+// "commitData called with an editor that does not belong to this view" when they are handed it).
+TEST_F(TimesheetTest, AnInPlaceEditIsCommittedToTheGridAlone)
+{
+    ListWindow *tab = openTimesheet();
+    ASSERT_NE(tab, nullptr);
+    tab->resize(640, 220);
+    tab->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(tab->grid()->findChild<lists::FixedColumns *>()->isVisible());
+    lists::ListModel &m = tab->model();
+    const int den = columnOf(m, "DEN");
+    const struct
+    {
+        int tn;
+        const char *typed;
+        std::function<void(QLineEdit *)> leave;
+    } cases[] = {
+        {1013, "19", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Return); }},
+        {1014, "18", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Tab); }},
+        {1015, "17", [tab](QLineEdit *) { tab->FormDeactivate(); }},
+    };
+    QtWarnings warnings;
+    QtWarnings::messages().clear();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tn);
+        tab->grid()->setFocus();
+        tab->grid()->setCurrentIndex(m.index(m.rowOf(recNoOf(c.tn)), den));
+        QTest::keyClicks(tab->grid(), QString::fromLatin1(c.typed).left(1));
+        ASSERT_TRUE(tab->editingCell());
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->parentWidget(), tab->grid()->viewport());
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed).mid(1));
+        c.leave(editor); // Tab goes on to edit the next cell
+        QApplication::processEvents();
+        EXPECT_EQ(column("DEN")[c.tn], c.typed);
+    }
+    EXPECT_EQ(QtWarnings::messages(), std::vector<QString>{});
 }
 
 // Who takes the value: only employees with YES_RAS when so asked, then every department or the
