@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -189,6 +190,16 @@ void BaseChooser::SelectClick()
     }
     answer_ = folder;
     accept();
+}
+
+void BaseChooser::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && grid_->hasFocus() && grid_->currentRow() >= 0) {
+        SelectClick();
+        return;
+    }
+    FieldDialog::keyPressEvent(event);
 }
 
 uint32_t BaseChooser::runEntry(QChar mode)

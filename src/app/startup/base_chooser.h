@@ -63,6 +63,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void ctrlEnterPressed() override { SelectClick(); }
+    // Enter on the list chooses the base under the cursor, as a double click does; elsewhere
+    // it moves on.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void fillGrid();

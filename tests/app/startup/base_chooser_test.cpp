@@ -236,17 +236,44 @@ TEST_F(ChooserTest, DeletingNeedsAYesAndNeverTakesTheLastEntry)
     EXPECT_FALSE(enabled(*c, "BitBtnDelete"));
 }
 
-TEST_F(ChooserTest, CtrlEnterChoosesEnterAloneMovesOnEscapeLeavesWithoutAnswer)
+// Enter on the list chooses the base under the cursor, as a double click does, and Ctrl+Enter
+// chooses from anywhere; Enter on a button only moves on, and Esc leaves without an answer.
+TEST_F(ChooserTest, EnterOnTheListOrCtrlEnterChoosesEnterElsewhereMovesOnEscapeLeaves)
 {
-    auto c = chooser();
-    c->show();
-    c->grid()->setFocus();
-    QTest::keyClick(c->grid(), Qt::Key_Return);
-    EXPECT_TRUE(c->isVisible());
-    EXPECT_TRUE(c->answer().isEmpty());
-    QTest::keyClick(c.get(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(c->answer(), rootWithSlash());
-    EXPECT_FALSE(c->isVisible());
+    addEntries({"b2"});
+    const QString second = QDir(dir.path()).filePath("b2") + QLatin1Char('/');
+    const struct
+    {
+        const char *what;
+        const char *focus; // the grid, or a button's name
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool chooses;
+    } cases[] = {
+        {"Enter on the list", "grid", Qt::Key_Return, Qt::NoModifier, true},
+        {"the keypad's Enter on the list", "grid", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Ctrl+Enter on the list", "grid", Qt::Key_Return, Qt::ControlModifier, true},
+        {"Ctrl+Enter on a button", "BitBtnHelp", Qt::Key_Return, Qt::ControlModifier, true},
+        {"Enter on a button", "BitBtnHelp", Qt::Key_Return, Qt::NoModifier, false},
+        {"the keypad's Enter on a button", "BitBtnAdd", Qt::Key_Enter, Qt::KeypadModifier, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        auto c = chooser();
+        c->show();
+        c->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.get()));
+        c->goToRecno(2);
+        QWidget *focus = QLatin1String(k.focus) == QLatin1String("grid")
+                             ? static_cast<QWidget *>(c->grid())
+                             : c->button(QLatin1String(k.focus));
+        focus->setFocus();
+        QTest::keyClick(focus, k.key, k.modifiers);
+        EXPECT_EQ(c->answer(), k.chooses ? second : QString());
+        EXPECT_EQ(c->isVisible(), !k.chooses);
+        if (!k.chooses)
+            EXPECT_FALSE(focus->hasFocus()) << "Enter moves on to the next control";
+    }
 
     auto again = chooser();
     again->show();
