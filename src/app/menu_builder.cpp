@@ -376,10 +376,15 @@ void MenuBuilder::fillMenu(QMenu *menu, const std::vector<MenuNode> &nodes)
 void MenuBuilder::build(const MenuModel &m)
 {
     clearBuilt();
-    fillMenu(menus_.at(QStringLiteral("SprMainItem")), m.mainBooks);
-    fillMenu(menus_.at(QStringLiteral("SprKlassItem")), m.classifierBooks);
-    fillMenu(menus_.at(QStringLiteral("SprKadrItem")), m.hrBooks);
-    fillMenu(menus_.at(QStringLiteral("SprOtherItem")), m.otherBooks);
+    // A group of books shows only when the base has books in it: an empty one would open on
+    // nothing.
+    for (const auto &[name, books] :
+         {std::pair{"SprMainItem", &m.mainBooks}, std::pair{"SprKlassItem", &m.classifierBooks},
+          std::pair{"SprKadrItem", &m.hrBooks}, std::pair{"SprOtherItem", &m.otherBooks}}) {
+        QMenu *group = menus_.at(latin(name));
+        fillMenu(group, *books);
+        group->menuAction()->setVisible(!books->empty());
+    }
     fillMenu(menus_.at(QStringLiteral("JurItem")), m.journals);
     QMenu *calc = menus_.at(QStringLiteral("RasItem"));
     calc->menuAction()->setVisible(m.calculationVisible);

@@ -538,6 +538,50 @@ TEST_F(MainMenusTest, OperatorRightsHideAndDisableTheFixedItems)
     EXPECT_FALSE(menus.action(QStringLiteral("SetItem"))->isEnabled()); // level 3
 }
 
+// Each group of "Справочники" holds the books of its group; a group the base has no book for
+// is not shown. The base ships one book in each named group and none of another group, so
+// "Прочие" shows only once such a book is added.
+TEST_F(MainMenusTest, BookGroupsHoldTheirBooksAndAnEmptyGroupIsNotShown)
+{
+    const auto captions = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << a->text();
+        return out;
+    };
+    const struct
+    {
+        const char *addedGroup; // a book added with this GROUP, or none
+        QStringList other;      // what "Прочие" holds
+    } cases[] = {
+        {nullptr, {}},
+        {"Банковские", {QStringLiteral("Банки")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.addedGroup ? c.addedGroup : "none");
+        if (c.addedGroup)
+            appendRow(QStringLiteral("SYSFILE"), {{"IMREC", "BANK"},
+                                                  {"TYPE", "ENU"},
+                                                  {"GROUP", c.addedGroup},
+                                                  {"NAME", "Банки"},
+                                                  {"SHOW_MENU", "T"}});
+        services->BuildMenus();
+        MenuBuilder &menus = services->menus();
+        const std::pair<const char *, QStringList> groups[] = {
+            {"SprMainItem", {QStringLiteral("Подразделения")}},
+            {"SprKlassItem", {QStringLiteral("Статьи затрат")}},
+            {"SprKadrItem", {QStringLiteral("Должности")}},
+            {"SprOtherItem", c.other},
+        };
+        for (const auto &[name, books] : groups) {
+            QMenu *group = menus.menu(QLatin1String(name));
+            ASSERT_NE(group, nullptr) << name;
+            EXPECT_EQ(captions(group), books) << name;
+            EXPECT_EQ(group->menuAction()->isVisible(), !books.isEmpty()) << name;
+        }
+    }
+}
+
 TEST_F(MainMenusTest, ReportItemsCarryTheirLookAndButtonsTheirPicture)
 {
     QDir(qpath()).mkpath(QStringLiteral("ico"));
