@@ -70,7 +70,10 @@ TEST_F(DefinitionsTest, EachDocumentReadsAndCompiles)
         EXPECT_TRUE(QFileInfo::exists(common::PathUnder(path, mask))) << mask.toStdString();
         ASSERT_FALSE(entryNames(texts).isEmpty());
 
+        // The variables both a run and the one-employee document give their code.
         lang::TVars vars;
+        for (const char *name : {"Дата", "ТекДата", "ДатНач", "ДатКон"})
+            vars.Add(QString::fromUtf8(name), lang::Value());
         lang::CurrentVarsScope current(&vars);
         for (const QString &code : {def->FORMULA, def->BEFOR}) {
             lang::TLexicalAnalyzer analyzer;
@@ -394,12 +397,15 @@ TEST_F(CompanyOrderDocumentTest, StaffChangeOrderShowsItsUnitAndCount)
 class StaffScheduleReportTest : public OrderDocumentsTest
 {
 protected:
-    // The report as the runner window runs it over the enterprise.
-    Printed run()
+    // The report as the runner window runs it over the enterprise, for the months given (none:
+    // the pay month).
+    Printed run(const QString &fromKey = {}, const QString &toKey = {})
     {
         runtest::ScriptedRunHost host;
         reports::ReportRun report(dm, host, nullptr);
         reports::RunChoices choices;
+        choices.PeriodFromKey = fromKey;
+        choices.PeriodToKey = toKey;
         choices.DefRecNo = reports::FindDefinition(dm, reports::kStaffReportId);
         EXPECT_GT(choices.DefRecNo, 0);
         EXPECT_EQ(report.Run(choices), reports::RunOutcome::Done)
@@ -486,6 +492,28 @@ TEST_F(StaffScheduleReportTest, DepartmentSubtotalsAndTotalAreTheSumsOfTheirUnit
         rate = rate || (row.value(3) == QStringLiteral("300.00 - 350.00 (ставка)") &&
                         row.value(4) == QStringLiteral("0.50"));
     EXPECT_TRUE(rate);
+}
+
+// The schedule is dated by the first day of the month it is run for (the last of its period),
+// whatever day it is printed on.
+TEST_F(StaffScheduleReportTest, IsDatedByTheMonthItIsRunFor)
+{
+    open();
+    const struct
+    {
+        const char *from, *to, *date;
+    } cases[] = {
+        {"", "", "01.12.2025"}, // the pay month
+        {"202511", "202511", "01.11.2025"},
+        {"202510", "202512", "01.12.2025"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        const Printed doc = run(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        EXPECT_TRUE(doc.text.split(QLatin1Char('\n'))
+                        .contains(QStringLiteral("по состоянию на ") + QLatin1String(c.date)))
+            << doc.text.toStdString();
+    }
 }
 
 // An empty schedule gives the header and a zero total, without an error.
