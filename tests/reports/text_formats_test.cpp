@@ -276,6 +276,7 @@ DefinitionTexts everything()
     a.Size = 11;
     a.NumberTable = 12;
     a.FontName = u"Times New Roman"_s;
+    a.ItogName = u"подразделению \"цеха\""_s;
     TInfoColumn b = column(u"Дата"_s, u"D"_s, 10); // Align -1, no code at all
     t.columns = {a, b};
     t.headingGroups = true;

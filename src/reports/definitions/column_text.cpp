@@ -103,6 +103,8 @@ QString itemLine(const TInfoColumn &c)
     number("CutLine", c.CutLine, c.CutLine != 0);
     if (!c.FontName.isEmpty())
         w.addQuoted(QStringLiteral("FontName"), c.FontName);
+    if (!c.ItogName.isEmpty())
+        w.addQuoted(QStringLiteral("ItogName"), c.ItogName);
     return w.line();
 }
 
@@ -114,7 +116,8 @@ QString refusal(const TInfoColumn &c, int number)
                                                       {"Type", &c.Type},
                                                       {"Group", &c.Group},
                                                       {"ExcelCell", &c.ExcelCell},
-                                                      {"FontName", &c.FontName}});
+                                                      {"FontName", &c.FontName},
+                                                      {"ItogName", &c.ItogName}});
     if (!broken.isEmpty())
         return broken;
     const std::pair<const char *, const QString *> blocks[] = {

@@ -79,7 +79,7 @@ const std::vector<TextKey<TInfoColumn>> &columnTexts()
     static const std::vector<TextKey<TInfoColumn>> keys{
         {"NAME", &TInfoColumn::Name},         {"TYPE", &TInfoColumn::Type},
         {"GROUP", &TInfoColumn::Group},       {"EXCELCELL", &TInfoColumn::ExcelCell},
-        {"FONTNAME", &TInfoColumn::FontName},
+        {"FONTNAME", &TInfoColumn::FontName}, {"ITOGNAME", &TInfoColumn::ItogName},
     };
     return keys;
 }

@@ -47,6 +47,9 @@ struct TInfoColumn
     int Size = 0;
     int NumberTable = 0; // 0: the formula's result; n: result table n of the algorithm
     QString FontName;
+    // A group column's words in its total rows, in the form the sentence needs: "Итого по
+    // <ItogName> «<value>»" (e.g. "подразделению"). Empty: "Итого по <Name>=\"<value>\"".
+    QString ItogName;
 
     bool operator==(const TInfoColumn &) const = default;
 };

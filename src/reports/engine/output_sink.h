@@ -97,7 +97,7 @@ public:
     // too) are counted: whether the row must start a new sheet.
     virtual bool NeedsNewSheet(int rowsOnSheet) = 0;
     virtual void AddBodyRow(const BodyRow &row) = 0;
-    // "Итого по <names>=\"<value>\"": the running sums of the columns with SumReport.
+    // GroupTotalCaption: the running sums of the columns with SumReport.
     virtual void AddGroupTotalRow(const TotalRow &row) = 0;
     // The ITOG_PAGE caption: the sheet sums of the columns with SumPage.
     virtual void AddSheetTotalRow(const TotalRow &row) = 0;

@@ -72,5 +72,9 @@ void CollectPeriodRecords(ReportEngine &engine);
 // Reads the work table back in the chosen order into the sink: body rows (or text lines),
 // group total rows on a change of the KeyItog columns, new sheets, the sheet and report totals.
 void OutputSortedRows(ReportEngine &engine, OutputSink &sink, WalkHost &host);
+// The caption of a group's total row, `value` being the group's KeyItog values together:
+// "Итого по <Name>=\"<value>\"", the names of the KeyItog entries joined by "+"; a definition
+// that words its groups (ItogName) reads "Итого по <ItogName> «<value>»" instead.
+QString GroupTotalCaption(const std::vector<RunColumn> &entries, const QString &value);
 
 } // namespace reports

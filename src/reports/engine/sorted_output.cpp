@@ -123,13 +123,7 @@ void SortedOutput::groupTotal(const QString &value)
 {
     if (ctx_.TotalsOnly)
         return;
-    QStringList names;
-    for (const RunColumn &c : cols_.entries)
-        if (c.KeyItog == 1)
-            names << c.Name;
-    const QString caption = QStringLiteral("Итого по ") + names.join(QLatin1Char('+')) +
-                            QStringLiteral("=\"") + value + QLatin1Char('"');
-    sink_.AddGroupTotalRow(totalRow(TotalKind::Group, caption));
+    sink_.AddGroupTotalRow(totalRow(TotalKind::Group, GroupTotalCaption(cols_.entries, value)));
     cols_.ClearRunningSums();
 }
 
@@ -202,6 +196,20 @@ void SortedOutput::run()
 }
 
 } // namespace
+
+QString GroupTotalCaption(const std::vector<RunColumn> &entries, const QString &value)
+{
+    QStringList names;
+    bool worded = false;
+    for (const RunColumn &c : entries)
+        if (c.KeyItog == 1) {
+            worded = worded || !c.ItogName.trimmed().isEmpty();
+            names << (c.ItogName.trimmed().isEmpty() ? c.Name : c.ItogName.trimmed());
+        }
+    const QString words = QStringLiteral("Итого по ") + names.join(QLatin1Char('+'));
+    return worded ? words + QStringLiteral(" «") + value + QStringLiteral("»")
+                  : words + QStringLiteral("=\"") + value + QLatin1Char('"');
+}
 
 void OutputSortedRows(ReportEngine &engine, OutputSink &sink, WalkHost &host)
 {

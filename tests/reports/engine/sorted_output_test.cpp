@@ -88,6 +88,42 @@ TEST_F(EngineTest, GroupSheetAndReportTotalsCarryWhatEachColumnSums)
     EXPECT_DOUBLE_EQ(engine->columns.entries[2].GroupSum, 168000 * 0.13);
 }
 
+// A group's total row names its KeyItog columns and the group: as an expression by their names,
+// or in the words a definition gives (ItogName), the value in «».
+TEST(GroupTotalCaption, NamesTheGroupByItsColumnsOrTheirWords)
+{
+    struct Entry
+    {
+        const char *name;
+        int keyItog;
+        const char *words;
+    };
+    const struct
+    {
+        std::vector<Entry> entries;
+        const char *value, *caption;
+    } cases[] = {
+        {{{"ТН", 0, ""}, {"Отдел", 1, ""}}, "1", "Итого по Отдел=\"1\""},
+        {{{"Подразделение", 1, "подразделению"}, {"Сумма", 0, ""}},
+         "Администрация",
+         "Итого по подразделению «Администрация»"},
+        {{{"Подразделение", 1, " подразделению "}}, "Цех", "Итого по подразделению «Цех»"},
+        {{{"Отдел", 1, ""}, {"Вид", 1, ""}}, "12", "Итого по Отдел+Вид=\"12\""},
+        {{{"Отдел", 1, "отделу"}, {"Вид", 1, ""}}, "12", "Итого по отделу+Вид «12»"},
+        {{{"Отдел", 1, ""}, {"Сумма", 0, "сумме"}}, "2", "Итого по Отдел=\"2\""},
+    };
+    for (const auto &c : cases) {
+        std::vector<RunColumn> entries(c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            entries[i].Name = QString::fromUtf8(c.entries[i].name);
+            entries[i].KeyItog = c.entries[i].keyItog;
+            entries[i].ItogName = QString::fromUtf8(c.entries[i].words);
+        }
+        EXPECT_EQ(GroupTotalCaption(entries, QString::fromUtf8(c.value)),
+                  QString::fromUtf8(c.caption));
+    }
+}
+
 TEST_F(EngineTest, OnlyTotalsGivesNoTableButKeepsTheSums)
 {
     prepare("SR",

@@ -11,6 +11,11 @@
 #include "data/lookups.h"
 #include "data/record_services.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
 #include <set>
 
 namespace runtest {
@@ -69,8 +74,15 @@ protected:
         EXPECT_TRUE(
             richtext::loadDocumentFile(common::PathUnder(path, run.ResultFile()), doc, &error))
             << error.toStdString();
+        shownCellPadding = 1000;
+        const QTextDocument *text = doc.textDocument();
+        for (QTextBlock b = text->begin(); b.isValid(); b = b.next())
+            if (const QTextTable *table = QTextCursor(b).currentTable())
+                shownCellPadding = std::min(shownCellPadding, table->format().cellPadding());
         return workspacetest::tableRows(doc);
     }
+    // The smallest cell padding of the tables of the report run last, in pixels.
+    double shownCellPadding = 0;
 
     // The month's pay rows: accrued and deducted, in all and by department.
     struct Sums
@@ -117,7 +129,7 @@ TEST_F(DemoRunTest, ThePayRegisterShowsTheMonthsPayRowsByDepartment)
     int employeesShown = 0, departmentTotals = 0, reportTotals = 0;
     std::map<QString, Sums> shownByDepartment;
     for (const QStringList &r : rows) {
-        if (r[0].startsWith("Итого по Подразделение=")) {
+        if (r[0].startsWith("Итого по подразделению «")) {
             ++departmentTotals;
             continue;
         }
@@ -139,12 +151,16 @@ TEST_F(DemoRunTest, ThePayRegisterShowsTheMonthsPayRowsByDepartment)
             EXPECT_NEAR(amountOf(r[6]), e->second.toPay, 0.005) << "TN " << tn;
     }
     EXPECT_GE(employeesShown, int(expected.size()));
+    // A number aligned right and the name beside it stay apart on paper ("1001 Волков А.П."):
+    // each cell keeps its text off its lines.
+    EXPECT_GE(shownCellPadding, 2);
     EXPECT_EQ(departmentTotals, int(shownByDepartment.size()));
     EXPECT_EQ(reportTotals, 1);
-    // Each department's subtotal row follows its employees.
+    // Each department's subtotal row follows its employees and reads as words.
     for (const QStringList &r : rows)
-        if (r[0].startsWith("Итого по Подразделение=")) {
-            const QString name = r[0].section('"', 1, 1);
+        if (r[0].startsWith("Итого по подразделению «")) {
+            const QString name = r[0].section(u'«', 1).chopped(1);
+            EXPECT_EQ(r[0], QStringLiteral("Итого по подразделению «") + name + u'»');
             ASSERT_TRUE(shownByDepartment.count(name)) << name.toStdString();
             const int column = r.size() == 7 ? 4 : r.size() - 3;
             EXPECT_NEAR(amountOf(r[column]), shownByDepartment[name].accrued, 0.005);
