@@ -22,7 +22,7 @@ bool isHypertextColumn(const TInfoColumn &column)
 richtext::StyleSheet ReportWorkspace::RunnerDocumentStyles()
 {
     richtext::StyleSheet sheet = richtext::StyleSheet::documentDefault();
-    sheet.text[10].size = 6;
+    sheet.text[10].size = 8;
     richtext::TextStyle &title = sheet.text[11];
     title.name = QStringLiteral("Titul");
     title.bold = title.underline = true;

@@ -67,7 +67,8 @@ struct WorkspaceSheets
 class ReportWorkspace
 {
 public:
-    // The document sheet of a runner: 10 "SmallText" in 6 points, 11 "Titul" bold underlined.
+    // The document sheet of a runner: 10 "SmallText" (the sheets' date and number line) in 8
+    // points, the smallest type a printed page is read in; 11 "Titul" bold underlined.
     static richtext::StyleSheet RunnerDocumentStyles();
 
     explicit ReportWorkspace(common::Messenger &messenger, BlobReader blobs = {},

@@ -266,7 +266,7 @@ TEST_F(Templates, ClearingTheWorkspaceGivesItsBuffersTheirSheetsAgain)
         EXPECT_EQ(ws.buffer(b).styles(), reports::ReportWorkspace::RunnerDocumentStyles());
         EXPECT_TRUE(ws.buffer(b).isEmpty());
     }
-    EXPECT_EQ(ws.work().styles().text[10].size, 6);
+    EXPECT_EQ(ws.work().styles().text[10].size, 8);
     EXPECT_EQ(ws.work().styles().text[11].name, QStringLiteral("Titul"));
 }
 
