@@ -18,6 +18,7 @@
 #include "common/dates.h"
 #include "common/paths.h"
 #include "data/data_module.h"
+#include "gui/services.h"
 #include "lang/tables/base_work_areas.h"
 #include "richtext/document_io.h"
 #include "xbase/environment.h"
@@ -35,6 +36,30 @@ namespace orderdocs {
 
 namespace fs = std::filesystem;
 using Row = std::vector<std::pair<std::string, std::string>>;
+
+// The one-employee document as the program's windows reach it: services whose
+// PrintEmployeeDocument builds it headless on a workspace of its own; what it showed is in
+// `host.shown`.
+class DocumentPrinting
+{
+public:
+    DocumentPrinting(data::TDMform &dm, common::RecordingMessenger &messenger)
+        : workspace{messenger}
+    {
+        host.messages = &messenger;
+        gui::Services::Handlers h;
+        h.PrintEmployeeDocument = [this, &dm](int massot) {
+            reports::EmployeeDocumentSetup setup;
+            setup.workspace = &workspace;
+            return reports::PrintEmployeeDocument(dm, host, setup, massot);
+        };
+        services.provide(h);
+    }
+
+    employeetest::ScriptedDocumentHost host;
+    reports::ReportWorkspace workspace;
+    gui::Services services;
+};
 
 // A document as the user sees it: its text and the rows of its tables, cells trimmed.
 struct Printed

@@ -25,8 +25,6 @@
 namespace orderdocs {
 namespace {
 
-using employeetest::ScriptedDocumentHost;
-
 const QStringList kDocumentIds = {"ПРИЕМ_СП",   "ПЕРЕВОД_СП", "ОТПУСК_СП", "УВОЛЬНЕ_СП",
                                   "КОМАНДИ_СП", "ШТАТ",       "ШТАТСП"};
 
@@ -239,20 +237,10 @@ protected:
     // kind's identifier, TableKadrs on the order, the one-employee document run for it.
     Printed print(const QString &documentId, uint32_t order)
     {
-        ScriptedDocumentHost host;
-        host.messages = &messenger;
-        reports::ReportWorkspace workspace{messenger};
-        gui::Services services;
-        gui::Services::Handlers h;
-        h.PrintEmployeeDocument = [&](int massot) {
-            reports::EmployeeDocumentSetup setup;
-            setup.workspace = &workspace;
-            return reports::PrintEmployeeDocument(dm, host, setup, massot);
-        };
-        services.provide(h);
-        EXPECT_TRUE(payroll::PrintOrderDocument(dm, services, documentId, order))
+        DocumentPrinting printing(dm, messenger);
+        EXPECT_TRUE(payroll::PrintOrderDocument(dm, printing.services, documentId, order))
             << (errors().empty() ? std::string() : errors().back().toStdString());
-        EXPECT_EQ(host.shown.size(), 1u);
+        EXPECT_EQ(printing.host.shown.size(), 1u);
         return lastEmployeeDocument();
     }
 };

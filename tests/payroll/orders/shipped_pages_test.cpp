@@ -26,8 +26,6 @@
 namespace orderdocs {
 namespace {
 
-using employeetest::ScriptedDocumentHost;
-
 constexpr double kLeastMarginMm = 10;
 constexpr double kLeastTypePt = 8;
 // Pixels between a cell's lines and its text in the tables a report run lays out itself:
@@ -91,29 +89,19 @@ protected:
     // current employee 1001, KADRS on an order of the document's kind.
     std::pair<gui::DocumentWindowRequest, QString> printDocument(int recNo, const QString &systemId)
     {
-        ScriptedDocumentHost host;
-        host.messages = &messenger;
-        reports::ReportWorkspace workspace{messenger};
-        gui::Services services;
-        gui::Services::Handlers h;
-        h.PrintEmployeeDocument = [&](int massot) {
-            reports::EmployeeDocumentSetup setup;
-            setup.workspace = &workspace;
-            return reports::PrintEmployeeDocument(dm, host, setup, massot);
-        };
-        services.provide(h);
+        DocumentPrinting printing(dm, messenger);
         EXPECT_TRUE(data::FindSR(dm, 1001));
         if (systemId.isEmpty())
-            services.PrintEmployeeDocument(recNo);
+            printing.services.PrintEmployeeDocument(recNo);
         else
             payroll::PrintOrderDocument(
-                dm, services, systemId,
+                dm, printing.services, systemId,
                 orderOfKind(systemId == QLatin1String("ШТАТ") ? "ШТАТ" : "ПО ПРЕДПРИЯТИЮ"));
-        if (host.shown.size() != 1u) {
+        if (printing.host.shown.size() != 1u) {
             ADD_FAILURE() << "no document shown";
             return {};
         }
-        return {host.shown[0],
+        return {printing.host.shown[0],
                 common::PathUnder(path, reports::EmployeeDocumentFile(dm.TempFileNumber))};
     }
 
