@@ -445,6 +445,7 @@ bool MonthClosing::sumEmployees()
         const int tn = RequiredField(sr, "TN");
         const int yesRas = sr.fieldIndex("YES_RAS");
         const int noRas = sr.fieldIndex("NO_RAS");
+        const int folder = sr.fieldIndex("IS_FOLDER");
         if (progress_) {
             progress_->begin(QStringLiteral("Расчет контрольных цифр"),
                              QStringLiteral("Контрольный расчет..."));
@@ -468,9 +469,11 @@ bool MonthClosing::sumEmployees()
                 }
                 status(QStringLiteral("Контрольный расчет...Табельный = ") +
                        QString::fromStdString(sr.text(tn)));
-                if (!flag(sr, yesRas))
+                if (folder >= 0 && sr.number(folder) != 0)
                     continue;
-                if (!flag(sr, noRas))
+                // Only a calculated employee waits for his calculation; the balance of every
+                // employee is carried, so every one is in the totals.
+                if (flag(sr, yesRas) && !flag(sr, noRas))
                     ++notRecalculated_;
                 const auto employee = sums.find(std::llround(sr.number(tn)));
                 if (employee == sums.end())
@@ -635,6 +638,9 @@ void MonthClosing::runLoop()
     const int tn = RequiredField(sr, "TN");
     const int yesRas = sr.fieldIndex("YES_RAS");
     const int folder = sr.fieldIndex("IS_FOLDER");
+    // The balances of the employees the algorithm does not run for, from one walk of the
+    // month's rows (stage 3 writes none of them).
+    const std::unordered_map<qint64, lang::PayMonthSums> sums = lang::SumPayMonthByEmployee(dm_);
     EmployeeClosing employee(dm_, openMonth_, NextMonth(), fields_);
     if (progress_) {
         progress_->begin(QStringLiteral("Завершение месяца"),
@@ -688,6 +694,9 @@ void MonthClosing::runLoop()
                 // The algorithm may have moved the employees' table: his lines are carried
                 // with his own number, department and name.
                 dm_.TableSR->goTo(sr.recno());
+            } else if (const auto own = sums.find(std::llround(sr.number(tn))); own != sums.end()) {
+                employee.CarryBalance(own->second.accrued, own->second.deducted);
+                passed(QStringLiteral("balance ") + number);
             }
             employee.CarryDeferredDocs();
             passed(QStringLiteral("carried ") + number);

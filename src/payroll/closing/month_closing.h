@@ -6,12 +6,14 @@
 //              algorithm ("ЗАВЕРШИТЬМЕСЯЦ") found and compiled, the new month's table made, the
 //              employee fields to archive checked against ARCHIV, no personnel number shared
 //              by two live employees;
-//   stage 1    the control totals of the month, refused while an employee is to be recalculated;
+//   stage 1    the control totals of the month over every employee (the balance of each is
+//              carried), refused while a calculated employee is to be recalculated;
 //   stage 2    a verified zip archive of the base's tables and templates (closing_files.h), which
 //              goes on to stage 3 by itself;
 //   stage 3    every employee archived (ARCHIV and ZARARC), his fields flagged CLEAR emptied, the
-//              closing algorithm run for him when he is calculated, the statement lines of the
-//              next month carried into the new month's table; then, committed, the new table
+//              closing algorithm run for him when he is calculated, else his balance carried as
+//              the base's algorithm carries it (299 / 325), the statement lines of the next month
+//              carried into the new month's table; then, committed, the new table
 //              becomes ZARVX and the base moves to the next month (closing_commit.h).
 //
 // Whatever happens, the base ends either exactly as it was or exactly closed: the journal of the

@@ -73,7 +73,7 @@ TEST_F(WindowTest, LeadsThroughTheStages)
                                                  "еще хотите завершить месяц нажмите")));
     const QString totals = text(*w);
     for (const char *cell :
-         {"Начислено", "Удержано", "На руки", "51 000.00", "6 500.00", "44 500.00"})
+         {"Начислено", "Удержано", "На руки", "54 000.00", "6 500.00", "47 500.00"})
         EXPECT_TRUE(totals.contains(QString::fromUtf8(cell))) << cell;
     // The gauge was lent for stage 1 and went back.
     EXPECT_GE(host.gaugeGivenBack, 1);

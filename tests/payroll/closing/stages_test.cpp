@@ -16,16 +16,17 @@ using payroll::MonthClosing;
 
 const QString kCancelled = QStringLiteral("Завершение месяца отменено оператором!");
 
-TEST(ControlTotals, SumTheCalculatedEmployeesOfTheMonth)
+TEST(ControlTotals, SumEveryEmployeeOfTheMonth)
 {
     ClosingSession s;
     auto c = s.closing();
     ASSERT_TRUE(c->PrepareEndOfMonth());
     ASSERT_TRUE(c->CheckControlTotals()) << s.lastMessage();
-    // A's rows only: B is not calculated, C has none, the group is no employee.
-    EXPECT_DOUBLE_EQ(c->Totals().accrued, 51000);
+    // A's rows and B's: B is not calculated, but his balance is carried as A's is; C has none,
+    // the group is no employee.
+    EXPECT_DOUBLE_EQ(c->Totals().accrued, 54000);
     EXPECT_DOUBLE_EQ(c->Totals().deducted, 6500);
-    EXPECT_DOUBLE_EQ(c->Totals().toPay, 44500);
+    EXPECT_DOUBLE_EQ(c->Totals().toPay, 47500);
     EXPECT_EQ(c->NotRecalculated(), 0);
     EXPECT_EQ(c->stage(), MonthClosing::Stage::Archive);
     EXPECT_EQ(c->ArchiveName(), QStringLiteral("ARC\\202503.zip"));
