@@ -75,8 +75,11 @@ struct ClosingTotals
 // What the closing needs of the program around it. Every member may be left empty.
 struct ClosingHooks
 {
-    // How many other windows of this workstation are open; stage 1 refuses while any is.
+    // How many other windows of this workstation are open; stage 1 closes them first.
     std::function<int()> openWindows;
+    // Closes the other windows; false when one stays open (its user kept it, and was told).
+    // Unset, stage 1 refuses while a window is open.
+    std::function<bool()> closeWindows;
     // The second panel of the window's status bar ("Контрольный расчет...Табельный = 12").
     std::function<void(const QString &)> status;
     // The phase changed: the window shows its text anew.
@@ -162,6 +165,7 @@ private:
     bool checkFields();
     bool checkPersonnelNumbers();
     bool openClosingTables();
+    bool freeOtherWindows();
     bool chooseArchive();
     bool sumEmployees();
     ClosingJournalArgs journalArgs() const;
@@ -197,6 +201,7 @@ private:
     bool cancellable_ = false;
     ClosingTotals totals_;
     int notRecalculated_ = 0;
+    QStringList notRecalculatedNumbers_; // the first of them, named by the refusal
     QString compileError_;
     QString fileError_;
     QStringList blocks_;  // what the pre-check found to block the closing
