@@ -5,8 +5,9 @@
 #include "common/dates.h"
 #include "common/messenger.h"
 #include "common/numbers.h"
+#include "common/text_routines.h"
 #include "data/data_module.h"
-#include "data/record_services.h"
+#include "data/table_fields.h"
 #include "lang/payroll/cal_calendar.h"
 #include "xbase/table.h"
 
@@ -68,36 +69,15 @@ QString hoursText(double hours)
     return common::FormatNumber(10, 2, QLatin1Char('.'), hours, false);
 }
 
-// The employee's row on a cursor of the save's own: no list's row moves.
-class EmployeeRow
+// "1003 Морозова Елена Андреевна" of the employee's row.
+QString employeeText(const xbase::Table &sr, qint64 tn)
 {
-public:
-    explicit EmployeeRow(data::TDMform &dm) : dm_(dm), object_(QStringLiteral("TableDatesSR")) {}
-    ~EmployeeRow() { dm_.CloseTable(object_); }
-    EmployeeRow(const EmployeeRow &) = delete;
-    EmployeeRow &operator=(const EmployeeRow &) = delete;
-
-    xbase::Table *find(qint64 tn)
-    {
-        data::OpenRequest r;
-        r.folder = QStringLiteral("DBF\\");
-        r.name = QStringLiteral("SPRRAB");
-        r.tag = QStringLiteral("SR_1");
-        if (!dm_.OpenApDBF(object_, r).ok())
-            return nullptr;
-        xbase::SeekOptions exact;
-        exact.soft = false;
-        exact.exact = false; // the whole key is given
-        exact.showDeleted = false;
-        const std::string key = QStringLiteral("%1").arg(tn, 6).right(6).toStdString();
-        return object_->seek(key, exact) ? object_.get() : nullptr;
-    }
-    data::TableObject &object() { return object_; }
-
-private:
-    data::TDMform &dm_;
-    data::TableObject object_;
-};
+    QStringList name{QString::number(tn)};
+    for (const char *field : {"FAM", "IMIA", "OTCH"})
+        if (const int i = sr.fieldIndex(field); i >= 0)
+            name << QString::fromStdString(sr.text(i));
+    return name.join(QLatin1Char(' ')).simplified();
+}
 
 } // namespace
 
@@ -163,48 +143,48 @@ void DatesTimesheet::Offer(QObject *sender, int recNo)
     const QString ends = changedEnds(*now);
     if (ends.isEmpty())
         return;
-    EmployeeRow employee(dm_);
-    xbase::Table *sr = employee.find(now->tn);
-    if (!sr)
-        return;
-    const QDate month = common::PayMonthBound(QStringLiteral("min"));
-    const QDate hired = now->hired ? *now->hired : dateOf(*sr, "DATP");
-    const QDate dismissed = now->dismissed ? *now->dismissed : dateOf(*sr, "DATU");
-    const lang::DatesTimesheet rule =
-        lang::TimesheetByDates(dm_, int(numberOf(*sr, "NKAL")), hired, dismissed, month);
-    const int days = int(std::llround(numberOf(*sr, "DEN")));
-    const double hours = numberOf(*sr, "CHAS");
-    if (days == rule.days && std::llround(hours * 100) == std::llround(rule.hours * 100))
-        return;
-
-    const int den = sr->fieldIndex("DEN"), chas = sr->fieldIndex("CHAS");
-    if (den < 0 || chas < 0)
-        return;
-    const QString name =
-        QStringLiteral("%1 %2 %3")
-            .arg(QString::fromStdString(sr->text(sr->fieldIndex("FAM"))).trimmed(),
-                 QString::fromStdString(sr->text(sr->fieldIndex("IMIA"))).trimmed(),
-                 QString::fromStdString(sr->text(sr->fieldIndex("OTCH"))).trimmed());
-    const QString question = QStringLiteral("Заполнить табель сотрудника %1 %2 за %3 %4?\n"
-                                            "Будет дней %5, часов %6 (в табеле дней %7, часов %8).")
-                                 .arg(QString::number(now->tn), name.simplified(), monthText(month),
-                                      ends, QString::number(rule.days), hoursText(rule.hours),
-                                      QString::number(days), hoursText(hours));
-    if (!dm_.messenger().ConfirmBox(sender, question))
-        return;
+    // The employee's row on a cursor of the save's own: no list's row moves.
+    data::detail::ScratchTable sr(dm_, "SPRRAB", "SR_1");
     try {
-        sr->edit();
-        sr->setNumber(den, rule.days);
-        sr->setNumber(chas, rule.hours);
-        // The pay follows the timesheet: the employee is calculated again.
-        data::CheckPer(dm_, employee.object(), false);
-        sr->post();
+        xbase::SeekOptions whole;
+        whole.soft = false;
+        whole.exact = false; // the whole key is given
+        if (!sr.isOpen() || !sr->seek(common::IntToSpaceStr(now->tn, 6).toStdString(), whole))
+            return;
+        const QDate month = common::PayMonthBound(QStringLiteral("min"));
+        const lang::DatesTimesheet rule = lang::TimesheetByDates(
+            dm_, int(numberOf(*sr, "NKAL")), now->hired ? *now->hired : dateOf(*sr, "DATP"),
+            now->dismissed ? *now->dismissed : dateOf(*sr, "DATU"), month);
+        const int days = int(std::llround(numberOf(*sr, "DEN")));
+        const double hours = numberOf(*sr, "CHAS");
+        if (days == rule.days && std::llround(hours * 100) == std::llround(rule.hours * 100))
+            return;
+        const QString question =
+            QStringLiteral("Заполнить табель сотрудника %1 за %2 %3?\n"
+                           "Будет дней %4, часов %5 (в табеле дней %6, часов %7).")
+                .arg(employeeText(*sr, now->tn), monthText(month), ends, QString::number(rule.days),
+                     hoursText(rule.hours), QString::number(days), hoursText(hours));
+        if (dm_.messenger().ConfirmBox(sender, question))
+            write(*sr, rule);
     } catch (const std::exception &e) {
-        if (sr->state() != xbase::Table::State::Browse)
+        // The record is saved; only its timesheet is not filled (a row another workstation
+        // holds, a calendar missing).
+        if (sr.isOpen() && sr->state() != xbase::Table::State::Browse)
             sr->cancel();
         dm_.messenger().ErrorBox(sender, QStringLiteral("Табель не заполнен: ") +
                                              QString::fromStdString(e.what()));
     }
+}
+
+void DatesTimesheet::write(xbase::Table &sr, const lang::DatesTimesheet &rule)
+{
+    using data::detail::fieldOf;
+    sr.edit(); // locks the row and reads it again
+    sr.setNumber(fieldOf(sr, "DEN"), rule.days);
+    sr.setNumber(fieldOf(sr, "CHAS"), rule.hours);
+    // The pay follows the timesheet: the employee is calculated again.
+    sr.setLogical(fieldOf(sr, "NO_RAS"), false);
+    sr.post();
 }
 
 } // namespace lists

@@ -19,6 +19,14 @@
 
 class QObject;
 
+namespace lang {
+struct DatesTimesheet;
+} // namespace lang
+
+namespace xbase {
+class Table;
+} // namespace xbase
+
 namespace data {
 class TDMform;
 class TableObject;
@@ -57,6 +65,9 @@ private:
     std::optional<Dates> readDates(int recNo) const;
     // The ends this save changed that lie in the pay month now or did before, by name.
     QString changedEnds(const Dates &now) const;
+    // The figures into the employee's row `sr` stands on, and his mark for recalculation;
+    // throws what the engine refuses.
+    static void write(xbase::Table &sr, const lang::DatesTimesheet &rule);
 
     data::TDMform &dm_;
     const RecordForm &form_;

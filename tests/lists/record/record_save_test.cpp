@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "data/order_services.h"
 #include "data/record_services.h"
+#include "data/table_fields.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -557,6 +558,35 @@ TEST_F(RecordSaveTest, TheTimesheetQuestionNamesTheEmployeeTheDateAndTheFigures)
                   "Заполнить табель сотрудника 1003 Морозова Елена Андреевна за декабрь 2025 года "
                   "по датам приема 15.12.2025 и увольнения 19.12.2025?\n"
                   "Будет дней 5, часов 40.00 (в табеле дней 22, часов 176.00).")});
+}
+
+// Another workstation edits the employee's card: the order is saved all the same, and the
+// timesheet it could not fill is said, not passed over.
+TEST_F(RecordSaveTest, ATimesheetAnotherWorkstationHoldsIsNotFilledAndSaid)
+{
+    const DemoPayMonth month;
+    const uint32_t employee = rowWhere(QStringLiteral("SPRRAB"), "TN = 1003");
+    const uint32_t ordersBefore = rowCount(QStringLiteral("KADRS"));
+    // The first open of the test's base brings its index up to date, which a held table cannot.
+    ASSERT_TRUE(data::detail::ScratchTable(dm, "SPRRAB", "SR_1").isOpen());
+    dm.CloseAllFiles();
+    const datatest::Holder station(file("DBF/SPRRAB.dbf"), false, employee);
+    ASSERT_TRUE(station.holding());
+    messages().scriptAnswer(common::DialogResult::Yes);
+    Window w = window(QStringLiteral("KADRS"), QStringLiteral("УВОЛЬНЕНИЕ"), 'n', 0);
+    w.controls->type("NUMP", QStringLiteral("80-К"));
+    w.controls->type("DATP", QStringLiteral("01.12.2025"));
+    w.controls->type("TN", QStringLiteral("1003"));
+    w.controls->type("DAT1", QStringLiteral("16.12.2025"));
+    EXPECT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+    w.form.reset();
+    EXPECT_EQ(rowCount(QStringLiteral("KADRS")), ordersBefore + 1);
+    EXPECT_EQ(messages().texts(common::MessageKind::Confirm).size(), 1u);
+    const std::vector<QString> errors = messages().texts(common::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Табель не заполнен: ")))
+        << errors[0].toStdString();
+    EXPECT_EQ(fieldOf(QStringLiteral("SPRRAB"), employee, "DEN"), "22");
 }
 
 // A new row of a grouped table goes into the caller's group; an edited one keeps its own.
