@@ -64,12 +64,13 @@ TEST(CloseMonth, ArchivesCarriesAndMovesToTheNextMonth)
     EXPECT_EQ(fieldOf(zarvx, debt, "DATTIME"), "01.04.2025 09:30:15");
     EXPECT_EQ(fieldOf(zarvx, debt, "AUTHOR"), "Тест");
     const TableRow debtB = {{"TN", "2"}, {"VOP", "299"}};
-    EXPECT_EQ(fieldOf(zarvx, debtB, "SM"), "3000.00");
-    EXPECT_EQ(fieldOf(zarvx, debtB, "NP"), "0");
-    EXPECT_EQ(fieldOf(zarvx, debtB, "NC"), "6");
-    EXPECT_EQ(fieldOf(zarvx, debtB, "FIO"), "Борисова Вера Петровна");
-    EXPECT_EQ(fieldOf(zarvx, debtB, "DATTIME"), "01.04.2025 09:30:15");
-    EXPECT_EQ(fieldOf(zarvx, debtB, "AUTHOR"), "Тест");
+    for (const auto &[field, value] : TableRow{{"SM", "3000.00"},
+                                               {"NP", "0"},
+                                               {"NC", "6"},
+                                               {"FIO", "Борисова Вера Петровна"},
+                                               {"DATTIME", "01.04.2025 09:30:15"},
+                                               {"AUTHOR", "Тест"}})
+        EXPECT_EQ(fieldOf(zarvx, debtB, field), value) << field;
     const TableRow lineA = {{"TN", "1"}, {"VOP", "310"}};
     EXPECT_EQ(fieldOf(zarvx, lineA, "SM"), "100.00");
     EXPECT_EQ(fieldOf(zarvx, lineA, "NP"), "5");
