@@ -204,9 +204,9 @@ int CountFolder(TDMform &dm, const QString &kind, qint64 code)
 
 QString RetCodeString(int n)
 {
-    static const QString classes[] = {QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
-                                      QStringLiteral("abcdefghijklmnopqrstuvwxyz"),
-                                      QStringLiteral("0123456789")};
+    static const QString classes[] = {QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ"),
+                                      QStringLiteral("abcdefghijkmnpqrstuvwxyz"),
+                                      QStringLiteral("23456789")};
     QRandomGenerator *random = QRandomGenerator::global();
     QString out;
     for (int i = 0; i < n; ++i) {

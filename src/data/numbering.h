@@ -47,7 +47,8 @@ qint64 AppendWithNextCod(TDMform &dm, TableObject &target,
 int CountFolder(TDMform &dm, const QString &kind, qint64 code);
 
 // A random text of n characters, each a capital Latin letter, a small one or a digit with
-// equal chance.
+// equal chance. The user types it back from the screen (the roll-back's code), so the characters
+// that look alike in a sans-serif font (I, l and 1; O, o and 0) are never drawn.
 QString RetCodeString(int n);
 
 // This computer's name as the workstation register keeps it: the host name cut to `width`.

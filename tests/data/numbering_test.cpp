@@ -107,6 +107,14 @@ TEST(RetCodeString, LettersAndDigits)
     EXPECT_EQ(data::RetCodeString(0), "");
 }
 
+// The code is read off the screen and typed back: none of the characters that look alike.
+TEST(RetCodeString, NoCharactersThatLookAlike)
+{
+    const QString codes = data::RetCodeString(2000);
+    for (const QChar ch : QStringLiteral("Il1Oo0"))
+        EXPECT_FALSE(codes.contains(ch)) << QString(ch).toStdString();
+}
+
 TEST_F(NumberingTest, WorkstationsKeepTheirIds)
 {
     EXPECT_EQ(data::IdComp(dm, "BUH1"), 1);

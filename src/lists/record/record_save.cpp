@@ -1,5 +1,6 @@
 #include "lists/record/record_save.h"
 
+#include "lists/record/dates_timesheet.h"
 #include "lists/record/field_checks.h"
 
 #include "common/dates.h"
@@ -384,10 +385,12 @@ SaveOutcome RecordSave::Full(QObject *sender)
     }
     if (is(form_.kind(), "KADRS") && (numberRepeated(sender) || unitRefused(sender)))
         return SaveOutcome::Refused;
+    DatesTimesheet timesheet(dm_, form_, object); // the dates the record stood on
     if (const SaveOutcome written = write(sender, true); written != SaveOutcome::Saved)
         return written;
     bookUnits();
     markForRecalculation();
+    timesheet.Offer(sender, saved_);
     return afterPostOutcome(sender);
 }
 

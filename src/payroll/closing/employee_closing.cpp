@@ -1,7 +1,9 @@
 #include "payroll/closing/employee_closing.h"
 
+#include "common/numbers.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "lang/payroll/pay_functions.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -223,6 +225,21 @@ void EmployeeClosing::CarryDeferredDocs()
             work.setText(workFio_, fio);
         });
     }
+}
+
+void EmployeeClosing::CarryBalance(double accrued, double deducted)
+{
+    // As the algorithm's ROUND(СУММАНАЧ() - СУММАУДЕР(), 2).
+    const double balance = common::RoundValue(2, accrued - deducted);
+    if (balance == 0)
+        return;
+    lang::PayRowRequest row;
+    row.sm = balance > 0 ? balance : -balance;
+    // The balance types the base's algorithm writes and the totals panel reads as "Сальдо".
+    row.vop = balance > 0 ? dm_.SaldoAccrualVop : dm_.SaldoDeductionVop;
+    // Written as the algorithm's ФОРМИРОВАТЬ writes: into the new month's table while the
+    // closing's loop runs, with its NP, moment and cost code.
+    lang::WritePayRecord(dm_, row);
 }
 
 } // namespace payroll

@@ -1,7 +1,8 @@
 // What stage 3 of month closing writes for one employee, the one the data module's TableSR stands
 // on: his ARCHIV row of the closed month, his ZARARC rows (the month's ZARVX rows), his fields
-// flagged CLEAR emptied for the new month, and the statement lines already entered for the next
-// month carried into the new month's table (the module's TableWork).
+// flagged CLEAR emptied for the new month, the balance of an employee the closing algorithm does
+// not run for, and the statement lines already entered for the next month carried into the new
+// month's table (the module's TableWork).
 //
 // Each employee's rows are reached through key scopes (ARC_1, NK_1, ZAR_1, ved3) on cursors of
 // its own, so a closing algorithm that moves the module's tables changes nothing here. Engine
@@ -46,6 +47,12 @@ public:
     // The ZARVED lines of the next month into the new month's table, with the employee's NC and
     // name; LABEL stays empty.
     void CarryDeferredDocs();
+    // The month's balance (accrued less deducted) of an employee the closing algorithm does not
+    // run for (not calculated: dismissed, say), carried as the base's algorithm carries a
+    // calculated one's: owed by the company as type 299, owed by the employee as type 325, with
+    // the closing's NP and moment. Wages owed would otherwise vanish with the month. Nothing
+    // for a zero balance.
+    void CarryBalance(double accrued, double deducted);
 
     // Holds the tables an employee's closing reads and writes (ARCHIV, ZARARC, ZARVX, ZARVED and
     // the employees' table given) in write batches for a run of employees: their locks are taken

@@ -150,6 +150,8 @@ EndOfMonthWindow::EndOfMonthWindow(gui::WindowHost &host, QWidget *over, Closing
 
     progress_ = std::make_unique<Progress>(host_, *statusBar_, firstPanel_);
     hooks.status = [this](const QString &text) { status_->setText(text); };
+    // Not a window of the main window's area: it is never among those it closes.
+    hooks.closeWindows = [this] { return CloseOtherWindows(host_, this); };
     hooks.phaseChanged = [this] { showSteps(); };
     closing_ = std::make_unique<MonthClosing>(*host_.dataModule(), host_.messenger(), hooks);
     closing_->setProgress(progress_.get());

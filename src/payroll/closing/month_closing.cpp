@@ -43,6 +43,9 @@ const QString kClosingId = QStringLiteral("ЗАВЕРШИТЬМЕСЯЦ");
 // Stage 3 holds the tables it reads and writes for this many employees at a time.
 constexpr int kEmployeesPerHold = 256;
 
+// Stage 1 names this many of the employees still to be recalculated.
+constexpr int kNamedNotRecalculated = 5;
+
 QString cannotClose()
 {
     return QStringLiteral("Не могу завершить месяц!!!\n");
@@ -59,6 +62,16 @@ QString exclusiveText()
 QString cancelledText()
 {
     return QStringLiteral("Завершение месяца отменено оператором!");
+}
+
+// "Остались не пересчитанные табельные номера!!!" with whom: "Всего 7: 1001, 1003, 1007, 1010,
+// 1012 и другие."
+QString notRecalculatedText(int count, const QStringList &numbers)
+{
+    return QStringLiteral("Остались не пересчитанные табельные номера!!!\nВсего %1: %2%3\n"
+                          "Необходимо выполнить \"Расчет\" ==> \"Основной расчет зарплаты\".")
+        .arg(QString::number(count), numbers.join(QStringLiteral(", ")),
+             count > numbers.size() ? QStringLiteral(" и другие.") : QStringLiteral("."));
 }
 
 QString textOf(const std::exception &e)
@@ -386,16 +399,15 @@ bool MonthClosing::Continue()
 
 bool MonthClosing::CheckControlTotals()
 {
-    if (hooks_.openWindows && hooks_.openWindows() > 0) {
-        messenger_.ErrorBox(anchor_, QStringLiteral("Перед завершением месяца закройте все окна!"));
+    if (!freeOtherWindows())
         return false;
-    }
     dm_.CloseTable(dm_.TableZar);
     if (!chooseArchive())
         return false;
     setPhase(ClosingPhase::Totals, false);
     totals_ = {};
     notRecalculated_ = 0;
+    notRecalculatedNumbers_.clear();
     bool passed = false;
     {
         Running running(*this, true);
@@ -408,14 +420,27 @@ bool MonthClosing::CheckControlTotals()
     if (notRecalculated_ > 0) {
         setPhase(ClosingPhase::Ready, false);
         messenger_.ErrorBox(anchor_,
-                            QStringLiteral("Остались не пересчитанные табельные номера!!!\n"
-                                           "Необходимо выполнить \"Расчет\" ==> \"Основной "
-                                           "расчет зарплаты\"."));
+                            notRecalculatedText(notRecalculated_, notRecalculatedNumbers_));
         return false;
     }
     stage_ = Stage::Archive;
     setPhase(ClosingPhase::TotalsPassed, true);
     return true;
+}
+
+// The closing works on the base's files alone: the program's other windows are closed, after
+// saying so, as the archive of the base closes them.
+bool MonthClosing::freeOtherWindows()
+{
+    if (!hooks_.openWindows || hooks_.openWindows() == 0)
+        return true;
+    if (!hooks_.closeWindows) {
+        messenger_.ErrorBox(anchor_, QStringLiteral("Перед завершением месяца закройте все окна!"));
+        return false;
+    }
+    messenger_.InfoBox(anchor_, QStringLiteral("Завершение месяца требует монопольного режима "
+                                               "работы: окна программы будут закрыты."));
+    return hooks_.closeWindows();
 }
 
 bool MonthClosing::chooseArchive()
@@ -445,6 +470,7 @@ bool MonthClosing::sumEmployees()
         const int tn = RequiredField(sr, "TN");
         const int yesRas = sr.fieldIndex("YES_RAS");
         const int noRas = sr.fieldIndex("NO_RAS");
+        const int folder = sr.fieldIndex("IS_FOLDER");
         if (progress_) {
             progress_->begin(QStringLiteral("Расчет контрольных цифр"),
                              QStringLiteral("Контрольный расчет..."));
@@ -468,10 +494,13 @@ bool MonthClosing::sumEmployees()
                 }
                 status(QStringLiteral("Контрольный расчет...Табельный = ") +
                        QString::fromStdString(sr.text(tn)));
-                if (!flag(sr, yesRas))
+                if (folder >= 0 && sr.number(folder) != 0)
                     continue;
-                if (!flag(sr, noRas))
-                    ++notRecalculated_;
+                // Only a calculated employee waits for his calculation; the balance of every
+                // employee is carried, so every one is in the totals.
+                if (flag(sr, yesRas) && !flag(sr, noRas) &&
+                    notRecalculated_++ < kNamedNotRecalculated)
+                    notRecalculatedNumbers_ << QString::fromStdString(sr.text(tn)).trimmed();
                 const auto employee = sums.find(std::llround(sr.number(tn)));
                 if (employee == sums.end())
                     continue;
@@ -635,6 +664,9 @@ void MonthClosing::runLoop()
     const int tn = RequiredField(sr, "TN");
     const int yesRas = sr.fieldIndex("YES_RAS");
     const int folder = sr.fieldIndex("IS_FOLDER");
+    // The balances of the employees the algorithm does not run for, from one walk of the
+    // month's rows (stage 3 writes none of them).
+    const std::unordered_map<qint64, lang::PayMonthSums> sums = lang::SumPayMonthByEmployee(dm_);
     EmployeeClosing employee(dm_, openMonth_, NextMonth(), fields_);
     if (progress_) {
         progress_->begin(QStringLiteral("Завершение месяца"),
@@ -688,6 +720,9 @@ void MonthClosing::runLoop()
                 // The algorithm may have moved the employees' table: his lines are carried
                 // with his own number, department and name.
                 dm_.TableSR->goTo(sr.recno());
+            } else if (const auto own = sums.find(std::llround(sr.number(tn))); own != sums.end()) {
+                employee.CarryBalance(own->second.accrued, own->second.deducted);
+                passed(QStringLiteral("balance ") + number);
             }
             employee.CarryDeferredDocs();
             passed(QStringLiteral("carried ") + number);

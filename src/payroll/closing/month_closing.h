@@ -6,12 +6,14 @@
 //              algorithm ("ЗАВЕРШИТЬМЕСЯЦ") found and compiled, the new month's table made, the
 //              employee fields to archive checked against ARCHIV, no personnel number shared
 //              by two live employees;
-//   stage 1    the control totals of the month, refused while an employee is to be recalculated;
+//   stage 1    the control totals of the month over every employee (the balance of each is
+//              carried), refused while a calculated employee is to be recalculated;
 //   stage 2    a verified zip archive of the base's tables and templates (closing_files.h), which
 //              goes on to stage 3 by itself;
 //   stage 3    every employee archived (ARCHIV and ZARARC), his fields flagged CLEAR emptied, the
-//              closing algorithm run for him when he is calculated, the statement lines of the
-//              next month carried into the new month's table; then, committed, the new table
+//              closing algorithm run for him when he is calculated, else his balance carried as
+//              the base's algorithm carries it (299 / 325), the statement lines of the next month
+//              carried into the new month's table; then, committed, the new table
 //              becomes ZARVX and the base moves to the next month (closing_commit.h).
 //
 // Whatever happens, the base ends either exactly as it was or exactly closed: the journal of the
@@ -73,8 +75,11 @@ struct ClosingTotals
 // What the closing needs of the program around it. Every member may be left empty.
 struct ClosingHooks
 {
-    // How many other windows of this workstation are open; stage 1 refuses while any is.
+    // How many other windows of this workstation are open; stage 1 closes them first.
     std::function<int()> openWindows;
+    // Closes the other windows; false when one stays open (its user kept it, and was told).
+    // Unset, stage 1 refuses while a window is open.
+    std::function<bool()> closeWindows;
     // The second panel of the window's status bar ("Контрольный расчет...Табельный = 12").
     std::function<void(const QString &)> status;
     // The phase changed: the window shows its text anew.
@@ -160,6 +165,7 @@ private:
     bool checkFields();
     bool checkPersonnelNumbers();
     bool openClosingTables();
+    bool freeOtherWindows();
     bool chooseArchive();
     bool sumEmployees();
     ClosingJournalArgs journalArgs() const;
@@ -195,6 +201,7 @@ private:
     bool cancellable_ = false;
     ClosingTotals totals_;
     int notRecalculated_ = 0;
+    QStringList notRecalculatedNumbers_; // the first of them, named by the refusal
     QString compileError_;
     QString fileError_;
     QStringList blocks_;  // what the pre-check found to block the closing

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "data/order_services.h"
 #include "data/record_services.h"
+#include "data/table_fields.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -449,6 +450,143 @@ TEST_F(RecordSaveTest, RecalculationMarksAndTheListsRow)
         EXPECT_EQ(w.save->savedRecNo(), c.recNo);
         EXPECT_EQ(dm.ReselectRow, 0);
     }
+}
+
+// The demonstration base's pay month, December 2025, as the start installs it, for a test.
+struct DemoPayMonth
+{
+    DemoPayMonth()
+    {
+        common::SetPayMonthProvider([] { return QStringLiteral("202512"); });
+    }
+    ~DemoPayMonth() { common::SetPayMonthProvider({}); }
+};
+
+// A hiring or dismissal date saved inside the pay month (December 2025: calendar 1 has 22
+// working days of 8 hours, 31 December is a holiday) offers to fill the employee's timesheet by
+// the dates, as the closing fills the next month's; "Да" writes it and marks him for
+// recalculation, "Нет" keeps the row as it is. A date outside the month, one saved unchanged, a
+// timesheet that holds the figures already, or an order of another kind asks nothing.
+TEST_F(RecordSaveTest, DatesInThePayMonthFillTheTimesheet)
+{
+    using Answer = common::DialogResult;
+    const DemoPayMonth month;
+    const uint32_t employee = rowWhere(QStringLiteral("SPRRAB"), "TN = 1003");
+    struct Case
+    {
+        const char *what;
+        const char *kind;   // "SR": his card; else an order of that kind for him
+        const char *stored; // his DATU before the save, with its timesheet
+        const char *field;  // what the save types
+        const char *date;
+        Answer answer;
+        bool asked;
+        const char *den, *chas, *noRas; // his row afterwards
+    } cases[] = {
+        {"a dismissal in the card", "SR", "", "DATU", "16.12.2025", Answer::Yes, true, "12",
+         "96.00", "F"},
+        {"a dismissal in the card, not filled", "SR", "", "DATU", "16.12.2025", Answer::No, true,
+         "22", "176.00", "F"},
+        {"a hiring in the card", "SR", "", "DATP", "22.12.2025", Answer::Yes, true, "7", "56.00",
+         "F"},
+        {"a dismissal taken back", "SR", "16.12.2025", "DATU", "  .  .    ", Answer::Yes, true,
+         "22", "176.00", "F"},
+        {"a dismissal saved again", "SR", "16.12.2025", "DATU", "16.12.2025", Answer::Yes, false,
+         "12", "96.00", "F"},
+        {"a dismissal after the month", "SR", "", "DATU", "16.01.2026", Answer::Yes, false, "22",
+         "176.00", "F"},
+        {"a dismissal on the month's last day", "SR", "", "DATU", "31.12.2025", Answer::Yes, false,
+         "22", "176.00", "F"},
+        {"a dismissal order", "УВОЛЬНЕНИЕ", "", "DAT1", "16.12.2025", Answer::Yes, true, "12",
+         "96.00", "F"},
+        {"a hiring order", "ПРИЕМ", "", "DAT1", "22.12.2025", Answer::Yes, true, "7", "56.00", "F"},
+        {"a leave order", "ОТПУСК", "", "DAT1", "16.12.2025", Answer::Yes, false, "22", "176.00",
+         "T"},
+    };
+    auto field = [&](const char *name) {
+        return QString::fromStdString(fieldOf(QStringLiteral("SPRRAB"), employee, name))
+            .trimmed()
+            .toStdString();
+    };
+    int number = 80;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A stored dismissal came with its timesheet.
+        const bool dismissed = *c.stored != 0;
+        setField(QStringLiteral("SPRRAB"), employee, "DATP", "01.06.2021");
+        setField(QStringLiteral("SPRRAB"), employee, "DATU", c.stored);
+        setField(QStringLiteral("SPRRAB"), employee, "DEN", dismissed ? "12" : "22");
+        setField(QStringLiteral("SPRRAB"), employee, "CHAS", dismissed ? "96" : "176");
+        setField(QStringLiteral("SPRRAB"), employee, "NO_RAS", "T");
+        messages().messages.clear();
+        messages().scriptAnswer(c.answer);
+        const bool card = std::string(c.kind) == "SR";
+        Window w = card ? window(QStringLiteral("SR"), {}, 'k', int(employee))
+                        : window(QStringLiteral("KADRS"), QString::fromUtf8(c.kind), 'n', 0);
+        if (!card) {
+            w.controls->type("NUMP", QString::number(number++) + QStringLiteral("-К"));
+            w.controls->type("DATP", QStringLiteral("01.12.2025"));
+            w.controls->type("TN", QStringLiteral("1003"));
+            if (w.form->builtElement(QStringLiteral("NC1")) >= 0) {
+                w.controls->key("NC1", 2); // the turners' unit, with a free position
+                w.controls->key("DOLJ1", 5);
+            }
+        }
+        w.controls->type(c.field, QString::fromUtf8(c.date));
+        EXPECT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+        w.form.reset();
+        const std::vector<QString> asked = messages().texts(common::MessageKind::Confirm);
+        EXPECT_EQ(asked.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(messages().messages.size(), asked.size());
+        EXPECT_EQ(field("DEN"), c.den);
+        EXPECT_EQ(field("CHAS"), c.chas);
+        EXPECT_EQ(field("NO_RAS"), c.noRas);
+    }
+}
+
+// The question says whose timesheet, which month, by which date, and what it will hold.
+TEST_F(RecordSaveTest, TheTimesheetQuestionNamesTheEmployeeTheDateAndTheFigures)
+{
+    const DemoPayMonth month;
+    const uint32_t employee = rowWhere(QStringLiteral("SPRRAB"), "TN = 1003");
+    Window w = window(QStringLiteral("SR"), {}, 'k', int(employee));
+    w.controls->type("DATP", QStringLiteral("15.12.2025"));
+    w.controls->type("DATU", QStringLiteral("19.12.2025"));
+    EXPECT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+    EXPECT_EQ(messages().texts(common::MessageKind::Confirm),
+              std::vector<QString>{QStringLiteral(
+                  "Заполнить табель сотрудника 1003 Морозова Елена Андреевна за декабрь 2025 года "
+                  "по датам приема 15.12.2025 и увольнения 19.12.2025?\n"
+                  "Будет дней 5, часов 40.00 (в табеле дней 22, часов 176.00).")});
+}
+
+// Another workstation edits the employee's card: the order is saved all the same, and the
+// timesheet it could not fill is said, not passed over.
+TEST_F(RecordSaveTest, ATimesheetAnotherWorkstationHoldsIsNotFilledAndSaid)
+{
+    const DemoPayMonth month;
+    const uint32_t employee = rowWhere(QStringLiteral("SPRRAB"), "TN = 1003");
+    const uint32_t ordersBefore = rowCount(QStringLiteral("KADRS"));
+    // The first open of the test's base brings its index up to date, which a held table cannot.
+    ASSERT_TRUE(data::detail::ScratchTable(dm, "SPRRAB", "SR_1").isOpen());
+    dm.CloseAllFiles();
+    const datatest::Holder station(file("DBF/SPRRAB.dbf"), false, employee);
+    ASSERT_TRUE(station.holding());
+    messages().scriptAnswer(common::DialogResult::Yes);
+    Window w = window(QStringLiteral("KADRS"), QStringLiteral("УВОЛЬНЕНИЕ"), 'n', 0);
+    w.controls->type("NUMP", QStringLiteral("80-К"));
+    w.controls->type("DATP", QStringLiteral("01.12.2025"));
+    w.controls->type("TN", QStringLiteral("1003"));
+    w.controls->type("DAT1", QStringLiteral("16.12.2025"));
+    EXPECT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+    w.form.reset();
+    EXPECT_EQ(rowCount(QStringLiteral("KADRS")), ordersBefore + 1);
+    EXPECT_EQ(messages().texts(common::MessageKind::Confirm).size(), 1u);
+    const std::vector<QString> errors = messages().texts(common::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Табель не заполнен: ")))
+        << errors[0].toStdString();
+    EXPECT_EQ(fieldOf(QStringLiteral("SPRRAB"), employee, "DEN"), "22");
 }
 
 // A new row of a grouped table goes into the caller's group; an edited one keeps its own.

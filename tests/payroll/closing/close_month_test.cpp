@@ -53,15 +53,24 @@ TEST(CloseMonth, ArchivesCarriesAndMovesToTheNextMonth)
     EXPECT_EQ(fieldOf(zararc, bonus, "AUTHOR"), "Бухгалтер");
     EXPECT_EQ(rowsWhere(zararc, {{"MES", "202503"}, {"TN", "2"}, {"SM", "3000.00"}}).size(), 1u);
 
-    // The new ZARVX: the algorithm's debt row of A (NP 0, the closing's moment), the April lines
-    // of A and of B (not calculated, but an employee), not May's.
+    // The new ZARVX: the algorithm's debt row of A (NP 0, the closing's moment), B's balance
+    // carried alike although the algorithm does not run for him, the April lines of A and of B
+    // (not calculated, but an employee), not May's.
     const auto zarvx = rowsOf(s.path(), "DBF/ZARVX");
-    EXPECT_EQ(zarvx.size(), 3u);
+    EXPECT_EQ(zarvx.size(), 4u);
     const TableRow debt = {{"TN", "1"}, {"VOP", "299"}};
     EXPECT_EQ(fieldOf(zarvx, debt, "SM"), "44500.00");
     EXPECT_EQ(fieldOf(zarvx, debt, "NP"), "0");
     EXPECT_EQ(fieldOf(zarvx, debt, "DATTIME"), "01.04.2025 09:30:15");
     EXPECT_EQ(fieldOf(zarvx, debt, "AUTHOR"), "Тест");
+    const TableRow debtB = {{"TN", "2"}, {"VOP", "299"}};
+    for (const auto &[field, value] : TableRow{{"SM", "3000.00"},
+                                               {"NP", "0"},
+                                               {"NC", "6"},
+                                               {"FIO", "Борисова Вера Петровна"},
+                                               {"DATTIME", "01.04.2025 09:30:15"},
+                                               {"AUTHOR", "Тест"}})
+        EXPECT_EQ(fieldOf(zarvx, debtB, field), value) << field;
     const TableRow lineA = {{"TN", "1"}, {"VOP", "310"}};
     EXPECT_EQ(fieldOf(zarvx, lineA, "SM"), "100.00");
     EXPECT_EQ(fieldOf(zarvx, lineA, "NP"), "5");
@@ -119,8 +128,8 @@ TEST(CloseMonth, AnAlgorithmThatMovesTheEmployeesChangesNothingOfTheLoop)
         s.station.close();
         EXPECT_EQ(rowsWhere(rowsOf(s.path(), "DBF/ARCHIV"), {{"MES", "202503"}}).size(), 3u);
         const auto zarvx = rowsOf(s.path(), "DBF/ZARVX");
-        EXPECT_EQ(zarvx.size(), 3u);
-        EXPECT_EQ(rowsWhere(zarvx, {{"VOP", "299"}}).size(), 1u);
+        EXPECT_EQ(zarvx.size(), 4u);
+        EXPECT_EQ(rowsWhere(zarvx, {{"VOP", "299"}}).size(), 2u);
         const TableRow lineA = {{"TN", "1"}, {"VOP", "310"}};
         EXPECT_EQ(fieldOf(zarvx, lineA, "FIO"), "Антонов Андрей Андреевич");
         EXPECT_EQ(fieldOf(zarvx, lineA, "NC"), "5");

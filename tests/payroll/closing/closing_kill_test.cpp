@@ -174,8 +174,8 @@ TEST_P(ClosingKill, TheNextStartFindsTheBaseWhole)
 }
 
 // The named steps: the journal's marks, the archive (while packing, at its verify, in place),
-// each employee's writes (A calculated, B not, C calculated without rows), the commit, the swap's
-// steps and what follows it.
+// each employee's writes (A calculated, B not: his balance carried by the stage, C calculated
+// without rows), the commit, the swap's steps and what follows it.
 INSTANTIATE_TEST_SUITE_P(
     NamedSteps, ClosingKill,
     ::testing::Values(
@@ -185,13 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"CloseMonth: closing"}, KillCase{"CloseMonth: ARCHIV row 1"},
         KillCase{"CloseMonth: ZARARC rows 1"}, KillCase{"CloseMonth: cleared 1"},
         KillCase{"CloseMonth: algorithm 1"}, KillCase{"CloseMonth: carried 1"},
-        KillCase{"CloseMonth: ARCHIV row 2"}, KillCase{"CloseMonth: carried 2"},
-        KillCase{"CloseMonth: algorithm 3"}, KillCase{"CloseMonth: carried 3"},
-        KillCase{"CloseMonth: tables closed"}, KillCase{"CloseMonth: committed"},
-        KillCase{"copy *"}, KillCase{"copy *", 2}, KillCase{"prepared"}, KillCase{"keep *"},
-        KillCase{"rename *"}, KillCase{"delete *"}, KillCase{"operation *"}, KillCase{"finished"},
-        KillCase{"CloseMonth: parameters copied"}, KillCase{"CloseMonth: pay month set"},
-        KillCase{"CloseMonth: marked for recalculation"}, KillCase{"CloseMonth: finishing"}));
+        KillCase{"CloseMonth: ARCHIV row 2"}, KillCase{"CloseMonth: balance 2"},
+        KillCase{"CloseMonth: carried 2"}, KillCase{"CloseMonth: algorithm 3"},
+        KillCase{"CloseMonth: carried 3"}, KillCase{"CloseMonth: tables closed"},
+        KillCase{"CloseMonth: committed"}, KillCase{"copy *"}, KillCase{"copy *", 2},
+        KillCase{"prepared"}, KillCase{"keep *"}, KillCase{"rename *"}, KillCase{"delete *"},
+        KillCase{"operation *"}, KillCase{"finished"}, KillCase{"CloseMonth: parameters copied"},
+        KillCase{"CloseMonth: pay month set"}, KillCase{"CloseMonth: marked for recalculation"},
+        KillCase{"CloseMonth: finishing"}));
 
 // Kills at seeded random instants between the start of stage 2 and the end of stage 3's loop.
 TEST(ClosingKillRandom, AtRandomInstantsOfTheArchiveAndTheLoop)

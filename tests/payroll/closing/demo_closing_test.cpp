@@ -6,6 +6,8 @@
 
 #include "data/lookups.h"
 #include "lang/payroll/pay_main_calc.h"
+#include "payroll/entries/pay_entries.h"
+#include "payroll/paymonth/pay_month.h"
 #include "platform/zip_archive.h"
 
 #include <set>
@@ -35,6 +37,32 @@ void calculateEveryone(data::TDMform &dm)
         sr.post();
         ASSERT_NE(calc.RunMainCalc(), lang::MainCalculation::RunResult::Failed);
     }
+}
+
+// Appends rows to a table of a base no workstation has open, its index kept current.
+void appendRows(const fs::path &base, const std::string &relative, const std::vector<Row> &rows)
+{
+    xbase::Environment env;
+    xbase::OpenOptions o;
+    o.path = xbase::Environment::tablePath((base / relative).string());
+    auto t = env.open(o);
+    for (const Row &row : rows) {
+        t->append();
+        for (const auto &[field, value] : row)
+            t->setText(t->fieldIndex(field), value);
+        t->post();
+    }
+}
+
+// Pre-check and the three stages of the base's pay month on the open workstation; its control
+// totals.
+payroll::ClosingTotals closePayMonth(ClosingSession &s)
+{
+    auto c = s.closing();
+    EXPECT_TRUE(c->PrepareEndOfMonth() && c->CheckControlTotals()) << s.lastMessage();
+    c->Continue();
+    EXPECT_EQ(c->stage(), payroll::MonthClosing::Stage::Closed) << s.lastMessage();
+    return c->Totals();
 }
 
 // A pay row as both ZARVX and ZARARC have it.
@@ -117,6 +145,108 @@ TEST(DemoClosing, DecemberClosesIntoJanuary)
     dec[0].erase("DTTAR");
     jan[0].erase("DTTAR");
     EXPECT_EQ(dec[0], jan[0]);
+}
+
+// 1022, dismissed on 19 December, with a hand accrual of 10 000.00 (type 100) in December: the
+// base calculated and December closed, so that January holds his balance 23 598.00 (299) and
+// the demonstration's bank line 14 898.00 (320), and he is no longer calculated.
+const fs::path &januaryBase()
+{
+    static const testbase::GeneratedBase base("payroll_demo_january_", [](const fs::path &out) {
+        fs::copy(demoBase(), out, fs::copy_options::recursive);
+        appendRows(out, "DBF/ZARVX",
+                   {{{"TN", "1022"}, {"NP", "0"}, {"VOP", "100"}, {"SM", "10000"}}});
+        common::RecordingMessenger messenger;
+        Station station(QString::fromStdString(out.string()), messenger);
+        ASSERT_TRUE(station.open());
+        calculateEveryone(station.dm());
+        payroll::MonthClosing closing(station.dm(), messenger);
+        ASSERT_TRUE(closing.PrepareEndOfMonth() && closing.CheckControlTotals());
+        closing.Continue();
+        ASSERT_EQ(closing.stage(), payroll::MonthClosing::Stage::Closed);
+    });
+    return base.path();
+}
+
+// The pay month goes on without the employee it no longer calculates: what the month still owes
+// him, or he owes, is carried into the next month as a calculated employee's balance is, the
+// control totals count it, and the roll-back takes it back.
+TEST(DemoClosing, ABalanceIsCarriedForAnEmployeeNoLongerCalculated)
+{
+    using Totals = payroll::PayTotals;
+    const Row line = {{"TN", "1022"}, {"NP", "3"}, {"VOP", "320"}, {"IDDOC", "Банк"}};
+    auto with = [](Row r, std::initializer_list<std::pair<std::string, std::string>> more) {
+        r.insert(r.end(), more);
+        return r;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Row> january;           // his rows added to January
+        std::vector<Row> february;          // his statement lines of February
+        std::multiset<std::string> carried; // "VOP SM" of his rows in February
+        Totals panel;                       // his February totals, in kopecks
+    };
+    const Case cases[] = {
+        {"alone", {}, {}, {"299 8700.00"}, Totals{870000, 0, 0, 870000, 0}},
+        {"paid in February",
+         {},
+         {with(line, {{"MES", "202602"}, {"SM", "8700"}})},
+         {"299 8700.00", "320 8700.00"},
+         Totals{870000, 0, 870000, 0, 0}},
+        {"paid in January", {with(line, {{"SM", "8700"}})}, {}, {}, Totals{}},
+        {"overpaid in January",
+         {with(line, {{"SM", "10000"}})},
+         {},
+         {"325 1300.00"},
+         Totals{-130000, 0, 130000, 0, 130000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClosingSession s(januaryBase());
+        const auto january = rowsWhere(rowsOf(s.path(), "DBF/ZARVX"), {{"TN", "1022"}});
+        ASSERT_EQ(january.size(), 2u);
+        EXPECT_EQ(rowsWhere(january, {{"VOP", "299"}, {"SM", "23598.00"}}).size(), 1u);
+        EXPECT_EQ(rowsWhere(january, {{"VOP", "320"}, {"SM", "14898.00"}}).size(), 1u);
+        s.station.close();
+        appendRows(s.path(), "DBF/ZARVX", c.january);
+        appendRows(s.path(), "DBF/ZARVED", c.february);
+        ASSERT_TRUE(s.station.open());
+        calculateEveryone(s.dm());
+        s.dm().CloseAllFiles();
+        const auto before = dumpBase(s.path());
+        s.station.close();
+        ASSERT_TRUE(s.station.open());
+
+        const payroll::ClosingTotals totals = closePayMonth(s);
+        s.station.close();
+        const auto february = rowsOf(s.path(), "DBF/ZARVX");
+        std::multiset<std::string> carried;
+        for (const TableRow &r : rowsWhere(february, {{"TN", "1022"}}))
+            carried.insert(r.at("VOP") + " " + r.at("SM"));
+        EXPECT_EQ(carried, c.carried);
+        // The control figure "На руки" is what the closing carried as owed by the company.
+        double owed = 0;
+        for (const TableRow &r : rowsWhere(february, {{"VOP", "299"}, {"NP", "0"}}))
+            owed += std::stod(r.at("SM"));
+        EXPECT_NEAR(totals.toPay, owed, 0.005);
+
+        ASSERT_TRUE(s.station.open());
+        {
+            payroll::PayEntries entries(s.dm(), s.messenger, nullptr);
+            ASSERT_TRUE(entries.open(QStringLiteral("1022"), 0, payroll::PayEntries::Browse));
+            EXPECT_EQ(entries.totals().figures, c.panel);
+        }
+
+        payroll::PayMonthHooks hooks;
+        hooks.today = [] { return QDate(2026, 2, 2); };
+        payroll::PayMonth month(s.dm(), s.messenger, hooks);
+        ASSERT_EQ(month.RollBackMonth(), payroll::PayMonth::RollBackOutcome::Done)
+            << s.lastMessage();
+        s.station.close();
+        std::string detail;
+        EXPECT_TRUE(sameDumps(dumpBase(s.path()), before, &detail)) << detail;
+    }
 }
 
 // A base as the tool makes it (no work or archive folder: the start makes them) and named by a

@@ -8,6 +8,7 @@
 #include "payroll/closing/end_of_month_window.h"
 #include "richtext/table.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -73,7 +74,7 @@ TEST_F(WindowTest, LeadsThroughTheStages)
                                                  "еще хотите завершить месяц нажмите")));
     const QString totals = text(*w);
     for (const char *cell :
-         {"Начислено", "Удержано", "На руки", "51 000.00", "6 500.00", "44 500.00"})
+         {"Начислено", "Удержано", "На руки", "54 000.00", "6 500.00", "47 500.00"})
         EXPECT_TRUE(totals.contains(QString::fromUtf8(cell))) << cell;
     // The gauge was lent for stage 1 and went back.
     EXPECT_GE(host.gaugeGivenBack, 1);
@@ -96,20 +97,50 @@ TEST_F(WindowTest, LeadsThroughTheStages)
     EXPECT_EQ(EndOfMonthWindow::Open(), nullptr);
 }
 
-TEST_F(WindowTest, ARefusedStageOneClosesTheWindow)
+// The closing says that it closes the workstation's other windows, closes them and goes on.
+TEST_F(WindowTest, StageOneClosesTheOtherWindowsAfterSayingSo)
 {
     QPointer<EndOfMonthWindow> w = open();
-    // Another window of the workstation is open.
-    auto *other = new gui::ChildWindow(QStringLiteral("FormOther"));
+    QPointer<gui::ChildWindow> other = new gui::ChildWindow(QStringLiteral("FormOther"));
+    other->setAttribute(Qt::WA_DeleteOnClose);
     other->showInHost(host);
+    w->continueButton()->click();
+    settle();
+    EXPECT_FALSE(other);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(host.messages.texts(common::MessageKind::Info),
+              std::vector<QString>{QStringLiteral("Завершение месяца требует монопольного режима "
+                                                  "работы: окна программы будут закрыты.")});
+    EXPECT_TRUE(host.messages.texts(common::MessageKind::Error).empty());
+    EXPECT_EQ(w->closing().stage(), payroll::MonthClosing::Stage::Archive);
+    EXPECT_EQ(w->continueButton()->text(), QStringLiteral("Продолжить завершение месяца"));
+    w->close();
+    settle();
+}
+
+// A window whose user keeps it open stops the closing: the window closes and gives the base back.
+TEST_F(WindowTest, AWindowKeptOpenStopsStageOne)
+{
+    QPointer<EndOfMonthWindow> w = open();
+    class Keeper : public gui::ChildWindow
+    {
+    public:
+        Keeper() : gui::ChildWindow(QStringLiteral("FormKept")) {}
+
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    auto *kept = new Keeper;
+    kept->showInHost(host);
     w->continueButton()->click();
     settle();
     EXPECT_FALSE(w);
     EXPECT_EQ(host.messages.texts(common::MessageKind::Error),
-              std::vector<QString>{QStringLiteral("Перед завершением месяца закройте все окна!")});
+              std::vector<QString>{QStringLiteral(
+                  "Не все окна программы закрыты. Закройте их и повторите операцию.")});
     // The base is given back: a second closing may start.
     EXPECT_FALSE(session.dm().baseLock().isExclusive());
-    delete other;
+    delete kept;
 }
 
 TEST_F(WindowTest, ABlockedPreCheckLeavesOnlyExitAndHelp)

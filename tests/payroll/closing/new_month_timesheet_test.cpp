@@ -4,6 +4,8 @@
 // is no longer calculated.
 #include "closing_fixture.h"
 
+#include "lang/payroll/cal_calendar.h"
+
 namespace closingtest {
 namespace {
 
@@ -86,6 +88,21 @@ TEST(NewMonthTimesheet, FollowsTheHiringAndDismissalDates)
     const auto debt = rowsWhere(rowsOf(s.path(), "DBF/ZARVX"), {{"TN", "18"}, {"VOP", "299"}});
     ASSERT_EQ(debt.size(), 1u);
     EXPECT_EQ(debt[0].at("SM"), "5000.00");
+}
+
+// Saving a hiring or dismissal date inside the pay month fills its timesheet by the same rule.
+TEST(NewMonthTimesheet, ThePayMonthsTimesheetFollowsTheSameRule)
+{
+    ClosingSession s;
+    for (const TimesheetCase &c : kCases) {
+        SCOPED_TRACE(c.tn);
+        const lang::DatesTimesheet t =
+            lang::TimesheetByDates(s.dm(), 0, QDate::fromString(c.hired, Qt::ISODate),
+                                   QDate::fromString(c.dismissed, Qt::ISODate), QDate(2025, 4, 1));
+        EXPECT_EQ(std::to_string(t.days), c.den);
+        EXPECT_EQ(QString::number(t.hours, 'f', 2).toStdString(), c.chas);
+        EXPECT_EQ(t.works ? "T" : "F", std::string(c.calculated));
+    }
 }
 
 } // namespace

@@ -16,16 +16,17 @@ using payroll::MonthClosing;
 
 const QString kCancelled = QStringLiteral("Завершение месяца отменено оператором!");
 
-TEST(ControlTotals, SumTheCalculatedEmployeesOfTheMonth)
+TEST(ControlTotals, SumEveryEmployeeOfTheMonth)
 {
     ClosingSession s;
     auto c = s.closing();
     ASSERT_TRUE(c->PrepareEndOfMonth());
     ASSERT_TRUE(c->CheckControlTotals()) << s.lastMessage();
-    // A's rows only: B is not calculated, C has none, the group is no employee.
-    EXPECT_DOUBLE_EQ(c->Totals().accrued, 51000);
+    // A's rows and B's: B is not calculated, but his balance is carried as A's is; C has none,
+    // the group is no employee.
+    EXPECT_DOUBLE_EQ(c->Totals().accrued, 54000);
     EXPECT_DOUBLE_EQ(c->Totals().deducted, 6500);
-    EXPECT_DOUBLE_EQ(c->Totals().toPay, 44500);
+    EXPECT_DOUBLE_EQ(c->Totals().toPay, 47500);
     EXPECT_EQ(c->NotRecalculated(), 0);
     EXPECT_EQ(c->stage(), MonthClosing::Stage::Archive);
     EXPECT_EQ(c->ArchiveName(), QStringLiteral("ARC\\202503.zip"));
@@ -36,19 +37,42 @@ TEST(ControlTotals, SumTheCalculatedEmployeesOfTheMonth)
     EXPECT_TRUE(s.progress.runs[0].ended);
 }
 
+// The refusal names the employees still to be recalculated: the first five and how many.
 TEST(ControlTotals, RefuseWhileACalculatedEmployeeIsToBeRecalculated)
 {
-    ClosingSession s;
-    s.dm().SetOrder(s.dm().TableSR, QStringLiteral("SR_1"));
-    ASSERT_TRUE(s.dm().TableSR->seek("     3"));
-    ASSERT_TRUE(data::CheckPer(s.dm(), s.dm().TableSR, false));
-    auto c = s.closing();
-    ASSERT_TRUE(c->PrepareEndOfMonth());
-    EXPECT_FALSE(c->Continue());
-    EXPECT_EQ(c->NotRecalculated(), 1);
-    EXPECT_EQ(s.errors(), std::vector<QString>{QStringLiteral(
-                              "Остались не пересчитанные табельные номера!!!\nНеобходимо "
-                              "выполнить \"Расчет\" ==> \"Основной расчет зарплаты\".")});
+    const VariantBase seven([](mkbase::BaseSource &b) {
+        std::vector<Row> rows;
+        for (int tn = 11; tn <= 16; ++tn)
+            rows.push_back({{"TN", std::to_string(tn)}, {"YES_RAS", "T"}, {"NO_RAS", "F"}});
+        langbase::addRows(b, "DBF", "SPRRAB", rows);
+    });
+    const struct
+    {
+        const char *what;
+        const fs::path &base;
+        int count;
+        const char *named;
+    } cases[] = {
+        {"one", pristineBase(), 1, "Всего 1: 3."},
+        {"seven", seven.path(), 7, "Всего 7: 3, 11, 12, 13, 14 и другие."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClosingSession s(c.base);
+        s.dm().SetOrder(s.dm().TableSR, QStringLiteral("SR_1"));
+        ASSERT_TRUE(s.dm().TableSR->seek("     3"));
+        ASSERT_TRUE(data::CheckPer(s.dm(), s.dm().TableSR, false));
+        auto closing = s.closing();
+        ASSERT_TRUE(closing->PrepareEndOfMonth());
+        EXPECT_FALSE(closing->Continue());
+        EXPECT_EQ(closing->NotRecalculated(), c.count);
+        EXPECT_EQ(
+            s.errors(),
+            std::vector<QString>{QStringLiteral("Остались не пересчитанные табельные номера!!!\n") +
+                                 QString::fromUtf8(c.named) +
+                                 QStringLiteral("\nНеобходимо выполнить \"Расчет\" ==> "
+                                                "\"Основной расчет зарплаты\".")});
+    }
 }
 
 TEST(ControlTotals, RefuseWhileAnotherWindowIsOpen)
@@ -61,6 +85,33 @@ TEST(ControlTotals, RefuseWhileAnotherWindowIsOpen)
     EXPECT_FALSE(c->Continue());
     EXPECT_EQ(s.errors(),
               std::vector<QString>{QStringLiteral("Перед завершением месяца закройте все окна!")});
+}
+
+// The closing closes the workstation's other windows after saying so; a window its user keeps
+// open stops it.
+TEST(ControlTotals, CloseTheOtherWindowsFirst)
+{
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed);
+        ClosingSession s;
+        int open = 2;
+        payroll::ClosingHooks hooks;
+        hooks.openWindows = [&open] { return open; };
+        hooks.closeWindows = [&open, closed] {
+            open = closed ? 0 : 1;
+            return closed;
+        };
+        auto c = s.closing(hooks);
+        ASSERT_TRUE(c->PrepareEndOfMonth());
+        EXPECT_EQ(c->Continue(), closed);
+        EXPECT_EQ(open, closed ? 0 : 1);
+        EXPECT_EQ(s.messenger.texts(common::MessageKind::Info),
+                  std::vector<QString>{QStringLiteral("Завершение месяца требует монопольного "
+                                                      "режима работы: окна программы будут "
+                                                      "закрыты.")});
+        EXPECT_TRUE(s.errors().empty());
+        EXPECT_EQ(c->stage(), closed ? MonthClosing::Stage::Archive : MonthClosing::Stage::Totals);
+    }
 }
 
 TEST(ControlTotals, EachStageWaitsForAReportThatRuns)
