@@ -25,22 +25,12 @@ bool is(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-// The staff units each order kind books or frees.
-constexpr RecordSave::UnitSlot kHiring[] = {{"NC1", "DOLJ1", -1}};
-constexpr RecordSave::UnitSlot kDismissal[] = {{"NC1", "DOLJ1", +1}};
-constexpr RecordSave::UnitSlot kTransfer[] = {{"NC1", "DOLJ1", +1}, {"NC2", "DOLJ2", -1}};
-
+// The staff units each order kind books or frees (the delete of an order gives them back).
 std::span<const RecordSave::UnitSlot> unitSlots(const QString &kind, const QString &subKind)
 {
     if (!is(kind, "KADRS"))
         return {};
-    if (subKind == QStringLiteral("ПРИЕМ"))
-        return kHiring;
-    if (subKind == QStringLiteral("УВОЛЬНЕНИЕ"))
-        return kDismissal;
-    if (subKind == QStringLiteral("ПЕРЕВОД"))
-        return kTransfer;
-    return {};
+    return data::OrderUnitSlots(subKind);
 }
 
 int fieldIndex(const xbase::Table &t, const char *name)

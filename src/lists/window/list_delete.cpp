@@ -7,6 +7,7 @@
 #include "common/text_routines.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
+#include "data/order_services.h"
 #include "data/record_services.h"
 #include "data/table_fields.h"
 
@@ -157,6 +158,39 @@ DeleteRule RowDelete::payRowRule(uint32_t recNo)
                    .arg(name, field(recNo, "SM")));
 }
 
+std::vector<uint32_t> RowDelete::linkedOrders(uint32_t recNo)
+{
+    std::vector<uint32_t> rows;
+    if (field(recNo, "ID") != data::kCompanyOrderKind)
+        return rows;
+    const int year = common::TextToDate(field(recNo, "DATP")).year();
+    try {
+        data::ForEachLinkedOrder(dm_, field(recNo, "NUMP"), year,
+                                 [&](const xbase::Table &t) { rows.push_back(t.recno()); });
+    } catch (const std::exception &e) {
+        messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
+    }
+    return rows;
+}
+
+// A company-wide order, which names no employee, goes with the individual orders linked to it:
+// the question says how many.
+DeleteRule RowDelete::orderRule(uint32_t recNo)
+{
+    const QString order =
+        QStringLiteral("Приказ \"%1\" Номер %2\r").arg(field(recNo, "ID"), field(recNo, "NUMP"));
+    if (field(recNo, "ID") != data::kCompanyOrderKind)
+        return ask(
+            QStringLiteral("Табельный %1 %2\r").arg(field(recNo, "TN"), field(recNo, "FIO")) +
+            order + kConfirmTail);
+    const QString head = field(recNo, "FIO") + QLatin1Char('\r') + order;
+    if (const size_t linked = linkedOrders(recNo).size(); linked > 0)
+        return ask(head + QStringLiteral("и связанные с ним приказы по сотрудникам (%1)\r"
+                                         "будут удалены. Подтвердите удаление !")
+                              .arg(linked));
+    return ask(head + kConfirmTail);
+}
+
 DeleteRule RowDelete::rule(const CommandRow &row)
 {
     if (row.recNo <= 0)
@@ -181,10 +215,7 @@ DeleteRule RowDelete::rule(const CommandRow &row)
                                   "Подтвердите удаление !")
                        .arg(field(recNo, "FAM"), field(recNo, "IMIA"), field(recNo, "OTCH")));
     if (kind == QLatin1String("KADRS"))
-        return ask(QStringLiteral("Табельный %1 %2\rПриказ \"%3\" Номер %4\r")
-                       .arg(field(recNo, "TN"), field(recNo, "FIO"), field(recNo, "ID"),
-                            field(recNo, "NUMP")) +
-                   kConfirmTail);
+        return orderRule(recNo);
     if (IsJournalKind(kind))
         return ask(QStringLiteral("Табельный %1 %2\rДокумент ")
                        .arg(field(recNo, "TN"), field(recNo, "FIO")) +
@@ -252,6 +283,15 @@ void RowDelete::markForCalculation(qint64 tn)
         data::CheckPer(dm_, dm_.TableSR, false);
 }
 
+// The order, a company-wide one with its linked orders, and the staff units their saves booked
+// given back in the same write.
+bool RowDelete::deleteOrder(uint32_t recNo)
+{
+    std::vector<uint32_t> rows = linkedOrders(recNo);
+    rows.insert(rows.begin(), recNo);
+    return data::DeleteOrders(dm_, rows) > 0;
+}
+
 bool RowDelete::deleteRow(const CommandRow &row)
 {
     const uint32_t recNo = uint32_t(row.recNo);
@@ -263,6 +303,8 @@ bool RowDelete::deleteRow(const CommandRow &row)
     try {
         if (employee)
             return deleteEmployee(recNo, tn);
+        if (row.listKind == QLatin1String("KADRS"))
+            return deleteOrder(recNo);
         ScratchTable t(dm_, listTable());
         if (!t.isOpen())
             return false;

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 class QObject;
 
 namespace common {
@@ -64,7 +67,11 @@ private:
     DeleteRule groupRule(const CommandRow &row);
     DeleteRule employeeRule(uint32_t recNo);
     DeleteRule payRowRule(uint32_t recNo);
+    DeleteRule orderRule(uint32_t recNo);
+    // The individual orders of a company-wide order's row (none for any other order).
+    std::vector<uint32_t> linkedOrders(uint32_t recNo);
     bool deleteRow(const CommandRow &row);
+    bool deleteOrder(uint32_t recNo);
     bool deleteEmployee(uint32_t recNo, qint64 tn);
     data::OpenRequest listTable() const;
     void markForCalculation(qint64 tn);
