@@ -244,6 +244,22 @@ data::OpenRequest RowDelete::listTable() const
     return r;
 }
 
+// The employee's rich-text notes (INFO rows "SR " + his TN): an employee given his number later
+// would show them as his own. A natural person of the same number keeps them, as he shows the
+// employee's notes while he has none of his own.
+std::vector<uint32_t> RowDelete::employeeNotes(xbase::Table &info, qint64 tn)
+{
+    std::vector<uint32_t> rows;
+    if (countKey(dm_, "SPRFL", "SR_1", common::IntToSpaceStr(tn, 6)) != 0)
+        return rows;
+    const std::string key =
+        data::InfoKey(QStringLiteral("SR"), QString::number(tn), 1).left(3 + 20).toStdString();
+    info.setScope(key, key);
+    for (info.goTop(); !info.eof(); info.skip())
+        rows.push_back(info.recno());
+    return rows;
+}
+
 // The employee goes with his main-calculation rows (the rule refused one with any other). Every
 // record is locked before anything is deleted, so a record another workstation holds stops the
 // delete whole; the rows a calculation makes again go first and the employee last, so even a
@@ -252,16 +268,20 @@ bool RowDelete::deleteEmployee(uint32_t recNo, qint64 tn)
 {
     ScratchTable people(dm_, listTable());
     ScratchTable pay(dm_, "ZARVX", "ZAR_1");
-    if (!people.isOpen() || !pay.isOpen())
+    ScratchTable info(dm_, "INFO", "Inf1");
+    if (!people.isOpen() || !pay.isOpen() || !info.isOpen())
         return false;
     const std::string key = common::IntToSpaceStr(tn, 6).toStdString();
     pay->setScope(key, key);
     std::vector<uint32_t> rows;
     for (pay->goTop(); !pay->eof(); pay->skip())
         rows.push_back(pay->recno());
+    const std::vector<uint32_t> notes = employeeNotes(*info, tn);
     bool locked = people->lockRecord(recNo);
     for (size_t i = 0; locked && i < rows.size(); ++i)
         locked = pay->lockRecord(rows[i]);
+    for (size_t i = 0; locked && i < notes.size(); ++i)
+        locked = info->lockRecord(notes[i]);
     if (!locked) { // the cursors' close lets the locks taken so far go
         messenger_.ErrorBox(nullptr, QStringLiteral("Работник %1 не удален: его запись или записи "
                                                     "его расчета заняты другим пользователем.")
@@ -271,6 +291,10 @@ bool RowDelete::deleteEmployee(uint32_t recNo, qint64 tn)
     for (uint32_t row : rows) {
         pay->goTo(row);
         pay->remove();
+    }
+    for (uint32_t row : notes) {
+        info->goTo(row);
+        info->remove();
     }
     people->goTo(recNo);
     people->remove();

@@ -19,6 +19,9 @@ namespace data {
 class TDMform;
 struct OpenRequest;
 } // namespace data
+namespace xbase {
+class Table;
+}
 
 namespace lists {
 
@@ -73,6 +76,7 @@ private:
     bool deleteRow(const CommandRow &row);
     bool deleteOrder(uint32_t recNo);
     bool deleteEmployee(uint32_t recNo, qint64 tn);
+    std::vector<uint32_t> employeeNotes(xbase::Table &info, qint64 tn);
     data::OpenRequest listTable() const;
     void markForCalculation(qint64 tn);
 

@@ -244,6 +244,38 @@ TEST_F(ListDeleteTest, EmployeeWithHistoryIsRefusedAndOneWithoutGoesWithHisCalcu
     EXPECT_FALSE(deleted("ZARVX", calculated[2])) << "another employee's row";
 }
 
+// An employee goes with his rich-text notes, so that one given his number later does not show
+// them; a natural person of his number keeps them, and other numbers' notes stay.
+TEST_F(ListDeleteTest, EmployeeGoesWithHisNotesUnlessAPersonOfHisNumberHasThem)
+{
+    const auto number = [](const char *tn) { return QString(tn).rightJustified(20).toStdString(); };
+    const auto people = append(
+        "SPRRAB", {{{"TN", "24"}, {"FAM", "Заметный"}}, {{"TN", "26"}, {"FAM", "Принятый"}}});
+    append("SPRFL", {{{"TN", "26"}, {"FAM", "Принятый"}}});
+    const auto notes = append("INFO", {{{"ID", "SR"}, {"NUMBER", number("24")}, {"NPP", "1"}},
+                                       {{"ID", "SR"}, {"NUMBER", number("24")}, {"NPP", "2"}},
+                                       {{"ID", "SR"}, {"NUMBER", number("240")}, {"NPP", "1"}},
+                                       {{"ID", "VOP"}, {"NUMBER", number("24")}, {"NPP", "1"}},
+                                       {{"ID", "SR"}, {"NUMBER", number("26")}, {"NPP", "1"}}});
+    ListWindow *w = open(QStringLiteral("SR"));
+    ASSERT_NE(w, nullptr);
+    press(*w, people[0]);
+    press(*w, people[1]);
+    ASSERT_TRUE(deleted("SPRRAB", people[0]));
+    ASSERT_TRUE(deleted("SPRRAB", people[1]));
+    const struct
+    {
+        const char *what;
+        bool gone;
+    } expected[] = {{"his first note", true},
+                    {"his second note", true},
+                    {"the note of employee 240", false},
+                    {"the note of payment type 24", false},
+                    {"the note a natural person of the number shares", false}};
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(deleted("INFO", notes[i]), expected[i].gone) << expected[i].what;
+}
+
 // A record another workstation holds, the employee's own or one of his calculated rows: an
 // error naming him, and nothing is deleted, neither he nor any of his rows.
 TEST_F(ListDeleteTest, RecordLockedElsewhereDeletesNothing)
