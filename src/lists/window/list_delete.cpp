@@ -231,7 +231,8 @@ DeleteRule RowDelete::rule(const CommandRow &row)
         return {DeleteRule::Kind::Warn,
                 QStringLiteral("Корректировка архива возможна только через функцию "
                                "\"Архив по работнику\"")};
-    if (kind == QLatin1String("ZAR"))
+    // A line of another month's statement is a pay row as the pay month's lines are.
+    if (kind == QLatin1String("ZAR") || kind == QLatin1String("ZARVED"))
         return payRowRule(recNo);
     return {};
 }
@@ -301,10 +302,34 @@ bool RowDelete::deleteEmployee(uint32_t recNo, qint64 tn)
     return true;
 }
 
-void RowDelete::markForCalculation(qint64 tn)
+bool RowDelete::markForCalculation(qint64 tn)
 {
-    if (tn > 0 && data::FindSR(dm_, tn))
-        data::CheckPer(dm_, dm_.TableSR, false);
+    if (tn <= 0)
+        return true;
+    if (data::FindSR(dm_, tn))
+        return data::CheckPer(dm_, dm_.TableSR, false);
+    // Not found, or the directory could not be read (told): only an employee who is not there
+    // goes unmarked.
+    return countKey(dm_, "SPRRAB", "SR_1", common::IntToSpaceStr(tn, 6)) == 0;
+}
+
+bool RowDelete::removeListRow(uint32_t recNo)
+{
+    ScratchTable t(dm_, listTable());
+    if (!t.isOpen())
+        return false;
+    t->goTo(recNo);
+    t->remove(); // a record another workstation holds throws here: nothing is deleted
+    return true;
+}
+
+// A line of another month's statement: its employee is marked before the line goes, so no line
+// leaves without the mark; a mark that cannot be written keeps the line.
+bool RowDelete::deleteOtherMonthLine(uint32_t recNo)
+{
+    if (!markForCalculation(field(recNo, "TN").toLongLong()))
+        return false;
+    return removeListRow(recNo);
 }
 
 // The order, a company-wide one with its linked orders, and the staff units their saves booked
@@ -329,11 +354,10 @@ bool RowDelete::deleteRow(const CommandRow &row)
             return deleteEmployee(recNo, tn);
         if (row.listKind == QLatin1String("KADRS"))
             return deleteOrder(recNo);
-        ScratchTable t(dm_, listTable());
-        if (!t.isOpen())
+        if (row.listKind == QLatin1String("ZARVED"))
+            return deleteOtherMonthLine(recNo);
+        if (!removeListRow(recNo))
             return false;
-        t->goTo(recNo);
-        t->remove(); // a record another workstation holds throws here: nothing is deleted
     } catch (const std::exception &e) {
         messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
         return false;

@@ -78,7 +78,10 @@ private:
     bool deleteEmployee(uint32_t recNo, qint64 tn);
     std::vector<uint32_t> employeeNotes(xbase::Table &info, qint64 tn);
     data::OpenRequest listTable() const;
-    void markForCalculation(qint64 tn);
+    // NO_RAS false on the employee; false when the mark could not be written (told).
+    bool markForCalculation(qint64 tn);
+    bool removeListRow(uint32_t recNo);
+    bool deleteOtherMonthLine(uint32_t recNo);
 
     data::TDMform &dm_;
     common::Messenger &messenger_;

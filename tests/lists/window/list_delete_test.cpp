@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -208,6 +209,53 @@ TEST_F(ListDeleteTest, PayRowsRefuseTheMainCalculationAndMarkTheirEmployee)
     EXPECT_EQ(w->model().currentRecNo(), rows[2]) << "the list stands on the neighbour";
     EXPECT_EQ(field("SPRRAB", people[0], "NO_RAS"), "F");
     EXPECT_EQ(field("SPRRAB", people[1], "NO_RAS"), "T");
+}
+
+// The lines of another month's statement follow the pay rows' rule: a main-calculation row is
+// refused, another asked for and deleted with its employee marked first, so that a mark that
+// cannot be written keeps the line. The find button offers the list's keys.
+TEST_F(ListDeleteTest, LinesOfAnotherMonthsStatementFollowThePayRowsRule)
+{
+    const auto people = append("SPRRAB", {{{"TN", "15"}, {"FAM", "Первый"}, {"NO_RAS", "T"}},
+                                          {{"TN", "16"}, {"FAM", "Второй"}, {"NO_RAS", "T"}}});
+    const auto ved = append("VED", {{{"MES", "202601"}, {"NP", "42"}, {"NAME", "Январь"}}});
+    const auto lines = append(
+        "ZARVED", {{{"MES", "202601"}, {"TN", "15"}, {"VOP", "320"}, {"NP", "99999"}, {"SM", "5"}},
+                   {{"MES", "202601"}, {"TN", "15"}, {"VOP", "320"}, {"NP", "42"}, {"SM", "100"}},
+                   {{"MES", "202601"}, {"TN", "16"}, {"VOP", "320"}, {"NP", "42"}, {"SM", "200"}}});
+    ListWindow *w = open(QStringLiteral("ZARVED"), int(ved[0]));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->ListKind(), "ZARVED");
+    QMenu *keys = w->menu(QStringLiteral("RxMenuZarKey"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(w->button(QStringLiteral("SbFind"))->menu(), keys);
+    ASSERT_EQ(keys->actions().size(), 2);
+    EXPECT_EQ(keys->actions()[1]->text(), "ФИО");
+
+    // A main-calculation row is no line of this statement's list; the rule refuses it still.
+    const DeleteRule calculated = rule(*w, lines[0]);
+    EXPECT_EQ(calculated.kind, DeleteRule::Kind::Refuse);
+    EXPECT_EQ(calculated.text, data::RetMsg(1));
+
+    std::vector<common::MessageRequest> shown;
+    indexAll(); // before the other workstation opens the tables
+    {
+        Station other; // holds the employee's row: his mark cannot be written
+        ASSERT_EQ(other.ask("lock " + table("SPRRAB") + " " + std::to_string(people[0])), "ok");
+        shown = press(*w, lines[1]);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, MessageKind::Confirm);
+        EXPECT_EQ(messenger.texts(MessageKind::Error).size(), 1u) << "the mark's failure told";
+        EXPECT_FALSE(deleted("ZARVED", lines[1]));
+    }
+    shown = press(*w, lines[1]);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Confirm);
+    EXPECT_EQ(shown[0].text.left(10), "Документ \"");
+    EXPECT_TRUE(deleted("ZARVED", lines[1]));
+    EXPECT_EQ(field("SPRRAB", people[0], "NO_RAS"), "F");
+    EXPECT_EQ(field("SPRRAB", people[1], "NO_RAS"), "T");
+    EXPECT_EQ(w->sumLabel()->text(), "200.00");
 }
 
 // Employees: the archive and (so that nothing is left nameless) HR orders and hand-entered pay
