@@ -7,6 +7,7 @@
 #include "common/text_routines.h"
 #include "data/data_module.h"
 #include "data/table_fields.h"
+#include "xbase/dbf_format.h"
 #include "xbase/error.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ FillField TimesheetFill::Describe(const QString &fieldName, bool readOnly)
         f.caption = trimmedTextOf(t, "FIELD_MSG");
         const QString type = trimmedTextOf(t, "FIELD_TYPE").toUpper();
         f.type = type.isEmpty() ? QChar() : type[0];
+        f.width = int(intOf(t, "FIELD_LEN"));
         f.decimals = int(intOf(t, "FIELD_DEC"));
     } catch (const std::exception &e) {
         reportError(dm_, e);
@@ -118,6 +120,28 @@ QString TimesheetFill::Question(const FillField &field, double value)
     return QStringLiteral("Поле ") + quoted(field.caption) + QStringLiteral(" будет\r") +
            QStringLiteral("заполненно значением ") + quoted(FillValueText(value)) +
            QStringLiteral("\rХотите продолжить выполнение функции?");
+}
+
+QString TimesheetFill::Unfit(const FillField &field, double value)
+{
+    const QString text = FillValueText(value);
+    bool fits = true;
+    if (field.type == QLatin1Char('C')) {
+        fits = text.size() <= field.width;
+    } else {
+        try {
+            xbase::formatNumber(value, field.width, field.decimals);
+        } catch (const xbase::Error &) {
+            fits = false;
+        }
+    }
+    if (fits)
+        return {};
+    QString size = QStringLiteral("ширина поля %1").arg(field.width);
+    if (field.decimals > 0)
+        size += QStringLiteral(", знаков после точки %1").arg(field.decimals);
+    return QStringLiteral("Значение ") + quoted(text) + QStringLiteral(" не помещается в поле ") +
+           quoted(field.caption) + QStringLiteral(" (") + size + QLatin1Char(')');
 }
 
 TimesheetFill::Result TimesheetFill::Run(const FillField &field, double value,

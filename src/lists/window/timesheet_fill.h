@@ -32,6 +32,7 @@ struct FillField
     QString stored;  // FIELD_NAME, trimmed
     QString caption; // FIELD_MSG, trimmed
     QChar type;
+    int width = 0;
     int decimals = 0;
     // Not to be changed from the timesheet: the personnel number, or a column the layout makes
     // read-only. One value written into every employee's would wipe them out.
@@ -72,6 +73,9 @@ public:
     static QString CaptionText(const FillField &field);
     // The question before the run.
     static QString Question(const FillField &field, double value);
+    // Why the value cannot go into the field (its caption and width named): a number wider than
+    // the field would stop the run at the first employee. Empty when it fits.
+    static QString Unfit(const FillField &field, double value);
 
     struct Result
     {

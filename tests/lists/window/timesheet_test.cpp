@@ -336,6 +336,46 @@ TEST_F(TimesheetTest, FillWritesTheTickedDepartmentAndMarksItsEmployees)
         EXPECT_EQ(QString::fromStdString(value).trimmed(), "1.5") << tn;
 }
 
+// A value the field cannot hold is refused before the question, with the field's caption and
+// width; nothing is written.
+TEST_F(TimesheetTest, AValueWiderThanTheFieldIsRefusedBeforeTheQuestion)
+{
+    const struct
+    {
+        const char *field;
+        double value;
+        const char *refusal; // after the caption; nullptr: asked
+    } cases[] = {
+        {"DEN", 1000, " (ширина поля 3)"},
+        {"CHAS", 1000, " (ширина поля 6, знаков после точки 2)"},
+        {"DEN", 999, nullptr},
+        {"CHAS", 999.5, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+        TimesheetFillWindow *w = TimesheetFillWindow::Execute(host, QString::fromLatin1(c.field));
+        ASSERT_NE(w, nullptr);
+        const auto before = column(c.field);
+        w->valueEdit()->setValue(c.value);
+        host.messages.messages.clear();
+        host.messages.defaultAnswer = DialogResult::No;
+        w->continueButton()->click();
+        ASSERT_EQ(host.messages.messages.size(), 1u);
+        const common::MessageRequest &m = host.messages.messages[0];
+        if (c.refusal) {
+            EXPECT_EQ(m.kind, MessageKind::Error);
+            EXPECT_EQ(m.text, "Значение \"" + lists::FillValueText(c.value) +
+                                  "\" не помещается в поле \"" + w->field().caption + "\"" +
+                                  QString::fromUtf8(c.refusal));
+            EXPECT_EQ(m.control, static_cast<QObject *>(w->valueEdit()));
+        } else {
+            EXPECT_EQ(m.kind, MessageKind::Confirm);
+        }
+        EXPECT_EQ(column(c.field), before);
+        w->close();
+    }
+}
+
 // A date field is not filled with a number, a field the dictionary lacks is named, and neither
 // writes anything; an empty employee table opens and closes the progress at once.
 TEST_F(TimesheetTest, FieldsThatCannotBeFilledAndAnEmptyTable)
