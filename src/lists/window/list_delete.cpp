@@ -367,6 +367,42 @@ bool RowDelete::deleteRow(const CommandRow &row)
     return true;
 }
 
+int RowDelete::PayRowsOfType(int vop)
+{
+    const int month = countKey(dm_, "ZARVX", "ZAR_4", common::IntToSpaceStr(vop, 3));
+    if (month < 0)
+        return -1;
+    try {
+        ScratchTable archive(dm_, "ZARARC", "");
+        if (!archive.isOpen())
+            return -1;
+        archive->setFilter("VOP=" + std::to_string(vop));
+        return month + int(archive->countRows());
+    } catch (const std::exception &e) {
+        messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
+        return -1;
+    }
+}
+
+// A payment type that rows of the pay month or the archive use is asked for once more, with
+// their count: those rows would lose its name and its sign. Other rows need no second question.
+bool RowDelete::confirmTypeInUse(const CommandRow &row, QObject *at, int dx, int dy)
+{
+    if (row.listKind != QLatin1String("VOP") || row.groupRow)
+        return true;
+    const QString vop = field(uint32_t(row.recNo), "VOP");
+    const int used = PayRowsOfType(vop.toInt());
+    if (used <= 0)
+        return used == 0; // uncounted: kept, the reason told
+    return messenger_.ConfirmBox(
+        at,
+        QStringLiteral("Вид оплаты %1 есть в начислениях и удержаниях расчетного месяца и "
+                       "архива.\rСтрок с ним: %2. Все равно удалить его?")
+            .arg(vop)
+            .arg(used),
+        dx, dy);
+}
+
 bool RowDelete::run(const CommandRow &row, QObject *at, int dx, int dy)
 {
     const DeleteRule r = rule(row);
@@ -382,7 +418,7 @@ bool RowDelete::run(const CommandRow &row, QObject *at, int dx, int dy)
     case DeleteRule::Kind::Ask:
         break;
     }
-    if (!messenger_.ConfirmBox(at, r.text, dx, dy))
+    if (!messenger_.ConfirmBox(at, r.text, dx, dy) || !confirmTypeInUse(row, at, dx, dy))
         return false;
     const int before = model_.currentRow();
     const bool deleted = deleteRow(row);

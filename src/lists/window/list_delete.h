@@ -64,6 +64,9 @@ public:
     // Whether the employee has HR orders or pay-month rows other than the main calculation's.
     // -1 when it cannot be read (told).
     int HasOtherHistory(qint64 tn);
+    // The rows of the pay month (ZARVX) and of the archive (ZARARC) with the payment type. -1
+    // when they cannot be counted (told).
+    int PayRowsOfType(int vop);
 
 private:
     QString field(uint32_t recNo, const char *name) const;
@@ -75,6 +78,7 @@ private:
     std::vector<uint32_t> linkedOrders(uint32_t recNo);
     bool deleteRow(const CommandRow &row);
     bool deleteOrder(uint32_t recNo);
+    bool confirmTypeInUse(const CommandRow &row, QObject *at, int dx, int dy);
     bool deleteEmployee(uint32_t recNo, qint64 tn);
     std::vector<uint32_t> employeeNotes(xbase::Table &info, qint64 tn);
     data::OpenRequest listTable() const;

@@ -83,18 +83,7 @@ protected:
                 out << a->text();
         return out;
     }
-    void setVopFind()
-    {
-        xbase::OpenOptions o;
-        o.path = table("ZSETUP");
-        o.exclusive = true;
-        auto t = env.open(o);
-        t->goTop();
-        t->edit();
-        t->setLogical(t->fieldIndex("VOPFIND"), true);
-        t->post();
-        t->close();
-    }
+    void setVopFind() { setSetting("VOPFIND", true); }
 
     gui::FakeWindowHost host;
 };

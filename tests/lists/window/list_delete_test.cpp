@@ -102,6 +102,9 @@ protected:
         t->close();
     }
 
+    // ZSETUP.VOPDEL: payment types may be deleted.
+    void allowDeletingTypes(bool allowed) { setSetting("VOPDEL", allowed); }
+
     DeleteRule rule(ListWindow &w, uint32_t recNo, bool group = false)
     {
         lists::CommandRow row;
@@ -362,17 +365,7 @@ TEST_F(ListDeleteTest, RecordLockedElsewhereDeletesNothing)
 // Payment types go only when the settings allow it; the other kinds' questions.
 TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
 {
-    xbase::OpenOptions o;
-    o.path = table("ZSETUP");
-    o.exclusive = true;
-    {
-        auto t = env.open(o);
-        t->goTop();
-        t->edit();
-        t->setLogical(t->fieldIndex("VOPDEL"), false);
-        t->post();
-        t->close();
-    }
+    allowDeletingTypes(false);
     ListWindow *vop = open(QStringLiteral("VOP"));
     ASSERT_NE(vop, nullptr);
     const uint32_t type = vop->model().recNoAt(vop->model().RowCount() - 1);
@@ -380,14 +373,7 @@ TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Нельзя удалять Вид оплаты!!!");
     EXPECT_FALSE(deleted("SPRVOP", type));
-    {
-        auto t = env.open(o);
-        t->goTop();
-        t->edit();
-        t->setLogical(t->fieldIndex("VOPDEL"), true);
-        t->post();
-        t->close();
-    }
+    allowDeletingTypes(true);
     EXPECT_EQ(rule(*vop, type).kind, DeleteRule::Kind::Ask);
     EXPECT_TRUE(rule(*vop, type).text.startsWith("Вид оплаты "));
 
@@ -407,6 +393,49 @@ TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
     ASSERT_NE(psr, nullptr);
     EXPECT_EQ(rule(*psr, person[0]).text,
               "\"Новый Н \" будет удален из предарительного списка.\r\nПодтвердите удаление !");
+}
+
+// With deleting allowed, a payment type that rows of the pay month or the archive use is asked
+// for once more with their count; "Нет" there keeps it. An unused one is asked for once.
+TEST_F(ListDeleteTest, APaymentTypeInUseIsAskedForOnceMoreWithItsRows)
+{
+    allowDeletingTypes(true);
+    const auto types = append("SPRVOP", {{{"VOP", "901"}, {"NAMEO", "Разовая премия"}},
+                                         {{"VOP", "902"}, {"NAMEO", "Неиспользуемый"}}});
+    append("ZARVX", {{{"TN", "1003"}, {"VOP", "901"}, {"NP", "0"}, {"SM", "10"}},
+                     {{"TN", "1004"}, {"VOP", "901"}, {"NP", "99999"}, {"SM", "20"}},
+                     {{"TN", "1004"}, {"VOP", "90"}, {"NP", "0"}, {"SM", "20"}}});
+    append("ZARARC", {{{"MES", "202511"}, {"TN", "1003"}, {"VOP", "901"}, {"SM", "30"}}});
+    ListWindow *vop = open(QStringLiteral("VOP"));
+    ASSERT_NE(vop, nullptr);
+
+    const struct
+    {
+        const char *what;
+        uint32_t type;
+        std::vector<DialogResult> answers;
+        size_t questions;
+        bool gone;
+    } cases[] = {
+        {"used, kept at the second question",
+         types[0],
+         {DialogResult::Yes, DialogResult::No},
+         2,
+         false},
+        {"used, confirmed twice", types[0], {DialogResult::Yes, DialogResult::Yes}, 2, true},
+        {"unused", types[1], {DialogResult::Yes}, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const DialogResult a : c.answers)
+            host.messages.scriptAnswer(a);
+        const auto shown = press(*vop, c.type, DialogResult::No);
+        ASSERT_EQ(shown.size(), c.questions);
+        if (c.questions == 2)
+            EXPECT_EQ(shown[1].text, "Вид оплаты 901 есть в начислениях и удержаниях расчетного "
+                                     "месяца и архива.\rСтрок с ним: 3. Все равно удалить его?");
+        EXPECT_EQ(deleted("SPRVOP", c.type), c.gone);
+    }
 }
 
 // Groups: one with rows stays, an empty one is asked for.
