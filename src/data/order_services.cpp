@@ -8,6 +8,7 @@
 #include "xbase/table.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace data {
 
@@ -86,6 +87,48 @@ int FindKK(TDMform &dm, const QString &number, const QString &dateText)
     } catch (const std::exception &e) {
         reportError(dm, e);
         return 0;
+    }
+}
+
+QString CompanyOrderMemberKind(int index)
+{
+    static const char *const kinds[] = {"ПРИЕМ", "ПЕРЕВОД", "ОТПУСК", "УВОЛЬНЕНИЕ", "КОМАНДИРОВКА"};
+    return index >= 0 && index < int(std::size(kinds)) ? QString::fromUtf8(kinds[index])
+                                                       : QString();
+}
+
+bool OrderNumberTaken(TDMform &dm, const QString &number, const QString &dateText,
+                      const QString &kind, uint32_t own)
+{
+    ScratchTable kadrs(dm, "KADRS", "KD5");
+    if (!kadrs.isOpen())
+        return false;
+    try {
+        const std::string key = (dateText.mid(6, 4) + paddedNumber(number)).toStdString();
+        kadrs->setScope(key, key);
+        const QString k = kind.trimmed().toUpper();
+        struct Other
+        {
+            QString id;
+            int typepr;
+        };
+        std::vector<Other> others;
+        bool company = false; // a company-wide order of the number groups orders of the kind
+        for (kadrs->goTop(); !kadrs->eof(); kadrs->skip()) {
+            if (kadrs->recno() == own)
+                continue;
+            const Other o{trimmedTextOf(*kadrs, "ID").toUpper(), int(intOf(*kadrs, "TYPEPR"))};
+            company =
+                company || (o.id == kCompanyOrderKind && CompanyOrderMemberKind(o.typepr) == k);
+            others.push_back(o);
+        }
+        for (const Other &o : others)
+            if (!company || (o.id != k && o.id != kCompanyOrderKind))
+                return true;
+        return false;
+    } catch (const std::exception &e) {
+        reportError(dm, e);
+        return false;
     }
 }
 

@@ -36,6 +36,17 @@ QString DefNewNumKadr(TDMform &dm, const QString &kind, const QDate &date);
 // seek off.
 int FindKK(TDMform &dm, const QString &number, const QString &dateText);
 
+// KADRS.ID of the individual orders a company-wide order of kind index 0 ... 4 (its TYPEPR)
+// groups: ПРИЕМ, ПЕРЕВОД, ОТПУСК, УВОЛЬНЕНИЕ, КОМАНДИРОВКА; empty for another index.
+QString CompanyOrderMemberKind(int index);
+// Whether another order of the year of the date text ("dd.mm.yyyy") has the number. The orders
+// under one company-wide order count as one: where the year has a company-wide order of that
+// number grouping orders of the kind (KADRS.ID of the order checked), it and the orders of that
+// kind may all carry its number. `own` is the checked order's record number (0 for a new one).
+// Reads KADRS on a cursor of its own; false after a failure (shown).
+bool OrderNumberTaken(TDMform &dm, const QString &number, const QString &dateText,
+                      const QString &kind, uint32_t own);
+
 // Staff schedule (MANTABLE on TableManTable, tag MT1, key str(department,5)+str(position,5)).
 // 0 a free position or the check is off (ZSETUP.IGNOREST), 1 no such staff unit, 2 no free
 // position. Leaves MANTABLE on the unit's row.

@@ -69,8 +69,8 @@ bool RecordSave::numberRepeated(QObject *sender)
     const int nump = element("NUMP");
     if (nump < 0 || element("DATP") < 0 || !controls_.value(nump))
         return false;
-    const int found = data::FindKK(dm_, typedText("NUMP"), typedText("DATP"));
-    if (found <= 0 || (!form_.isNew() && found == form_.args().recNo))
+    const uint32_t own = form_.isNew() ? 0 : uint32_t(form_.args().recNo);
+    if (!data::OrderNumberTaken(dm_, typedText("NUMP"), typedText("DATP"), form_.subKind(), own))
         return false;
     dm_.messenger().ErrorBox(sender, QStringLiteral("Повторение номера приказа!!!"));
     controls_.focus(nump);

@@ -211,27 +211,47 @@ TEST_F(RecordSaveTest, RepeatedOrderNumbers)
 {
     const uint32_t first = order("ОТПУСК", "5-К", "10.03.2025", 0, 0);
     order("ОТПУСК", "6-К", "12.03.2025", 0, 0);
+    // A company-wide leave order 9-О of 2025 with one of its leave orders, and a company-wide
+    // hiring order 8-К with none yet.
+    appendRow("KADRS",
+              {{"ID", "ПО ПРЕДПРИЯТИЮ"}, {"NUMP", "9-О"}, {"DATP", "01.04.2025"}, {"TYPEPR", "2"}});
+    order("ОТПУСК", "9-О", "02.04.2025", 0, 0);
+    appendRow("KADRS",
+              {{"ID", "ПО ПРЕДПРИЯТИЮ"}, {"NUMP", "8-К"}, {"DATP", "01.04.2025"}, {"TYPEPR", "0"}});
     struct Case
     {
         const char *what;
+        const char *kind;
         char mode;
         const char *number;
         const char *date;
         bool refused;
     } cases[] = {
-        {"a new order with a taken number", 'n', "5-К", "01.12.2025", true},
-        {"a new order with that number in another year", 'n', "5-К", "01.12.2024", false},
-        {"the order itself, unchanged", 'k', "5-К", "10.03.2025", false},
-        {"the order given the number of another", 'k', "6-К", "10.03.2025", true},
+        {"a new order with a taken number", "ОТПУСК", 'n', "5-К", "01.12.2025", true},
+        {"a new order with that number in another year", "ОТПУСК", 'n', "5-К", "01.12.2024", false},
+        {"the order itself, unchanged", "ОТПУСК", 'k', "5-К", "10.03.2025", false},
+        {"the order given the number of another", "ОТПУСК", 'k', "6-К", "10.03.2025", true},
+        {"another leave order under the company-wide leave order", "ОТПУСК", 'n', "9-О",
+         "03.04.2025", false},
+        {"a hiring order with the company-wide leave order's number", "ПРИЕМ", 'n', "9-О",
+         "03.04.2025", true},
+        {"a hiring order under the company-wide hiring order", "ПРИЕМ", 'n', "8-К", "03.04.2025",
+         false},
+        {"a leave order with the company-wide hiring order's number", "ОТПУСК", 'n', "8-К",
+         "03.04.2025", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         messages().messages.clear();
         const uint32_t count = rowCount(QStringLiteral("KADRS"));
-        Window w = window(QStringLiteral("KADRS"), QStringLiteral("ОТПУСК"), c.mode,
+        Window w = window(QStringLiteral("KADRS"), QString::fromUtf8(c.kind), c.mode,
                           c.mode == 'k' ? int(first) : 0);
         w.controls->type("NUMP", QString::fromUtf8(c.number));
         w.controls->type("DATP", QString::fromUtf8(c.date));
+        if (QString::fromUtf8(c.kind) == QStringLiteral("ПРИЕМ")) {
+            w.controls->key("NC1", 2); // the demonstration schedule's turners have a free unit
+            w.controls->key("DOLJ1", 5);
+        }
         const lists::SaveOutcome outcome = w.save->Full(nullptr);
         if (c.refused) {
             EXPECT_EQ(outcome, lists::SaveOutcome::Refused);
