@@ -153,6 +153,19 @@ MonthTotals CountInterval(data::TDMform &dm, int calendar, const QDate &from, co
     return t;
 }
 
+DatesTimesheet TimesheetByDates(data::TDMform &dm, int calendar, const QDate &hired,
+                                const QDate &dismissed, const QDate &month)
+{
+    const QDate first(month.year(), month.month(), 1);
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    const QDate from = hired.isValid() && hired > first ? hired : first;
+    const QDate to = dismissed.isValid() && dismissed < last ? dismissed : last;
+    if (to < first)
+        return {false, 0, 0};
+    const MonthTotals t = CountInterval(dm, calendar == 0 ? 1 : calendar, from, to, 0);
+    return {true, t.days, t.hours};
+}
+
 double CalendarDayLength(data::TDMform &dm, int calendar)
 {
     xbase::Table &t = kalen(dm);

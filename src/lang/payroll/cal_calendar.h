@@ -40,6 +40,21 @@ MonthTotals CountMonth(const CalendarMonth &month, int year, int monthNumber);
 MonthTotals CountInterval(data::TDMform &dm, int calendar, const QDate &from, const QDate &to,
                           int mode);
 
+// An employee's timesheet of a month by his hiring and dismissal dates, as the base's closing
+// algorithm fills the new month's: the calendar's working days and their hours from the later of
+// the hiring date and the month's first day to the earlier of the dismissal date and the month's
+// last day. Dismissed before the month, he works none of it (`works` false: the closing no longer
+// calculates him). An invalid date is none; calendar 0 is calendar 1.
+struct DatesTimesheet
+{
+    bool works = true;
+    int days = 0;
+    double hours = 0;
+    bool operator==(const DatesTimesheet &) const = default;
+};
+DatesTimesheet TimesheetByDates(data::TDMform &dm, int calendar, const QDate &hired,
+                                const QDate &dismissed, const QDate &month);
+
 // The month of calendar `calendar` containing `day`, read from KALEN (TableDiary) or the cache.
 // The reference is valid until the next look-up finds KALEN changed. A missing KALEN ends the
 // run ("Не нахожу файл KALEN").

@@ -2,7 +2,10 @@
 // (by department and by the calculation mark), kept apart from its window so that tests drive
 // it headless. Every row written is posted at once under its record lock and marks its employee
 // for calculation, as a typed timesheet cell does; a record another workstation holds, or the
-// user's stop, ends the run there and the rows written so far stay.
+// user's stop, ends the run there and the rows written so far stay. Days and hours worked (DEN,
+// CHAS) go only to the days an employee is employed in the pay month, by the month closing's rule
+// (lang::TimesheetByDates): none to one dismissed before it, no more than that rule gives to one
+// hired or dismissed inside it.
 #pragma once
 
 #include <QString>
