@@ -83,6 +83,20 @@ protected:
         return recNos;
     }
 
+    // Sets a logical field of the settings' one row (ZSETUP).
+    void setSetting(const char *field, bool value)
+    {
+        xbase::OpenOptions o;
+        o.path = table("ZSETUP");
+        o.exclusive = true;
+        auto t = env.open(o);
+        t->goTop();
+        t->edit();
+        t->setLogical(t->fieldIndex(field), value);
+        t->post();
+        t->close();
+    }
+
     void remove(const std::string &name, uint32_t recNo)
     {
         xbase::OpenOptions o;

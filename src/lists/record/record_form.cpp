@@ -452,13 +452,30 @@ void RecordForm::setFocus(RecordLoad &load)
         }
     } else if (is(kind_, "KADRS")) {
         const int nump = builtElement(QStringLiteral("NUMP"));
-        if (nump >= 0 && fresh)
-            load.values[size_t(nump)].text =
-                data::DefNewNumKadr(dm_, subKind_, QDate::currentDate());
+        if (nump >= 0 && fresh) {
+            proposedYear_ = QDate::currentDate().year();
+            proposedNumber_ = data::DefNewNumKadr(dm_, subKind_, QDate::currentDate());
+            load.values[size_t(nump)].text = proposedNumber_;
+        }
         if (nump >= 0)
             load.values[size_t(nump)].enabled = true;
         fresh ? focus("NUMP") : focusEnabledMaskEdit("TN");
     }
+}
+
+std::optional<QString> RecordForm::renumberForDate(const QString &shownNumber,
+                                                   const QString &dateText)
+{
+    const QDate date = common::TextToDate(dateText);
+    if (proposedNumber_.isEmpty() || !date.isValid() || date.year() == proposedYear_ ||
+        shownNumber.trimmed() != proposedNumber_.trimmed())
+        return std::nullopt;
+    const QString next = data::DefNewNumKadr(dm_, subKind_, date);
+    if (next.isEmpty())
+        return std::nullopt; // unreadable: the number shown stays, the reason told
+    proposedYear_ = date.year();
+    proposedNumber_ = next;
+    return next;
 }
 
 std::optional<QString> RecordForm::caption() const

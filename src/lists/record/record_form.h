@@ -159,6 +159,12 @@ public:
     const QString &defaultsTakenFor() const { return defaultsTakenFor_; }
     void setDefaultsTakenFor(const QString &tn) { defaultsTakenFor_ = tn; }
 
+    // A new order's number for the date typed into DATP: the next number of the new year when
+    // the date moved to another year than the one the number shown was proposed for, as long
+    // as the number shown is still the proposed one (a number the user typed stays). None when
+    // nothing changes.
+    std::optional<QString> renumberForDate(const QString &shownNumber, const QString &dateText);
+
     // The window's own cursor on the kind's table; closed when the table could not be opened.
     data::TableObject &table() { return table_; }
 
@@ -185,6 +191,9 @@ private:
     RecordArgs args_;
     std::vector<bool> typed_;
     QString defaultsTakenFor_;
+    // The number a new order proposed and the year it is the next number of.
+    QString proposedNumber_;
+    int proposedYear_ = 0;
     data::TableObject table_{QStringLiteral("TableWork")};
 };
 

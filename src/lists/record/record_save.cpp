@@ -26,22 +26,12 @@ bool is(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-// The staff units each order kind books or frees.
-constexpr RecordSave::UnitSlot kHiring[] = {{"NC1", "DOLJ1", -1}};
-constexpr RecordSave::UnitSlot kDismissal[] = {{"NC1", "DOLJ1", +1}};
-constexpr RecordSave::UnitSlot kTransfer[] = {{"NC1", "DOLJ1", +1}, {"NC2", "DOLJ2", -1}};
-
+// The staff units each order kind books or frees (the delete of an order gives them back).
 std::span<const RecordSave::UnitSlot> unitSlots(const QString &kind, const QString &subKind)
 {
     if (!is(kind, "KADRS"))
         return {};
-    if (subKind == QStringLiteral("ПРИЕМ"))
-        return kHiring;
-    if (subKind == QStringLiteral("УВОЛЬНЕНИЕ"))
-        return kDismissal;
-    if (subKind == QStringLiteral("ПЕРЕВОД"))
-        return kTransfer;
-    return {};
+    return data::OrderUnitSlots(subKind);
 }
 
 int fieldIndex(const xbase::Table &t, const char *name)
@@ -80,8 +70,8 @@ bool RecordSave::numberRepeated(QObject *sender)
     const int nump = element("NUMP");
     if (nump < 0 || element("DATP") < 0 || !controls_.value(nump))
         return false;
-    const int found = data::FindKK(dm_, typedText("NUMP"), typedText("DATP"));
-    if (found <= 0 || (!form_.isNew() && found == form_.args().recNo))
+    const uint32_t own = form_.isNew() ? 0 : uint32_t(form_.args().recNo);
+    if (!data::OrderNumberTaken(dm_, typedText("NUMP"), typedText("DATP"), form_.subKind(), own))
         return false;
     dm_.messenger().ErrorBox(sender, QStringLiteral("Повторение номера приказа!!!"));
     controls_.focus(nump);

@@ -31,6 +31,8 @@
 
 #include "lists/record/record_form.h"
 
+#include "data/order_services.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -131,12 +133,7 @@ public:
         bool operator==(const Unit &) const = default;
     };
     // A unit an order kind books (delta -1: checked for a free position first) or frees (+1).
-    struct UnitSlot
-    {
-        const char *department;
-        const char *position;
-        int delta;
-    };
+    using UnitSlot = data::OrderUnitSlot;
 
 private:
     bool numberRepeated(QObject *sender);

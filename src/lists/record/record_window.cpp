@@ -1090,6 +1090,15 @@ QString RecordWindow::arithmetic(size_t i)
     return r.error;
 }
 
+// An order dated into another year takes that year's next number, unless the user typed one.
+void RecordWindow::renumberOrder(const QString &elementName, const QString &dateText)
+{
+    if (elementName.compare(QLatin1String("DATP"), Qt::CaseInsensitive) != 0)
+        return;
+    if (const std::optional<QString> number = form_->renumberForDate(controlText("NUMP"), dateText))
+        setControlText("NUMP", *number);
+}
+
 QString RecordWindow::runExitCheck(int element)
 {
     return fieldCheck(size_t(element), true);
@@ -1112,6 +1121,8 @@ QString RecordWindow::fieldCheck(size_t i, bool leaving)
         return CheckDate(text);
     case ExitCheck::DateThenArithmetic: {
         const QString bad = CheckDate(text);
+        if (bad.isEmpty() && leaving)
+            renumberOrder(name, text);
         return bad.isEmpty() ? dates() : bad;
     }
     case ExitCheck::OrderArithmetic:

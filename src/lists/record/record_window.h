@@ -187,6 +187,7 @@ private:
     void updateAddressButtons();
     void leaveField(QWidget *w, size_t i);
     OrderDates orderDates() const;
+    void renumberOrder(const QString &elementName, const QString &dateText);
     QString arithmetic(size_t i);
     // The element's check: as leaving the field runs it (what it fills in, the vacation
     // arithmetic), or only what it says of the value its control holds.

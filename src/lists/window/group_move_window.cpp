@@ -139,12 +139,16 @@ void TFormMoveInFolder::AddGroupNodes(QTreeWidgetItem *node)
     }
 }
 
+// A level read as its node opens leaves the selection where the user put it: the group "OK"
+// moves the row into is the one he chose, never the last one read.
 void TFormMoveInFolder::nodeExpanding(QTreeWidgetItem *node)
 {
     if (itemOf(node).loaded)
         return;
     node->setData(0, LoadedRole, true);
+    QTreeWidgetItem *chosen = tree_->currentItem();
     AddGroupNodes(node);
+    tree_->setCurrentItem(chosen);
 }
 
 void TFormMoveInFolder::ExpandAll()

@@ -7,6 +7,7 @@
 #include "common/text_routines.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
+#include "data/order_services.h"
 #include "data/record_services.h"
 #include "data/table_fields.h"
 
@@ -157,6 +158,39 @@ DeleteRule RowDelete::payRowRule(uint32_t recNo)
                    .arg(name, field(recNo, "SM")));
 }
 
+std::vector<uint32_t> RowDelete::linkedOrders(uint32_t recNo)
+{
+    std::vector<uint32_t> rows;
+    if (field(recNo, "ID") != data::kCompanyOrderKind)
+        return rows;
+    const int year = common::TextToDate(field(recNo, "DATP")).year();
+    try {
+        data::ForEachLinkedOrder(dm_, field(recNo, "NUMP"), year,
+                                 [&](const xbase::Table &t) { rows.push_back(t.recno()); });
+    } catch (const std::exception &e) {
+        messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
+    }
+    return rows;
+}
+
+// A company-wide order, which names no employee, goes with the individual orders linked to it:
+// the question says how many.
+DeleteRule RowDelete::orderRule(uint32_t recNo)
+{
+    const QString order =
+        QStringLiteral("Приказ \"%1\" Номер %2\r").arg(field(recNo, "ID"), field(recNo, "NUMP"));
+    if (field(recNo, "ID") != data::kCompanyOrderKind)
+        return ask(
+            QStringLiteral("Табельный %1 %2\r").arg(field(recNo, "TN"), field(recNo, "FIO")) +
+            order + kConfirmTail);
+    const QString head = field(recNo, "FIO") + QLatin1Char('\r') + order;
+    if (const size_t linked = linkedOrders(recNo).size(); linked > 0)
+        return ask(head + QStringLiteral("и связанные с ним приказы по сотрудникам (%1)\r"
+                                         "будут удалены. Подтвердите удаление !")
+                              .arg(linked));
+    return ask(head + kConfirmTail);
+}
+
 DeleteRule RowDelete::rule(const CommandRow &row)
 {
     if (row.recNo <= 0)
@@ -181,10 +215,7 @@ DeleteRule RowDelete::rule(const CommandRow &row)
                                   "Подтвердите удаление !")
                        .arg(field(recNo, "FAM"), field(recNo, "IMIA"), field(recNo, "OTCH")));
     if (kind == QLatin1String("KADRS"))
-        return ask(QStringLiteral("Табельный %1 %2\rПриказ \"%3\" Номер %4\r")
-                       .arg(field(recNo, "TN"), field(recNo, "FIO"), field(recNo, "ID"),
-                            field(recNo, "NUMP")) +
-                   kConfirmTail);
+        return orderRule(recNo);
     if (IsJournalKind(kind))
         return ask(QStringLiteral("Табельный %1 %2\rДокумент ")
                        .arg(field(recNo, "TN"), field(recNo, "FIO")) +
@@ -200,7 +231,8 @@ DeleteRule RowDelete::rule(const CommandRow &row)
         return {DeleteRule::Kind::Warn,
                 QStringLiteral("Корректировка архива возможна только через функцию "
                                "\"Архив по работнику\"")};
-    if (kind == QLatin1String("ZAR"))
+    // A line of another month's statement is a pay row as the pay month's lines are.
+    if (kind == QLatin1String("ZAR") || kind == QLatin1String("ZARVED"))
         return payRowRule(recNo);
     return {};
 }
@@ -213,6 +245,22 @@ data::OpenRequest RowDelete::listTable() const
     return r;
 }
 
+// The employee's rich-text notes (INFO rows "SR " + his TN): an employee given his number later
+// would show them as his own. A natural person of the same number keeps them, as he shows the
+// employee's notes while he has none of his own.
+std::vector<uint32_t> RowDelete::employeeNotes(xbase::Table &info, qint64 tn)
+{
+    std::vector<uint32_t> rows;
+    if (countKey(dm_, "SPRFL", "SR_1", common::IntToSpaceStr(tn, 6)) != 0)
+        return rows;
+    const std::string key =
+        data::InfoKey(QStringLiteral("SR"), QString::number(tn), 1).left(3 + 20).toStdString();
+    info.setScope(key, key);
+    for (info.goTop(); !info.eof(); info.skip())
+        rows.push_back(info.recno());
+    return rows;
+}
+
 // The employee goes with his main-calculation rows (the rule refused one with any other). Every
 // record is locked before anything is deleted, so a record another workstation holds stops the
 // delete whole; the rows a calculation makes again go first and the employee last, so even a
@@ -221,16 +269,20 @@ bool RowDelete::deleteEmployee(uint32_t recNo, qint64 tn)
 {
     ScratchTable people(dm_, listTable());
     ScratchTable pay(dm_, "ZARVX", "ZAR_1");
-    if (!people.isOpen() || !pay.isOpen())
+    ScratchTable info(dm_, "INFO", "Inf1");
+    if (!people.isOpen() || !pay.isOpen() || !info.isOpen())
         return false;
     const std::string key = common::IntToSpaceStr(tn, 6).toStdString();
     pay->setScope(key, key);
     std::vector<uint32_t> rows;
     for (pay->goTop(); !pay->eof(); pay->skip())
         rows.push_back(pay->recno());
+    const std::vector<uint32_t> notes = employeeNotes(*info, tn);
     bool locked = people->lockRecord(recNo);
     for (size_t i = 0; locked && i < rows.size(); ++i)
         locked = pay->lockRecord(rows[i]);
+    for (size_t i = 0; locked && i < notes.size(); ++i)
+        locked = info->lockRecord(notes[i]);
     if (!locked) { // the cursors' close lets the locks taken so far go
         messenger_.ErrorBox(nullptr, QStringLiteral("Работник %1 не удален: его запись или записи "
                                                     "его расчета заняты другим пользователем.")
@@ -241,15 +293,52 @@ bool RowDelete::deleteEmployee(uint32_t recNo, qint64 tn)
         pay->goTo(row);
         pay->remove();
     }
+    for (uint32_t row : notes) {
+        info->goTo(row);
+        info->remove();
+    }
     people->goTo(recNo);
     people->remove();
     return true;
 }
 
-void RowDelete::markForCalculation(qint64 tn)
+bool RowDelete::markForCalculation(qint64 tn)
 {
-    if (tn > 0 && data::FindSR(dm_, tn))
-        data::CheckPer(dm_, dm_.TableSR, false);
+    if (tn <= 0)
+        return true;
+    if (data::FindSR(dm_, tn))
+        return data::CheckPer(dm_, dm_.TableSR, false);
+    // Not found, or the directory could not be read (told): only an employee who is not there
+    // goes unmarked.
+    return countKey(dm_, "SPRRAB", "SR_1", common::IntToSpaceStr(tn, 6)) == 0;
+}
+
+bool RowDelete::removeListRow(uint32_t recNo)
+{
+    ScratchTable t(dm_, listTable());
+    if (!t.isOpen())
+        return false;
+    t->goTo(recNo);
+    t->remove(); // a record another workstation holds throws here: nothing is deleted
+    return true;
+}
+
+// A line of another month's statement: its employee is marked before the line goes, so no line
+// leaves without the mark; a mark that cannot be written keeps the line.
+bool RowDelete::deleteOtherMonthLine(uint32_t recNo)
+{
+    if (!markForCalculation(field(recNo, "TN").toLongLong()))
+        return false;
+    return removeListRow(recNo);
+}
+
+// The order, a company-wide one with its linked orders, and the staff units their saves booked
+// given back in the same write.
+bool RowDelete::deleteOrder(uint32_t recNo)
+{
+    std::vector<uint32_t> rows = linkedOrders(recNo);
+    rows.insert(rows.begin(), recNo);
+    return data::DeleteOrders(dm_, rows) > 0;
 }
 
 bool RowDelete::deleteRow(const CommandRow &row)
@@ -263,11 +352,12 @@ bool RowDelete::deleteRow(const CommandRow &row)
     try {
         if (employee)
             return deleteEmployee(recNo, tn);
-        ScratchTable t(dm_, listTable());
-        if (!t.isOpen())
+        if (row.listKind == QLatin1String("KADRS"))
+            return deleteOrder(recNo);
+        if (row.listKind == QLatin1String("ZARVED"))
+            return deleteOtherMonthLine(recNo);
+        if (!removeListRow(recNo))
             return false;
-        t->goTo(recNo);
-        t->remove(); // a record another workstation holds throws here: nothing is deleted
     } catch (const std::exception &e) {
         messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
         return false;
@@ -275,6 +365,42 @@ bool RowDelete::deleteRow(const CommandRow &row)
     if (payRow)
         markForCalculation(tn);
     return true;
+}
+
+int RowDelete::PayRowsOfType(int vop)
+{
+    const int month = countKey(dm_, "ZARVX", "ZAR_4", common::IntToSpaceStr(vop, 3));
+    if (month < 0)
+        return -1;
+    try {
+        ScratchTable archive(dm_, "ZARARC", "");
+        if (!archive.isOpen())
+            return -1;
+        archive->setFilter("VOP=" + std::to_string(vop));
+        return month + int(archive->countRows());
+    } catch (const std::exception &e) {
+        messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
+        return -1;
+    }
+}
+
+// A payment type that rows of the pay month or the archive use is asked for once more, with
+// their count: those rows would lose its name and its sign. Other rows need no second question.
+bool RowDelete::confirmTypeInUse(const CommandRow &row, QObject *at, int dx, int dy)
+{
+    if (row.listKind != QLatin1String("VOP") || row.groupRow)
+        return true;
+    const QString vop = field(uint32_t(row.recNo), "VOP");
+    const int used = PayRowsOfType(vop.toInt());
+    if (used <= 0)
+        return used == 0; // uncounted: kept, the reason told
+    return messenger_.ConfirmBox(
+        at,
+        QStringLiteral("Вид оплаты %1 есть в начислениях и удержаниях расчетного месяца и "
+                       "архива.\rСтрок с ним: %2. Все равно удалить его?")
+            .arg(vop)
+            .arg(used),
+        dx, dy);
 }
 
 bool RowDelete::run(const CommandRow &row, QObject *at, int dx, int dy)
@@ -292,7 +418,7 @@ bool RowDelete::run(const CommandRow &row, QObject *at, int dx, int dy)
     case DeleteRule::Kind::Ask:
         break;
     }
-    if (!messenger_.ConfirmBox(at, r.text, dx, dy))
+    if (!messenger_.ConfirmBox(at, r.text, dx, dy) || !confirmTypeInUse(row, at, dx, dy))
         return false;
     const int before = model_.currentRow();
     const bool deleted = deleteRow(row);

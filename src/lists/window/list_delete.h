@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 class QObject;
 
 namespace common {
@@ -16,6 +19,9 @@ namespace data {
 class TDMform;
 struct OpenRequest;
 } // namespace data
+namespace xbase {
+class Table;
+}
 
 namespace lists {
 
@@ -58,16 +64,28 @@ public:
     // Whether the employee has HR orders or pay-month rows other than the main calculation's.
     // -1 when it cannot be read (told).
     int HasOtherHistory(qint64 tn);
+    // The rows of the pay month (ZARVX) and of the archive (ZARARC) with the payment type. -1
+    // when they cannot be counted (told).
+    int PayRowsOfType(int vop);
 
 private:
     QString field(uint32_t recNo, const char *name) const;
     DeleteRule groupRule(const CommandRow &row);
     DeleteRule employeeRule(uint32_t recNo);
     DeleteRule payRowRule(uint32_t recNo);
+    DeleteRule orderRule(uint32_t recNo);
+    // The individual orders of a company-wide order's row (none for any other order).
+    std::vector<uint32_t> linkedOrders(uint32_t recNo);
     bool deleteRow(const CommandRow &row);
+    bool deleteOrder(uint32_t recNo);
+    bool confirmTypeInUse(const CommandRow &row, QObject *at, int dx, int dy);
     bool deleteEmployee(uint32_t recNo, qint64 tn);
+    std::vector<uint32_t> employeeNotes(xbase::Table &info, qint64 tn);
     data::OpenRequest listTable() const;
-    void markForCalculation(qint64 tn);
+    // NO_RAS false on the employee; false when the mark could not be written (told).
+    bool markForCalculation(qint64 tn);
+    bool removeListRow(uint32_t recNo);
+    bool deleteOtherMonthLine(uint32_t recNo);
 
     data::TDMform &dm_;
     common::Messenger &messenger_;

@@ -139,7 +139,8 @@ ToolbarPlan PlanToolbar(const ToolbarInput &in)
         p.keyMenu = QStringLiteral("RxMenuVopKey");
         p.keyItems = {QStringLiteral("Вид оплаты"), QStringLiteral("Наименование")};
         show({"SbCopy"}, false);
-    } else if (is(kind, "ZAR")) {
+    } else if (is(kind, "ZAR") || is(kind, "ZARVED")) {
+        // The lines of another month's statement are sought as the pay month's lines are.
         p.keyMenu = QStringLiteral("RxMenuZarKey");
         p.keyItems = {QStringLiteral("Табельный"), QStringLiteral("ФИО")};
         if (!in.statement)

@@ -184,7 +184,10 @@ void ListWindow::OpenList()
     showCaption(caption);
     pathBar_->setVisible(model_->source().grouped);
     keys_ = InitSearchKeys(model_->source());
-    activeKey_ = 0;
+    // Opened again (the view settings saved), the list keeps the key that was active: the order,
+    // the key's caption and its title stay together.
+    if (!opened_ || activeKey_ >= int(keys_.size()))
+        activeKey_ = 0;
     buildColumns();
     attachFixedColumns();
     ShowTotals();
@@ -195,11 +198,11 @@ void ListWindow::OpenList()
         return;
     }
     const ListSource &source = model_->source();
-    const int column = keys_.empty() ? -1 : keys_[0].column;
-    if (source.grouped || source.listKind == QLatin1String("VOP"))
+    const int column = keys_.empty() ? -1 : keys_[size_t(activeKey_)].column;
+    if (!opened_ && (source.grouped || source.listKind == QLatin1String("VOP")))
         titles_->setHighlighted(column);
     else if (!keys_.empty())
-        SetSearchKey(0, -1, column);
+        SetSearchKey(activeKey_, -1, column);
     if (!keys_.empty())
         labelKey_->setText(keys_[size_t(activeKey_)].caption);
     // In group view the row a key names is reached with its groups' path.

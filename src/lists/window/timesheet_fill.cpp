@@ -2,15 +2,19 @@
 
 #include "lists/model/employee_refusal.h"
 
+#include "common/dates.h"
 #include "common/messenger.h"
 #include "common/progress_sink.h"
 #include "common/text_routines.h"
 #include "data/data_module.h"
 #include "data/table_fields.h"
+#include "lang/payroll/cal_calendar.h"
+#include "xbase/dbf_format.h"
 #include "xbase/error.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace lists {
 
@@ -23,6 +27,52 @@ const QString kWindowCaption = QStringLiteral("Инициализация таб
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// DEN and CHAS hold the days and hours worked in the pay month.
+enum class Worked
+{
+    None,
+    Days,
+    Hours,
+};
+
+Worked workedOf(const FillField &field)
+{
+    if (field.stored.compare(QLatin1String("DEN"), Qt::CaseInsensitive) == 0)
+        return Worked::Days;
+    if (field.stored.compare(QLatin1String("CHAS"), Qt::CaseInsensitive) == 0)
+        return Worked::Hours;
+    return Worked::None;
+}
+
+QDate dateField(const xbase::Table &t, int field)
+{
+    const int32_t jdn = field < 0 ? 0 : t.date(field);
+    return jdn == 0 ? QDate() : QDate::fromJulianDay(jdn);
+}
+
+// The days or hours an employee who is not employed the whole pay month gets of the value: none
+// when he was dismissed before it, no more than the month closing's rule gives from his hiring
+// to his dismissal otherwise. An employee of the whole month gets the value as typed (it may
+// count days worked beyond the calendar's). Nothing when the value is none of the two.
+std::optional<double> workedPart(data::TDMform &dm, const xbase::Table &t, Worked worked,
+                                 double value)
+{
+    if (worked == Worked::None)
+        return value;
+    const QDate hired = dateField(t, t.fieldIndex("DATP"));
+    const QDate dismissed = dateField(t, t.fieldIndex("DATU"));
+    const QDate first = common::PayMonthBound(QStringLiteral("min"));
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    if ((!hired.isValid() || hired <= first) && (!dismissed.isValid() || dismissed >= last))
+        return value;
+    const int calendar = t.fieldIndex("NKAL");
+    const lang::DatesTimesheet part = lang::TimesheetByDates(
+        dm, calendar < 0 ? 0 : int(t.number(calendar)), hired, dismissed, first);
+    if (!part.works)
+        return std::nullopt;
+    return std::min(value, worked == Worked::Days ? double(part.days) : part.hours);
 }
 
 QString fioOf(const xbase::Table &t)
@@ -92,6 +142,7 @@ FillField TimesheetFill::Describe(const QString &fieldName, bool readOnly)
         f.caption = trimmedTextOf(t, "FIELD_MSG");
         const QString type = trimmedTextOf(t, "FIELD_TYPE").toUpper();
         f.type = type.isEmpty() ? QChar() : type[0];
+        f.width = int(intOf(t, "FIELD_LEN"));
         f.decimals = int(intOf(t, "FIELD_DEC"));
     } catch (const std::exception &e) {
         reportError(dm_, e);
@@ -120,6 +171,28 @@ QString TimesheetFill::Question(const FillField &field, double value)
            QStringLiteral("\rХотите продолжить выполнение функции?");
 }
 
+QString TimesheetFill::Unfit(const FillField &field, double value)
+{
+    const QString text = FillValueText(value);
+    bool fits = true;
+    if (field.type == QLatin1Char('C')) {
+        fits = text.size() <= field.width;
+    } else {
+        try {
+            xbase::formatNumber(value, field.width, field.decimals);
+        } catch (const xbase::Error &) {
+            fits = false;
+        }
+    }
+    if (fits)
+        return {};
+    QString size = QStringLiteral("ширина поля %1").arg(field.width);
+    if (field.decimals > 0)
+        size += QStringLiteral(", знаков после точки %1").arg(field.decimals);
+    return QStringLiteral("Значение ") + quoted(text) + QStringLiteral(" не помещается в поле ") +
+           quoted(field.caption) + QStringLiteral(" (") + size + QLatin1Char(')');
+}
+
 TimesheetFill::Result TimesheetFill::Run(const FillField &field, double value,
                                          const FillChoice &choice, common::ProgressSink *progress)
 {
@@ -146,6 +219,7 @@ TimesheetFill::Result TimesheetFill::Run(const FillField &field, double value,
         const int yesRas = fieldOf(t, "YES_RAS");
         const int department = fieldOf(t, "NC");
         const int folder = t.fieldIndex("IS_FOLDER");
+        const Worked worked = workedOf(field);
         t.setReadAhead(true);
         const int count = int(t.countRows());
         if (progress) {
@@ -164,9 +238,12 @@ TimesheetFill::Result TimesheetFill::Run(const FillField &field, double value,
             const bool group = folder >= 0 && t.number(folder) == 1;
             if (!FillQualifies(choice, group, t.logical(yesRas), qint64(t.number(department))))
                 continue;
+            const std::optional<double> part = workedPart(dm_, t, worked, value);
+            if (!part)
+                continue;
             try {
                 t.edit(); // locks the record and reads it again
-                t.setText(target, text);
+                t.setText(target, *part == value ? text : FillValueText(*part).toStdString());
                 // Changed timesheet data is calculated again only for an employee so marked.
                 t.setLogical(noRas, false);
                 t.post();

@@ -2,7 +2,10 @@
 // (by department and by the calculation mark), kept apart from its window so that tests drive
 // it headless. Every row written is posted at once under its record lock and marks its employee
 // for calculation, as a typed timesheet cell does; a record another workstation holds, or the
-// user's stop, ends the run there and the rows written so far stay.
+// user's stop, ends the run there and the rows written so far stay. Days and hours worked (DEN,
+// CHAS) go only to the days an employee is employed in the pay month, by the month closing's rule
+// (lang::TimesheetByDates): none to one dismissed before it, no more than that rule gives to one
+// hired or dismissed inside it.
 #pragma once
 
 #include <QString>
@@ -32,6 +35,7 @@ struct FillField
     QString stored;  // FIELD_NAME, trimmed
     QString caption; // FIELD_MSG, trimmed
     QChar type;
+    int width = 0;
     int decimals = 0;
     // Not to be changed from the timesheet: the personnel number, or a column the layout makes
     // read-only. One value written into every employee's would wipe them out.
@@ -72,6 +76,9 @@ public:
     static QString CaptionText(const FillField &field);
     // The question before the run.
     static QString Question(const FillField &field, double value);
+    // Why the value cannot go into the field (its caption and width named): a number wider than
+    // the field would stop the run at the first employee. Empty when it fits.
+    static QString Unfit(const FillField &field, double value);
 
     struct Result
     {

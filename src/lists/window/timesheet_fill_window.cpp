@@ -172,6 +172,11 @@ void TimesheetFillWindow::BitBtn1Click()
     if (!continue_->isEnabled())
         return;
     const double value = value_->value();
+    if (const QString unfit = TimesheetFill::Unfit(field_, value); !unfit.isEmpty()) {
+        host_.messenger().ErrorBox(value_, unfit);
+        value_->setFocus();
+        return;
+    }
     if (!host_.messenger().ConfirmBox(continue_, TimesheetFill::Question(field_, value), 10, -10))
         return;
     continue_->setEnabled(false);

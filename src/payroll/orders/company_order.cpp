@@ -98,19 +98,11 @@ void CompanyOrder::setLetter(const QString &letter)
 std::vector<LinkedOrder> CompanyOrder::linkedOrders()
 {
     std::vector<LinkedOrder> rows;
-    ScratchTable t(dm_, "KADRS", "KD6");
-    if (!t.isOpen())
-        return rows;
     try {
-        const std::string parent = bytes(padR(fullNumber(), 10));
-        t->setScope(parent, parent);
-        for (t->goTop(); !t->eof(); t->skip()) {
-            const QDate date = dateOf(*t, "DATP");
-            if (date.year() != date_.year())
-                continue;
-            rows.push_back({t->recno(), trimmedTextOf(*t, "NUMP"), date, trimmedTextOf(*t, "ID"),
-                            trimmedTextOf(*t, "FIO")});
-        }
+        data::ForEachLinkedOrder(dm_, fullNumber(), date_.year(), [&](const xbase::Table &t) {
+            rows.push_back({t.recno(), trimmedTextOf(t, "NUMP"), dateOf(t, "DATP"),
+                            trimmedTextOf(t, "ID"), trimmedTextOf(t, "FIO")});
+        });
     } catch (const std::exception &e) {
         failed(e);
     }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "data/data_module.h"
+#include "data/order_services.h"
 
 #include <QDate>
 #include <QString>
@@ -28,7 +29,7 @@ class Services;
 
 namespace payroll {
 
-inline const QString kCompanyOrderId = QStringLiteral("ПО ПРЕДПРИЯТИЮ");
+inline const QString kCompanyOrderId = data::kCompanyOrderKind;
 
 // One row of the list of linked orders.
 struct LinkedOrder

@@ -1,14 +1,16 @@
 #include "payroll/orders/order_kinds.h"
 
+#include "data/order_services.h"
+
 #include <array>
 
 namespace payroll {
 
 namespace {
 
+// By kind index; the individual orders' KADRS.ID is data::CompanyOrderMemberKind.
 struct KindInfo
 {
-    const char *id;
     const char *description;
     const char *title; // in the list of linked orders
 };
@@ -16,12 +18,12 @@ struct KindInfo
 const std::array<KindInfo, kOrderKindCount> &kinds()
 {
     static const std::array<KindInfo, kOrderKindCount> table{{
-        {"ПРИЕМ", "О приеме сотрудников на работу", "Приказ о приеме на работу"},
-        {"ПЕРЕВОД", "О переводе сотрудников на другую работу", "Приказ о кадровом перемещении"},
-        {"ОТПУСК", "О предоставлении отпуска сотрудникам", "Приказ на отпуск"},
-        {"УВОЛЬНЕНИЕ", "О прекращении действия трудового договора (контракта) с сотрудниками",
+        {"О приеме сотрудников на работу", "Приказ о приеме на работу"},
+        {"О переводе сотрудников на другую работу", "Приказ о кадровом перемещении"},
+        {"О предоставлении отпуска сотрудникам", "Приказ на отпуск"},
+        {"О прекращении действия трудового договора (контракта) с сотрудниками",
          "Приказ об увольнении"},
-        {"КОМАНДИРОВКА", "О направлении сотрудников в командировку", "Приказ на командировку"},
+        {"О направлении сотрудников в командировку", "Приказ на командировку"},
     }};
     return table;
 }
@@ -35,14 +37,14 @@ bool valid(int index)
 
 QString KindId(int index)
 {
-    return valid(index) ? QString::fromUtf8(kinds()[index].id) : QString();
+    return data::CompanyOrderMemberKind(index);
 }
 
 std::optional<int> OrderKind(const QString &kind)
 {
     const QString k = kind.trimmed().toUpper();
     for (int i = 0; i < kOrderKindCount; ++i)
-        if (k == QString::fromUtf8(kinds()[i].id))
+        if (k == data::CompanyOrderMemberKind(i))
             return i;
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "data/table_fields.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace liststest {
 namespace {
@@ -131,12 +132,12 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(f.readAll());
         for (const auto &[name, init] : inits) {
-            const QString bare =
-                QStringLiteral("Name=") + name + QStringLiteral(" ,Parent=COM ,Init=\"\"");
-            ASSERT_TRUE(text.contains(bare)) << name.toStdString();
-            text.replace(bare, QStringLiteral("Name=") + name +
-                                   QStringLiteral(" ,Parent=COM ,Init=\"") + init +
-                                   QStringLiteral("\""));
+            const QRegularExpression stored(QStringLiteral("Name=") + name +
+                                            QStringLiteral(" ,Parent=COM ,Init=\"[^\"]*\""));
+            ASSERT_TRUE(text.contains(stored)) << name.toStdString();
+            text.replace(stored, QStringLiteral("Name=") + name +
+                                     QStringLiteral(" ,Parent=COM ,Init=\"") + init +
+                                     QStringLiteral("\""));
         }
         describe(QStringLiteral("KADRS"), subKind, text);
     }
@@ -209,8 +210,9 @@ TEST_F(FieldChecksTest, TheEmployeeOfAnOrder)
     for (const auto &[i, v] : fill.values)
         values[fresh->elements()[size_t(i)].Name] = v;
     // NUMP's Init cannot be worked out on the employee's row: NUMP stays as it is. DATP's
-    // date() is today.
-    ASSERT_EQ(values.size(), 3u);
+    // date() is today; the shipped form takes his position too.
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values["DOLJ1"].number, 3);
     EXPECT_EQ(values.count("NUMP"), 0u);
     EXPECT_EQ(values["DATP"].text, QDate::currentDate().toString("dd.MM.yyyy"));
     EXPECT_TRUE(values["NC1"].hasNumber);
@@ -228,7 +230,7 @@ TEST_F(FieldChecksTest, TheEmployeeOfAnOrder)
     values.clear();
     for (const auto &[i, v] : fill.values)
         values[fresh->elements()[size_t(i)].Name] = v;
-    EXPECT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.size(), 3u);
     EXPECT_EQ(values.count("DATP"), 0u);
     EXPECT_EQ(values.count("OKLAD"), 1u);
 

@@ -38,6 +38,17 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // Types the personnel number into the order's TN and leaves it, as the user does.
+    void typeEmployee(lists::RecordWindow *w, const char *number)
+    {
+        auto *tn = control<gui::ButtonEdit>(w, "TN");
+        tn->setFocus(Qt::MouseFocusReason);
+        settle();
+        QTest::keyClicks(tn, number);
+        QTest::keyClick(tn, Qt::Key_Tab);
+        settle();
+    }
+
     std::vector<QString> errors() const { return host.messages.texts(common::MessageKind::Error); }
 };
 
@@ -97,6 +108,73 @@ TEST_F(FieldWindowTest, LeavingRefusedFieldsNeverTrapsTheFocus)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(errors().size(), 3u);
+}
+
+// A new order of an employee starts from his card: his department and position, and a hiring
+// order his salary too.
+TEST_F(FieldWindowTest, AnOrderForAnEmployeeStartsFromHisCard)
+{
+    const struct
+    {
+        const char *kind;
+        bool salary;
+    } cases[] = {{"ПРИЕМ", true}, {"УВОЛЬНЕНИЕ", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        lists::RecordWindow *w = open(QStringLiteral("KADRS"), QString::fromUtf8(c.kind), 'n', 0);
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        typeEmployee(w, "1003");
+        EXPECT_EQ(control<lists::LookupBox>(w, "NC1")->keyValue().toInt(), 1);
+        EXPECT_EQ(control<lists::LookupBox>(w, "DOLJ1")->keyValue().toInt(), 3);
+        if (c.salary)
+            EXPECT_EQ(control<QLineEdit>(w, "OKLAD")->text().trimmed().toDouble(), 40000);
+        EXPECT_EQ(errors(), std::vector<QString>{});
+        w->close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A new order's number is the next one of its date's year: dated into another year it takes
+// that year's next number; a number the user typed himself stays.
+TEST_F(FieldWindowTest, ANewOrdersNumberFollowsItsDateIntoAnotherYear)
+{
+    appendRow("KADRS", {{"ID", "ПРИЕМ"}, {"NUMP", "7-К"}, {"DATP", "10.03.2015"}});
+    lists::RecordWindow *w = open(QStringLiteral("KADRS"), QStringLiteral("ПРИЕМ"), 'n', 0);
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    auto *nump = control<QLineEdit>(w, "NUMP");
+    auto *datp = control<gui::DateEdit>(w, "DATP");
+    typeEmployee(w, "1003");
+    const auto date = [&](const char *digits) {
+        datp->setFocus(Qt::MouseFocusReason);
+        settle();
+        datp->selectAll();
+        QTest::keyClicks(datp, digits);
+        QTest::keyClick(datp, Qt::Key_Tab);
+        settle();
+    };
+    const struct
+    {
+        const char *what;
+        const char *typedNumber; // nullptr: the number shown stays as it is
+        const char *date;
+        const char *number;
+    } steps[] = {
+        {"into a year with orders", nullptr, "10062015", "8-К"},
+        {"into a year without", nullptr, "10062016", "1-К"},
+        {"within the year", nullptr, "11062016", "1-К"},
+        {"a typed number, into another year", "55-К", "10062015", "55-К"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.typedNumber)
+            nump->setText(QString::fromUtf8(s.typedNumber));
+        date(s.date);
+        EXPECT_EQ(nump->text().trimmed(), QString::fromUtf8(s.number));
+    }
+    EXPECT_EQ(errors(), std::vector<QString>{});
 }
 
 // The order's date typed before or after the personnel number is what the order keeps.

@@ -2,7 +2,9 @@
 // control map (what the user typed) and the form's table, which a test can make fail.
 #include "record_fixture.h"
 
+#include "lists/model/list_model.h"
 #include "lists/record/record_save.h"
+#include "lists/window/list_delete.h"
 
 #include "common/dates.h"
 #include "common/numbers.h"
@@ -148,6 +150,15 @@ protected:
         unit13 = appendRow("MANTABLE", {{"NC", "1"}, {"DOLJ", "3"}, {"KOLS", "2"}, {"FREES", "2"}});
     }
     std::string frees(uint32_t unit) { return fieldOf(QStringLiteral("MANTABLE"), unit, "FREES"); }
+    bool deletedRow(const QString &table, uint32_t recNo)
+    {
+        data::TableObject t(QStringLiteral("probe"));
+        EXPECT_TRUE(openTable(t, table));
+        t->goTo(recNo);
+        const bool gone = t->isDeleted();
+        dm.CloseTable(t);
+        return gone;
+    }
 
     // A stored order of the kind on the unit.
     uint32_t order(const char *kind, const char *number, const char *date, int nc1, int dolj1,
@@ -201,27 +212,47 @@ TEST_F(RecordSaveTest, RepeatedOrderNumbers)
 {
     const uint32_t first = order("ОТПУСК", "5-К", "10.03.2025", 0, 0);
     order("ОТПУСК", "6-К", "12.03.2025", 0, 0);
+    // A company-wide leave order 9-О of 2025 with one of its leave orders, and a company-wide
+    // hiring order 8-К with none yet.
+    appendRow("KADRS",
+              {{"ID", "ПО ПРЕДПРИЯТИЮ"}, {"NUMP", "9-О"}, {"DATP", "01.04.2025"}, {"TYPEPR", "2"}});
+    order("ОТПУСК", "9-О", "02.04.2025", 0, 0);
+    appendRow("KADRS",
+              {{"ID", "ПО ПРЕДПРИЯТИЮ"}, {"NUMP", "8-К"}, {"DATP", "01.04.2025"}, {"TYPEPR", "0"}});
     struct Case
     {
         const char *what;
+        const char *kind;
         char mode;
         const char *number;
         const char *date;
         bool refused;
     } cases[] = {
-        {"a new order with a taken number", 'n', "5-К", "01.12.2025", true},
-        {"a new order with that number in another year", 'n', "5-К", "01.12.2024", false},
-        {"the order itself, unchanged", 'k', "5-К", "10.03.2025", false},
-        {"the order given the number of another", 'k', "6-К", "10.03.2025", true},
+        {"a new order with a taken number", "ОТПУСК", 'n', "5-К", "01.12.2025", true},
+        {"a new order with that number in another year", "ОТПУСК", 'n', "5-К", "01.12.2024", false},
+        {"the order itself, unchanged", "ОТПУСК", 'k', "5-К", "10.03.2025", false},
+        {"the order given the number of another", "ОТПУСК", 'k', "6-К", "10.03.2025", true},
+        {"another leave order under the company-wide leave order", "ОТПУСК", 'n', "9-О",
+         "03.04.2025", false},
+        {"a hiring order with the company-wide leave order's number", "ПРИЕМ", 'n', "9-О",
+         "03.04.2025", true},
+        {"a hiring order under the company-wide hiring order", "ПРИЕМ", 'n', "8-К", "03.04.2025",
+         false},
+        {"a leave order with the company-wide hiring order's number", "ОТПУСК", 'n', "8-К",
+         "03.04.2025", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         messages().messages.clear();
         const uint32_t count = rowCount(QStringLiteral("KADRS"));
-        Window w = window(QStringLiteral("KADRS"), QStringLiteral("ОТПУСК"), c.mode,
+        Window w = window(QStringLiteral("KADRS"), QString::fromUtf8(c.kind), c.mode,
                           c.mode == 'k' ? int(first) : 0);
         w.controls->type("NUMP", QString::fromUtf8(c.number));
         w.controls->type("DATP", QString::fromUtf8(c.date));
+        if (QString::fromUtf8(c.kind) == QStringLiteral("ПРИЕМ")) {
+            w.controls->key("NC1", 2); // the demonstration schedule's turners have a free unit
+            w.controls->key("DOLJ1", 5);
+        }
         const lists::SaveOutcome outcome = w.save->Full(nullptr);
         if (c.refused) {
             EXPECT_EQ(outcome, lists::SaveOutcome::Refused);
@@ -375,6 +406,114 @@ TEST_F(RecordSaveTest, StaffUnitsOfEditedOrders)
         EXPECT_EQ(frees(unit12), c.frees12);
         EXPECT_EQ(frees(unit13), c.frees13);
     }
+}
+
+// Deleting an order from the order list gives back exactly what its save booked, and a
+// company-wide order's delete does so for every linked order of its year it takes with it.
+TEST_F(RecordSaveTest, DeletingAnOrderGivesBackWhatItsSaveBooked)
+{
+    staffSchedule();
+    struct Typed
+    {
+        const char *kind;
+        const char *number;
+        int nc1, dolj1, nc2, dolj2;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Typed> orders; // saved through the window, in this order
+        bool companyWide;          // a company-wide order of number 5-К links them
+        const char *booked11, *booked12, *booked13; // after the saves
+    } cases[] = {
+        {"a hiring", {{"ПРИЕМ", "1-К", 1, 1, 0, 0}}, false, "0.00", "0.00", "2.00"},
+        {"a dismissal", {{"УВОЛЬНЕНИЕ", "2-К", 1, 2, 0, 0}}, false, "1.00", "1.00", "2.00"},
+        {"a transfer", {{"ПЕРЕВОД", "3-К", 1, 3, 1, 1}}, false, "0.00", "0.00", "3.00"},
+        {"a company-wide order",
+         {{"ПРИЕМ", "5-К", 1, 3, 0, 0}, {"ПРИЕМ", "5/2-К", 1, 1, 0, 0}},
+         true,
+         "0.00",
+         "0.00",
+         "1.00"},
+    };
+    // An order of another year carrying the same company-wide number is not linked to it.
+    const uint32_t earlier = order("УВОЛЬНЕНИЕ", "5-К", "10.12.2024", 1, 2);
+    setField(QStringLiteral("KADRS"), earlier, "PARENT", "5-К");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> saved;
+        for (const Typed &t : c.orders) {
+            Window w = newOrder(t.kind, QString::fromUtf8(t.number), QStringLiteral("01.12.2025"),
+                                t.nc1, t.dolj1, t.nc2, t.dolj2);
+            ASSERT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+            saved.push_back(uint32_t(w.save->savedRecNo()));
+        }
+        uint32_t deleted = saved[0];
+        if (c.companyWide) {
+            deleted = appendRow("KADRS", {{"ID", "ПО ПРЕДПРИЯТИЮ"},
+                                          {"NUMP", "5-К"},
+                                          {"DATP", "01.12.2025"},
+                                          {"TYPEPR", "0"},
+                                          {"FIO", "О приеме сотрудников на работу"}});
+            for (const uint32_t linked : saved)
+                setField(QStringLiteral("KADRS"), linked, "PARENT", "5-К");
+        }
+        EXPECT_EQ(frees(unit11), c.booked11);
+        EXPECT_EQ(frees(unit12), c.booked12);
+        EXPECT_EQ(frees(unit13), c.booked13);
+
+        lists::ListModel list(dm, host.user);
+        ASSERT_TRUE(list.open({QStringLiteral("KADRS")}));
+        lists::CommandRow row;
+        row.openKind = row.listKind = QStringLiteral("KADRS");
+        row.recNo = int(deleted);
+        messages().messages.clear();
+        messages().defaultAnswer = common::DialogResult::Yes;
+        EXPECT_TRUE(lists::RowDelete(dm, messages(), list).run(row, nullptr, 0, 0));
+        messages().defaultAnswer = common::DialogResult::No;
+        EXPECT_TRUE(errors(messages()).empty());
+        if (c.companyWide)
+            EXPECT_EQ(messages().texts(common::MessageKind::Confirm),
+                      std::vector<QString>{"О приеме сотрудников на работу\rПриказ \"ПО "
+                                           "ПРЕДПРИЯТИЮ\" Номер 5-К\rи связанные с ним приказы "
+                                           "по сотрудникам (2)\rбудут удалены. Подтвердите "
+                                           "удаление !"});
+
+        EXPECT_EQ(frees(unit11), "1.00");
+        EXPECT_EQ(frees(unit12), "0.00");
+        EXPECT_EQ(frees(unit13), "2.00");
+        for (const uint32_t order : saved)
+            EXPECT_TRUE(deletedRow(QStringLiteral("KADRS"), order));
+    }
+    EXPECT_FALSE(deletedRow(QStringLiteral("KADRS"), earlier));
+}
+
+// A unit another workstation holds stops the delete whole: the order stays, no unit moves.
+TEST_F(RecordSaveTest, AnOrderWhoseUnitIsHeldElsewhereStays)
+{
+    staffSchedule();
+    Window w = newOrder("ПЕРЕВОД", QStringLiteral("1-К"), QStringLiteral("01.12.2025"), 1, 3, 1, 1);
+    ASSERT_EQ(w.save->Full(nullptr), lists::SaveOutcome::Saved);
+    const uint32_t saved = uint32_t(w.save->savedRecNo());
+    w.form.reset();
+    lists::ListModel list(dm, host.user);
+    ASSERT_TRUE(list.open({QStringLiteral("KADRS")}));
+    lists::CommandRow row;
+    row.openKind = row.listKind = QStringLiteral("KADRS");
+    row.recNo = int(saved);
+    Station other;
+    ASSERT_EQ(
+        other.ask("lock " + (file("DBF") / "MANTABLE").string() + " " + std::to_string(unit11)),
+        "ok");
+    messages().defaultAnswer = common::DialogResult::Yes;
+    EXPECT_FALSE(lists::RowDelete(dm, messages(), list).run(row, nullptr, 0, 0));
+    messages().defaultAnswer = common::DialogResult::No;
+    EXPECT_EQ(errors(messages()),
+              std::vector<QString>{"Приказ не удален: его запись или строка штатного расписания "
+                                   "заняты другим пользователем."});
+    EXPECT_FALSE(deletedRow(QStringLiteral("KADRS"), saved));
+    EXPECT_EQ(frees(unit11), "0.00");
+    EXPECT_EQ(frees(unit13), "3.00");
 }
 
 // A window without the unit's look-up boxes neither checks nor books, also when editing.

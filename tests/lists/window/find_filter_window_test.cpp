@@ -83,18 +83,7 @@ protected:
                 out << a->text();
         return out;
     }
-    void setVopFind()
-    {
-        xbase::OpenOptions o;
-        o.path = table("ZSETUP");
-        o.exclusive = true;
-        auto t = env.open(o);
-        t->goTop();
-        t->edit();
-        t->setLogical(t->fieldIndex("VOPFIND"), true);
-        t->post();
-        t->close();
-    }
+    void setVopFind() { setSetting("VOPFIND", true); }
 
     gui::FakeWindowHost host;
 };
@@ -162,7 +151,7 @@ TEST_F(FindFilterTest, TickedFiltersMakeTheListsFilterAndSwitchingOffShowsAll)
     // One FLAG: the second replaces the first.
     filterItem(*sr, "Рассчитываемые")->trigger();
     filterItem(*sr, "Не рассчитываемые")->trigger();
-    EXPECT_EQ(sr->model().filterText(), "(.not. YES_RAS)");
+    EXPECT_EQ(sr->model().filterText(), "(IS_FOLDER=1 .or. .not. YES_RAS)");
     EXPECT_EQ(ticked(*sr), QStringList{"Не рассчитываемые"});
     EXPECT_EQ(sr->countLabel()->text(), QString::number(sr->model().RowCount()));
 
@@ -175,9 +164,57 @@ TEST_F(FindFilterTest, TickedFiltersMakeTheListsFilterAndSwitchingOffShowsAll)
     filterItem(*sr, "Без подразделения")->trigger();
     filterItem(*sr, "Требуют перерасчета")->trigger();
     EXPECT_EQ(sr->model().filterText(),
-              "(YES_RAS .and. .not. NO_RAS) and (NC=0 .and. IS_FOLDER=0)");
+              "(IS_FOLDER=1 .or. (YES_RAS .and. .not. NO_RAS)) and (IS_FOLDER=1 .or. NC=0)");
     filterItem(*sr, "Требуют перерасчета")->trigger(); // untick
-    EXPECT_EQ(sr->model().filterText(), "(NC=0 .and. IS_FOLDER=0)");
+    EXPECT_EQ(sr->model().filterText(), "(IS_FOLDER=1 .or. NC=0)");
+    EXPECT_TRUE(messenger.messages.empty() && host.messages.messages.empty());
+}
+
+// The shipped filters of the employees keep group rows, so the employees inside a group stay
+// within reach in group view; those of the statements take the kind in any case, as the
+// statement window writes it.
+TEST_F(FindFilterTest, ShippedFiltersKeepGroupsAndTakeStatementKindsInAnyCase)
+{
+    const uint32_t group =
+        append("SPRRAB", {{{"COD", "900"}, {"FAM", "Цех"}, {"IS_FOLDER", "1"}}})[0];
+    const auto ved = append("VED", {{{"MES", "202512"}, {"NP", "51"}, {"IDDOC", "касса"}},
+                                    {{"MES", "202512"}, {"NP", "52"}, {"IDDOC", "КАССА"}},
+                                    {{"MES", "202512"}, {"NP", "53"}, {"IDDOC", "банк"}}});
+    const struct
+    {
+        const char *kind, *filter;
+        uint32_t row;
+        bool shown;
+    } cases[] = {
+        {"SR", "Рассчитываемые", group, true},
+        {"SR", "Не рассчитываемые", group, true},
+        {"SR", "Требуют перерасчета", group, true},
+        {"SR", "Без подразделения", group, true},
+        {"VED", "Касса", ved[0], true},
+        {"VED", "Касса", ved[1], true},
+        {"VED", "Касса", ved[2], false},
+        {"VED", "Банк", ved[2], true},
+    };
+    std::map<std::string, ListWindow *> windows;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.filter);
+        ListWindow *&w = windows[c.kind];
+        if (!w)
+            w = open(QString::fromLatin1(c.kind));
+        ASSERT_NE(w, nullptr);
+        w->menu(QStringLiteral("RxMenuFiltr"))->actions()[0]->trigger();
+        filterItem(*w, c.filter)->trigger();
+        EXPECT_EQ(w->model().rowOf(c.row) >= 0, c.shown);
+    }
+    // What a filter of the employees shows of the employees themselves stays as it was.
+    windows["SR"]->menu(QStringLiteral("RxMenuFiltr"))->actions()[0]->trigger();
+    filterItem(*windows["SR"], "Рассчитываемые")->trigger();
+    lists::ListModel &m = windows["SR"]->model();
+    for (int r = 0; r < m.RowCount(); ++r) {
+        const uint32_t recNo = m.recNoAt(r);
+        if (recNo != group)
+            EXPECT_EQ(m.recordText(recNo, QStringLiteral("YES_RAS")), "T") << recNo;
+    }
     EXPECT_TRUE(messenger.messages.empty() && host.messages.messages.empty());
 }
 
@@ -194,7 +231,7 @@ TEST_F(FindFilterTest, AConditionTheEngineRefusesLeavesTheListAndNamesTheFilter)
     filterItem(*sr, "Рассчитываемые")->trigger();
     const int rows = sr->model().RowCount();
     filterItem(*sr, "Ошибочный")->trigger();
-    EXPECT_EQ(sr->model().filterText(), "(YES_RAS)");
+    EXPECT_EQ(sr->model().filterText(), "(IS_FOLDER=1 .or. YES_RAS)");
     EXPECT_EQ(sr->model().RowCount(), rows);
     EXPECT_EQ(ticked(*sr), QStringList{"Рассчитываемые"}) << "the ticks the list's filter has";
     ASSERT_EQ(messenger.messages.size() + host.messages.messages.size(), 1u);

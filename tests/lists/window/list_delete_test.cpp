@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +101,9 @@ protected:
         t->post();
         t->close();
     }
+
+    // ZSETUP.VOPDEL: payment types may be deleted.
+    void allowDeletingTypes(bool allowed) { setSetting("VOPDEL", allowed); }
 
     DeleteRule rule(ListWindow &w, uint32_t recNo, bool group = false)
     {
@@ -210,6 +214,53 @@ TEST_F(ListDeleteTest, PayRowsRefuseTheMainCalculationAndMarkTheirEmployee)
     EXPECT_EQ(field("SPRRAB", people[1], "NO_RAS"), "T");
 }
 
+// The lines of another month's statement follow the pay rows' rule: a main-calculation row is
+// refused, another asked for and deleted with its employee marked first, so that a mark that
+// cannot be written keeps the line. The find button offers the list's keys.
+TEST_F(ListDeleteTest, LinesOfAnotherMonthsStatementFollowThePayRowsRule)
+{
+    const auto people = append("SPRRAB", {{{"TN", "15"}, {"FAM", "Первый"}, {"NO_RAS", "T"}},
+                                          {{"TN", "16"}, {"FAM", "Второй"}, {"NO_RAS", "T"}}});
+    const auto ved = append("VED", {{{"MES", "202601"}, {"NP", "42"}, {"NAME", "Январь"}}});
+    const auto lines = append(
+        "ZARVED", {{{"MES", "202601"}, {"TN", "15"}, {"VOP", "320"}, {"NP", "99999"}, {"SM", "5"}},
+                   {{"MES", "202601"}, {"TN", "15"}, {"VOP", "320"}, {"NP", "42"}, {"SM", "100"}},
+                   {{"MES", "202601"}, {"TN", "16"}, {"VOP", "320"}, {"NP", "42"}, {"SM", "200"}}});
+    ListWindow *w = open(QStringLiteral("ZARVED"), int(ved[0]));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->ListKind(), "ZARVED");
+    QMenu *keys = w->menu(QStringLiteral("RxMenuZarKey"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(w->button(QStringLiteral("SbFind"))->menu(), keys);
+    ASSERT_EQ(keys->actions().size(), 2);
+    EXPECT_EQ(keys->actions()[1]->text(), "ФИО");
+
+    // A main-calculation row is no line of this statement's list; the rule refuses it still.
+    const DeleteRule calculated = rule(*w, lines[0]);
+    EXPECT_EQ(calculated.kind, DeleteRule::Kind::Refuse);
+    EXPECT_EQ(calculated.text, data::RetMsg(1));
+
+    std::vector<common::MessageRequest> shown;
+    indexAll(); // before the other workstation opens the tables
+    {
+        Station other; // holds the employee's row: his mark cannot be written
+        ASSERT_EQ(other.ask("lock " + table("SPRRAB") + " " + std::to_string(people[0])), "ok");
+        shown = press(*w, lines[1]);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, MessageKind::Confirm);
+        EXPECT_EQ(messenger.texts(MessageKind::Error).size(), 1u) << "the mark's failure told";
+        EXPECT_FALSE(deleted("ZARVED", lines[1]));
+    }
+    shown = press(*w, lines[1]);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Confirm);
+    EXPECT_EQ(shown[0].text.left(10), "Документ \"");
+    EXPECT_TRUE(deleted("ZARVED", lines[1]));
+    EXPECT_EQ(field("SPRRAB", people[0], "NO_RAS"), "F");
+    EXPECT_EQ(field("SPRRAB", people[1], "NO_RAS"), "T");
+    EXPECT_EQ(w->sumLabel()->text(), "200.00");
+}
+
 // Employees: the archive and (so that nothing is left nameless) HR orders and hand-entered pay
 // rows refuse; an employee with only the main calculation's rows goes together with them.
 TEST_F(ListDeleteTest, EmployeeWithHistoryIsRefusedAndOneWithoutGoesWithHisCalculatedRows)
@@ -242,6 +293,38 @@ TEST_F(ListDeleteTest, EmployeeWithHistoryIsRefusedAndOneWithoutGoesWithHisCalcu
     EXPECT_TRUE(deleted("ZARVX", calculated[0]));
     EXPECT_TRUE(deleted("ZARVX", calculated[1]));
     EXPECT_FALSE(deleted("ZARVX", calculated[2])) << "another employee's row";
+}
+
+// An employee goes with his rich-text notes, so that one given his number later does not show
+// them; a natural person of his number keeps them, and other numbers' notes stay.
+TEST_F(ListDeleteTest, EmployeeGoesWithHisNotesUnlessAPersonOfHisNumberHasThem)
+{
+    const auto number = [](const char *tn) { return QString(tn).rightJustified(20).toStdString(); };
+    const auto people = append(
+        "SPRRAB", {{{"TN", "24"}, {"FAM", "Заметный"}}, {{"TN", "26"}, {"FAM", "Принятый"}}});
+    append("SPRFL", {{{"TN", "26"}, {"FAM", "Принятый"}}});
+    const auto notes = append("INFO", {{{"ID", "SR"}, {"NUMBER", number("24")}, {"NPP", "1"}},
+                                       {{"ID", "SR"}, {"NUMBER", number("24")}, {"NPP", "2"}},
+                                       {{"ID", "SR"}, {"NUMBER", number("240")}, {"NPP", "1"}},
+                                       {{"ID", "VOP"}, {"NUMBER", number("24")}, {"NPP", "1"}},
+                                       {{"ID", "SR"}, {"NUMBER", number("26")}, {"NPP", "1"}}});
+    ListWindow *w = open(QStringLiteral("SR"));
+    ASSERT_NE(w, nullptr);
+    press(*w, people[0]);
+    press(*w, people[1]);
+    ASSERT_TRUE(deleted("SPRRAB", people[0]));
+    ASSERT_TRUE(deleted("SPRRAB", people[1]));
+    const struct
+    {
+        const char *what;
+        bool gone;
+    } expected[] = {{"his first note", true},
+                    {"his second note", true},
+                    {"the note of employee 240", false},
+                    {"the note of payment type 24", false},
+                    {"the note a natural person of the number shares", false}};
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(deleted("INFO", notes[i]), expected[i].gone) << expected[i].what;
 }
 
 // A record another workstation holds, the employee's own or one of his calculated rows: an
@@ -282,17 +365,7 @@ TEST_F(ListDeleteTest, RecordLockedElsewhereDeletesNothing)
 // Payment types go only when the settings allow it; the other kinds' questions.
 TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
 {
-    xbase::OpenOptions o;
-    o.path = table("ZSETUP");
-    o.exclusive = true;
-    {
-        auto t = env.open(o);
-        t->goTop();
-        t->edit();
-        t->setLogical(t->fieldIndex("VOPDEL"), false);
-        t->post();
-        t->close();
-    }
+    allowDeletingTypes(false);
     ListWindow *vop = open(QStringLiteral("VOP"));
     ASSERT_NE(vop, nullptr);
     const uint32_t type = vop->model().recNoAt(vop->model().RowCount() - 1);
@@ -300,14 +373,7 @@ TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Нельзя удалять Вид оплаты!!!");
     EXPECT_FALSE(deleted("SPRVOP", type));
-    {
-        auto t = env.open(o);
-        t->goTop();
-        t->edit();
-        t->setLogical(t->fieldIndex("VOPDEL"), true);
-        t->post();
-        t->close();
-    }
+    allowDeletingTypes(true);
     EXPECT_EQ(rule(*vop, type).kind, DeleteRule::Kind::Ask);
     EXPECT_TRUE(rule(*vop, type).text.startsWith("Вид оплаты "));
 
@@ -327,6 +393,49 @@ TEST_F(ListDeleteTest, PaymentTypesFollowTheSettingAndOtherKindsAsk)
     ASSERT_NE(psr, nullptr);
     EXPECT_EQ(rule(*psr, person[0]).text,
               "\"Новый Н \" будет удален из предарительного списка.\r\nПодтвердите удаление !");
+}
+
+// With deleting allowed, a payment type that rows of the pay month or the archive use is asked
+// for once more with their count; "Нет" there keeps it. An unused one is asked for once.
+TEST_F(ListDeleteTest, APaymentTypeInUseIsAskedForOnceMoreWithItsRows)
+{
+    allowDeletingTypes(true);
+    const auto types = append("SPRVOP", {{{"VOP", "901"}, {"NAMEO", "Разовая премия"}},
+                                         {{"VOP", "902"}, {"NAMEO", "Неиспользуемый"}}});
+    append("ZARVX", {{{"TN", "1003"}, {"VOP", "901"}, {"NP", "0"}, {"SM", "10"}},
+                     {{"TN", "1004"}, {"VOP", "901"}, {"NP", "99999"}, {"SM", "20"}},
+                     {{"TN", "1004"}, {"VOP", "90"}, {"NP", "0"}, {"SM", "20"}}});
+    append("ZARARC", {{{"MES", "202511"}, {"TN", "1003"}, {"VOP", "901"}, {"SM", "30"}}});
+    ListWindow *vop = open(QStringLiteral("VOP"));
+    ASSERT_NE(vop, nullptr);
+
+    const struct
+    {
+        const char *what;
+        uint32_t type;
+        std::vector<DialogResult> answers;
+        size_t questions;
+        bool gone;
+    } cases[] = {
+        {"used, kept at the second question",
+         types[0],
+         {DialogResult::Yes, DialogResult::No},
+         2,
+         false},
+        {"used, confirmed twice", types[0], {DialogResult::Yes, DialogResult::Yes}, 2, true},
+        {"unused", types[1], {DialogResult::Yes}, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const DialogResult a : c.answers)
+            host.messages.scriptAnswer(a);
+        const auto shown = press(*vop, c.type, DialogResult::No);
+        ASSERT_EQ(shown.size(), c.questions);
+        if (c.questions == 2)
+            EXPECT_EQ(shown[1].text, "Вид оплаты 901 есть в начислениях и удержаниях расчетного "
+                                     "месяца и архива.\rСтрок с ним: 3. Все равно удалить его?");
+        EXPECT_EQ(deleted("SPRVOP", c.type), c.gone);
+    }
 }
 
 // Groups: one with rows stays, an empty one is asked for.

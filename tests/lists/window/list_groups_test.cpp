@@ -423,6 +423,53 @@ TEST_F(MoveTest, LabelAndExpandingEveryLevel)
     EXPECT_NE(node(*w, "Дубль"), nullptr);
 }
 
+// Opening a node or the whole tree reads levels but leaves the selection where the user put it,
+// so "OK" moves the row into the group he chose.
+TEST_F(MoveTest, ExpandingKeepsTheUsersChoice)
+{
+    struct Case
+    {
+        const char *what;
+        const char *chosen;
+        bool all; // "Раскрыть весь список", else the node A opened
+        qint64 parent;
+    } cases[] = {
+        {"the root, then A opened", "Список сотрудников", false, 0},
+        {"the root, then every level", "Список сотрудников", true, 0},
+        {"Склад, then every level", "Склад", true, 3},
+    };
+    const uint32_t row = employee(1003);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The list shows the group the employee is in now.
+        sr->FormActivate();
+        sr->PathItemClick(0);
+        if (parentOf(row) == 2) {
+            enter(*sr, groupA);
+            enter(*sr, groupB);
+        } else if (parentOf(row) == 3) {
+            enter(*sr, groupC);
+        }
+        TFormMoveInFolder *w = moveWindow(row);
+        ASSERT_NE(w, nullptr);
+        QTreeWidgetItem *chosen = node(*w, QString::fromUtf8(c.chosen));
+        ASSERT_NE(chosen, nullptr);
+        w->tree()->setCurrentItem(chosen);
+        if (c.all)
+            w->findChild<QPushButton *>(QStringLiteral("RzBitBtnOpen"))->click();
+        else
+            node(*w, "Бухгалтерия")->setExpanded(true);
+        ASSERT_NE(node(*w, "Расчетный стол"), nullptr) << "the level was read";
+        EXPECT_EQ(w->tree()->currentItem(), chosen);
+        QPointer<TFormMoveInFolder> alive(w);
+        w->BitBtn1Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_EQ(parentOf(row), c.parent);
+    }
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
 // After the move the list stands on the row that followed the moved one, the previous one for
 // the last row; the only row of a group leaves it empty.
 TEST_F(MoveTest, AMovedRowLeavesTheListOnItsNeighbour)

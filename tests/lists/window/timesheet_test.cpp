@@ -400,6 +400,81 @@ TEST_F(TimesheetTest, FillWritesTheTickedDepartmentAndMarksItsEmployees)
         EXPECT_EQ(QString::fromStdString(value).trimmed(), "1.5") << tn;
 }
 
+// Days and hours go only to the days an employee is employed in the pay month (December 2025),
+// by the month closing's rule: none to one dismissed before it, those up to his dismissal or from
+// his hiring to one employed part of it, and never more than the value filled.
+TEST_F(TimesheetTest, FillGivesDaysAndHoursOnlyForTheDaysEmployedInThePayMonth)
+{
+    forEachEmployee([](xbase::Table &t) {
+        if (int(t.number(t.fieldIndex("TN"))) == 1024) { // dismissed in November
+            t.setText(t.fieldIndex("DATU"), "30.11.2025");
+            t.setText(t.fieldIndex("DEN"), "7");
+            t.setText(t.fieldIndex("CHAS"), "56");
+        }
+    });
+    TimesheetFill fill(dm);
+    const struct
+    {
+        const char *field;
+        double value;
+        std::map<int, std::string> expected; // by TN
+    } cases[] = {
+        {"DEN", 22, {{1001, "22"}, {1022, "15"}, {1025, "11"}, {1024, "7"}}},
+        {"CHAS", 176, {{1001, "176.00"}, {1022, "120.00"}, {1025, "88.00"}, {1024, "56.00"}}},
+        {"DEN", 12, {{1001, "12"}, {1022, "12"}, {1025, "11"}, {1024, "7"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+        EXPECT_TRUE(
+            fill.Run(fill.Describe(QString::fromLatin1(c.field)), c.value, {}, nullptr).completed);
+        const auto written = column(c.field);
+        for (const auto &[tn, value] : c.expected)
+            EXPECT_EQ(written.at(tn), value) << tn;
+    }
+    EXPECT_EQ(column("NO_RAS")[1024], "T") << "nothing written, nobody marked";
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
+// A value the field cannot hold is refused before the question, with the field's caption and
+// width; nothing is written.
+TEST_F(TimesheetTest, AValueWiderThanTheFieldIsRefusedBeforeTheQuestion)
+{
+    const struct
+    {
+        const char *field;
+        double value;
+        const char *refusal; // after the caption; nullptr: asked
+    } cases[] = {
+        {"DEN", 1000, " (ширина поля 3)"},
+        {"CHAS", 1000, " (ширина поля 6, знаков после точки 2)"},
+        {"DEN", 999, nullptr},
+        {"CHAS", 999.5, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+        TimesheetFillWindow *w = TimesheetFillWindow::Execute(host, QString::fromLatin1(c.field));
+        ASSERT_NE(w, nullptr);
+        const auto before = column(c.field);
+        w->valueEdit()->setValue(c.value);
+        host.messages.messages.clear();
+        host.messages.defaultAnswer = DialogResult::No;
+        w->continueButton()->click();
+        ASSERT_EQ(host.messages.messages.size(), 1u);
+        const common::MessageRequest &m = host.messages.messages[0];
+        if (c.refusal) {
+            EXPECT_EQ(m.kind, MessageKind::Error);
+            EXPECT_EQ(m.text, "Значение \"" + lists::FillValueText(c.value) +
+                                  "\" не помещается в поле \"" + w->field().caption + "\"" +
+                                  QString::fromUtf8(c.refusal));
+            EXPECT_EQ(m.control, static_cast<QObject *>(w->valueEdit()));
+        } else {
+            EXPECT_EQ(m.kind, MessageKind::Confirm);
+        }
+        EXPECT_EQ(column(c.field), before);
+        w->close();
+    }
+}
+
 // A date field is not filled with a number, a field the dictionary lacks is named, and neither
 // writes anything; an empty employee table opens and closes the progress at once.
 TEST_F(TimesheetTest, FieldsThatCannotBeFilledAndAnEmptyTable)

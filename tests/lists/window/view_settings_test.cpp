@@ -320,6 +320,41 @@ TEST_F(ViewSettingsTest, SavingWritesTheOperatorsOwnRowAndTheListFollows)
     EXPECT_TRUE(messenger.messages.empty());
 }
 
+// A list opened again after "Записать" keeps the key that was active: the order, the key's
+// caption and its title stay together, and a search on that key lands.
+TEST_F(ViewSettingsTest, SavingKeepsTheActiveKeyItsOrderAndCaption)
+{
+    const struct
+    {
+        const char *kind;
+        const char *tag; // the name key's
+        const char *field;
+    } cases[] = {{"SR", "SR_5", "FAM"}, {"ZAR", "ZAR_2", "FIO"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ListWindow *list = open(QString::fromLatin1(c.kind));
+        ASSERT_NE(list, nullptr);
+        list->SelectSearchKey(1);
+        ASSERT_EQ(list->model().order(), c.tag);
+        QPointer<ViewSettingsWindow> w = views(*list);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->BitBtn1Click());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(list->ActiveKey(), 1);
+        EXPECT_EQ(list->model().order(), c.tag);
+        EXPECT_EQ(list->findChild<QLabel *>(QStringLiteral("RxLabelKey"))->text(), "ФИО");
+        EXPECT_EQ(list->highlightedTitle(), list->searchKeys()[1].column);
+        list->EnterFindPanel();
+        list->findEdit()->setText(QStringLiteral("КУЗН"));
+        list->FindRecord();
+        lists::ListModel &m = list->model();
+        EXPECT_TRUE(m.recordText(m.currentRecNo(), QString::fromLatin1(c.field))
+                        .startsWith(QStringLiteral("Кузнецов")));
+    }
+    EXPECT_TRUE(messenger.messages.empty());
+}
+
 TEST_F(ViewSettingsTest, SavingKeepsTheFirstColumnDropsEmptiedRulesAndKeepsConditionsWhole)
 {
     ListWindow *list = open(QStringLiteral("KADRS"));
