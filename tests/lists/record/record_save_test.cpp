@@ -472,12 +472,13 @@ TEST_F(RecordSaveTest, DeletingAnOrderGivesBackWhatItsSaveBooked)
         EXPECT_TRUE(lists::RowDelete(dm, messages(), list).run(row, nullptr, 0, 0));
         messages().defaultAnswer = common::DialogResult::No;
         EXPECT_TRUE(errors(messages()).empty());
-        if (c.companyWide)
+        if (c.companyWide) {
             EXPECT_EQ(messages().texts(common::MessageKind::Confirm),
                       std::vector<QString>{"О приеме сотрудников на работу\rПриказ \"ПО "
                                            "ПРЕДПРИЯТИЮ\" Номер 5-К\rи связанные с ним приказы "
                                            "по сотрудникам (2)\rбудут удалены. Подтвердите "
                                            "удаление !"});
+        }
 
         EXPECT_EQ(frees(unit11), "1.00");
         EXPECT_EQ(frees(unit12), "0.00");
