@@ -485,8 +485,10 @@ void PayEntriesWindow::SbDeleteClick()
 {
     if (inEntry())
         grid_->setFocus();
-    if (!entries_->removeCurrent(belowCurrentRow()))
+    if (!entries_->removeCurrent(belowCurrentRow())) {
+        rowsChanged(); // a row deleted or changed meanwhile was read again
         return;
+    }
     rowsChanged();
     ShowTotals();
 }
@@ -495,6 +497,11 @@ void PayEntriesWindow::BitBtnOkClick()
 {
     const PayEntries::Saved saved = entries_->save(typedFields(), {editVop_}, {grid_, 0, 0});
     if (saved != PayEntries::Saved::Written) {
+        // A refused correction read the rows again and may go on as a new entry; what was typed
+        // stays in the fields.
+        rowsChanged();
+        if (inEntry())
+            SetEditLook();
         if (saved == PayEntries::Saved::Refused && inEntry() &&
             !CheckVop(*host_.dataModule(), editVop_->text()).known && editVop_->isEnabled())
             editVop_->setFocus();
@@ -599,6 +606,11 @@ bool PayEntriesWindow::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate && entries_) {
         ready_ = true;
         data::FindSR(*host_.dataModule(), entries_->employee());
+        // Other windows and workstations may have changed his rows meanwhile.
+        if (model_) {
+            entries_->reload();
+            rowsChanged();
+        }
     }
     return gui::ChildWindow::event(event);
 }

@@ -2,6 +2,7 @@
 // save, the personnel number typed digit by digit, Esc in the type field, the fields an
 // operator without right 9 may not choose, and the highlighted row's own look.
 #include "../../gui/fake_window_host.h"
+#include "../../xbase/child_process.h"
 #include "entries_fixture.h"
 
 #include "data/forms_store.h"
@@ -212,6 +213,23 @@ TEST(PayEntriesWindow, TheHighlightedRowKeepsItsOwnLook)
     EXPECT_EQ(pixelOfRow(1), QColor(Qt::red));
     EXPECT_NE(pixelOfRow(0), QColor(Qt::red));
     EXPECT_EQ(pixelOfRow(0), grid->palette().color(QPalette::Highlight));
+}
+
+TEST(PayEntriesWindow, ActivationShowsWhatAnotherWorkstationWroteMeanwhile)
+{
+    WindowSession s;
+    ASSERT_NE(s.openWindow(1, PayEntries::Browse), nullptr);
+    const int before = s.window->model().rowCount();
+    testproc::LineSession other(MARDIAN_BINARY_DIR "/bin/lists_station");
+    ASSERT_EQ(
+        other.ask("append " + (s.path() / "DBF" / "ZARVX").string() + " TN=1|NP=0|VOP=120|SM=50")
+            .substr(0, 3),
+        "ok ");
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(s.window, &deactivate);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(s.window, &activate);
+    EXPECT_EQ(s.window->model().rowCount(), before + 1);
 }
 
 } // namespace
