@@ -4,8 +4,11 @@
 #include "payroll/orders/row_edit.h"
 
 #include "common/dates.h"
+#include "common/text_routines.h"
 #include "data/order_services.h"
 #include "data/table_fields.h"
+
+#include "xbase/key_walk.h"
 
 #include <algorithm>
 
@@ -64,6 +67,7 @@ bool StaffChangeOrder::openNew(uint32_t unitRecNo, const QDate &today)
     }
     date = today;
     number = data::DefNewNumKadr(dm_, kStaffChangeId, today);
+    numberedYear_ = today.year();
     units = unit_.units;
     comment.clear();
     return true;
@@ -102,6 +106,33 @@ bool StaffChangeOrder::openOrder(uint32_t kadrsRecNo)
     return true;
 }
 
+void StaffChangeOrder::setDate(const QDate &d)
+{
+    date = d;
+    if (mode_ != QLatin1Char('n') || !d.isValid() || d.year() == numberedYear_)
+        return;
+    number = data::DefNewNumKadr(dm_, kStaffChangeId, d);
+    numberedYear_ = d.year();
+}
+
+// Whether another order dated in the order's year has its number (KD5: the year and the number
+// left-padded with '0' to 10).
+bool StaffChangeOrder::numberUsedInYear()
+{
+    ScratchTable byNumber(dm_, "KADRS", "KD5");
+    if (!byNumber.isOpen())
+        throw xbase::Error(xbase::ErrorCode::Io, "Не открыт файл приказов");
+    xbase::KeyWalk walk;
+    walk.tag = "KD5";
+    walk.low = walk.high = (QString::number(date.year()).rightJustified(4, QLatin1Char('0')) +
+                            common::PadLeft(number.trimmed(), 10, QLatin1Char('0')))
+                               .toStdString();
+    for (const uint32_t recNo : byNumber->walkKeys(walk))
+        if (recNo != recNo_ || mode_ != QLatin1Char('k'))
+            return true;
+    return false;
+}
+
 void StaffChangeOrder::writeOrder(xbase::Table &k)
 {
     k.setText(fieldOf(k, "ID"), bytes(kStaffChangeId));
@@ -126,6 +157,7 @@ bool StaffChangeOrder::save(QObject *control)
     xbase::Table &u = *units_.get();
     xbase::Table &k = *kadrs_.get();
     bool unitHeld = false;
+    bool duplicate = false;
     try {
         // The unit is taken first: held elsewhere, nothing is written.
         if (applies &&
@@ -133,19 +165,33 @@ bool StaffChangeOrder::save(QObject *control)
             u.edit();
             unitHeld = true;
         }
-        if (mode_ == QLatin1Char('k')) {
-            k.goTo(recNo_);
-            k.edit();
-        } else {
-            k.append();
-        }
-        writeOrder(k);
-        k.post();
-        recNo_ = k.recno();
+        // The number is looked for and the order written under one lock: two workstations
+        // saving the year's next number at once write it once.
+        k.withHeaderLock([&] {
+            duplicate = numberUsedInYear();
+            if (duplicate)
+                return;
+            if (mode_ == QLatin1Char('k')) {
+                k.goTo(recNo_);
+                k.edit();
+            } else {
+                k.append();
+            }
+            writeOrder(k);
+            k.post();
+            recNo_ = k.recno();
+        });
     } catch (const std::exception &e) {
         DropEdit(kadrs_.get());
         DropEdit(units_.get());
         return failed(e, control);
+    }
+    if (duplicate) {
+        DropEdit(units_.get());
+        dm_.messenger().ErrorBox(
+            control, QStringLiteral("Приказ № ") + number.trimmed() + QStringLiteral(" за ") +
+                         QString::number(date.year()) + QStringLiteral(" год уже есть!"));
+        return false;
     }
     mode_ = QLatin1Char('k');
     if (!unitHeld)

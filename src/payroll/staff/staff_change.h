@@ -1,6 +1,8 @@
 // A staff-change order ("Изменения в штатном расписании"): a KADRS row of kind "ШТАТ" that sets
 // the number of units of one staff unit (NC1, DOLJ1), numbered "<n>-Ш" per year, with a comment
-// and its author.
+// and its author. A new order takes the next number of its date's year, again whenever its date
+// moves to another year; a number another order of the year has is refused, checked under
+// KADRS's header lock together with the write.
 //
 // An order dated on or after the first day of the pay month applies its number of units to the
 // unit when saved, and the unit's free units follow the change: FREES + new − old units, never
@@ -57,6 +59,10 @@ public:
     double units = 0; // "Кол-во ставок"
     QString comment;
 
+    // The date typed: a new order dated in another year than its number's takes the next
+    // number of that year.
+    void setDate(const QDate &d);
+
     // Writes the order and applies it as said above. False when refused or failed (the
     // message was shown at the control); nothing is written then.
     bool save(QObject *control = nullptr);
@@ -65,6 +71,7 @@ public:
 
 private:
     bool failed(const std::exception &e, QObject *control);
+    bool numberUsedInYear();
     void writeOrder(xbase::Table &k);
 
     data::TDMform &dm_;
@@ -72,6 +79,7 @@ private:
     data::TableObject units_{QStringLiteral("TableManTablePr")};
     QChar mode_ = QLatin1Char('n');
     uint32_t recNo_ = 0;
+    int numberedYear_ = 0; // the year a new order's number was counted in
     StaffUnit unit_;
 };
 
