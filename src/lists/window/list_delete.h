@@ -16,6 +16,9 @@ namespace data {
 class TDMform;
 struct OpenRequest;
 } // namespace data
+namespace xbase {
+class Table;
+}
 
 namespace lists {
 
@@ -66,6 +69,7 @@ private:
     DeleteRule payRowRule(uint32_t recNo);
     bool deleteRow(const CommandRow &row);
     bool deleteEmployee(uint32_t recNo, qint64 tn);
+    bool deletePayRow(xbase::Table &t);
     data::OpenRequest listTable() const;
     void markForCalculation(qint64 tn);
 

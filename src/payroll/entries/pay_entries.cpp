@@ -3,6 +3,7 @@
 #include "common/messenger.h"
 #include "common/numbers.h"
 #include "common/text_routines.h"
+#include "data/base_files/step_hook.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
 #include "data/record_services.h"
@@ -271,6 +272,7 @@ PayEntries::Saved PayEntries::save(const EntryFields &fields, const MessageAt &v
     }
     lastVop_ = fields.vop.trimmed();
     editMode_ = NoEntry;
+    // Again after the write: a calculation another workstation ran meanwhile did not see it.
     markForRecalculation();
     reload();
     return Saved::Written;
@@ -310,7 +312,15 @@ PayEntries::Write PayEntries::writeRow(const EntryFields &f)
             if (now != ShownRow::Now::Same)
                 return now == ShownRow::Now::Deleted ? Write::RowDeleted : Write::RowChanged;
             replacedTn_ = qint64(t.number(field(t, "TN")));
-        } else {
+        }
+        // Marked before the row is written: a crash in between costs one more calculation,
+        // never a tax calculated without the row.
+        if (!data::MarkForRecalculation(dm_, {tn_, replacedTn_})) {
+            DropEdit(&t);
+            return Write::Failed;
+        }
+        data::PassStep(QStringLiteral("PayEntries: marked"));
+        if (editMode_ != Correction) {
             // A hand-entered row (and a copy, whatever it was copied from) is pack 0.
             t.append();
             t.setNumber(field(t, "NP"), 0);
@@ -330,6 +340,7 @@ PayEntries::Write PayEntries::writeRow(const EntryFields &f)
         t.setDate(field(t, "DATDOC"), noDate ? 0 : int32_t(f.documentDate.toJulianDay()));
         t.setText(field(t, "AUTHOR"), dm_.AuthorName.toStdString());
         t.post();
+        data::PassStep(QStringLiteral("PayEntries: written"));
         return Write::Written;
     } catch (const std::exception &e) {
         try {
@@ -387,8 +398,14 @@ bool PayEntries::removeCurrent(const MessageAt &at)
             return false;
         }
         replacedTn_ = qint64(zar_->number(field(*zar_.get(), "TN")));
+        if (!data::MarkForRecalculation(dm_, {tn_, replacedTn_})) {
+            DropEdit(zar_.get());
+            return false;
+        }
+        data::PassStep(QStringLiteral("PayEntries: marked"));
         zar_->remove();
         zar_->post();
+        data::PassStep(QStringLiteral("PayEntries: deleted"));
     } catch (const std::exception &e) {
         DropEdit(zar_.get());
         messenger_.ErrorBox(at.control, QString::fromStdString(e.what()), at.dx, at.dy);

@@ -5,8 +5,10 @@
 //
 // Rows by NP: 99999 (the main calculation) is shown and copied but never edited or deleted
 // here; 99998 (other algorithms) and every other number are edited and deleted freely; a row
-// entered here gets NP 0. Every change marks the employee for recalculation (NO_RAS false),
-// and the totals run the main calculation first.
+// entered here gets NP 0. Every change marks the employee for recalculation (NO_RAS false)
+// before the row is written and again after it, so a crash in between costs one more
+// calculation and never leaves a tax calculated without the change; the totals run the main
+// calculation first.
 //
 // The logic keeps its own employee. Other windows move the data module's SPRRAB row, and a
 // personnel number that is not found leaves it past the end: before every save, delete and

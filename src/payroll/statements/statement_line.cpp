@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/messenger.h"
 #include "common/numbers.h"
+#include "data/base_files/step_hook.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
 #include "data/record_services.h"
@@ -286,7 +287,8 @@ StatementLine::Saved StatementLine::save(const LineFields &fields, QObject *tnCo
     if (mode_ == QLatin1Char('k'))
         remembered_ = fields.amount;
     // A hand change of the pay month's rows: the employee is calculated again, and so is the
-    // one a corrected line was taken from.
+    // one a corrected line was taken from; marked before the write and again after it, for a
+    // calculation another workstation ran meanwhile.
     if (marksEmployees())
         data::MarkForRecalculation(dm_, {tn, replacedTn_});
     return Saved::Written;
@@ -333,9 +335,15 @@ StatementLine::Write StatementLine::writeRow(const LineFields &f, qint64 tn)
             if (now != ShownRow::Now::Same)
                 return now == ShownRow::Now::Deleted ? Write::RowDeleted : Write::RowChanged;
             replacedTn_ = qint64(t.number(RequiredField(t, "TN")));
-        } else {
-            t.append();
         }
+        // Marked before the line is written: a crash in between costs one more calculation.
+        if (marksEmployees() && !data::MarkForRecalculation(dm_, {tn, replacedTn_})) {
+            DropEdit(&t);
+            return Write::Failed;
+        }
+        data::PassStep(QStringLiteral("StatementLine: marked"));
+        if (mode_ != QLatin1Char('k'))
+            t.append();
         t.setNumber(RequiredField(t, "TN"), double(tn));
         if (target_ != Target::PayMonth)
             t.setText(RequiredField(t, "MES"), header_.month.toStdString());
@@ -356,6 +364,7 @@ StatementLine::Write StatementLine::writeRow(const LineFields &f, qint64 tn)
                   isEmptyDate(f.date) ? 0 : int32_t(f.date.toJulianDay()));
         t.setText(RequiredField(t, "AUTHOR"), dm_.AuthorName.toStdString());
         t.post();
+        data::PassStep(QStringLiteral("StatementLine: written"));
         savedRecNo_ = t.recno();
         if (mode_ == QLatin1Char('k'))
             shown_.retake(t); // the next save corrects what this one wrote
