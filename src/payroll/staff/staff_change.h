@@ -9,7 +9,9 @@
 // below 0 nor above the new units. An order dated earlier changes no unit, nor does one whose
 // unit was deleted meanwhile. The unit's row is locked before the order is written, so a unit
 // held by another workstation refuses the save with nothing written, and an order whose row
-// could not be written changes no unit.
+// could not be written changes no unit. The order and its unit are written under a journal
+// (staff_change_journal.h), so a crash between them leaves both written or neither once the
+// next start, or the next save of a staff change, has run.
 #pragma once
 
 #include "payroll/staff/staff_schedule.h"
@@ -72,6 +74,7 @@ public:
 private:
     bool failed(const std::exception &e, QObject *control);
     bool numberUsedInYear();
+    bool writeUnder(bool applies);
     void writeOrder(xbase::Table &k);
 
     data::TDMform &dm_;
