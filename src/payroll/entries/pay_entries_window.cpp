@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "data/run_lock.h"
 #include "data/user_info.h"
 #include "gui/button_edit.h"
 #include "gui/date_edit.h"
@@ -605,9 +606,14 @@ bool PayEntriesWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && entries_) {
         ready_ = true;
-        data::FindSR(*host_.dataModule(), entries_->employee());
-        // Other windows and workstations may have changed his rows meanwhile.
-        if (model_) {
+        const bool found = data::FindSR(*host_.dataModule(), entries_->employee());
+        // Other windows and workstations may have changed his rows, or marked him, meanwhile:
+        // the totals read them again (and calculate him first when he is marked) whenever
+        // nothing stands in their way; else the rows alone are read again, without a message
+        // that would only come back at the next activation.
+        if (model_ && found && !data::RunLock::Busy()) {
+            ShowTotals();
+        } else if (model_) {
             entries_->reload();
             rowsChanged();
         }
