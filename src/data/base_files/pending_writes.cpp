@@ -1,5 +1,6 @@
 #include "data/base_files/pending_writes.h"
 
+#include "data/base_files/base_bounds.h"
 #include "data/base_files/durable_files.h"
 #include "data/data_module.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cassert>
@@ -23,6 +25,18 @@ std::map<QString, PendingFinisher> &finishers()
 {
     static std::map<QString, PendingFinisher> registry;
     return registry;
+}
+
+// A journal is one line of a few pairs.
+constexpr qint64 kMaxJournalBytes = 64 * 1024;
+
+// The journal's file, taken only inside the base: WORK and the journal are files of the shared
+// folder, and a link planted there must not have a save or a start read, write or remove a file
+// elsewhere.
+InsideBase journalInsideBase(const QString &baseFolder, const QString &name)
+{
+    return ResolveInsideBase(baseFolder, QDir(WorkFolderOf(baseFolder)).dirName() +
+                                             QLatin1Char('/') + name + kSuffix);
 }
 
 } // namespace
@@ -53,29 +67,44 @@ QString WritePendingJournal(const QString &baseFolder, const QString &name, cons
     const QString work = WorkFolderOf(baseFolder);
     if (!QDir().mkpath(work))
         return QStringLiteral("Не могу создать папку ") + work;
-    return WriteFileWhole(PendingJournalPath(baseFolder, name),
-                          (line + QLatin1Char('\n')).toUtf8());
+    const InsideBase path = journalInsideBase(baseFolder, name);
+    if (!path.ok())
+        return DamagedJournalText(PendingJournalPath(baseFolder, name), path.error);
+    return WriteFileWhole(path.path, (line + QLatin1Char('\n')).toUtf8());
 }
 
 bool ReadPendingJournal(const QString &baseFolder, const QString &name, QString &line,
                         QString &error)
 {
     error.clear();
-    QFile f(PendingJournalPath(baseFolder, name));
-    if (!f.exists())
-        return false;
-    // A journal is one short line: anything larger is no journal of this program.
-    if (f.size() > 64 * 1024 || !f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Не могу прочитать журнал записи %1").arg(f.fileName());
+    const InsideBase path = journalInsideBase(baseFolder, name);
+    if (!path.ok()) {
+        error = DamagedJournalText(PendingJournalPath(baseFolder, name), path.error);
         return false;
     }
-    line = QString::fromUtf8(f.readAll()).trimmed();
+    const QFileInfo info(path.path);
+    if (!info.exists())
+        return false;
+    // A journal is one short line of a regular file: a FIFO, a device or anything larger is no
+    // journal of this program, and reading it could take all memory or never end.
+    QFile f(path.path);
+    QByteArray bytes;
+    if (info.isFile() && info.size() <= kMaxJournalBytes && f.open(QIODevice::ReadOnly))
+        bytes = f.read(kMaxJournalBytes + 1);
+    if (!f.isOpen() || bytes.size() > kMaxJournalBytes) {
+        error = QStringLiteral("Не могу прочитать журнал записи %1").arg(path.path);
+        return false;
+    }
+    line = QString::fromUtf8(bytes).trimmed();
     return true;
 }
 
 QString RemovePendingJournal(const QString &baseFolder, const QString &name)
 {
-    return RemoveFileDurably(PendingJournalPath(baseFolder, name));
+    const InsideBase path = journalInsideBase(baseFolder, name);
+    if (!path.ok())
+        return DamagedJournalText(PendingJournalPath(baseFolder, name), path.error);
+    return RemoveFileDurably(path.path);
 }
 
 void FinishPendingWrites(TDMform &dm)
