@@ -41,6 +41,7 @@
 #include "payroll/paymonth/pay_month_window.h"
 #include "payroll/reindex/reindex_window.h"
 #include "payroll/seniority/staj_window.h"
+#include "payroll/staff/staff_change_journal.h"
 #include "payroll/staff/staff_windows.h"
 #include "payroll/statements/statement_handlers.h"
 #include "payroll/tn_change/tn_change_window.h"
@@ -213,6 +214,7 @@ void ProgramShell::registerOperations()
     payroll::RegisterRestoreFinisher();
     payroll::RegisterTnChangeFinisher();
     payroll::RegisterRollBackFinisher();
+    payroll::RegisterStaffChangeFinisher();
     MainWindow *main = main_.get();
     main->setCommand(QStringLiteral("EndItemClick"),
                      [main] { payroll::EndOfMonthWindow::Execute(*main, main); });

@@ -7,6 +7,7 @@
 
 #include "common/dates.h"
 #include "common/field_types.h"
+#include "xbase/key_walk.h"
 
 #include <QDir>
 
@@ -124,6 +125,37 @@ bool CheckPerAll(TDMform &dm)
                          .arg(busy));
         return false;
     }
+    return true;
+}
+
+bool MarkForRecalculation(TDMform &dm, std::initializer_list<qint64> tns)
+{
+    ScratchTable sr(dm, "SPRRAB", "SR_1");
+    if (!sr.isOpen())
+        return false;
+    try {
+        const int noRas = fieldOf(*sr, "NO_RAS");
+        for (const qint64 tn : tns) {
+            if (tn <= 0)
+                continue;
+            xbase::KeyWalk walk;
+            walk.tag = "SR_1";
+            walk.low = walk.high = str(tn, 6).toStdString();
+            // A number two live rows share: both are his, and both are calculated again.
+            for (const uint32_t recNo : sr->walkKeys(walk)) {
+                sr->goTo(recNo);
+                sr->edit();
+                sr->setLogical(noRas, false);
+                sr->post();
+            }
+        }
+    } catch (const std::exception &e) {
+        // The engine cancelled the edit it could not post (the cursor is in Browse again).
+        reportError(dm, e);
+        reread(dm.TableSR);
+        return false;
+    }
+    reread(dm.TableSR);
     return true;
 }
 

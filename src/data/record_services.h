@@ -14,6 +14,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+
 namespace data {
 
 class TDMform;
@@ -27,6 +29,12 @@ bool CheckPer(TDMform &dm, TableObject &table, bool flag);
 // NO_RAS := false on every employee. Walks SPRRAB on a cursor of its own, so no filter or scope
 // of a list narrows it and TableSR stays on its row (re-read, so it shows the new mark).
 bool CheckPerAll(TDMform &dm);
+// NO_RAS := false on every live SPRRAB row of each personnel number: a pay row that changes
+// (or leaves) an employee marks every employee it touches. 0 and numbers SPRRAB lacks are
+// passed over. On a cursor of its own, so TableSR keeps its row (re-read, it shows the new
+// marks). False after a failure (shown, a row held by another workstation among them); the
+// marks written before it stay.
+bool MarkForRecalculation(TDMform &dm, std::initializer_list<qint64> tns);
 
 // ---- calculation period ----
 

@@ -6,8 +6,12 @@
 #include "data/base_files/base_bounds.h"
 #include "data/base_files/base_recovery.h"
 #include "data/base_files/base_replace.h"
+#include "data/base_files/pending_writes.h"
+
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 using namespace basefiles;
@@ -137,6 +141,55 @@ TEST_F(JournalBounds, SoundJournalInsideTheBaseIsStillCarriedOut)
     EXPECT_EQ(readBytes(base / "DBF" / "a.dbf"), "new");
     EXPECT_FALSE(data::HasInterruptedWork(qbase()));
     EXPECT_EQ(snapshot(victim), before);
+}
+
+// A pending journal (and its scratch) planted as a link, a FIFO or a folder that is a link is
+// neither read, written through nor removed: the save or start that meets it is told its name and
+// the files it points to stay as they were; reading never waits on a FIFO.
+TEST_F(JournalBounds, PendingJournalsAreTakenOnlyAsRegularFilesInsideTheBase)
+{
+    const QString name = QStringLiteral("Probe");
+    const fs::path journal = base / "WORK" / "Probe.pending";
+    writeText(victim / "Probe.pending", "Unit=1;");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> plant;
+        bool read;   // the journal is there to be read: its reading is refused
+        bool write;  // writing the journal is refused
+        bool remove; // removing it is refused (a link on its way)
+    };
+    const Case cases[] = {
+        {"journal that is a link", [&] { fs::create_symlink(victim / "id_key", journal); }, true,
+         true, true},
+        {"journal that is a FIFO", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }, true,
+         false, false},
+        {"journal larger than a journal",
+         [&] { writeText(journal, "Unit=1;" + std::string(100000, ' ')); }, true, false, false},
+        {"scratch that is a link",
+         [&] { fs::create_symlink(victim / "id_key", base / "WORK" / "Probe.pending.tmp"); }, false,
+         true, false},
+        {"WORK that is a link",
+         [&] {
+             fs::remove_all(base / "WORK");
+             fs::create_directory_symlink(victim, base / "WORK");
+         },
+         true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(base / "WORK");
+        fs::create_directories(base / "WORK");
+        c.plant();
+        const auto before = snapshot(victim);
+        QString line, error;
+        EXPECT_FALSE(data::ReadPendingJournal(qbase(), name, line, error));
+        EXPECT_EQ(error.contains(QStringLiteral("Probe.pending")), c.read) << error.toStdString();
+        EXPECT_EQ(data::WritePendingJournal(qbase(), name, QStringLiteral("Unit=2;")).isEmpty(),
+                  !c.write);
+        EXPECT_EQ(data::RemovePendingJournal(qbase(), name).isEmpty(), !c.remove);
+        EXPECT_EQ(snapshot(victim), before);
+    }
 }
 
 TEST(BaseBounds, PathsAreTakenOnlyInsideTheBaseOnDisk)

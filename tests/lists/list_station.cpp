@@ -3,6 +3,7 @@
 // (without extension, so their index is kept) and stay open until the station ends.
 //   append PATH FIELD=VALUE|FIELD=VALUE...   answers "ok <record number>"
 //   delete PATH RECNO
+//   edit PATH RECNO FIELD=VALUE|FIELD=VALUE...  changes the row, answers "ok"
 //   lock PATH RECNO                          holds the record lock
 //   hold PATH                                takes the header lock and answers "held"; the
 //                                            next line "append FIELD=VALUE|..." appends a row
@@ -34,17 +35,23 @@ xbase::Table &table(const std::string &path)
     return *t;
 }
 
-std::string append(xbase::Table &t, std::istringstream &in)
+// FIELD=VALUE|... of the rest of the line into the row being edited or appended.
+void setFields(xbase::Table &t, std::istringstream &in)
 {
     std::string pairs;
     std::getline(in >> std::ws, pairs);
-    t.append();
     std::istringstream each(pairs);
     std::string pair;
     while (std::getline(each, pair, '|')) {
         const size_t eq = pair.find('=');
         t.setText(t.fieldIndex(pair.substr(0, eq)), pair.substr(eq + 1));
     }
+}
+
+std::string append(xbase::Table &t, std::istringstream &in)
+{
+    t.append();
+    setFields(t, in);
     t.post();
     return "ok " + std::to_string(t.recno());
 }
@@ -84,6 +91,13 @@ std::string run(const std::string &line)
     if (cmd == "delete") {
         t.goTo(recno);
         t.remove();
+        return "ok";
+    }
+    if (cmd == "edit") {
+        t.goTo(recno);
+        t.edit();
+        setFields(t, in);
+        t.post();
         return "ok";
     }
     if (cmd == "lock")

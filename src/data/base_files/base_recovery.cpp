@@ -5,6 +5,7 @@
 #include "data/base_files/base_replace.h"
 #include "data/base_files/durable_files.h"
 #include "data/base_files/operation_journal.h"
+#include "data/base_files/pending_writes.h"
 #include "data/data_module.h"
 
 #include <QDir>
@@ -153,7 +154,10 @@ bool HasInterruptedWork(const QString &baseFolder)
                 .isEmpty();
 }
 
-bool RecoverInterruptedWork(TDMform &dm, int waitMs)
+namespace {
+
+// The interrupted replace and operations, under exclusive use.
+bool recoverOperations(TDMform &dm, int waitMs)
 {
     const QString base = dm.GetCurrentFolder();
     if (!HasInterruptedWork(base))
@@ -174,6 +178,17 @@ bool RecoverInterruptedWork(TDMform &dm, int waitMs)
     if (!report.isEmpty())
         dm.messenger().InfoBox(nullptr, report.join(QLatin1Char('\n')));
     return ok;
+}
+
+} // namespace
+
+bool RecoverInterruptedWork(TDMform &dm, int waitMs)
+{
+    if (!recoverOperations(dm, waitMs))
+        return false;
+    // Pairs of rows a crash left half written are made to agree under shared use.
+    FinishPendingWrites(dm);
+    return true;
 }
 
 } // namespace data

@@ -5,7 +5,9 @@
 // WORK folder holds a journal, it takes the base exclusively, finishes (or, when it was not yet
 // prepared, undoes) the interrupted replace, hands every operation journal to its finisher,
 // reports what was done in one message and goes back to shared use. Until that has happened no
-// table of the base is opened: a base is never worked on half replaced.
+// table of the base is opened: a base is never worked on half replaced. Then, under shared use,
+// the journals of pairs of rows a crash left half written go to their finishers
+// (pending_writes.h).
 #pragma once
 
 #include <QString>

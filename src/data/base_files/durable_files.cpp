@@ -61,7 +61,10 @@ QString WriteFileWhole(const QString &path, const QByteArray &bytes, const QStri
 {
     const QString scratch = path + QStringLiteral(".tmp");
     const QByteArray name = QFile::encodeName(scratch);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The scratch lies in the shared folder: a link planted under its name is not followed, so
+    // the write never empties a file elsewhere.
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return QStringLiteral("Не могу записать файл %1: %2").arg(path, systemError(errno));
     qsizetype done = 0;

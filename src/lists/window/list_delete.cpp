@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/messenger.h"
 #include "common/text_routines.h"
+#include "data/base_files/step_hook.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/order_services.h"
@@ -302,6 +303,25 @@ bool RowDelete::deleteEmployee(uint32_t recNo, qint64 tn)
     return true;
 }
 
+// A pay row goes only after its employee (as the row has him under its lock) is marked for
+// calculation: a crash in between costs one more calculation, never a tax that still counts the
+// row. Marked again after, for a calculation another workstation ran meanwhile.
+bool RowDelete::deletePayRow(xbase::Table &t)
+{
+    t.edit(); // held elsewhere, this throws: nothing is deleted
+    const qint64 tn = qint64(t.number(fieldOf(t, "TN")));
+    if (!data::MarkForRecalculation(dm_, {tn})) {
+        t.cancel();
+        return false;
+    }
+    data::PassStep(QStringLiteral("ListDelete: marked"));
+    t.remove();
+    t.post();
+    data::PassStep(QStringLiteral("ListDelete: deleted"));
+    markForCalculation(tn);
+    return true;
+}
+
 bool RowDelete::markForCalculation(qint64 tn)
 {
     if (tn <= 0)
@@ -347,23 +367,24 @@ bool RowDelete::deleteRow(const CommandRow &row)
     const bool employee = !row.groupRow && (row.listKind == QLatin1String("SR") ||
                                             row.listKind == QLatin1String("TAB"));
     const bool payRow = !row.groupRow && row.listKind == QLatin1String("ZAR");
-    // Read before the row goes: the list then stands on another employee's row.
-    const qint64 tn = (employee || payRow) ? field(recNo, "TN").toLongLong() : 0;
     try {
         if (employee)
-            return deleteEmployee(recNo, tn);
+            return deleteEmployee(recNo, field(recNo, "TN").toLongLong());
         if (row.listKind == QLatin1String("KADRS"))
             return deleteOrder(recNo);
         if (row.listKind == QLatin1String("ZARVED"))
             return deleteOtherMonthLine(recNo);
-        if (!removeListRow(recNo))
+        if (!payRow)
+            return removeListRow(recNo);
+        ScratchTable t(dm_, listTable());
+        if (!t.isOpen())
             return false;
+        t->goTo(recNo);
+        return deletePayRow(*t);
     } catch (const std::exception &e) {
         messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
         return false;
     }
-    if (payRow)
-        markForCalculation(tn);
     return true;
 }
 

@@ -81,6 +81,7 @@ private:
     bool confirmTypeInUse(const CommandRow &row, QObject *at, int dx, int dy);
     bool deleteEmployee(uint32_t recNo, qint64 tn);
     std::vector<uint32_t> employeeNotes(xbase::Table &info, qint64 tn);
+    bool deletePayRow(xbase::Table &t);
     data::OpenRequest listTable() const;
     // NO_RAS false on the employee; false when the mark could not be written (told).
     bool markForCalculation(qint64 tn);

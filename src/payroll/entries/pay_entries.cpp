@@ -3,12 +3,14 @@
 #include "common/messenger.h"
 #include "common/numbers.h"
 #include "common/text_routines.h"
+#include "data/base_files/step_hook.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
 #include "data/record_services.h"
 #include "data/run_lock.h"
 #include "lang/payroll/pay_main_calc.h"
 #include "payroll/entries/entry_rules.h"
+#include "payroll/orders/row_edit.h"
 #include "xbase/key_walk.h"
 
 #include <QDateTime>
@@ -115,6 +117,7 @@ PayEntries::Selected PayEntries::selectEmployee(const QString &tnText, bool with
     if (tn != tn_) {
         tn_ = tn;
         current_ = -1;
+        editMode_ = NoEntry; // an entry belongs to the employee it was begun for
     }
     reload();
     return Selected::Found;
@@ -238,6 +241,7 @@ bool PayEntries::startEdit(const MessageAt &at)
         return false;
     }
     editMode_ = Correction;
+    shown_.take(*zar_.get(), currentRecNo());
     return true;
 }
 
@@ -250,36 +254,73 @@ PayEntries::Saved PayEntries::save(const EntryFields &fields, const MessageAt &v
         messenger_.ErrorBox(vopField.control, NoVopMessage(), vopField.dx, vopField.dy);
         return Saved::Refused;
     }
-    if (editMode_ == Correction && currentRecNo() == 0)
+    if (editMode_ == Correction && shown_.recNo() == 0)
         return Saved::Refused;
     if (!standOnEmployee(at))
         return Saved::Refused;
-    if (!writeRow(fields))
+    switch (writeRow(fields)) {
+    case Write::Failed:
         return Saved::Failed;
+    case Write::RowDeleted:
+        refuseShownRow(ShownRow::Now::Deleted, at);
+        return Saved::Refused;
+    case Write::RowChanged:
+        refuseShownRow(ShownRow::Now::Changed, at);
+        return Saved::Refused;
+    case Write::Written:
+        break;
+    }
     lastVop_ = fields.vop.trimmed();
     editMode_ = NoEntry;
+    // Again after the write: a calculation another workstation ran meanwhile did not see it.
     markForRecalculation();
     reload();
     return Saved::Written;
 }
 
-// Writes the entry through the data module's ZARVX object: a correction into the current row,
+// A correction that found its row deleted or changed by another workstation: nothing was
+// written, the rows are read again and what was typed stays. A deleted row can only be entered
+// anew, so the entry goes on as a new one; a changed row as it is now becomes the one shown.
+void PayEntries::refuseShownRow(ShownRow::Now now, const MessageAt &at)
+{
+    messenger_.ErrorBox(at.control, ShownRow::TextOf(now), at.dx, at.dy);
+    if (now == ShownRow::Now::Deleted) {
+        editMode_ = New;
+        shown_.clear();
+    } else {
+        shown_.take(*zar_.get(), shown_.recNo());
+    }
+    reload();
+}
+
+// Writes the entry through the data module's ZARVX object: a correction into the row shown,
 // a new entry or a copy as a new row with NP 0. A failure cancels the edit and shows the
 // engine's message.
-bool PayEntries::writeRow(const EntryFields &f)
+PayEntries::Write PayEntries::writeRow(const EntryFields &f)
 {
     if (!dm_.OpenApDBF(dm_.TableZar, zarvx()).ok())
-        return false;
+        return Write::Failed;
     xbase::Table &t = *dm_.TableZar.get();
     xbase::Table &sr = *dm_.TableSR.get();
     dm_.CalcStamp = QDateTime::currentDateTime();
     try {
         const QString fio = data::pFio(dm_, 0);
         const double nc = sr.number(sr.fieldIndex("NC"));
+        replacedTn_ = 0;
         if (editMode_ == Correction) {
-            t.goTo(currentRecNo());
-            t.edit();
-        } else {
+            const ShownRow::Now now = shown_.editShown(t);
+            if (now != ShownRow::Now::Same)
+                return now == ShownRow::Now::Deleted ? Write::RowDeleted : Write::RowChanged;
+            replacedTn_ = qint64(t.number(field(t, "TN")));
+        }
+        // Marked before the row is written: a crash in between costs one more calculation,
+        // never a tax calculated without the row.
+        if (!data::MarkForRecalculation(dm_, {tn_, replacedTn_})) {
+            DropEdit(&t);
+            return Write::Failed;
+        }
+        data::PassStep(QStringLiteral("PayEntries: marked"));
+        if (editMode_ != Correction) {
             // A hand-entered row (and a copy, whatever it was copied from) is pack 0.
             t.append();
             t.setNumber(field(t, "NP"), 0);
@@ -299,7 +340,8 @@ bool PayEntries::writeRow(const EntryFields &f)
         t.setDate(field(t, "DATDOC"), noDate ? 0 : int32_t(f.documentDate.toJulianDay()));
         t.setText(field(t, "AUTHOR"), dm_.AuthorName.toStdString());
         t.post();
-        return true;
+        data::PassStep(QStringLiteral("PayEntries: written"));
+        return Write::Written;
     } catch (const std::exception &e) {
         try {
             if (t.state() != xbase::Table::State::Browse)
@@ -308,13 +350,15 @@ bool PayEntries::writeRow(const EntryFields &f)
             // the edit is gone with the failure
         }
         messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
-        return false;
+        return Write::Failed;
     }
 }
 
+// The window's employee, and the one a corrected row belonged to when another workstation had
+// given it to him meanwhile.
 bool PayEntries::markForRecalculation()
 {
-    return data::CheckPer(dm_, dm_.TableSR, false);
+    return data::MarkForRecalculation(dm_, {tn_, replacedTn_});
 }
 
 bool PayEntries::removeCurrent(const MessageAt &at)
@@ -330,8 +374,9 @@ bool PayEntries::removeCurrent(const MessageAt &at)
         return false;
     }
     QString amount;
+    ShownRow shown; // the row the question names is the row deleted, or none is
     try {
-        zar_->goTo(recNo);
+        shown.take(*zar_.get(), recNo);
         amount = QString::fromStdString(zar_->text(field(*zar_.get(), "SM"))).trimmed();
     } catch (const std::exception &) {
         amount = QString::number(row.fields.amount, 'f', 2);
@@ -346,9 +391,23 @@ bool PayEntries::removeCurrent(const MessageAt &at)
     if (!standOnEmployee(at))
         return false;
     try {
-        zar_->goTo(recNo);
+        const ShownRow::Now now = shown.editShown(*zar_.get());
+        if (now != ShownRow::Now::Same) {
+            messenger_.ErrorBox(at.control, ShownRow::TextOf(now), at.dx, at.dy);
+            reload();
+            return false;
+        }
+        replacedTn_ = qint64(zar_->number(field(*zar_.get(), "TN")));
+        if (!data::MarkForRecalculation(dm_, {tn_, replacedTn_})) {
+            DropEdit(zar_.get());
+            return false;
+        }
+        data::PassStep(QStringLiteral("PayEntries: marked"));
         zar_->remove();
+        zar_->post();
+        data::PassStep(QStringLiteral("PayEntries: deleted"));
     } catch (const std::exception &e) {
+        DropEdit(zar_.get());
         messenger_.ErrorBox(at.control, QString::fromStdString(e.what()), at.dx, at.dy);
         return false;
     }

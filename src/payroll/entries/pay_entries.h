@@ -5,8 +5,10 @@
 //
 // Rows by NP: 99999 (the main calculation) is shown and copied but never edited or deleted
 // here; 99998 (other algorithms) and every other number are edited and deleted freely; a row
-// entered here gets NP 0. Every change marks the employee for recalculation (NO_RAS false),
-// and the totals run the main calculation first.
+// entered here gets NP 0. Every change marks the employee for recalculation (NO_RAS false)
+// before the row is written and again after it, so a crash in between costs one more
+// calculation and never leaves a tax calculated without the change; the totals run the main
+// calculation first.
 //
 // The logic keeps its own employee. Other windows move the data module's SPRRAB row, and a
 // personnel number that is not found leaves it past the end: before every save, delete and
@@ -18,6 +20,7 @@
 #include "data/table_object.h"
 #include "payroll/entries/grid_rows.h"
 #include "payroll/entries/pay_totals.h"
+#include "payroll/shared/shown_row.h"
 
 #include <QDate>
 #include <QString>
@@ -148,10 +151,14 @@ public:
         Failed,  // the engine refused the write (its message shown); nothing changed
     };
     // "Записать": refuses an empty type or one SPRVOP lacks ("Не выбран вид оплаты" at
-    // `vopField`), also when that field was never left.
+    // `vopField`), also when that field was never left. A correction whose row another
+    // workstation deleted or changed since "Править" is refused with its message (shown_row.h)
+    // and the rows are read again: after a deletion the entry goes on as a new one, after a
+    // change saving again writes over the row as it is now.
     Saved save(const EntryFields &fields, const MessageAt &vopField, const MessageAt &at = {});
     // "Удалить": RetMsg(1) for a row of the main calculation, else the question and the delete
-    // on "Да". True when a row was deleted.
+    // on "Да" of the row the question named (deleted or changed meanwhile: the message, the rows
+    // read again, nothing deleted). True when a row was deleted.
     bool removeCurrent(const MessageAt &at);
 
     // ---- totals ----
@@ -169,8 +176,16 @@ public:
     Totals totals(const MessageAt &at = {});
 
 private:
+    enum class Write
+    {
+        Written,
+        Failed,     // the engine's message was shown
+        RowDeleted, // the correction's row is gone: nothing written
+        RowChanged, // it is no longer the row shown: nothing written
+    };
     bool openTable();
-    bool writeRow(const EntryFields &fields);
+    Write writeRow(const EntryFields &fields);
+    void refuseShownRow(ShownRow::Now now, const MessageAt &at);
     bool markForRecalculation();
     // False when another run held the lock (its message was shown).
     bool runMainCalculation(const MessageAt &at);
@@ -180,11 +195,13 @@ private:
     lang::MainCalculation *calc_;
     data::TableObject zar_;
     qint64 tn_ = 0;
+    qint64 replacedTn_ = 0; // the employee a corrected row had before the save
     QString shownTn_;
     std::vector<uint32_t> rows_;
     int current_ = -1;
     int openMode_ = Browse;
     int editMode_ = NoEntry;
+    ShownRow shown_; // the row a correction writes into, as it was when the correction began
     QString lastVop_;
 };
 

@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "data/run_lock.h"
 #include "data/user_info.h"
 #include "gui/button_edit.h"
 #include "gui/date_edit.h"
@@ -485,8 +486,10 @@ void PayEntriesWindow::SbDeleteClick()
 {
     if (inEntry())
         grid_->setFocus();
-    if (!entries_->removeCurrent(belowCurrentRow()))
+    if (!entries_->removeCurrent(belowCurrentRow())) {
+        rowsChanged(); // a row deleted or changed meanwhile was read again
         return;
+    }
     rowsChanged();
     ShowTotals();
 }
@@ -495,6 +498,11 @@ void PayEntriesWindow::BitBtnOkClick()
 {
     const PayEntries::Saved saved = entries_->save(typedFields(), {editVop_}, {grid_, 0, 0});
     if (saved != PayEntries::Saved::Written) {
+        // A refused correction read the rows again and may go on as a new entry; what was typed
+        // stays in the fields.
+        rowsChanged();
+        if (inEntry())
+            SetEditLook();
         if (saved == PayEntries::Saved::Refused && inEntry() &&
             !CheckVop(*host_.dataModule(), editVop_->text()).known && editVop_->isEnabled())
             editVop_->setFocus();
@@ -598,7 +606,17 @@ bool PayEntriesWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && entries_) {
         ready_ = true;
-        data::FindSR(*host_.dataModule(), entries_->employee());
+        const bool found = data::FindSR(*host_.dataModule(), entries_->employee());
+        // Other windows and workstations may have changed his rows, or marked him, meanwhile:
+        // the totals read them again (and calculate him first when he is marked) whenever
+        // nothing stands in their way; else the rows alone are read again, without a message
+        // that would only come back at the next activation.
+        if (model_ && found && !data::RunLock::Busy()) {
+            ShowTotals();
+        } else if (model_) {
+            entries_->reload();
+            rowsChanged();
+        }
     }
     return gui::ChildWindow::event(event);
 }

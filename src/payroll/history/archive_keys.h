@@ -29,6 +29,14 @@ inline std::string MonthKey(const QDate &month)
     return common::DateToKey(true, month).toStdString();
 }
 
+// Whether an archive month ("yyyymm") lies in the pay month's year. The calculation of the pay
+// month reads the year's income, the tax already withheld and the deductions of those months,
+// so a change of one of them has the employee calculated again.
+inline bool InPayYear(const QString &month)
+{
+    return month.left(4) == common::CurrentPayMonth().left(4);
+}
+
 // The rows whose key on `tag` begins with `key`, in key order.
 inline std::vector<uint32_t> RowsUnderKey(xbase::Table &t, const char *tag, const std::string &key)
 {

@@ -4,6 +4,7 @@
 #include "common/messenger.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "data/record_services.h"
 #include "payroll/closing/closing_tables.h"
 #include "payroll/history/archive_keys.h"
 #include "payroll/orders/row_edit.h"
@@ -77,6 +78,9 @@ uint32_t ArchiveMonthAdd::save(const QString &yearText, int month, QObject *year
                             QStringLiteral("Не найден табельный номер ") + QString::number(tn_));
         return 0;
     }
+    // A month of the pay year, a copy's counts of children above all, is read by his tax.
+    if (InPayYear(mes) && !data::MarkForRecalculation(dm_, {tn_}))
+        return 0;
     uint32_t added = 0;
     try {
         added = append(mes.toStdString());

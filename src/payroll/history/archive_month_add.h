@@ -6,7 +6,8 @@
 // The year is four digits from 1900 to the pay month's year ("Год задан неверно!!!" otherwise):
 // another length would make a month key that the comparison with the pay month lets through
 // and MES cuts to a wrong month. The month is sought again under ARCHIV's header lock, so two
-// workstations never add one month twice.
+// workstations never add one month twice. A month of the pay month's year marks the employee
+// for recalculation before it is written: his tax reads that year's months.
 #pragma once
 
 #include "data/table_object.h"

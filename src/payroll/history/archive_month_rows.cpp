@@ -6,7 +6,11 @@
 #include "data/data_module.h"
 #include "data/field_check.h"
 #include "data/lookups.h"
+#include "data/record_services.h"
 #include "payroll/closing/closing_tables.h"
+#include "payroll/history/archive_keys.h"
+#include "payroll/orders/row_edit.h"
+#include "payroll/shared/shown_row.h"
 
 #include <algorithm>
 
@@ -105,8 +109,9 @@ bool ArchiveMonthRows::deleteRow(const MessageAt &at)
     if (recNo == 0)
         return false;
     xbase::Table &t = *zarArc_.get();
+    ShownRow shown; // the row the question names is the row deleted, or none is
     try {
-        t.goTo(recNo);
+        shown.take(t, recNo);
         const int vop = int(t.number(RequiredField(t, "VOP")));
         const QString sm = QString::fromStdString(t.text(RequiredField(t, "SM"))).trimmed();
         const QString question = QStringLiteral("Вид оплаты %1 (").arg(vop) +
@@ -114,9 +119,19 @@ bool ArchiveMonthRows::deleteRow(const MessageAt &at)
                                  sm + QStringLiteral(" руб. будет удален. Подтвердите удаление !");
         if (!messenger_.ConfirmBox(at.control, question, at.dx, at.dy))
             return false;
-        t.goTo(recNo);
+        // His tax reads the rows of the pay year's months: marked before the row goes.
+        if (InPayYear(month_) && !data::MarkForRecalculation(dm_, {tn_}))
+            return false;
+        const ShownRow::Now now = shown.editShown(t);
+        if (now != ShownRow::Now::Same) {
+            messenger_.ErrorBox(at.control, ShownRow::TextOf(now), at.dx, at.dy);
+            reload();
+            return false;
+        }
         t.remove();
+        t.post();
     } catch (const std::exception &e) {
+        DropEdit(&t);
         messenger_.ErrorBox(at.control, QString::fromStdString(e.what()));
         return false;
     }

@@ -2,7 +2,8 @@
 // rows of the month (tag NK_1, str(TN,6)+MES) by record number on a cursor of its own, the
 // list's columns, their totals and the delete of a row. Rows of every NP may be corrected and
 // deleted here; they are entered in the statement-line window in archive mode. The window
-// TFormArchivTnRas is a thin view over it.
+// TFormArchivTnRas is a thin view over it. Deleting a row of a month of the pay month's year
+// marks the employee for recalculation first: his tax reads that year's months.
 #pragma once
 
 #include "data/table_object.h"

@@ -6,9 +6,12 @@
 #include "data/data_module.h"
 #include "data/field_check.h"
 #include "data/lookups.h"
+#include "data/record_services.h"
 #include "payroll/closing/closing_tables.h"
 #include "payroll/history/archive_keys.h"
 #include "payroll/history/employee_lookup.h"
+#include "payroll/orders/row_edit.h"
+#include "payroll/shared/shown_row.h"
 
 #include <algorithm>
 
@@ -191,12 +194,22 @@ bool EmployeeArchive::deleteMonth(const MessageAt &at)
     if (month.isEmpty() || !standOnEmployee(at.control))
         return false;
     const QString when = monthText(month);
-    if (!ArchiveMonthRecNos(*zarArc_.get(), tn_, month).empty()) {
+    const auto refuseRows = [&] {
         messenger_.ErrorBox(at.control,
                             QStringLiteral("За ") + when +
                                 QStringLiteral(" есть расчетные данные, \nПоэтому данный архив не "
                                                "может быть удален!!!"),
                             at.dx, at.dy);
+        return false;
+    };
+    if (!ArchiveMonthRecNos(*zarArc_.get(), tn_, month).empty())
+        return refuseRows();
+    xbase::Table &t = *archiv_.get();
+    ShownRow shown; // the month the question names is the month deleted, or none is
+    try {
+        shown.take(t, currentRecNo());
+    } catch (const std::exception &e) {
+        messenger_.ErrorBox(at.control, QString::fromStdString(e.what()));
         return false;
     }
     if (!messenger_.ConfirmBox(at.control,
@@ -205,11 +218,25 @@ bool EmployeeArchive::deleteMonth(const MessageAt &at)
                                                   "архивных данных !"),
                                at.dx, at.dy))
         return false;
+    // The month's counts of children and dependants are his tax's deductions in the pay year.
+    if (InPayYear(month) && !data::MarkForRecalculation(dm_, {tn_}))
+        return false;
     try {
-        xbase::Table &t = *archiv_.get();
-        t.goTo(currentRecNo());
+        const ShownRow::Now now = shown.editShown(t);
+        if (now != ShownRow::Now::Same) {
+            messenger_.ErrorBox(at.control, ShownRow::TextOf(now), at.dx, at.dy);
+            loadRows(0, false);
+            return false;
+        }
+        // Under the month's lock: a row another workstation entered since the question keeps it.
+        if (!ArchiveMonthRecNos(*zarArc_.get(), tn_, month).empty()) {
+            t.cancel();
+            return refuseRows();
+        }
         t.remove();
+        t.post();
     } catch (const std::exception &e) {
+        DropEdit(&t);
         messenger_.ErrorBox(at.control, QString::fromStdString(e.what()));
         return false;
     }

@@ -1,7 +1,8 @@
 // The archive of one employee ("Архив данных"): his months in ARCHIV (tag ARC_1, his
 // str(TN,6)) read by record number on a cursor of its own, the columns STRUC gives the month
 // list, the totals of the current month over his ZARARC rows of that month, and the delete of a
-// month that has no rows. The window TFormArchivTn is a thin view over it.
+// month that has no rows (one of the pay month's year marks him for recalculation first: his tax
+// reads its counts of children). The window TFormArchivTn is a thin view over it.
 //
 // The archive keeps its own employee: it seeks SPRRAB by its own number before it totals or
 // deletes (other windows move that row), and refuses with "Не найден табельный номер " when he

@@ -70,21 +70,28 @@ double MonthAmounts::MonthAmount(qint64 tn, int vop, const QDate &month)
 void MonthAmounts::ensureArchiveRow(qint64 tn, const std::string &month)
 {
     xbase::Table &arc = *archiv_.get();
-    if (!RowsUnderKey(arc, "ARC_1", TnKey(tn) + month).empty())
+    const std::string key = TnKey(tn) + month;
+    if (!RowsUnderKey(arc, "ARC_1", key).empty())
         return;
     xbase::Table &sr = *dm_.TableSR.get();
     const auto text = [&](const char *field) { return sr.text(RequiredField(sr, field)); };
-    try {
-        arc.append();
-        arc.setNumber(RequiredField(arc, "TN"), double(tn));
-        arc.setText(RequiredField(arc, "MES"), month);
-        for (const char *f : {"FAM", "IMIA", "OTCH"})
-            arc.setText(RequiredField(arc, f), text(f));
-        arc.post();
-    } catch (...) {
-        DropEdit(&arc);
-        throw;
-    }
+    // Sought again under the header lock together with the append: two workstations saving
+    // the same month at once add one row between them.
+    arc.withHeaderLock([&] {
+        if (!RowsUnderKey(arc, "ARC_1", key).empty())
+            return;
+        try {
+            arc.append();
+            arc.setNumber(RequiredField(arc, "TN"), double(tn));
+            arc.setText(RequiredField(arc, "MES"), month);
+            for (const char *f : {"FAM", "IMIA", "OTCH"})
+                arc.setText(RequiredField(arc, f), text(f));
+            arc.post();
+        } catch (...) {
+            DropEdit(&arc);
+            throw;
+        }
+    });
 }
 
 void MonthAmounts::standOnEmployee(qint64 tn)
@@ -143,19 +150,30 @@ void MonthAmounts::SaveMonthAmount(qint64 tn, int vop, double amount, const QDat
     if (amount != 0)
         ensureArchiveRow(tn, mes);
     xbase::Table &t = *zarArc_.get();
-    const std::vector<uint32_t> rows = RowsUnderKey(t, "NK_1", TnKey(tn) + mes + VopKey(vop));
+    const std::string key = TnKey(tn) + mes + VopKey(vop);
+    std::vector<uint32_t> rows = RowsUnderKey(t, "NK_1", key);
     try {
         if (rows.empty()) {
             if (amount == 0)
                 return;
-            t.append();
-            t.setNumber(RequiredField(t, "TN"), double(tn));
-            t.setText(RequiredField(t, "MES"), mes);
-            t.setNumber(RequiredField(t, "VOP"), vop);
-            t.setNumber(RequiredField(t, "SM"), amount);
-            t.setText(RequiredField(t, "AUTHOR"), dm_.AuthorName.toStdString());
-            t.post();
-            return;
+            // The type's row is sought again with the append under one lock, as the month's:
+            // two workstations never leave two rows that would sum to twice the amount.
+            bool appended = false;
+            t.withHeaderLock([&] {
+                rows = RowsUnderKey(t, "NK_1", key);
+                if (!rows.empty())
+                    return;
+                t.append();
+                t.setNumber(RequiredField(t, "TN"), double(tn));
+                t.setText(RequiredField(t, "MES"), mes);
+                t.setNumber(RequiredField(t, "VOP"), vop);
+                t.setNumber(RequiredField(t, "SM"), amount);
+                t.setText(RequiredField(t, "AUTHOR"), dm_.AuthorName.toStdString());
+                t.post();
+                appended = true;
+            });
+            if (appended)
+                return;
         }
         t.goTo(rows.front());
         if (t.number(RequiredField(t, "SM")) != amount) {

@@ -7,7 +7,9 @@
 // Both tables are read and written on cursors of their own. A save replaces every row of the
 // type by one row of the amount, so the stored sum is always what the box showed, and saving
 // the same amount again changes nothing: a save stopped half way (a row locked by another
-// workstation) is completed by saving again.
+// workstation) is completed by saving again. The month's ARCHIV row and the type's first ZARARC
+// row are sought again under their table's header lock together with their append, so two
+// workstations saving one month at once add each row once.
 #pragma once
 
 #include "data/table_object.h"

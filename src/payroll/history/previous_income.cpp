@@ -5,6 +5,8 @@
 #include "common/numbers.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
+#include "data/record_services.h"
+#include "payroll/history/archive_keys.h"
 #include "payroll/history/employee_lookup.h"
 #include "payroll/history/unsaved_changes.h"
 
@@ -111,8 +113,22 @@ bool PreviousIncome::mayLeaveMonths(QObject *control)
     return MayDropChanges(messenger_, control, modified_, [&] { return save(control); });
 }
 
+// Whether an editable month of the pay year shows another amount than the one stored.
+bool PreviousIncome::changesPayYear()
+{
+    for (int n = 0; n < kMonths; ++n)
+        if (editable(n) && InPayYear(common::DateToKey(true, monthAt(n))) &&
+            store_.MonthAmount(tn_, vop_, monthAt(n)) != amounts_[size_t(n)])
+            return true;
+    return false;
+}
+
 bool PreviousIncome::save(QObject *control)
 {
+    // Marked before the months are written and again after, as the year's opening data are.
+    const bool marks = changesPayYear();
+    if (marks && !data::MarkForRecalculation(dm_, {tn_}))
+        return false;
     for (int n = 0; n < kMonths; ++n) {
         if (!editable(n))
             continue;
@@ -124,6 +140,8 @@ bool PreviousIncome::save(QObject *control)
             return false;
         }
     }
+    if (marks)
+        data::MarkForRecalculation(dm_, {tn_});
     modified_ = false;
     return true;
 }

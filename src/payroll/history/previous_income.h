@@ -10,7 +10,8 @@
 // The logic keeps its own employee: it seeks SPRRAB by its own number before saving and refuses
 // with "Не найден табельный номер " when he is not there. A save that stops half way (a locked
 // row) names the month and keeps the values and the modified mark; saving again writes the
-// rest.
+// rest. A save that changes a month of the pay month's year marks the employee for
+// recalculation: the year's income is part of his tax.
 #pragma once
 
 #include "payroll/entries/pay_entries.h"
@@ -84,6 +85,7 @@ public:
 
 private:
     void fill();
+    bool changesPayYear();
 
     data::TDMform &dm_;
     common::Messenger &messenger_;

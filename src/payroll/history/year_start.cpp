@@ -7,6 +7,8 @@
 #include "data/data_module.h"
 #include "data/field_check.h"
 #include "data/lookups.h"
+#include "data/record_services.h"
+#include "payroll/history/archive_keys.h"
 #include "payroll/history/employee_lookup.h"
 #include "payroll/history/unsaved_changes.h"
 
@@ -169,8 +171,36 @@ bool YearStart::mayLeave(QObject *control)
     return MayDropChanges(messenger_, control, modified_, [&] { return save(control); });
 }
 
+// Whether what an open month of the pay year shows differs from what is stored.
+bool YearStart::changesPayYear()
+{
+    for (int m = 0; m < kMonths; ++m) {
+        const QDate date = monthDate(year_, m);
+        if (!monthOpen(m) || !InPayYear(common::DateToKey(true, date)))
+            continue;
+        const Month &month = months_[size_t(m)];
+        for (int k = 0; k < kCounts; ++k)
+            if (store_.ReadArchiveField(tn_, kCountFields[k], date).toDouble() !=
+                month.counts[size_t(k)])
+                return true;
+        const QVariant onePar = store_.ReadArchiveField(tn_, kOneParField, date);
+        if ((onePar.typeId() == QMetaType::Bool && onePar.toBool()) != month.onePar)
+            return true;
+        for (int k = 0; k < kAmounts; ++k)
+            if (store_.MonthAmount(tn_, vops_[size_t(k)], date) != month.amounts[size_t(k)])
+                return true;
+    }
+    return false;
+}
+
 bool YearStart::save(QObject *control)
 {
+    // The employee is marked before the months are written and again after: a save that stops
+    // half way (or another workstation's calculation that ran meanwhile) costs one more
+    // calculation, never a tax computed from the old months.
+    const bool marks = changesPayYear();
+    if (marks && !data::MarkForRecalculation(dm_, {tn_}))
+        return false;
     for (int m = 0; m < kMonths; ++m) {
         if (!monthOpen(m))
             continue;
@@ -188,6 +218,8 @@ bool YearStart::save(QObject *control)
             return false;
         }
     }
+    if (marks)
+        data::MarkForRecalculation(dm_, {tn_});
     modified_ = false;
     return true;
 }

@@ -9,7 +9,8 @@
 // count or the mark of January to November is copied into every later open month, with
 // "Переносить начисления" the taxable income likewise. The logic keeps its own employee and
 // refuses to save for a number SPRRAB lacks; a save stopped half way names the month and keeps
-// the values and the modified mark, and saving again completes it.
+// the values and the modified mark, and saving again completes it. A save that changes a month
+// of the pay month's year marks the employee for recalculation: his tax reads those months.
 #pragma once
 
 #include "payroll/entries/pay_entries.h"
@@ -91,6 +92,7 @@ public:
 private:
     void load();
     void markModified();
+    bool changesPayYear();
 
     data::TDMform &dm_;
     common::Messenger &messenger_;

@@ -3,9 +3,16 @@
 #include "payroll/orders/order_print.h"
 #include "payroll/orders/row_edit.h"
 
+#include "payroll/staff/staff_change_journal.h"
+
 #include "common/dates.h"
+#include "common/text_routines.h"
+#include "data/base_files/pending_writes.h"
+#include "data/base_files/step_hook.h"
 #include "data/order_services.h"
 #include "data/table_fields.h"
+
+#include "xbase/key_walk.h"
 
 #include <algorithm>
 
@@ -64,6 +71,7 @@ bool StaffChangeOrder::openNew(uint32_t unitRecNo, const QDate &today)
     }
     date = today;
     number = data::DefNewNumKadr(dm_, kStaffChangeId, today);
+    numberedYear_ = today.year();
     units = unit_.units;
     comment.clear();
     return true;
@@ -102,6 +110,33 @@ bool StaffChangeOrder::openOrder(uint32_t kadrsRecNo)
     return true;
 }
 
+void StaffChangeOrder::setDate(const QDate &d)
+{
+    date = d;
+    if (mode_ != QLatin1Char('n') || !d.isValid() || d.year() == numberedYear_)
+        return;
+    number = data::DefNewNumKadr(dm_, kStaffChangeId, d);
+    numberedYear_ = d.year();
+}
+
+// Whether another order dated in the order's year has its number (KD5: the year and the number
+// left-padded with '0' to 10).
+bool StaffChangeOrder::numberUsedInYear()
+{
+    ScratchTable byNumber(dm_, "KADRS", "KD5");
+    if (!byNumber.isOpen())
+        throw xbase::Error(xbase::ErrorCode::Io, "Не открыт файл приказов");
+    xbase::KeyWalk walk;
+    walk.tag = "KD5";
+    walk.low = walk.high = (QString::number(date.year()).rightJustified(4, QLatin1Char('0')) +
+                            common::PadLeft(number.trimmed(), 10, QLatin1Char('0')))
+                               .toStdString();
+    for (const uint32_t recNo : byNumber->walkKeys(walk))
+        if (recNo != recNo_ || mode_ != QLatin1Char('k'))
+            return true;
+    return false;
+}
+
 void StaffChangeOrder::writeOrder(xbase::Table &k)
 {
     k.setText(fieldOf(k, "ID"), bytes(kStaffChangeId));
@@ -124,14 +159,66 @@ bool StaffChangeOrder::save(QObject *control)
         return false;
     const bool applies = date >= common::PayMonthBound(QStringLiteral("min"));
     xbase::Table &u = *units_.get();
-    xbase::Table &k = *kadrs_.get();
-    bool unitHeld = false;
+    bool duplicate = false;
+    QString finished;
     try {
-        // The unit is taken first: held elsewhere, nothing is written.
-        if (applies &&
-            seekKey(u, str(unit_.department, 5) + str(unit_.position, 5), seekExact(true))) {
-            u.edit();
-            unitHeld = true;
+        // Every save of a staff change holds MANTABLE's header lock from its journal to its
+        // end: a journal found here is one a crash left, finished before this save writes.
+        u.withHeaderLock([&] {
+            finished = FinishStaffChangeJournal(dm_, u);
+            duplicate = !writeUnder(applies);
+        });
+    } catch (const std::exception &e) {
+        DropEdit(kadrs_.get());
+        DropEdit(units_.get());
+        return failed(e, control);
+    }
+    if (!finished.isEmpty())
+        dm_.messenger().InfoBox(control, finished);
+    if (duplicate) {
+        dm_.messenger().ErrorBox(
+            control, QStringLiteral("Приказ № ") + number.trimmed() + QStringLiteral(" за ") +
+                         QString::number(date.year()) + QStringLiteral(" год уже есть!"));
+        return false;
+    }
+    return true;
+}
+
+// The order and, when it applies, its unit: the unit taken first (held elsewhere, nothing is
+// written), the order's number looked for and the order written under KADRS's header lock (two
+// workstations saving the year's next number write it once), the journal before the order and
+// removed after the unit. False for a number the year has (nothing written).
+bool StaffChangeOrder::writeUnder(bool applies)
+{
+    xbase::Table &u = *units_.get();
+    xbase::Table &k = *kadrs_.get();
+    StaffChangeRecord record;
+    const bool unitHeld =
+        applies && seekKey(u, str(unit_.department, 5) + str(unit_.position, 5), seekExact(true));
+    if (unitHeld) {
+        u.edit();
+        record.unitRecNo = u.recno();
+        record.department = unit_.department;
+        record.position = unit_.position;
+        record.unitsBefore = numberOf(u, "KOLS");
+        record.freeBefore = numberOf(u, "FREES");
+        record.unitsAfter = units;
+        record.freeAfter = FreeAfterChange(record.freeBefore, record.unitsBefore, units);
+        record.orderRecNo = mode_ == QLatin1Char('k') ? recNo_ : 0;
+        record.number = number.trimmed();
+        record.date = date;
+    }
+    bool duplicate = false;
+    k.withHeaderLock([&] {
+        duplicate = numberUsedInYear();
+        if (duplicate)
+            return;
+        if (unitHeld) {
+            const QString error = data::WritePendingJournal(dm_.GetCurrentFolder(),
+                                                            kStaffChangeJournal, record.Line());
+            if (!error.isEmpty())
+                throw xbase::Error(xbase::ErrorCode::Io, error.toStdString());
+            data::PassStep(QStringLiteral("StaffChange: journal written"));
         }
         if (mode_ == QLatin1Char('k')) {
             k.goTo(recNo_);
@@ -142,26 +229,25 @@ bool StaffChangeOrder::save(QObject *control)
         writeOrder(k);
         k.post();
         recNo_ = k.recno();
-    } catch (const std::exception &e) {
-        DropEdit(kadrs_.get());
-        DropEdit(units_.get());
-        return failed(e, control);
+        mode_ = QLatin1Char('k');
+        data::PassStep(QStringLiteral("StaffChange: order written"));
+    });
+    if (duplicate) {
+        DropEdit(&u);
+        return false;
     }
-    mode_ = QLatin1Char('k');
     if (!unitHeld)
         return true;
-    try {
-        const double oldUnits = numberOf(u, "KOLS");
-        const double free = numberOf(u, "FREES");
-        u.setNumber(fieldOf(u, "KOLS"), units);
-        u.setNumber(fieldOf(u, "FREES"), FreeAfterChange(free, oldUnits, units));
-        u.post();
-        unit_.units = units;
-        unit_.free = FreeAfterChange(free, oldUnits, units);
-    } catch (const std::exception &e) {
-        DropEdit(units_.get());
-        return failed(e, control);
-    }
+    u.setNumber(fieldOf(u, "KOLS"), record.unitsAfter);
+    u.setNumber(fieldOf(u, "FREES"), record.freeAfter);
+    u.post();
+    unit_.units = record.unitsAfter;
+    unit_.free = record.freeAfter;
+    data::PassStep(QStringLiteral("StaffChange: unit written"));
+    if (const QString e = data::RemovePendingJournal(dm_.GetCurrentFolder(), kStaffChangeJournal);
+        !e.isEmpty())
+        throw xbase::Error(xbase::ErrorCode::Io, e.toStdString());
+    data::PassStep(QStringLiteral("StaffChange: finished"));
     return true;
 }
 

@@ -1,13 +1,17 @@
 // A staff-change order ("Изменения в штатном расписании"): a KADRS row of kind "ШТАТ" that sets
 // the number of units of one staff unit (NC1, DOLJ1), numbered "<n>-Ш" per year, with a comment
-// and its author.
+// and its author. A new order takes the next number of its date's year, again whenever its date
+// moves to another year; a number another order of the year has is refused, checked under
+// KADRS's header lock together with the write.
 //
 // An order dated on or after the first day of the pay month applies its number of units to the
 // unit when saved, and the unit's free units follow the change: FREES + new − old units, never
 // below 0 nor above the new units. An order dated earlier changes no unit, nor does one whose
 // unit was deleted meanwhile. The unit's row is locked before the order is written, so a unit
 // held by another workstation refuses the save with nothing written, and an order whose row
-// could not be written changes no unit.
+// could not be written changes no unit. The order and its unit are written under a journal
+// (staff_change_journal.h), so a crash between them leaves both written or neither once the
+// next start, or the next save of a staff change, has run.
 #pragma once
 
 #include "payroll/staff/staff_schedule.h"
@@ -57,6 +61,10 @@ public:
     double units = 0; // "Кол-во ставок"
     QString comment;
 
+    // The date typed: a new order dated in another year than its number's takes the next
+    // number of that year.
+    void setDate(const QDate &d);
+
     // Writes the order and applies it as said above. False when refused or failed (the
     // message was shown at the control); nothing is written then.
     bool save(QObject *control = nullptr);
@@ -65,6 +73,8 @@ public:
 
 private:
     bool failed(const std::exception &e, QObject *control);
+    bool numberUsedInYear();
+    bool writeUnder(bool applies);
     void writeOrder(xbase::Table &k);
 
     data::TDMform &dm_;
@@ -72,6 +82,7 @@ private:
     data::TableObject units_{QStringLiteral("TableManTablePr")};
     QChar mode_ = QLatin1Char('n');
     uint32_t recNo_ = 0;
+    int numberedYear_ = 0; // the year a new order's number was counted in
     StaffUnit unit_;
 };
 

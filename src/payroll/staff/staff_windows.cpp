@@ -493,6 +493,16 @@ void StaffChangeWindow::buildWidgets()
     connect(save_, &QPushButton::clicked, this, &StaffChangeWindow::Save);
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(print_, &QPushButton::clicked, this, &StaffChangeWindow::Print);
+    // A new order's number is counted in its date's year.
+    connect(date_, &QLineEdit::textChanged, this, [this] {
+        const QDate d = date_->date();
+        if (!d.isValid() || d == order_.date)
+            return;
+        const QString before = order_.number;
+        order_.setDate(d);
+        if (order_.number != before)
+            number_->setText(order_.number);
+    });
 }
 
 void StaffChangeWindow::showOrder()

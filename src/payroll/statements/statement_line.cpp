@@ -3,11 +3,13 @@
 #include "common/dates.h"
 #include "common/messenger.h"
 #include "common/numbers.h"
+#include "data/base_files/step_hook.h"
 #include "data/data_module.h"
 #include "data/lookups.h"
 #include "data/record_services.h"
 #include "payroll/closing/closing_tables.h"
 #include "payroll/entries/entry_rules.h"
+#include "payroll/history/archive_keys.h"
 #include "payroll/orders/row_edit.h"
 
 #include <QDateTime>
@@ -102,6 +104,13 @@ bool StatementLine::readStatement(int statementRecNo)
     }
     dm_.CloseTable(ved);
     return read;
+}
+
+// The pay month's rows, and the archive months of its year, whose income and tax the pay
+// month's calculation reads.
+bool StatementLine::marksEmployees() const
+{
+    return target_ == Target::PayMonth || (archive() && InPayYear(header_.month));
 }
 
 bool StatementLine::monthClosed() const
@@ -222,7 +231,7 @@ LineFields StatementLine::startFields(const QString &currentKey)
     // LoadLine: the row's own figures, type and cost code; the document stays the header's.
     try {
         xbase::Table &t = *lines_.get();
-        t.goTo(recNo_);
+        shown_.take(t, recNo_);
         f.days = wholeText(t.number(RequiredField(t, "DEN")));
         f.hours = t.number(RequiredField(t, "CHAS"));
         f.amount = t.number(RequiredField(t, "SM"));
@@ -259,21 +268,56 @@ StatementLine::Saved StatementLine::save(const LineFields &fields, QObject *tnCo
     }
     if (!lines_.isOpen() || (mode_ == QLatin1Char('k') && recNo_ == 0))
         return Saved::Refused;
-    if (!writeRow(fields, tn))
+    switch (writeRow(fields, tn)) {
+    case Write::Failed:
         return Saved::Failed;
+    case Write::RowDeleted:
+        refuseShownRow(ShownRow::Now::Deleted, tnControl);
+        return Saved::Refused;
+    case Write::RowChanged:
+        refuseShownRow(ShownRow::Now::Changed, tnControl);
+        return Saved::Refused;
+    case Write::Written:
+        break;
+    }
     if (!archive()) {
         dm_.LineSumDelta = fields.amount - remembered_;
         dm_.LineCountDelta = mode_ == QLatin1Char('k') ? 0 : 1;
     }
     if (mode_ == QLatin1Char('k'))
         remembered_ = fields.amount;
-    // A hand change of the pay month's rows: the employee is calculated again.
-    if (target_ == Target::PayMonth && data::FindSR(dm_, tn))
-        data::CheckPer(dm_, dm_.TableSR, false);
+    // A hand change of the pay month's rows: the employee is calculated again, and so is the
+    // one a corrected line was taken from; marked before the write and again after it, for a
+    // calculation another workstation ran meanwhile.
+    if (marksEmployees())
+        data::MarkForRecalculation(dm_, {tn, replacedTn_});
     return Saved::Written;
 }
 
-bool StatementLine::writeRow(const LineFields &f, qint64 tn)
+// A correction whose line another workstation deleted or changed: nothing was written and the
+// fields keep what was typed. A deleted line can only be entered anew, so the window goes on as
+// for a new line; a changed one as it is now becomes the line shown, and the change of the
+// statement's sum is counted from its amount now.
+void StatementLine::refuseShownRow(ShownRow::Now now, QObject *control)
+{
+    messenger_.ErrorBox(control, ShownRow::TextOf(now));
+    if (now == ShownRow::Now::Deleted) {
+        mode_ = QLatin1Char('n');
+        recNo_ = 0;
+        remembered_ = 0;
+        shown_.clear();
+        return;
+    }
+    try {
+        xbase::Table &t = *lines_.get();
+        shown_.take(t, recNo_);
+        remembered_ = t.number(RequiredField(t, "SM"));
+    } catch (const std::exception &e) {
+        messenger_.ErrorBox(control, QString::fromStdString(e.what()));
+    }
+}
+
+StatementLine::Write StatementLine::writeRow(const LineFields &f, qint64 tn)
 {
     xbase::Table &t = *lines_.get();
     dm_.CalcStamp = QDateTime::currentDateTime();
@@ -285,12 +329,21 @@ bool StatementLine::writeRow(const LineFields &f, qint64 tn)
             fio = data::pFio(dm_, 0);
             nc = sr.number(RequiredField(sr, "NC"));
         }
+        replacedTn_ = 0;
         if (mode_ == QLatin1Char('k')) {
-            t.goTo(recNo_);
-            t.edit();
-        } else {
-            t.append();
+            const ShownRow::Now now = shown_.editShown(t);
+            if (now != ShownRow::Now::Same)
+                return now == ShownRow::Now::Deleted ? Write::RowDeleted : Write::RowChanged;
+            replacedTn_ = qint64(t.number(RequiredField(t, "TN")));
         }
+        // Marked before the line is written: a crash in between costs one more calculation.
+        if (marksEmployees() && !data::MarkForRecalculation(dm_, {tn, replacedTn_})) {
+            DropEdit(&t);
+            return Write::Failed;
+        }
+        data::PassStep(QStringLiteral("StatementLine: marked"));
+        if (mode_ != QLatin1Char('k'))
+            t.append();
         t.setNumber(RequiredField(t, "TN"), double(tn));
         if (target_ != Target::PayMonth)
             t.setText(RequiredField(t, "MES"), header_.month.toStdString());
@@ -311,12 +364,15 @@ bool StatementLine::writeRow(const LineFields &f, qint64 tn)
                   isEmptyDate(f.date) ? 0 : int32_t(f.date.toJulianDay()));
         t.setText(RequiredField(t, "AUTHOR"), dm_.AuthorName.toStdString());
         t.post();
+        data::PassStep(QStringLiteral("StatementLine: written"));
         savedRecNo_ = t.recno();
-        return true;
+        if (mode_ == QLatin1Char('k'))
+            shown_.retake(t); // the next save corrects what this one wrote
+        return Write::Written;
     } catch (const std::exception &e) {
         DropEdit(lines_.get());
         messenger_.ErrorBox(nullptr, QString::fromStdString(e.what()));
-        return false;
+        return Write::Failed;
     }
 }
 

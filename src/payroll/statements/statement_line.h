@@ -9,14 +9,18 @@
 // TableVed (which may stand on VED) or TableZar. What a save refuses, whether or not the field
 // was ever left: a personnel number SPRRAB lacks, an empty or unknown payment type, and a line
 // of a statement whose month is already closed (no closing would ever carry it). The line's FIO
-// and NC come from a seek of its own number. A ZARVX line marks the employee for recalculation
-// (NO_RAS false); ZARVED lines and archive rows do not.
+// and NC come from a seek of its own number. A ZARVX line marks its employee for recalculation
+// (NO_RAS false), and a corrected line that changed its employee marks the one it left too; so
+// does an archive row of a month of the pay month's year, whose income and tax the pay month's
+// tax reads. ZARVED lines mark nobody: they belong to a month after the pay month, and the
+// closing that makes it the pay month marks every employee.
 //
 // In statement mode each save leaves the change of the statement's sum and line count in the
 // data module's LineSumDelta and LineCountDelta; a save that fails leaves both at 0.
 #pragma once
 
 #include "data/table_object.h"
+#include "payroll/shared/shown_row.h"
 
 #include <QChar>
 #include <QDate>
@@ -113,7 +117,10 @@ public:
     };
     Employee showEmployee(const QString &tnText, bool withMessages, QObject *control = nullptr);
 
-    // "Записать". `vopControl` and `tnControl` are where the refusals point.
+    // "Записать". `vopControl` and `tnControl` are where the refusals point. A correction whose
+    // line another workstation deleted or changed since it was loaded is refused with its
+    // message (shown_row.h): after a deletion the window goes on in mode 'n', after a change
+    // saving again writes over the line as it is now.
     Saved save(const LineFields &fields, QObject *tnControl = nullptr,
                QObject *vopControl = nullptr);
     // The row the last save wrote (a correction: the same row).
@@ -127,8 +134,17 @@ private:
     bool openLineTable(const char *table, const char *tag);
     bool readStatement(int statementRecNo);
     bool readArchiveRow(int recNo);
+    enum class Write
+    {
+        Written,
+        Failed,     // the engine's message was shown
+        RowDeleted, // the corrected line is gone: nothing written
+        RowChanged, // it is no longer the line shown: nothing written
+    };
     bool monthClosed() const;
-    bool writeRow(const LineFields &fields, qint64 tn);
+    bool marksEmployees() const;
+    Write writeRow(const LineFields &fields, qint64 tn);
+    void refuseShownRow(ShownRow::Now now, QObject *control);
 
     data::TDMform &dm_;
     common::Messenger &messenger_;
@@ -137,9 +153,11 @@ private:
     Target target_ = Target::PayMonth;
     uint32_t recNo_ = 0;
     uint32_t savedRecNo_ = 0;
+    qint64 replacedTn_ = 0; // the employee a corrected row had before the save
     qint64 archiveTn_ = 0;
     int defaultVop_ = 0;
     double remembered_ = 0;
+    ShownRow shown_; // the line a correction writes into, as the fields were loaded from it
     LineHeader header_;
 };
 

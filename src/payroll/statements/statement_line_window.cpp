@@ -335,6 +335,11 @@ void StatementLineWindow::BitBtnOkClick()
     const LineFields fields = typedFields();
     const StatementLine::Saved saved = line_.save(fields, editTn_, editVop_);
     if (saved == StatementLine::Saved::Refused) {
+        // A line deleted or changed meanwhile: the list shows it as it is now, the fields keep
+        // what was typed, and an archive row's caption says when it goes in as a new one.
+        RefreshCaller();
+        if (line_.archive())
+            setWindowTitle(line_.archiveCaption());
         if (!CheckVop(*host_.dataModule(), fields.vop).known)
             editVop_->setFocus();
         else if (editTn_->isEnabled())

@@ -12,6 +12,7 @@
 #include "payroll/archive/base_restore.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/paymonth/pay_month.h"
+#include "payroll/staff/staff_change_journal.h"
 #include "xbase/environment.h"
 #include "xbase/table.h"
 
@@ -37,6 +38,7 @@ public:
         payroll::RegisterClosingFinisher();
         payroll::RegisterRestoreFinisher();
         payroll::RegisterRollBackFinisher();
+        payroll::RegisterStaffChangeFinisher();
     }
     ~Station() { close(); }
     Station(const Station &) = delete;

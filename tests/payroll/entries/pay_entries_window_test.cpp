@@ -2,6 +2,7 @@
 // save, the personnel number typed digit by digit, Esc in the type field, the fields an
 // operator without right 9 may not choose, and the highlighted row's own look.
 #include "../../gui/fake_window_host.h"
+#include "../../xbase/child_process.h"
 #include "entries_fixture.h"
 
 #include "data/forms_store.h"
@@ -212,6 +213,36 @@ TEST(PayEntriesWindow, TheHighlightedRowKeepsItsOwnLook)
     EXPECT_EQ(pixelOfRow(1), QColor(Qt::red));
     EXPECT_NE(pixelOfRow(0), QColor(Qt::red));
     EXPECT_EQ(pixelOfRow(0), grid->palette().color(QPalette::Highlight));
+}
+
+// Another workstation enters a row for him and marks him: back in his window, the row is there
+// and he is calculated again.
+TEST(PayEntriesWindow, ActivationShowsWhatAnotherWorkstationWroteMeanwhile)
+{
+    WindowSession s;
+    ASSERT_NE(s.openWindow(1, PayEntries::Browse), nullptr);
+    const int before = s.window->model().rowCount();
+    const auto people = rowsOf(s.path(), "DBF/SPRRAB");
+    size_t him = 0;
+    while (him < people.size() && people[him].at("TN") != "1")
+        ++him;
+    ASSERT_LT(him, people.size());
+    testproc::LineSession other(MARDIAN_BINARY_DIR "/bin/lists_station");
+    ASSERT_EQ(
+        other.ask("append " + (s.path() / "DBF" / "ZARVX").string() + " TN=1|NP=0|VOP=120|SM=50")
+            .substr(0, 3),
+        "ok ");
+    ASSERT_EQ(other.ask("edit " + (s.path() / "DBF" / "SPRRAB").string() + " " +
+                        std::to_string(him + 1) + " NO_RAS=F"),
+              "ok");
+    ASSERT_EQ(s.calculatedMark(1), "F");
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(s.window, &deactivate);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(s.window, &activate);
+    // The row entered, and the tax the calculation now takes on it.
+    EXPECT_EQ(s.window->model().rowCount(), before + 2);
+    EXPECT_EQ(s.calculatedMark(1), "T");
 }
 
 } // namespace

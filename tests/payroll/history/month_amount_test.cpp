@@ -5,6 +5,9 @@
 
 #include "payroll/history/month_amount.h"
 
+#include <QDateTime>
+#include <QProcess>
+
 namespace historytest {
 
 namespace fs = std::filesystem;
@@ -130,6 +133,39 @@ TEST(MonthAmounts, ASaveStoppedByALockedRowCompletesWhenRepeated)
     for (const TableRow &r : typeRows(s.path(), "202502"))
         sums.push_back(r.at("SM"));
     EXPECT_EQ(sums, std::vector<std::string>{"300.00"});
+}
+
+// Two workstations saving the same months at the same moments (tests/payroll/history/
+// opening_station.cpp): each month gets one ARCHIV row and one row of the type.
+TEST(MonthAmounts, TwoWorkstationsSavingOneMonthAddItOnce)
+{
+    closingtest::BaseFolder base(pristine());
+    const int years = 10;
+    const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+    const QString station = MARDIAN_BINARY_DIR "/bin/payroll_opening_station";
+    QProcess a, b;
+    for (QProcess *p : {&a, &b})
+        p->start(station, {base.qpath(), QStringLiteral("1"), QString::number(years), start});
+    for (QProcess *p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(QString::fromUtf8(p->readAllStandardOutput()).trimmed(), QStringLiteral("done"));
+    }
+    const auto archive = rowsWhere(rowsOf(base.path(), "DBF/ARCHIV"), {{"TN", "1"}});
+    const auto amounts =
+        rowsWhere(rowsOf(base.path(), "DBF/ZARARC"), {{"TN", "1"}, {"VOP", "296"}});
+    int doubled = 0;
+    for (int y = 2000; y < 2000 + years; ++y)
+        for (int m = 1; m <= 12; ++m) {
+            const std::string mes =
+                QStringLiteral("%1%2").arg(y).arg(m, 2, 10, QLatin1Char('0')).toStdString();
+            const size_t months = rowsWhere(archive, {{"MES", mes}}).size();
+            const auto rows = rowsWhere(amounts, {{"MES", mes}});
+            EXPECT_EQ(months, 1u) << mes;
+            ASSERT_EQ(rows.size(), 1u) << mes;
+            EXPECT_EQ(rows[0].at("SM"), std::to_string(1000 + m) + ".00") << mes;
+            doubled += months != 1;
+        }
+    EXPECT_EQ(doubled, 0);
 }
 
 } // namespace

@@ -202,6 +202,48 @@ TEST_F(StaffChangeTest, NewOrderStartsFromTheUnitAndIsNumberedInItsYear)
     EXPECT_EQ(field("KADRS", k, "AUTHOR"), "supervisor");
 }
 
+TEST_F(StaffChangeTest, TheNumberIsCountedInTheDatesYearAndUsedOnceThere)
+{
+    addOrders({{"ШТАТ", "1-Ш", QDate(2025, 3, 1)},
+               {"ШТАТ", "1-Ш", QDate(2024, 5, 1)},
+               {"ШТАТ", "2-Ш", QDate(2024, 6, 1)}});
+    const auto r = addUnits({{2, 5, 3, 1}});
+    auto o = change(r[0], QDate(2026, 1, 10), 4);
+    EXPECT_EQ(o->number, "1-Ш");
+    const struct
+    {
+        QDate date;
+        const char *number;
+    } dates[] = {
+        {QDate(2025, 12, 3), "2-Ш"},
+        {QDate(2024, 12, 3), "3-Ш"},
+        {QDate(2025, 12, 4), "2-Ш"},
+    };
+    for (const auto &d : dates) {
+        o->setDate(d.date);
+        EXPECT_EQ(o->number, d.number) << d.date.toString(Qt::ISODate).toStdString();
+    }
+    // A number typed by hand stays while the date stays in its year.
+    o->number = QStringLiteral("1-Ш");
+    o->setDate(QDate(2025, 12, 5));
+    EXPECT_EQ(o->number, "1-Ш");
+
+    // The year's own 1-Ш is there already: nothing is written.
+    EXPECT_FALSE(o->save());
+    EXPECT_EQ(errors(), std::vector<QString>{"Приказ № 1-Ш за 2025 год уже есть!"});
+    EXPECT_EQ(rowCount("KADRS"), 3u);
+    EXPECT_EQ(number("MANTABLE", r[0], "KOLS"), 3);
+
+    o->number = QStringLiteral("2-Ш");
+    ASSERT_TRUE(o->save());
+    EXPECT_EQ(field("KADRS", o->recNo(), "NUMP"), "2-Ш");
+    EXPECT_EQ(number("MANTABLE", r[0], "KOLS"), 4);
+    // Saved again, the order does not collide with itself.
+    o->comment = QStringLiteral("Исправлено");
+    EXPECT_TRUE(o->save());
+    EXPECT_EQ(rowCount("KADRS"), 4u);
+}
+
 TEST_F(StaffChangeTest, OnlyOrdersOfThePayMonthOnChangeTheUnit)
 {
     struct Case

@@ -257,7 +257,7 @@ TEST(StatementLine, AnArchiveRowTakesTheArchiveMonthAndTheCurrentRowsDocument)
         {"FIO", ""},       {"NC", ""},        {"AUTHOR", "Тест"}};
     for (const auto &[field, value] : expected)
         EXPECT_EQ(r.at(field), value) << field;
-    EXPECT_EQ(s.calculatedMark(1), "T");
+    EXPECT_EQ(s.calculatedMark(1), "F"); // a month of the pay year: his tax reads it
 
     // An empty month list: nothing to take the document from.
     StatementLine empty(s.dm(), s.messenger);
