@@ -1,6 +1,7 @@
 #include "xbase/cdx_pagefile.h"
 
 #include "xbase/error.h"
+#include "xbase/file_io.h"
 
 #include <cerrno>
 #include <cstring>
@@ -684,7 +685,8 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
         writeMark();
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        ssize_t n = ::pwrite(fd_, bytes.data() + done,
+                             std::min(bytes.size() - done, kWritePieceBytes), off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
