@@ -126,7 +126,6 @@ void PageFile::unlockFile()
 // exclusive open is the only writer, so after the first look its cache stays valid.
 void PageFile::validateCache()
 {
-    ahead_.clear();
     if (policy_ == LockPolicy::Exclusive && known_)
         return;
     char *b = header_;
@@ -142,6 +141,7 @@ void PageFile::validateCache()
         freeHead = 0;
     if (!known_ || freeHead != freeHead_ || counter != counter_) {
         cache_.clear();
+        ahead_.clear();
         approxBytes_ = 0;
         roots_.clear();
         ++generation_;
@@ -248,8 +248,6 @@ void PageFile::end()
 
 void PageFile::pop()
 {
-    if (stack_.size() == 1)
-        ahead_.clear(); // the lock goes: another process may write
     if (stack_.empty())
         return;
     if (stack_.back())
@@ -290,6 +288,7 @@ void PageFile::abort() noexcept
     marked_ = false;
     diskChanged_ = false;
     cache_.clear();
+    ahead_.clear();
     approxBytes_ = 0;
     dirty_.clear();
     roots_.clear();
@@ -519,8 +518,8 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, boo
         c->used = ++tick_;
         return *c;
     }
-    if (optimistic_)
-        throw StaleRead{}; // only what is cached was checked
+    if (optimistic_ && !inAhead(offset) && !lockAsFound())
+        throw StaleRead{}; // the file changed since the look began: look again under the lock
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > fileEnd_)
         throw Error(ErrorCode::CorruptIndex,
                     "Индексный файл повреждён: ссылка на страницу " + std::to_string(offset) +
@@ -539,6 +538,17 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, boo
     Cached &put = cache_.put(offset, std::move(c));
     recount(put);
     return put;
+}
+
+const Node *PageFile::cachedNode(uint32_t offset, int keyLength) const
+{
+    const Cached *c = cache_.find(offset);
+    return c && c->keyLength == keyLength ? &c->node : nullptr;
+}
+
+bool PageFile::cachedOrAhead(uint32_t offset, int keyLength) const
+{
+    return cachedNode(offset, keyLength) || inAhead(offset);
 }
 
 const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
@@ -646,12 +656,35 @@ void PageFile::readInto(uint64_t offset, char *out, size_t size)
     }
 }
 
+bool PageFile::inAhead(uint32_t offset) const
+{
+    return offset >= aheadFrom_ && offset + kPageSize <= aheadFrom_ + ahead_.size();
+}
+
+// A look begun without the lock needs a page the cache lacks: it takes the read lock and goes on
+// under it when the file is still as its header showed at the look's start (the pages used so
+// far are then the file's pages now). False, with the lock taken, when it changed: the look
+// must begin again.
+bool PageFile::lockAsFound()
+{
+    lockFile(false);
+    char b[sizeof header_];
+    if (::pread(fd_, b, sizeof b, kHeaderFrom) != ssize_t(sizeof b) ||
+        std::memcmp(b, header_, sizeof b) != 0)
+        return false;
+    optimistic_ = false;
+    return true;
+}
+
 const char *PageFile::readPage(uint32_t offset, char *out, bool ahead)
 {
-    if (offset >= aheadFrom_ && offset + kPageSize <= aheadFrom_ + ahead_.size())
+    if (inAhead(offset))
         return ahead_.data() + (offset - aheadFrom_);
     constexpr size_t kAheadBytes = 32 * kPageSize;
-    if (!ahead || policy_ != LockPolicy::Shared || !locked_ || lockedForWrite_ || writeDepth_ > 0) {
+    // Pages are read ahead where nobody else writes meanwhile: under this process's read lock,
+    // or in exclusive use; and not while this process writes.
+    const bool alone = policy_ == LockPolicy::Exclusive || (locked_ && !lockedForWrite_);
+    if (!ahead || !alone || writeDepth_ > 0) {
         readInto(offset, out, kPageSize);
         return out;
     }
@@ -683,6 +716,7 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
 {
     if (keepBack_ && !marked_)
         writeMark();
+    ahead_.clear(); // what this process writes is read from the file again
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pwrite(fd_, bytes.data() + done,
@@ -712,6 +746,7 @@ void PageFile::writeRun(uint64_t offset, const std::vector<std::string_view> &pa
 {
     if (keepBack_ && !marked_)
         writeMark();
+    ahead_.clear();
     if (pages.size() == 1) {
         rawWrite(offset, pages.front());
         return;

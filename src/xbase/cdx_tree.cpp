@@ -839,6 +839,33 @@ Pos Tree::seekPrefix(std::string_view prefix, bool after)
     throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в дереве", file_.path());
 }
 
+bool Tree::descentCached(std::string_view prefix) const
+{
+    if (later_.size() != 0 || !held_.empty())
+        return false; // they go in first, which changes pages
+    const size_t len = std::min<size_t>(prefix.size(), keyLength_);
+    uint32_t off = file_.cachedRoot(header_);
+    for (int depth = 0; off != kNone && depth <= 64; ++depth) {
+        const Node *n = file_.cachedNode(off, keyLength_);
+        if (!n)
+            return false;
+        if (n->leaf())
+            return true;
+        size_t lo = 0, hi = n->size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (std::memcmp(n->keys.data() + mid * keyLength_, prefix.data(), len) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == n->size())
+            return true;
+        off = n->children[lo];
+    }
+    return false;
+}
+
 Pos Tree::first()
 {
     applyLater();

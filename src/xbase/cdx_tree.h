@@ -157,6 +157,9 @@ public:
     Pos lowerBound(std::string_view key, uint32_t recno);
     // First entry whose key starts with something >= `prefix` (> when `after`).
     Pos seekPrefix(std::string_view prefix, bool after);
+    // Whether the descent towards `prefix` would find every node it needs cached: a guess from
+    // the cache as it is (nothing is read or checked), for choosing how to look.
+    bool descentCached(std::string_view prefix) const;
     std::string_view keyAt(Pos p);
     uint32_t recnoAt(Pos p);
     // The leaf a valid position stands in (valid until the page file's generation changes).

@@ -420,6 +420,35 @@ TEST(CdxStations, AWalkGoesOnInOrderWhenAnotherStationMovesItsRow)
     EXPECT_EQ(visited.size(), 400u) << "rows were skipped";
 }
 
+// Scenario: a walk takes the leaf it stands in as it was for a moment after it looked at the
+// file, not at every step; a seek looks at once, and a step made after a pause looks again:
+// another station's change to a row ahead of the walk, in the same leaf, is seen.
+TEST(CdxStations, AStepAfterAPauseAndASeekSeeAnotherStationsChangeInTheLeaf)
+{
+    ZarvxBase base;
+    Station a;
+    Environment env;
+    auto b = base.withRows(a, env, "400 5 1 ROW", "ZAR_1"); // TN 1..20, 20 rows each
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<uint32_t> firstRows; // in key order
+    b->goTop();
+    for (int i = 0; i < 8 && !b->eof(); ++i, b->skip())
+        firstRows.push_back(b->recno());
+    ASSERT_EQ(firstRows.size(), 8u);
+    b->goTop();
+    b->skip(4);
+    ASSERT_EQ(b->recno(), firstRows[4]);
+    // The row after it goes before the top (TN 0).
+    ASSERT_EQ(a.ask("settn " + std::to_string(firstRows[5]) + " 0"), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    b->skip();
+    EXPECT_EQ(b->recno(), firstRows[6]);
+    ASSERT_EQ(a.ask("settn " + std::to_string(firstRows[7]) + " 0"), "ok");
+    EXPECT_TRUE(b->seek("     0"));
+    b->skip();
+    EXPECT_TRUE(b->recno() == firstRows[5] || b->recno() == firstRows[7]) << b->recno();
+}
+
 // Scenario: a station scans under a read hold while another station changes a key. The change
 // waits for the hold to end, so the scan sees one state of the index; after the hold the
 // change is seen, record bytes included (nothing read under the hold is kept).
