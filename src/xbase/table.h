@@ -345,6 +345,7 @@ private:
     void rebuildOpenIndex(const TagProgress &progress);
     void replaceIndex(const std::vector<TagInfo> &tags, const TagProgress &progress);
     void writeField(int field, std::string_view bytes);
+    const FieldInfo &fieldToSet(int field, const char *what) const;
     void cancelAfterFailure();
     void copyFieldFrom(const Table &src, int sourceField, int field, const CodePage *translateFrom);
     RowPredicate compileCondition(std::string_view condition);

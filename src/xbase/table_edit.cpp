@@ -209,32 +209,57 @@ void Table::writeField(int field, std::string_view bytes)
         std::memset(buffer_.data() + f.offset + bytes.size(), ' ', f.length - bytes.size());
 }
 
+// The field a setter writes: one of the table's, while the row is edited.
+const FieldInfo &Table::fieldToSet(int field, const char *what) const
+{
+    const auto &fs = fields();
+    if (field < 0 || size_t(field) >= fs.size())
+        throw Error(ErrorCode::UnknownField, "Нет поля с номером " + std::to_string(field));
+    checkEditing(what);
+    return fs[size_t(field)];
+}
+
 void Table::setRaw(int field, std::string_view bytes)
 {
-    rawField(field);
-    checkEditing("запись поля");
+    fieldToSet(field, "запись поля");
     writeField(field, bytes);
 }
 
+namespace {
+
+Error unwritableCharacter(const FieldInfo &f, char32_t bad)
+{
+    std::string ch;
+    appendUtf8(ch, bad);
+    return Error(ErrorCode::BadValue, "В поле " + f.name + " нельзя записать символ «" + ch + "»");
+}
+
+} // namespace
+
+// Setters write the field's bytes straight into the edit buffer (a row's fields are set by the
+// dozen for every post), each once it is known to be right: a value refused leaves the field
+// as it was.
 void Table::setText(int field, std::string_view utf8)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
-    auto encode = [&] {
-        Encoded e = fromUtf8(utf8, codePage());
-        if (!e.ok) {
-            std::string ch;
-            appendUtf8(ch, e.bad);
-            throw Error(ErrorCode::BadValue,
-                        "В поле " + f.name + " нельзя записать символ «" + ch + "»");
-        }
-        return e.bytes;
-    };
+    const FieldInfo &f = fieldToSet(field, "запись поля");
+    char *at = buffer_.data() + f.offset;
     switch (f.type) {
-    case 'C':
-        writeField(field, encode());
+    case 'C': {
+        char text[kMaxCharWidth + 1];
+        if (size_t(f.length) > sizeof text) { // a wider field than the program makes
+            Encoded e = fromUtf8(utf8, codePage());
+            if (!e.ok)
+                throw unwritableCharacter(f, e.bad);
+            writeField(field, e.bytes);
+            break;
+        }
+        const EncodedInto e = fromUtf8Into(utf8, codePage(), text, size_t(f.length));
+        if (!e.ok)
+            throw unwritableCharacter(f, e.bad);
+        std::memcpy(at, text, e.written);
+        std::memset(at + e.written, ' ', size_t(f.length) - e.written);
         break;
+    }
     case 'N':
     case 'F':
         setNumber(field, parseNumber(utf8));
@@ -244,16 +269,20 @@ void Table::setText(int field, std::string_view utf8)
         if (d == 0 && utf8.find_first_not_of(" .") != std::string_view::npos)
             throw Error(ErrorCode::BadValue,
                         "Неверная дата для поля " + f.name + ": " + std::string(utf8));
-        writeField(field, formatDbfDate(d));
+        setDate(field, d);
         break;
     }
     case 'L':
         writeField(field, truthy(utf8) ? "T" : "F");
         break;
     case 'M':
-    case 'G':
-        pendingMemos_[field] = encode();
+    case 'G': {
+        Encoded e = fromUtf8(utf8, codePage());
+        if (!e.ok)
+            throw unwritableCharacter(f, e.bad);
+        pendingMemos_[field] = std::move(e.bytes);
         break;
+    }
     default:
         throw typeMismatch(f, "текст");
     }
@@ -261,13 +290,11 @@ void Table::setText(int field, std::string_view utf8)
 
 void Table::setNumber(int field, double value)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
+    const FieldInfo &f = fieldToSet(field, "запись поля");
     switch (f.type) {
     case 'N':
     case 'F':
-        writeField(field, formatNumber(value, f.length, f.decimals));
+        formatNumberInto(buffer_.data() + f.offset, value, f.length, f.decimals);
         break;
     case 'C': {
         std::string t = numberText(value);
@@ -287,10 +314,10 @@ void Table::setNumber(int field, double value)
 
 void Table::setDate(int field, int32_t jdn)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
-    if (f.type == 'D')
+    const FieldInfo &f = fieldToSet(field, "запись поля");
+    if (f.type == 'D' && f.length == 8)
+        formatDbfDateInto(buffer_.data() + f.offset, jdn);
+    else if (f.type == 'D')
         writeField(field, formatDbfDate(jdn));
     else if (f.type == 'C')
         writeField(field, jdn > 0 ? formatDisplayDate(jdn) : std::string());
@@ -300,9 +327,7 @@ void Table::setDate(int field, int32_t jdn)
 
 void Table::setLogical(int field, bool value)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
+    const FieldInfo &f = fieldToSet(field, "запись поля");
     if (f.type != 'L' && f.type != 'C')
         throw typeMismatch(f, "логическое значение");
     writeField(field, value ? "T" : "F");
@@ -310,9 +335,7 @@ void Table::setLogical(int field, bool value)
 
 void Table::setMemoBytes(int field, std::string_view bytes)
 {
-    rawField(field);
-    checkEditing("запись примечания");
-    const FieldInfo &f = fields()[size_t(field)];
+    const FieldInfo &f = fieldToSet(field, "запись примечания");
     if (!isMemo(f))
         throw typeMismatch(f, "примечание");
     pendingMemos_[field] = std::string(bytes);
