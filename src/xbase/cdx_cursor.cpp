@@ -101,9 +101,9 @@ bool CdxCursor::stepBackward()
 // file changed meanwhile sends the look round again under the lock. A look that will need pages
 // from the file takes the lock at once, reading the header once. Every look computes its place
 // before it moves the cursor, so a look sent round has changed nothing.
-template <class Fn> bool CdxCursor::look(Fn &&fn, bool cached)
+template <class Fn, class Cached> bool CdxCursor::look(Fn &&fn, Cached &&cached)
 {
-    if (cached && file_.beginOptimisticRead()) {
+    if (file_.mayReadOptimistically() && cached() && file_.beginOptimisticRead()) {
         try {
             bool result = fn();
             file_.end();
@@ -155,7 +155,7 @@ bool CdxCursor::next()
     if (stepWithoutLook(descending_ ? -1 : 1))
         return true;
     return look([&] { return descending_ ? stepBackward() : stepForward(); },
-                neighbourCached(!descending_));
+                [&] { return neighbourCached(!descending_); });
 }
 
 bool CdxCursor::prev()
@@ -168,7 +168,7 @@ bool CdxCursor::prev()
     if (stepWithoutLook(descending_ ? 1 : -1))
         return true;
     return look([&] { return descending_ ? stepForward() : stepBackward(); },
-                neighbourCached(descending_));
+                [&] { return neighbourCached(descending_); });
 }
 
 // The key as the tree is searched for it, in a buffer the cursor keeps (no allocation per seek).
@@ -188,7 +188,7 @@ bool CdxCursor::matches(std::string_view prefix) const
 bool CdxCursor::seek(std::string_view key, bool exact, bool *found)
 {
     std::string_view k = searchKey(key, exact);
-    bool hit = look([&] { return seekFirst(k); }, tree_.descentCached(k));
+    bool hit = look([&] { return seekFirst(k); }, [&] { return tree_.descentCached(k); });
     if (found)
         *found = hit;
     return hit;
@@ -227,7 +227,7 @@ bool CdxCursor::seekLast(std::string_view key, bool exact)
             seekFirst(k); // none: where the first key after it stands
             return false;
         },
-        tree_.descentCached(k));
+        [&] { return tree_.descentCached(k); });
 }
 
 bool CdxCursor::goTo(std::string_view key, uint32_t recno)
@@ -239,7 +239,7 @@ bool CdxCursor::goTo(std::string_view key, uint32_t recno)
             place(p, descending_ ? Edge::Bof : Edge::Eof);
             return p.valid() && recno_ == recno && key_ == k;
         },
-        tree_.descentCached(k));
+        [&] { return tree_.descentCached(k); });
 }
 
 } // namespace xbase

@@ -52,8 +52,12 @@ private:
     // Where the remembered entry is now: `exact` tells whether it is still there.
     cdx::Pos refind(bool *exact);
     // Runs a look at the tree (see look() in the source); `cached` tells whether it will
-    // probably find the pages it needs in the cache.
-    template <class Fn> bool look(Fn &&fn, bool cached = true);
+    // probably find the pages it needs in the cache (asked only when it matters).
+    template <class Fn, class Cached> bool look(Fn &&fn, Cached &&cached);
+    template <class Fn> bool look(Fn &&fn)
+    {
+        return look(fn, [] { return true; });
+    }
     // Whether the next step out of the leaf will probably find its page cached.
     bool neighbourCached(bool right) const;
     bool seekFirst(std::string_view k);

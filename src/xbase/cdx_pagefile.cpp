@@ -171,7 +171,7 @@ void PageFile::beginRead()
 
 bool PageFile::beginOptimisticRead()
 {
-    if (policy_ != LockPolicy::Shared || !stack_.empty() || !known_)
+    if (!mayReadOptimistically())
         return false;
     // Writers put the mark on the file before their first change and take it off, with the
     // new counter, after their last: a header unmarked and as the cache last saw it means the

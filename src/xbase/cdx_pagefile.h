@@ -85,6 +85,12 @@ public:
     // cache cannot be trusted so: take a locked batch. A caller that expects to need pages the
     // cache lacks (cachedNode) takes a locked batch at once: its header read is the only one.
     bool beginOptimisticRead();
+    // Whether beginOptimisticRead could begin one now (no batch open, shared use, the cache
+    // known): a look asks it before it works out whether its pages are cached.
+    bool mayReadOptimistically() const
+    {
+        return policy_ == LockPolicy::Shared && stack_.empty() && known_;
+    }
     // Whether the cached pages are the file's without a look at its header: in exclusive use,
     // or inside a batch that holds the lock.
     bool trusted() const

@@ -57,16 +57,27 @@ const HeldBlocks::Block *HeldBlocks::block(const File &file, uint64_t number, si
         } catch (...) {
             found->number = UINT64_MAX;
             --live_;
+            forgetLast();
             throw;
         }
-        if (found->valid < upTo)
+        if (found->valid < upTo) {
+            forgetLast();
             return nullptr;
+        }
     }
     found->used = clock_;
+    noteLast(*found);
     return found;
 }
 
-const char *HeldBlocks::bytes(const File &file, uint64_t offset, size_t length)
+void HeldBlocks::noteLast(const Block &b)
+{
+    lastFrom_ = b.number * kBlockBytes;
+    lastValid_ = b.valid;
+    lastData_ = b.data.get();
+}
+
+const char *HeldBlocks::find(const File &file, uint64_t offset, size_t length)
 {
     if (alone_) {
         joined_.resize(length);
@@ -102,6 +113,7 @@ const char *HeldBlocks::fromBlocks(const File &file, uint64_t offset, size_t len
 
 void HeldBlocks::drop()
 {
+    forgetLast();
     alone_ = false;
     readsJudged_ = rowsJudged_ = 0;
     if (live_ == 0)

@@ -33,7 +33,17 @@ public:
     // blocks kept or read now; valid until the next call. nullptr when the file ends before
     // them. A block read short (at the file's end then) is read again when a later request
     // goes past what it held: the file may have grown.
-    const char *bytes(const File &file, uint64_t offset, size_t length);
+    const char *bytes(const File &file, uint64_t offset, size_t length)
+    {
+        // Rows are mostly read one after another: those inside the block asked for last are
+        // found at once.
+        const uint64_t at = offset - lastFrom_;
+        if (offset >= lastFrom_ && at + length <= lastValid_ && !alone_) {
+            ++rowsJudged_;
+            return lastData_ + at;
+        }
+        return find(file, offset, length);
+    }
     // Forgets every block (their buffers stay, to be read into again), and the judgement of
     // what blocks serve.
     void drop();
@@ -60,9 +70,15 @@ private:
     // file ends before.
     const Block *block(const File &file, uint64_t number, size_t upTo);
     const char *fromBlocks(const File &file, uint64_t offset, size_t length);
+    const char *find(const File &file, uint64_t offset, size_t length);
+    void noteLast(const Block &b);
+    void forgetLast() { lastFrom_ = lastValid_ = 0; }
 
     std::vector<Block> blocks_;
     size_t last_ = 0; // the block asked for last: rows are mostly read one after another
+    // The same block's offset in the file, the bytes it holds and where (none: 0 and 0).
+    uint64_t lastFrom_ = 0, lastValid_ = 0;
+    const char *lastData_ = nullptr;
     size_t live_ = 0;
     uint64_t clock_ = 0;
     std::string joined_;                        // a record across two blocks, or one read alone

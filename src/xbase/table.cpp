@@ -410,7 +410,9 @@ bool Table::moveOrdered(bool forward, bool startHere)
         if ((scopeLow_ || scopeHigh_) && !inScope(tag_->key()))
             return false;
         uint32_t r = tag_->recno();
-        if (readsRecords && walking) // rows in key order lie all over the file: fetch ahead
+        // Rows in key order lie all over the file: those read through the exclusive file's
+        // mapping are fetched ahead.
+        if (readsRecords && walking && s.exclusive)
             s.records.prefetch(tag_->recnoAhead(forward ? kRecordsAhead : -kRecordsAhead));
         if (r > s.recordCount && !s.exclusive)
             s.refreshCount();
