@@ -611,6 +611,13 @@ void CdxIndex::holdRead()
     s_->file->beginRead();
 }
 
+uint64_t CdxIndex::othersChanges() const
+{
+    // The page file's epoch moves when the file was found changed by another process, or could
+    // not be trusted after a failure of this one.
+    return s_->file->epoch();
+}
+
 void CdxIndex::holdWrite()
 {
     s_->file->beginWrite();

@@ -81,6 +81,7 @@ public:
     void keepMark() noexcept override;
     void holdRead() override;
     void releaseRead() noexcept override;
+    uint64_t othersChanges() const override;
     void holdWrite() override;
     void releaseWrite() override;
     void abandonWrite() noexcept override;

@@ -142,6 +142,7 @@ void PageFile::validateCache()
     if (!known_ || freeHead != freeHead_ || counter != counter_) {
         cache_.clear();
         ahead_.clear();
+        headerPages_.clear();
         approxBytes_ = 0;
         roots_.clear();
         ++generation_;
@@ -289,6 +290,7 @@ void PageFile::abort() noexcept
     diskChanged_ = false;
     cache_.clear();
     ahead_.clear();
+    headerPages_.clear();
     approxBytes_ = 0;
     dirty_.clear();
     roots_.clear();
@@ -449,10 +451,10 @@ void PageFile::writeChanges()
 }
 
 // The unchanged pages in [from, to), appended to a run of pages to write, when there are only a
-// few and this process holds each as it last wrote it (a page it only read may have bytes its
-// node would not encode again): writing them again changes nothing in the file, and a write
-// cut short leaves each page old or new, which is the same. False, and nothing appended,
-// otherwise.
+// few and this process holds the bytes of each: a node page as it last wrote it (a page it only
+// read may have bytes its node would not encode again), a tag header's page as read and written
+// since. Writing them again changes nothing in the file, and a write cut short leaves each page
+// old or new, which is the same. False, and nothing appended, otherwise.
 bool PageFile::gapPages(uint64_t from, uint64_t to, std::vector<std::string_view> &run)
 {
     if (to <= from || to - from > kGapPages * kPageSize)
@@ -460,7 +462,19 @@ bool PageFile::gapPages(uint64_t from, uint64_t to, std::vector<std::string_view
     const size_t before = run.size();
     for (uint64_t at = from; at < to; at += kPageSize) {
         const Cached *g = cache_.find(uint32_t(at));
-        if (!g || g->dirty || g->edits != 0 || g->page.size() != kPageSize) {
+        if (!g) {
+            // A tag's header, as this process read and wrote it: a tag made in an empty table
+            // has its first leaf beside the next tag's header, and an append changes the first
+            // leaf of every tag.
+            auto h = headerPages_.find(uint32_t(at));
+            if (h == headerPages_.end()) {
+                run.resize(before);
+                return false;
+            }
+            run.push_back(h->second);
+            continue;
+        }
+        if (g->dirty || g->edits != 0 || g->page.size() != kPageSize) {
             run.resize(before);
             return false;
         }
@@ -635,6 +649,9 @@ std::string PageFile::readRaw(uint64_t offset, size_t size)
 {
     std::string out(size, '\0');
     readInto(offset, out.data(), size);
+    if (size == kHeaderSize && offset % kPageSize == 0) // a tag's header, kept for gaps
+        for (uint32_t at = 0; at < kHeaderSize; at += kPageSize)
+            headerPages_[uint32_t(offset) + at].assign(out, at, kPageSize);
     return out;
 }
 
@@ -731,6 +748,7 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
     if (offset + bytes.size() > fileEnd_)
         fileEnd_ = offset + bytes.size();
     diskChanged_ = true;
+    keepHeaderPages(offset, bytes);
     // Keep the copy of header bytes 4..27 current (the header itself may be rewritten).
     uint64_t from = std::max<uint64_t>(offset, kHeaderFrom);
     uint64_t to = std::min<uint64_t>(offset + bytes.size(), kHeaderFrom + sizeof header_);
@@ -739,6 +757,24 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
     if (offset < kUnfinishedMarkOffset + 4 && offset + bytes.size() > kUnfinishedMarkOffset)
         marked_ =
             std::memcmp(header_ + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0;
+}
+
+// The kept pages of tag headers a write covers take its bytes.
+void PageFile::keepHeaderPages(uint64_t offset, std::string_view bytes)
+{
+    if (headerPages_.empty())
+        return;
+    const uint64_t end = offset + bytes.size();
+    for (uint64_t page = offset / kPageSize * kPageSize; page < end; page += kPageSize) {
+        auto h = headerPages_.find(uint32_t(page));
+        if (h == headerPages_.end())
+            continue;
+        const uint64_t from = std::max(page, offset), to = std::min(page + kPageSize, end);
+        const char *source = bytes.data() + (from - offset);
+        char *target = h->second.data() + (from - page);
+        if (source != target)
+            std::memmove(target, source, size_t(to - from));
+    }
 }
 
 // Writes consecutive pages starting at `offset` with as few calls as the system allows.
@@ -785,6 +821,8 @@ void PageFile::writeRun(uint64_t offset, const std::vector<std::string_view> &pa
     if (end > fileEnd_)
         fileEnd_ = end;
     diskChanged_ = true;
+    for (size_t i = 0; i < pages.size(); ++i)
+        keepHeaderPages(offset + i * kPageSize, pages[i]);
 }
 
 uint32_t PageFile::appendRaw(std::string_view bytes)

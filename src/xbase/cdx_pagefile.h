@@ -289,6 +289,7 @@ private:
     // Unchanged pages written again between two changed ones rather than a call more.
     static constexpr size_t kGapPages = 16;
     bool gapPages(uint64_t from, uint64_t to, std::vector<std::string_view> &run);
+    void keepHeaderPages(uint64_t offset, std::string_view bytes);
     static constexpr int kPatchesPerWrite = 4;
     void evict();
     void markUnfinished();
@@ -347,6 +348,9 @@ private:
     PageTable cache_;
     std::vector<uint32_t> dirty_; // pages changed and not yet written (may repeat)
     std::unordered_map<uint32_t, uint32_t> roots_;
+    // The pages of tag headers as read (readRaw of a whole header) and written since, kept with
+    // the cache: unchanged pages a write batch may write again between changed ones.
+    std::unordered_map<uint32_t, std::string> headerPages_;
     std::vector<uint32_t> dirtyRoots_;
 };
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace xbase {
@@ -345,26 +346,33 @@ void Table::setMemoBytes(int field, std::string_view bytes)
 
 void Table::acquireRecordLock(uint32_t recno)
 {
+    if (!takeRecordLock(recno, true))
+        throw Error(ErrorCode::LockConflict,
+                    "Запись " + std::to_string(recno) + " таблицы " + share_->dbfPath +
+                        " занята другим пользователем",
+                    share_->dbfPath);
+}
+
+// The record's lock for this cursor, waiting for it as the settings say or not at all; false
+// when another holds it.
+bool Table::takeRecordLock(uint32_t recno, bool wait)
+{
     TableShare &s = *share_;
     if (s.exclusive || s.fileLockOwner == this)
-        return;
+        return true;
     auto it = s.recordLocks.find(recno);
     if (it != s.recordLocks.end() && it->second == this)
-        return;
-    auto conflict = [&] {
-        return Error(ErrorCode::LockConflict,
-                     "Запись " + std::to_string(recno) + " таблицы " + s.dbfPath +
-                         " занята другим пользователем",
-                     s.dbfPath);
-    };
+        return true;
     if (it != s.recordLocks.end() || (s.fileLockOwner && s.fileLockOwner != this))
-        throw conflict();
+        return false;
     if (s.batchFileLock) // a write batch's file lock keeps the record from other stations
         s.coveredLocks.insert(recno);
-    else if (!s.dbf.lock(kHeaderLockOffset - recno, 1, true, env_.settings().lockWaitMs))
-        throw conflict();
+    else if (wait ? !s.dbf.lock(kHeaderLockOffset - recno, 1, true, env_.settings().lockWaitMs)
+                  : !s.dbf.tryLock(kHeaderLockOffset - recno, 1, true))
+        return false;
     s.recordLocks[recno] = this;
     ownLocks_.insert(recno);
+    return true;
 }
 
 bool Table::lockRecord(uint32_t recno)
@@ -713,23 +721,41 @@ void Table::edit()
 uint32_t Table::appendBlank()
 {
     TableShare &s = *share_;
-    uint32_t count = s.exclusive ? s.recordCount : s.refreshCount();
-    if (count >= kMaxRecords)
-        throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
-    uint32_t recno = count + 1;
     if (s.exclusive) {
         // Nobody else can see the file: the record is written once, at post (or as a deleted
         // blank at cancel), and the header count when the table is flushed or closed.
-        s.recordCount = recno;
+        if (s.recordCount >= kMaxRecords)
+            throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
+        s.recordCount += 1;
         s.headerCountStale = true;
-        return recno;
+        return s.recordCount;
     }
-    acquireRecordLock(recno);
+    // Under the header lock: the index's write batch begins first, and when it shows that no
+    // other station wrote the index since this process's last append, nobody appended either
+    // (every append puts its keys in every tag): the count that append left is the file's, and
+    // the file's size is not asked. The new record's lock is then taken without waiting; should
+    // another station's file lock hold it, the lock is waited for outside the index's lock.
+    std::optional<IndexWriteBatch> batch;
+    if (s.writeBatches == 0)
+        batch.emplace(s.index.get());
+    const bool known = batch && s.index && s.index->tagInfo(0) &&
+                       s.lastAppend.index == s.index.get() &&
+                       s.lastAppend.othersChanges == s.index->othersChanges() &&
+                       s.lastAppend.count == s.recordCount;
+    const uint32_t count = known ? s.recordCount : s.refreshCount();
+    if (count >= kMaxRecords)
+        throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
+    const uint32_t recno = count + 1;
+    if (!takeRecordLock(recno, !batch)) {
+        batch.reset();
+        acquireRecordLock(recno);
+    }
     // The reserved record is a deleted blank with its keys, as a cancelled append leaves it:
-    // a writer that dies before its post leaves neither a live empty row nor a row without keys.
+    // a writer that dies before its post leaves neither a live blank row nor a row without keys.
     std::string bytes = reservedRecord();
     try {
-        IndexWriteBatch batch(s.index.get());
+        if (!batch)
+            batch.emplace(s.index.get());
         RecordBuffer reserved(s.header.fields, s.codePage, &s.memo);
         reserved.set(bytes, recno);
         // When the batch's rows reach the file together, the reservation's keys are held aside
@@ -751,7 +777,9 @@ uint32_t Table::appendBlank()
         else
             writeHeaderCount(s.dbf, recno);
         ++s.generation;
-        batch.commit();
+        batch->commit();
+        if (s.index)
+            s.lastAppend = {s.index.get(), s.index->othersChanges(), recno};
     } catch (...) {
         unlockRecord(recno);
         throw;

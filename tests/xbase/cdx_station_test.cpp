@@ -420,6 +420,34 @@ TEST(CdxStations, AWalkGoesOnInOrderWhenAnotherStationMovesItsRow)
     EXPECT_EQ(visited.size(), 400u) << "rows were skipped";
 }
 
+// Scenario: appends of this process and of another station take turns. Each append of this
+// process takes the next record even though it knows the count its last append left: the other
+// station's append in between changed the index, and so the count is looked at again.
+TEST(CdxStations, AppendsTakingTurnsWithAnotherStationEachTakeANewRecord)
+{
+    ZarvxBase base;
+    Station a;
+    Environment env;
+    ASSERT_EQ(base.open(a, "shared"), "ok");
+    auto b = base.open(env, false);
+    const int label = b->fieldIndex("LABEL");
+    for (int i = 0; i < 3; ++i) {
+        b->append();
+        b->setNumber(b->fieldIndex("TN"), 900 + i);
+        b->setText(label, "MINE-" + std::to_string(i));
+        b->post();
+        ASSERT_EQ(a.ask("append 1 " + std::to_string(i + 1) + " 1 THEIRS" + std::to_string(i)),
+                  "ok");
+    }
+    std::set<std::string> labels;
+    for (b->goTop(); !b->eof(); b->skip())
+        labels.insert(b->text(label).substr(0, 8));
+    EXPECT_EQ(b->recCount(), 6u);
+    EXPECT_EQ(labels.size(), 6u);
+    b->close();
+    EXPECT_TRUE(tagProblems(base.path).empty());
+}
+
 // Scenario: a walk takes the leaf it stands in as it was for a moment after it looked at the
 // file, not at every step; a seek looks at once, and a step made after a pause looks again:
 // another station's change to a row ahead of the walk, in the same leaf, is seen.
