@@ -366,7 +366,8 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
 
 bool Table::visible()
 {
-    if (env_.settings().hideDeleted && deleted())
+    // Every step of a walk asks: the delete flag straight from the record, read once.
+    if (env_.settings().hideDeleted && *currentBytes() == '*')
         return false;
     return !filter_ || filter_(*this);
 }

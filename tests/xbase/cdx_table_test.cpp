@@ -296,10 +296,7 @@ TEST(CdxTableMaintenance, AnEditMovesTheKeysOfTheFieldsItChanges)
                                     {"TN", 'N', 0, 6, 0},
                                     {"IS_FOLDER", 'N', 0, 1, 0},
                                     {"NOTE", 'C', 0, 10, 0}});
-    OpenOptions o;
-    o.path = path;
-    o.exclusive = true;
-    auto t = env.open(o);
+    auto t = tabletest::openTable(env, path, true);
     for (int i = 0; i < 12; ++i) {
         t->append();
         t->setText(0, std::string(1, char('A' + i % 5)) + "name");
