@@ -9,8 +9,14 @@
 // when it ends, no write batch), exclusive and shared. The ordinary path also gives its write
 // system calls per row and, when strace is installed, all its system calls per row.
 //
+// Bulk builds are measured in two orders: in a fresh process, as the program's index tool, an
+// index recovery and a restructuring build them (first, on memory nobody used before), and in
+// this process after the appends (on memory the appends gave back).
+//
 // Usage: table_bench [rows ...]   (default: 100000 1000000)
 //        table_bench --append-only MODE ROWS   (one ordinary append workload; for strace)
+//        table_bench --build-only PATH TAG     (one bulk build in a fresh process; prints its
+//                                               wall and processor seconds)
 #include "cdx_testkit.h"
 
 #include "xbase/environment.h"
@@ -349,29 +355,62 @@ int appendOnly(const std::string &mode, int64_t rows)
     return 0;
 }
 
-// The system calls of `rows` ordinary appends of MODE, under strace -c; -1 when strace could
-// not run.
-int64_t tracedCalls(const std::string &self, const char *mode, int64_t rows)
+// Runs `args` with its standard output into the file `out` (its errors into nothing); true when
+// it exits with 0.
+bool runCapturing(std::vector<std::string> args, const std::string &out)
 {
-    const std::string out =
-        (fs::temp_directory_path() / ("table_bench_strace." + std::to_string(::getpid()))).string();
-    std::vector<std::string> args = {
-        "strace", "-f", "-c", "-o", out, self, "--append-only", mode, std::to_string(rows)};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+std::string scratchFile(const char *what)
+{
+    return (fs::temp_directory_path() / (what + std::to_string(::getpid()))).string();
+}
+
+// One bulk build alone in this process, as a fresh process makes it: TAG (one of ZARVX's) on
+// the exclusive table PATH; prints its wall and processor seconds.
+int buildOnly(const std::string &path, const std::string &tag)
+{
+    for (const auto &[name, expression] : zarvxTags()) {
+        if (name != tag)
+            continue;
+        Environment env;
+        auto t = openTable(env, path, true);
+        Timed tm = timed([&] { t->createTag(name, expression); });
+        t->close();
+        std::printf("%.6f %.6f\n", tm.wall, tm.cpu);
+        return 0;
+    }
+    return 2;
+}
+
+// The system calls of `rows` ordinary appends of MODE, under strace -c; -1 when strace could
+// not run.
+int64_t tracedCalls(const std::string &self, const char *mode, int64_t rows)
+{
+    const std::string out = scratchFile("table_bench_strace.");
+    const std::string quiet = scratchFile("table_bench_quiet.");
+    const bool ran = runCapturing(
+        {"strace", "-f", "-c", "-o", out, self, "--append-only", mode, std::to_string(rows)},
+        quiet);
+    fs::remove(quiet);
+    if (!ran) {
+        fs::remove(out);
         return -1;
+    }
     // The last line: "100.00  seconds  usecs/call  calls  errors  total".
     std::ifstream in(out);
     std::string line, total;
@@ -439,7 +478,26 @@ void runAll(const fs::path &dir, int64_t n, const std::string &self)
     fs::remove(six + ".dbf");
     fs::remove(dir / "SIX.cdx");
 
-    // Bulk builds on the table without tags.
+    // Bulk builds on the table without tags: first each in a fresh process, on a copy, then
+    // in this one.
+    const std::string fresh = (dir / "FRESH").string();
+    fs::copy_file(plain + ".dbf", fresh + ".dbf", fs::copy_options::overwrite_existing);
+    for (int k = 0; k < 2; ++k) {
+        const std::string &tag = zarvxTags()[size_t(k)].first;
+        const std::string out = scratchFile("table_bench_build.");
+        Timed built{-1, -1};
+        if (runCapturing({self, "--build-only", fresh, tag}, out))
+            std::ifstream(out) >> built.wall >> built.cpu;
+        fs::remove(out);
+        auto t = openTable(env, fresh, true);
+        t->setOrder(tag);
+        uint32_t keys = t->countRows();
+        t->close();
+        report("bulk build " + tag + ", fresh process", n, built, double(n), "keys",
+               "keys " + std::to_string(keys), keys == uint32_t(n) && built.wall > 0);
+    }
+    fs::remove(fresh + ".dbf");
+    fs::remove(dir / "FRESH.cdx");
     {
         auto t = openTable(env, plain, true);
         for (int k = 0; k < 2; ++k) {
@@ -552,6 +610,8 @@ void runAll(const fs::path &dir, int64_t n, const std::string &self)
         walkWorkload("shared: walk ZAR_2, deleted shown", *t, n, false, false);
         walkWorkload("shared: walk ZAR_2, deleted shown, held", *t, n, false, true);
         env.settings().hideDeleted = true;
+        // A walk in an order unrelated to the file's, as a list in name order reads it.
+        walkWorkload("shared: walk ZAR_2 reading TN", *t, n, true, false);
         walkWorkload("shared: walk ZAR_2 reading TN, held", *t, n, true, true);
         t->close();
     }
@@ -563,6 +623,8 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--append-only")
         return appendOnly(argv[2], std::atoll(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--build-only")
+        return buildOnly(argv[2], argv[3]);
     std::vector<int64_t> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoll(argv[i]));

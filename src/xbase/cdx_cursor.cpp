@@ -51,6 +51,21 @@ bool CdxCursor::stepInLeaf(int by)
     return true;
 }
 
+bool CdxCursor::neighbourCached(bool right) const
+{
+    if (!leaf_ || generation_ != file_.generation())
+        return tree_.descentCached(key_);
+    const uint32_t next = right ? leaf_->right : leaf_->left;
+    return next == kNone || file_.cachedOrAhead(next, tree_.keyLength());
+}
+
+bool CdxCursor::stepWithoutLook(int by)
+{
+    if (!file_.trusted() && std::chrono::steady_clock::now() - lookedAt_ >= kLeafTrust)
+        return false;
+    return stepInLeaf(by);
+}
+
 uint32_t CdxCursor::recnoAhead(int steps) const
 {
     if (!leaf_ || generation_ != file_.generation())
@@ -80,16 +95,19 @@ bool CdxCursor::stepBackward()
     return place(p, descending_ ? Edge::Eof : Edge::Bof);
 }
 
-// Runs a look at the tree. In shared use it first tries without the lock, on the cached pages
-// alone while the file shows no change since they were read; a page the cache lacks sends it
-// round again under the lock. Every look computes its place before it moves the cursor, so a
-// look sent round has changed nothing.
-template <class Fn> bool CdxCursor::look(Fn &&fn)
+// Runs a look at the tree. In shared use, when the pages it needs are probably cached, it first
+// tries without the lock, on the cached pages while the file shows no change since they were
+// read (one read of the file's header); a page the cache lacks then takes the lock, and only a
+// file changed meanwhile sends the look round again under the lock. A look that will need pages
+// from the file takes the lock at once, reading the header once. Every look computes its place
+// before it moves the cursor, so a look sent round has changed nothing.
+template <class Fn, class Cached> bool CdxCursor::look(Fn &&fn, Cached &&cached)
 {
-    if (file_.beginOptimisticRead()) {
+    if (file_.mayReadOptimistically() && cached() && file_.beginOptimisticRead()) {
         try {
             bool result = fn();
             file_.end();
+            lookedAt_ = std::chrono::steady_clock::now();
             return result;
         } catch (const StaleRead &) {
             file_.end();
@@ -98,8 +116,13 @@ template <class Fn> bool CdxCursor::look(Fn &&fn)
             throw;
         }
     }
-    Batch batch(file_, false);
-    return fn();
+    bool result;
+    {
+        Batch batch(file_, false);
+        result = fn();
+    }
+    lookedAt_ = std::chrono::steady_clock::now();
+    return result;
 }
 
 bool CdxCursor::first()
@@ -129,7 +152,10 @@ bool CdxCursor::next()
             return first();
         return false;
     }
-    return look([&] { return descending_ ? stepBackward() : stepForward(); });
+    if (stepWithoutLook(descending_ ? -1 : 1))
+        return true;
+    return look([&] { return descending_ ? stepBackward() : stepForward(); },
+                [&] { return neighbourCached(!descending_); });
 }
 
 bool CdxCursor::prev()
@@ -139,7 +165,10 @@ bool CdxCursor::prev()
             return last();
         return false;
     }
-    return look([&] { return descending_ ? stepForward() : stepBackward(); });
+    if (stepWithoutLook(descending_ ? 1 : -1))
+        return true;
+    return look([&] { return descending_ ? stepForward() : stepBackward(); },
+                [&] { return neighbourCached(descending_); });
 }
 
 // The key as the tree is searched for it, in a buffer the cursor keeps (no allocation per seek).
@@ -159,7 +188,7 @@ bool CdxCursor::matches(std::string_view prefix) const
 bool CdxCursor::seek(std::string_view key, bool exact, bool *found)
 {
     std::string_view k = searchKey(key, exact);
-    bool hit = look([&] { return seekFirst(k); });
+    bool hit = look([&] { return seekFirst(k); }, [&] { return tree_.descentCached(k); });
     if (found)
         *found = hit;
     return hit;
@@ -183,30 +212,34 @@ bool CdxCursor::seekFirst(std::string_view k)
 bool CdxCursor::seekLast(std::string_view key, bool exact)
 {
     std::string_view k = searchKey(key, exact);
-    return look([&] {
-        Pos p;
-        if (descending_) {
-            p = tree_.seekPrefix(k, false);
-        } else {
-            p = tree_.seekPrefix(k, true);
-            p = p.valid() ? tree_.prev(p) : tree_.last();
-        }
-        place(p, Edge::Eof);
-        if (matches(k))
-            return true;
-        seekFirst(k); // none: where the first key after it stands
-        return false;
-    });
+    return look(
+        [&] {
+            Pos p;
+            if (descending_) {
+                p = tree_.seekPrefix(k, false);
+            } else {
+                p = tree_.seekPrefix(k, true);
+                p = p.valid() ? tree_.prev(p) : tree_.last();
+            }
+            place(p, Edge::Eof);
+            if (matches(k))
+                return true;
+            seekFirst(k); // none: where the first key after it stands
+            return false;
+        },
+        [&] { return tree_.descentCached(k); });
 }
 
 bool CdxCursor::goTo(std::string_view key, uint32_t recno)
 {
     std::string_view k = searchKey(key, true);
-    return look([&] {
-        Pos p = tree_.lowerBound(k, recno);
-        place(p, descending_ ? Edge::Bof : Edge::Eof);
-        return p.valid() && recno_ == recno && key_ == k;
-    });
+    return look(
+        [&] {
+            Pos p = tree_.lowerBound(k, recno);
+            place(p, descending_ ? Edge::Bof : Edge::Eof);
+            return p.valid() && recno_ == recno && key_ == k;
+        },
+        [&] { return tree_.descentCached(k); });
 }
 
 } // namespace xbase

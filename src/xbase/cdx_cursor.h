@@ -3,10 +3,17 @@
 // changed since it was placed (a write through any cursor, or another process's write seen by
 // the update counter) it finds its place again from that entry, so a walk continues in order
 // even when its own entry was removed or moved meanwhile.
+//
+// A step inside the leaf the cursor stands in takes the leaf as it is cached, without a look at
+// the file, while the cache is the file's (exclusive use, a read hold) or for a moment after the
+// cursor last looked (a walk of a shared tag checks the file once per run of steps in a leaf,
+// not at every step; a step made later looks again).
 #pragma once
 
 #include "xbase/cdx_tree.h"
 #include "xbase/table_index.h"
+
+#include <chrono>
 
 namespace xbase {
 
@@ -44,10 +51,18 @@ private:
     bool place(cdx::Pos p, Edge ifInvalid);
     // Where the remembered entry is now: `exact` tells whether it is still there.
     cdx::Pos refind(bool *exact);
-    // Moves one step in stored (ascending) order.
-    template <class Fn> bool look(Fn &&fn);
+    // Runs a look at the tree (see look() in the source); `cached` tells whether it will
+    // probably find the pages it needs in the cache (asked only when it matters).
+    template <class Fn, class Cached> bool look(Fn &&fn, Cached &&cached);
+    template <class Fn> bool look(Fn &&fn)
+    {
+        return look(fn, [] { return true; });
+    }
+    // Whether the next step out of the leaf will probably find its page cached.
+    bool neighbourCached(bool right) const;
     bool seekFirst(std::string_view k);
     bool stepInLeaf(int by);
+    bool stepWithoutLook(int by);
     bool stepForward();
     bool stepBackward();
     std::string_view searchKey(std::string_view key, bool exact);
@@ -63,6 +78,11 @@ private:
     std::string searchKey_; // what the last seek looked for
     uint32_t recno_ = 0;
     bool bof_ = true, eof_ = true;
+    // How long after a look a step in the leaf still takes it as it was then: as good as a look
+    // at each step of a walk (another station's write a moment later would not show either),
+    // while a walk that stops for longer looks again.
+    static constexpr std::chrono::milliseconds kLeafTrust{5};
+    std::chrono::steady_clock::time_point lookedAt_{};
 };
 
 } // namespace xbase

@@ -95,6 +95,17 @@ bool sameFields(std::string_view a, std::string_view b)
            std::memcmp(a.data() + 1, b.data() + 1, a.size() - 1) == 0;
 }
 
+// Whether two images of a record agree on the bytes a key reads (CdxKeyExpr::reads).
+bool sameReads(std::string_view a, std::string_view b, const CdxKeyExpr &k)
+{
+    if (!k.readsKnown || a.size() != b.size())
+        return false;
+    for (const auto &[offset, length] : k.reads)
+        if (offset + length > a.size() || std::memcmp(a.data() + offset, b.data() + offset, length))
+            return false;
+    return true;
+}
+
 std::string trimRight(std::string_view s)
 {
     size_t n = s.size();
@@ -501,7 +512,10 @@ void CdxIndex::recordChanged(uint32_t recno, const RecordSource *before, const R
     const bool fieldsAsBefore = before && sameFields(before->record(), after.record());
     for (size_t i = 0; i < n; ++i) {
         const CdxKeyExpr &k = keyExpr(*s_->tags[i]);
-        if (fieldsAsBefore && k.fieldsOnly) { // the key stays: nothing to change
+        // The key stays when what it is made of stays: nothing to change. (A reserved record's
+        // keys held aside are those of its bytes before too.)
+        if (before &&
+            ((fieldsAsBefore && k.fieldsOnly) || sameReads(before->record(), after.record(), k))) {
             oldKeys[i].clear();
             newKeys[i].clear();
             continue;
@@ -609,6 +623,13 @@ void CdxIndex::keepMark() noexcept
 void CdxIndex::holdRead()
 {
     s_->file->beginRead();
+}
+
+uint64_t CdxIndex::othersChanges() const
+{
+    // The page file's epoch moves when the file was found changed by another process, or could
+    // not be trusted after a failure of this one.
+    return s_->file->epoch();
 }
 
 void CdxIndex::holdWrite()

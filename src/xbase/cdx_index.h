@@ -31,6 +31,11 @@ struct CdxKeyExpr
     // The key is made of the record's field bytes alone (no function of anything else): a
     // change that leaves every field as it was (a delete, a recall) leaves it as it was.
     bool fieldsOnly = false;
+    // When known (`readsKnown`): the bytes of the record the key can depend on, as (offset,
+    // length), the delete flag among them when the expression asks for it. A change that leaves
+    // them as they were leaves the key as it was.
+    bool readsKnown = false;
+    std::vector<std::pair<uint32_t, uint32_t>> reads;
 };
 // Turns a key expression into a CdxKeyExpr for the table whose layout (fields, code page and a
 // blank record) `layout` describes. Throws Error BadExpression for an unusable expression.
@@ -81,6 +86,7 @@ public:
     void keepMark() noexcept override;
     void holdRead() override;
     void releaseRead() noexcept override;
+    uint64_t othersChanges() const override;
     void holdWrite() override;
     void releaseWrite() override;
     void abandonWrite() noexcept override;

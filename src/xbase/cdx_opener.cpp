@@ -31,6 +31,51 @@ private:
     std::string record_;
 };
 
+// Upper-cased letters, digits and '_' of an identifier of an expression.
+bool identifierChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The record bytes a key expression can depend on, from the names it mentions: the fields it
+// names (anywhere, literals included: the guess errs on the side of more) and the delete flag
+// when it names DELETED. False when it names what could reach other fields by a name it does
+// not write out (a field by number, an evaluated text, a macro, another table).
+bool keyReads(const std::string &expression, const std::vector<FieldInfo> &fields,
+              std::vector<std::pair<uint32_t, uint32_t>> &reads)
+{
+    if (expression.find('&') != std::string::npos || expression.find("->") != std::string::npos)
+        return false;
+    std::vector<bool> named(fields.size(), false);
+    bool deleted = false;
+    for (size_t i = 0; i < expression.size();) {
+        if (!identifierChar(expression[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < expression.size() && identifierChar(expression[end]))
+            ++end;
+        std::string word = expression.substr(i, end - i);
+        for (char &c : word)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        i = end;
+        if (word == "FIELD" || word == "EVALUATE" || word == "EVAL" || word == "TYPE")
+            return false;
+        deleted = deleted || word == "DELETED";
+        for (size_t f = 0; f < fields.size(); ++f)
+            named[f] = named[f] || fields[f].name == word;
+    }
+    reads.clear();
+    if (deleted)
+        reads.emplace_back(0, 1);
+    for (size_t f = 0; f < fields.size(); ++f)
+        if (named[f])
+            reads.emplace_back(uint32_t(fields[f].offset), uint32_t(fields[f].length));
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<const RecordSource> blankLayout(const std::vector<FieldInfo> &fields,
@@ -84,6 +129,7 @@ CdxKeyCompiler exprKeyCompiler()
         default:
             throw Error(ErrorCode::BadExpression, "Invalid index expression [" + expression + "]");
         }
+        k.readsKnown = keyReads(expression, layout.fields(), k.reads);
         return k;
     };
 }

@@ -1,6 +1,7 @@
 #include "xbase/cdx_pagefile.h"
 
 #include "xbase/error.h"
+#include "xbase/file_io.h"
 
 #include <cerrno>
 #include <cstring>
@@ -125,7 +126,6 @@ void PageFile::unlockFile()
 // exclusive open is the only writer, so after the first look its cache stays valid.
 void PageFile::validateCache()
 {
-    ahead_.clear();
     if (policy_ == LockPolicy::Exclusive && known_)
         return;
     char *b = header_;
@@ -141,6 +141,8 @@ void PageFile::validateCache()
         freeHead = 0;
     if (!known_ || freeHead != freeHead_ || counter != counter_) {
         cache_.clear();
+        ahead_.clear();
+        headerPages_.clear();
         approxBytes_ = 0;
         roots_.clear();
         ++generation_;
@@ -170,7 +172,7 @@ void PageFile::beginRead()
 
 bool PageFile::beginOptimisticRead()
 {
-    if (policy_ != LockPolicy::Shared || !stack_.empty() || !known_)
+    if (!mayReadOptimistically())
         return false;
     // Writers put the mark on the file before their first change and take it off, with the
     // new counter, after their last: a header unmarked and as the cache last saw it means the
@@ -247,8 +249,6 @@ void PageFile::end()
 
 void PageFile::pop()
 {
-    if (stack_.size() == 1)
-        ahead_.clear(); // the lock goes: another process may write
     if (stack_.empty())
         return;
     if (stack_.back())
@@ -289,6 +289,8 @@ void PageFile::abort() noexcept
     marked_ = false;
     diskChanged_ = false;
     cache_.clear();
+    ahead_.clear();
+    headerPages_.clear();
     approxBytes_ = 0;
     dirty_.clear();
     roots_.clear();
@@ -449,10 +451,10 @@ void PageFile::writeChanges()
 }
 
 // The unchanged pages in [from, to), appended to a run of pages to write, when there are only a
-// few and this process holds each as it last wrote it (a page it only read may have bytes its
-// node would not encode again): writing them again changes nothing in the file, and a write
-// cut short leaves each page old or new, which is the same. False, and nothing appended,
-// otherwise.
+// few and this process holds the bytes of each: a node page as it last wrote it (a page it only
+// read may have bytes its node would not encode again), a tag header's page as read and written
+// since. Writing them again changes nothing in the file, and a write cut short leaves each page
+// old or new, which is the same. False, and nothing appended, otherwise.
 bool PageFile::gapPages(uint64_t from, uint64_t to, std::vector<std::string_view> &run)
 {
     if (to <= from || to - from > kGapPages * kPageSize)
@@ -460,7 +462,19 @@ bool PageFile::gapPages(uint64_t from, uint64_t to, std::vector<std::string_view
     const size_t before = run.size();
     for (uint64_t at = from; at < to; at += kPageSize) {
         const Cached *g = cache_.find(uint32_t(at));
-        if (!g || g->dirty || g->edits != 0 || g->page.size() != kPageSize) {
+        if (!g) {
+            // A tag's header, as this process read and wrote it: a tag made in an empty table
+            // has its first leaf beside the next tag's header, and an append changes the first
+            // leaf of every tag.
+            auto h = headerPages_.find(uint32_t(at));
+            if (h == headerPages_.end()) {
+                run.resize(before);
+                return false;
+            }
+            run.push_back(h->second);
+            continue;
+        }
+        if (g->dirty || g->edits != 0 || g->page.size() != kPageSize) {
             run.resize(before);
             return false;
         }
@@ -518,8 +532,8 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, boo
         c->used = ++tick_;
         return *c;
     }
-    if (optimistic_)
-        throw StaleRead{}; // only what is cached was checked
+    if (optimistic_ && !inAhead(offset) && !lockAsFound())
+        throw StaleRead{}; // the file changed since the look began: look again under the lock
     if (offset % kPageSize != 0 || offset < kHeaderSize || offset + kPageSize > fileEnd_)
         throw Error(ErrorCode::CorruptIndex,
                     "Индексный файл повреждён: ссылка на страницу " + std::to_string(offset) +
@@ -538,6 +552,17 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, boo
     Cached &put = cache_.put(offset, std::move(c));
     recount(put);
     return put;
+}
+
+const Node *PageFile::cachedNode(uint32_t offset, int keyLength) const
+{
+    const Cached *c = cache_.find(offset);
+    return c && c->keyLength == keyLength ? &c->node : nullptr;
+}
+
+bool PageFile::cachedOrAhead(uint32_t offset, int keyLength) const
+{
+    return cachedNode(offset, keyLength) || inAhead(offset);
 }
 
 const Node &PageFile::node(uint32_t offset, int keyLength, char trail)
@@ -624,6 +649,9 @@ std::string PageFile::readRaw(uint64_t offset, size_t size)
 {
     std::string out(size, '\0');
     readInto(offset, out.data(), size);
+    if (size == kHeaderSize && offset % kPageSize == 0) // a tag's header, kept for gaps
+        for (uint32_t at = 0; at < kHeaderSize; at += kPageSize)
+            headerPages_[uint32_t(offset) + at].assign(out, at, kPageSize);
     return out;
 }
 
@@ -645,12 +673,35 @@ void PageFile::readInto(uint64_t offset, char *out, size_t size)
     }
 }
 
+bool PageFile::inAhead(uint32_t offset) const
+{
+    return offset >= aheadFrom_ && offset + kPageSize <= aheadFrom_ + ahead_.size();
+}
+
+// A look begun without the lock needs a page the cache lacks: it takes the read lock and goes on
+// under it when the file is still as its header showed at the look's start (the pages used so
+// far are then the file's pages now). False, with the lock taken, when it changed: the look
+// must begin again.
+bool PageFile::lockAsFound()
+{
+    lockFile(false);
+    char b[sizeof header_];
+    if (::pread(fd_, b, sizeof b, kHeaderFrom) != ssize_t(sizeof b) ||
+        std::memcmp(b, header_, sizeof b) != 0)
+        return false;
+    optimistic_ = false;
+    return true;
+}
+
 const char *PageFile::readPage(uint32_t offset, char *out, bool ahead)
 {
-    if (offset >= aheadFrom_ && offset + kPageSize <= aheadFrom_ + ahead_.size())
+    if (inAhead(offset))
         return ahead_.data() + (offset - aheadFrom_);
     constexpr size_t kAheadBytes = 32 * kPageSize;
-    if (!ahead || policy_ != LockPolicy::Shared || !locked_ || lockedForWrite_ || writeDepth_ > 0) {
+    // Pages are read ahead where nobody else writes meanwhile: under this process's read lock,
+    // or in exclusive use; and not while this process writes.
+    const bool alone = policy_ == LockPolicy::Exclusive || (locked_ && !lockedForWrite_);
+    if (!ahead || !alone || writeDepth_ > 0) {
         readInto(offset, out, kPageSize);
         return out;
     }
@@ -682,9 +733,11 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
 {
     if (keepBack_ && !marked_)
         writeMark();
+    ahead_.clear(); // what this process writes is read from the file again
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        ssize_t n = ::pwrite(fd_, bytes.data() + done,
+                             std::min(bytes.size() - done, kWritePieceBytes), off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -695,6 +748,7 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
     if (offset + bytes.size() > fileEnd_)
         fileEnd_ = offset + bytes.size();
     diskChanged_ = true;
+    keepHeaderPages(offset, bytes);
     // Keep the copy of header bytes 4..27 current (the header itself may be rewritten).
     uint64_t from = std::max<uint64_t>(offset, kHeaderFrom);
     uint64_t to = std::min<uint64_t>(offset + bytes.size(), kHeaderFrom + sizeof header_);
@@ -705,11 +759,30 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
             std::memcmp(header_ + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0;
 }
 
+// The kept pages of tag headers a write covers take its bytes.
+void PageFile::keepHeaderPages(uint64_t offset, std::string_view bytes)
+{
+    if (headerPages_.empty())
+        return;
+    const uint64_t end = offset + bytes.size();
+    for (uint64_t page = offset / kPageSize * kPageSize; page < end; page += kPageSize) {
+        auto h = headerPages_.find(uint32_t(page));
+        if (h == headerPages_.end())
+            continue;
+        const uint64_t from = std::max(page, offset), to = std::min(page + kPageSize, end);
+        const char *source = bytes.data() + (from - offset);
+        char *target = h->second.data() + (from - page);
+        if (source != target)
+            std::memmove(target, source, size_t(to - from));
+    }
+}
+
 // Writes consecutive pages starting at `offset` with as few calls as the system allows.
 void PageFile::writeRun(uint64_t offset, const std::vector<std::string_view> &pages)
 {
     if (keepBack_ && !marked_)
         writeMark();
+    ahead_.clear();
     if (pages.size() == 1) {
         rawWrite(offset, pages.front());
         return;
@@ -748,6 +821,8 @@ void PageFile::writeRun(uint64_t offset, const std::vector<std::string_view> &pa
     if (end > fileEnd_)
         fileEnd_ = end;
     diskChanged_ = true;
+    for (size_t i = 0; i < pages.size(); ++i)
+        keepHeaderPages(offset + i * kPageSize, pages[i]);
 }
 
 uint32_t PageFile::appendRaw(std::string_view bytes)

@@ -6,9 +6,11 @@
 //     write batch increments the big-endian update counter at offset 8 before the lock is
 //     released. Cached pages are trusted only while the counter and the free-list head at
 //     offset 4 are what they were when the pages were read; otherwise every cached page is
-//     dropped at the start of the next batch. A reader may use cached pages without the lock
-//     after one read of the header shows them current (no unfinished-write mark, the same
-//     counter and free-list head): it then reads no page from the file.
+//     dropped at the start of the next batch (pages read ahead with them too). A reader may
+//     use cached pages without the lock after one read of the header shows them current (no
+//     unfinished-write mark, the same counter and free-list head): it then reads no page from
+//     the file without taking the lock and finding the header unchanged. A walk's step inside
+//     its leaf shortly after such a look takes the leaf as it was then (cdx_cursor.h).
 //
 // Unfinished writes: before the first byte of a change reaches the file, a mark is written into
 // the reserved part of the file header, and it is cleared only after every changed page and the
@@ -51,7 +53,8 @@ enum class LockPolicy
     Shared,    // other processes may change the file: lock and validate every batch
 };
 
-// Thrown inside a read batch begun without the lock when it needs a page the cache lacks.
+// Thrown inside a read batch begun without the lock when it needs a page the cache lacks and
+// the file changed since the batch began (it goes on under the lock otherwise).
 struct StaleRead
 {
 };
@@ -75,10 +78,25 @@ public:
     void beginWrite();
     // Shared opens: begins a read batch without the lock when the file's header shows no change
     // since the cached pages were read (one read instead of lock, read and unlock). The cache
-    // then matches the file as the last finished write left it, and only cached pages serve: a
-    // page the cache lacks, or a write, throws StaleRead (the caller ends the batch and looks
-    // again under the lock). False when the cache cannot be trusted so: take a locked batch.
+    // then matches the file as the last finished write left it, and cached pages (and those
+    // read ahead with them) serve. A page the cache lacks takes the read lock and, when the
+    // header is still the same, the batch goes on under it; otherwise, or at a write, it throws
+    // StaleRead (the caller ends the batch and looks again under the lock). False when the
+    // cache cannot be trusted so: take a locked batch. A caller that expects to need pages the
+    // cache lacks (cachedNode) takes a locked batch at once: its header read is the only one.
     bool beginOptimisticRead();
+    // Whether beginOptimisticRead could begin one now (no batch open, shared use, the cache
+    // known): a look asks it before it works out whether its pages are cached.
+    bool mayReadOptimistically() const
+    {
+        return policy_ == LockPolicy::Shared && stack_.empty() && known_;
+    }
+    // Whether the cached pages are the file's without a look at its header: in exclusive use,
+    // or inside a batch that holds the lock.
+    bool trusted() const
+    {
+        return policy_ == LockPolicy::Exclusive || (!stack_.empty() && !optimistic_);
+    }
     void end();
     // Leaves the outermost batch after a failure. Changes not yet written are forgotten; when
     // part of them had reached the file, the file keeps its unfinished-write mark and is
@@ -110,6 +128,11 @@ public:
     // look, another process's write, a failed batch): what was read from it before is stale.
     uint64_t epoch() const { return epoch_; }
 
+    // The node at `offset` when it is cached (for a tag of this key length), as last read: a
+    // guess at what a look will need, not a look at the file. nullptr otherwise.
+    const Node *cachedNode(uint32_t offset, int keyLength) const;
+    // The same, or the page read ahead and not decoded yet.
+    bool cachedOrAhead(uint32_t offset, int keyLength) const;
     // The decoded node at `offset` (validated as a page offset of the file).
     const Node &node(uint32_t offset, int keyLength, char trail);
     // The same for a seek's descent: the lines of the node's keys and numbers are asked for at
@@ -130,6 +153,12 @@ public:
 
     // Root pointer of the tag whose header is at `headerOffset`.
     uint32_t root(uint32_t headerOffset);
+    // The same as last read, when it was; kNone otherwise (a guess, as cachedNode).
+    uint32_t cachedRoot(uint32_t headerOffset) const
+    {
+        auto it = roots_.find(headerOffset);
+        return it == roots_.end() ? kNone : it->second;
+    }
     void setRoot(uint32_t headerOffset, uint32_t root);
 
     // Raw access for headers and bulk writes (inside a batch).
@@ -260,6 +289,7 @@ private:
     // Unchanged pages written again between two changed ones rather than a call more.
     static constexpr size_t kGapPages = 16;
     bool gapPages(uint64_t from, uint64_t to, std::vector<std::string_view> &run);
+    void keepHeaderPages(uint64_t offset, std::string_view bytes);
     static constexpr int kPatchesPerWrite = 4;
     void evict();
     void markUnfinished();
@@ -270,9 +300,11 @@ private:
     Cached &load(uint32_t offset, int keyLength, char trail, bool search = false);
     void readInto(uint64_t offset, char *out, size_t size);
     // The bytes of the page at `offset` (valid until the next read), from the pages read ahead
-    // or read now: with the pages after it when `ahead` and only this process's read lock is
-    // held, else into `out`.
+    // or read now: with the pages after it when `ahead` and nobody else can write meanwhile
+    // (exclusive use, or this process's read lock held), else into `out`.
     const char *readPage(uint32_t offset, char *out, bool ahead);
+    bool inAhead(uint32_t offset) const;
+    bool lockAsFound();
     void pop();
 
     int fd_;
@@ -302,11 +334,11 @@ private:
     bool changedInBatch_ = false; // this batch changed a page or the file
     uint64_t epoch_ = 0;
     uint64_t tick_ = 0;
-    // Pages read ahead of one being loaded, under this process's read lock of a shared file: a
-    // tag's next leaves mostly follow it in the file, and a walk along the leaves then costs
-    // one read for many. Only pages not cached are taken from here. Dropped when the lock is
-    // let go or taken again (another process may write in between) and at this process's own
-    // writes.
+    // Pages read ahead of one being loaded, under this process's read lock of a shared file or
+    // in exclusive use: a tag's next leaves mostly follow it in the file, and a walk along the
+    // leaves then costs one read for many. Only pages not cached are taken from here. They
+    // hold the file as the cache does, so they are dropped with it (another process wrote) and
+    // at this process's own writes.
     std::string ahead_;
     uint64_t aheadFrom_ = 0;
     size_t cacheLimit_ = 262144;
@@ -316,6 +348,9 @@ private:
     PageTable cache_;
     std::vector<uint32_t> dirty_; // pages changed and not yet written (may repeat)
     std::unordered_map<uint32_t, uint32_t> roots_;
+    // The pages of tag headers as read (readRaw of a whole header) and written since, kept with
+    // the cache: unchanged pages a write batch may write again between changed ones.
+    std::unordered_map<uint32_t, std::string> headerPages_;
     std::vector<uint32_t> dirtyRoots_;
 };
 

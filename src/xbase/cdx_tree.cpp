@@ -1,6 +1,7 @@
 #include "xbase/cdx_tree.h"
 
 #include "xbase/error.h"
+#include "xbase/file_io.h"
 #include "xbase/short_copy.h"
 
 #include <algorithm>
@@ -88,8 +89,10 @@ namespace {
 
 // Fresh memory a build fills at once is mapped in one call instead of a fault per page: the
 // system clears the pages all the same but spares each fault's round trip. Advice only, and
-// nothing to do for memory mapped before. (Small pages: asking for huge ones made each fault
-// wait for the system to compact memory, which cost more than all the small faults.)
+// nothing to do for memory mapped before. (The large buffers are in 2 MB pages where the system
+// has them, large_memory.h; once it had to compact memory for them first, which cost more than
+// the small pages' faults, but on a machine whose host took its memory back a small page's
+// first touch costs far more: 0.55 s against 0.01 s for 64 MB.)
 void populate(const void *p, size_t bytes)
 {
     static const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
@@ -145,12 +148,12 @@ void KeySet::nextBlock()
         // Written before it is read; sort heads read the keys in words, the last one's too.
         // Only what the reserved rows will fill is mapped at once: a small build (a report's
         // work table) would otherwise pay for clearing the whole block at every build.
-        blocks_.emplace_back(new char[kBlockBytes + 8]);
+        blocks_.emplace_back(kBlockBytes + 8);
         const size_t expected = std::min(expectedBytes_, kBlockBytes);
-        populate(blocks_.back().get(), expected);
+        populate(blocks_.back().data(), expected);
         expectedBytes_ -= expected;
     }
-    fill_ = blocks_[blocksUsed_++].get();
+    fill_ = blocks_[blocksUsed_++].data();
     fillLeft_ = blockMask_ + 1;
 }
 
@@ -268,8 +271,8 @@ class KeySorter
 {
 public:
     // Sorts the items of `all`; repeated keys are marked in `repeats` when given.
-    KeySorter(const KeySet &ks, std::vector<Item> &all, std::vector<uint64_t> *repeats,
-              std::vector<Item> &tmp)
+    KeySorter(const KeySet &ks, KeySet::Items &all, std::vector<uint64_t> *repeats,
+              KeySet::Items &tmp)
         : keys_(ks.keys()), all_(all), len_(size_t(ks.keyLength)), repeats_(repeats), tmp_(tmp)
     {
     }
@@ -485,11 +488,11 @@ private:
     const char *key(uint32_t index) const { return keys_(index); }
 
     const KeySet::Keys keys_;
-    std::vector<Item> &all_;
+    KeySet::Items &all_;
     size_t len_;
     std::vector<uint64_t> *repeats_;
-    std::vector<Item> &tmp_; // the radix passes' other half
-    std::vector<Run> runs_;  // runs of equal heads waiting for their next eight bytes
+    KeySet::Items &tmp_;    // the radix passes' other half
+    std::vector<Run> runs_; // runs of equal heads waiting for their next eight bytes
 };
 
 } // namespace
@@ -834,6 +837,33 @@ Pos Tree::seekPrefix(std::string_view prefix, bool after)
         off = n.children[lo];
     }
     throw Error(ErrorCode::CorruptIndex, "Индексный файл повреждён: цикл в дереве", file_.path());
+}
+
+bool Tree::descentCached(std::string_view prefix) const
+{
+    if (later_.size() != 0 || !held_.empty())
+        return false; // they go in first, which changes pages
+    const size_t len = std::min<size_t>(prefix.size(), keyLength_);
+    uint32_t off = file_.cachedRoot(header_);
+    for (int depth = 0; off != kNone && depth <= 64; ++depth) {
+        const Node *n = file_.cachedNode(off, keyLength_);
+        if (!n)
+            return false;
+        if (n->leaf())
+            return true;
+        size_t lo = 0, hi = n->size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (std::memcmp(n->keys.data() + mid * keyLength_, prefix.data(), len) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == n->size())
+            return true;
+        off = n->children[lo];
+    }
+    return false;
 }
 
 Pos Tree::first()
@@ -1256,15 +1286,55 @@ void putLe(char *p, uint64_t v, int bytes)
         p[i] = char(v >> (8 * i));
 }
 
+// The pages of a bulk build on their way to the file: made in one buffer, sized once from the
+// number of keys, and appended to the file from it whenever it fills. A megabyte at a time: the
+// system keeps a longer write in pages of 2 MB taken from memory it has not used for a while,
+// which on a virtual machine costs more to touch than the whole build (file_io.cpp).
+class PageOutput
+{
+public:
+    PageOutput(PageFile &file, size_t pagesAtMost)
+        : file_(file), capacity_(std::clamp<size_t>(pagesAtMost, 2, kWritePieceBytes / kPageSize)),
+          buffer_(capacity_ * kPageSize)
+    {
+    }
+    // The next page to fill; when the buffer is full, the pages in it go to the file first but
+    // the newest `keep`, which may still change.
+    char *next(size_t keep)
+    {
+        if (count_ == capacity_)
+            flush(keep);
+        return buffer_.data() + count_++ * kPageSize;
+    }
+    char *newest() { return buffer_.data() + (count_ - 1) * kPageSize; }
+    // Appends the pages made so far to the file, but the newest `keep`.
+    void flush(size_t keep = 0)
+    {
+        if (count_ <= keep)
+            return;
+        const size_t done = count_ - keep;
+        file_.appendRaw(std::string_view(buffer_.data(), done * kPageSize));
+        std::memmove(buffer_.data(), buffer_.data() + done * kPageSize, keep * kPageSize);
+        count_ = keep;
+    }
+
+private:
+    PageFile &file_;
+    size_t capacity_;
+    LargeBuffer buffer_;
+    size_t count_ = 0;
+};
+
 // Writes the leaves of a bulk build straight into page images: each key's compression is
 // worked out once, and a leaf is closed as soon as the next key would not fit.
 class LeafWriter
 {
 public:
-    LeafWriter(int keyLength, char trail, uint32_t firstOffset)
-        : len_(keyLength), trail_(trail), next_(firstOffset)
+    LeafWriter(int keyLength, char trail, uint32_t firstOffset, PageOutput &out)
+        : len_(keyLength), trail_(trail), next_(firstOffset), out_(out)
     {
         std::memset(&trailWord_, trail, sizeof trailWord_);
+        entries_.reserve(kLeafSpace);
     }
 
     // `key` is read until the leaf after next is closed; `kept` holds the same bytes for as
@@ -1306,31 +1376,20 @@ private:
     }
 
 public:
-    // Closes the last leaf; returns the page images not yet taken.
-    std::string &finish()
+    // Closes the last leaf: it has no right sibling, and a lone leaf is the root. Returns the
+    // offset of the page after the leaves.
+    uint32_t finish()
     {
         if (!entries_.empty())
             closeLeaf();
-        if (!lastKeys.empty()) { // the last leaf has no right sibling; a lone leaf is the root
-            char *last = pages_.data() + pages_.size() - kPageSize;
+        if (!lastKeys.empty()) {
+            char *last = out_.newest();
             putLe(last + 8, kNone, 4);
             if (lastKeys.size() == 1)
                 putLe(last, kAttrLeaf | kAttrRoot, 2);
         }
-        return pages_;
+        return next_;
     }
-    // Appends the page images written so far to the file except the newest one, whose sibling
-    // link may still change.
-    void writeComplete(PageFile &file)
-    {
-        if (pages_.size() <= kPageSize)
-            return;
-        const size_t done = pages_.size() - kPageSize;
-        file.appendRaw(std::string_view(pages_.data(), done));
-        std::memmove(pages_.data(), pages_.data() + done, kPageSize);
-        pages_.resize(kPageSize);
-    }
-    size_t pendingBytes() const { return pages_.size(); }
 
     std::vector<const char *> lastKeys; // per leaf, for the level above
     std::vector<uint32_t> lastRecs, offsets;
@@ -1374,18 +1433,19 @@ private:
         return n;
     }
 
+    // The leaf's page, every byte of it written: the newest page stays in the buffer, as the
+    // last leaf's link and kind change at finish().
     void closeLeaf()
     {
-        size_t at = pages_.size();
-        pages_.resize(at + kPageSize, '\0');
-        char *b = pages_.data() + at;
+        char *b = out_.next(1);
         LeafLayout l = leafLayoutFor(len_, maxRec_);
         putLe(b, kAttrLeaf, 2);
         putLe(b + 2, entries_.size(), 2);
         putLe(b + 4, offsets.empty() ? kNone : offsets.back(), 4);
         putLe(b + 8, next_ + kPageSize, 4);
-        // Each entry is written as eight bytes, the next one over its spare ones; what the last
-        // one spills is cleared before the keys go in from the end of the page.
+        // Each entry is written as eight bytes, the next one over its spare ones; the free
+        // space between the entries and the keys, which go in from the end of the page, is
+        // cleared.
         size_t entry = kLeafHeaderSize;
         for (const Entry &e : entries_) {
             uint64_t v = uint64_t(e.recno) | (uint64_t(e.dup) << l.recBits) |
@@ -1396,14 +1456,15 @@ private:
                 putLe(b + entry, v, l.reqByte);
             entry += size_t(l.reqByte);
         }
-        std::memset(b + entry, 0, std::min<size_t>(8, kPageSize - entry));
+        const size_t keysAt = kPageSize - size_t(stored_);
+        std::memset(b + entry, 0, keysAt - entry);
         size_t pos = kPageSize;
         for (const Entry &e : entries_) {
             const size_t stored = size_t(len_ - e.dup - e.trl);
             pos -= stored;
             copyShort(b + pos, e.key + e.dup, stored);
         }
-        putLe(b + 12, pos - entry, 2);
+        putLe(b + 12, keysAt - entry, 2);
         putLe(b + 14, l.recBits >= 32 ? 0xFFFFFFFFu : (1u << l.recBits) - 1, 4);
         b[18] = char((1u << l.dupBits) - 1);
         b[19] = char((1u << l.trailBits) - 1);
@@ -1424,6 +1485,7 @@ private:
     char trail_;
     uint64_t trailWord_;
     uint32_t next_;
+    PageOutput &out_;
     int layoutWidth_ = -1;           // bits of the highest record number reqByte_ was chosen for
     const char *lastKept_ = nullptr; // of the entry placed last, and its trailing count
     int lastTrl_ = 0;
@@ -1431,7 +1493,6 @@ private:
     std::vector<Entry> entries_;
     int stored_ = 0;
     uint32_t maxRec_ = 0;
-    std::string pages_;
 };
 
 } // namespace
@@ -1445,13 +1506,14 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
         return;
     }
     const int len = keyLength_;
-    LeafWriter leaves(len, trail_, file_.endOffset());
-    const size_t flushBytes = 4096 * kPageSize;
+    const size_t n = ks.size();
+    // A leaf holds one key at least, and the levels above it fewer pages than the leaves.
+    PageOutput out(file_, 2 * n + 1);
+    LeafWriter leaves(len, trail_, file_.endOffset(), out);
     constexpr size_t kAhead = 16;
     constexpr size_t kKeysInCache = size_t(2) << 20;
     const KeySet::Keys keys = ks.keys();
     const KeySet::Item *items = ks.items.data();
-    const size_t n = ks.size();
     // Keys are read in sorted order, all over the key buffer: when they are more than the
     // processor's cache holds, a loop that does nothing else gathers a chunk of them first,
     // with many reads under way at once, and the leaf writer reads them from there. Chunks
@@ -1460,7 +1522,9 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
     constexpr size_t kChunk = 4096;
     const size_t length = size_t(len);
     const bool gather = ks.keyBytes() > kKeysInCache;
-    std::vector<char> gathered(gather ? 2 * kChunk * length : 0);
+    LargeBuffer gathered(gather ? 2 * kChunk * length : 0);
+    const size_t reportEvery = std::max<size_t>(n / 32, kChunk);
+    size_t nextReport = reportEvery;
     for (size_t from = 0; from < n; from += kChunk) {
         const size_t to = std::min(n, from + kChunk);
         char *chunk = gathered.data() + (from / kChunk % 2) * kChunk * length;
@@ -1478,15 +1542,13 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
                 const char *key = keys(item.index);
                 leaves.add(gather ? chunk + (j - from) * length : key, key, item.recno);
             }
-            if (leaves.pendingBytes() >= flushBytes) {
-                leaves.writeComplete(file_);
-                if (progress)
-                    progress(int(90 * (j + 1) / ks.size()));
-            }
+        }
+        if (progress && to >= nextReport) {
+            progress(int(90 * to / n));
+            nextReport += reportEvery;
         }
     }
-    std::string pages = std::move(leaves.finish());
-    uint32_t nextOff = uint32_t(file_.endOffset() + pages.size());
+    uint32_t nextOff = leaves.finish();
 
     // Interior levels, bottom-up, until one node holds them all.
     std::vector<const char *> lastKeys = std::move(leaves.lastKeys);
@@ -1497,18 +1559,21 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
         size_t nNodes = (offsets.size() + cap - 1) / cap;
         std::vector<const char *> upKeys;
         std::vector<uint32_t> upRecs, upOffsets;
+        Node node;
         for (size_t k = 0; k < nNodes; ++k) {
             size_t from = k * cap, to = std::min(offsets.size(), from + cap);
-            Node n;
-            n.attr = nNodes == 1 ? kAttrRoot : 0;
-            n.left = k ? nextOff - kPageSize : kNone;
-            n.right = k + 1 < nNodes ? nextOff + kPageSize : kNone;
+            node.attr = nNodes == 1 ? kAttrRoot : 0;
+            node.left = k ? nextOff - kPageSize : kNone;
+            node.right = k + 1 < nNodes ? nextOff + kPageSize : kNone;
+            node.keys.clear();
+            node.recnos.clear();
+            node.children.clear();
             for (size_t j = from; j < to; ++j) {
-                n.keys.append(lastKeys[j], len);
-                n.recnos.push_back(lastRecs[j]);
-                n.children.push_back(offsets[j]);
+                node.keys.append(lastKeys[j], len);
+                node.recnos.push_back(lastRecs[j]);
+                node.children.push_back(offsets[j]);
             }
-            pages += encodeNode(n, len, trail_);
+            std::memcpy(out.next(0), encodeNode(node, len, trail_).data(), kPageSize);
             upKeys.push_back(lastKeys[to - 1]);
             upRecs.push_back(lastRecs[to - 1]);
             upOffsets.push_back(nextOff);
@@ -1518,7 +1583,7 @@ void Tree::build(const KeySet &ks, const std::function<void(int)> &progress)
         lastRecs.swap(upRecs);
         offsets.swap(upOffsets);
     }
-    file_.appendRaw(pages);
+    out.flush();
     file_.setRoot(header_, offsets.front());
     if (progress)
         progress(100);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "xbase/cdx_pagefile.h"
+#include "xbase/large_memory.h"
 
 #include <functional>
 #include <memory>
@@ -43,8 +44,10 @@ struct KeySet
         uint32_t recno;
         uint32_t index;
     };
+    // Entries of a bulk build by the million: their memory comes in large pages.
+    using Items = std::vector<Item, LargeAllocator<Item>>;
     int keyLength = 0;
-    std::vector<Item> items; // in the order added; in entry order after sort()
+    Items items; // in the order added; in entry order after sort()
     // The sort packs its heads a key word at a time where the processor can; false packs them
     // a byte at a time, as elsewhere (the same order either way).
     bool wordHeads = true;
@@ -55,19 +58,19 @@ struct KeySet
     // The key kept in slot i (keyLength bytes). Entries with the same key may share a slot.
     const char *keyData(size_t i) const
     {
-        return blocks_[i >> blockShift_].get() + (i & blockMask_) * size_t(keyLength);
+        return blocks_[i >> blockShift_].data() + (i & blockMask_) * size_t(keyLength);
     }
     std::string_view key(size_t i) const { return {keyData(i), size_t(keyLength)}; }
     // Where the keys are, taken once for a loop over many of them (the loop's own writes
     // cannot then make the compiler look the blocks up again for each key).
     struct Keys
     {
-        const std::unique_ptr<char[]> *blocks;
+        const LargeBuffer *blocks;
         int shift;
         size_t mask, length;
         const char *operator()(size_t i) const
         {
-            return blocks[i >> shift].get() + (i & mask) * length;
+            return blocks[i >> shift].data() + (i & mask) * length;
         }
     };
     Keys keys() const { return {blocks_.data(), blockShift_, blockMask_, size_t(keyLength)}; }
@@ -106,7 +109,7 @@ private:
     void stopSharing();
     void sortByDistinctKeys();
     void nextBlock();
-    std::vector<std::unique_ptr<char[]>> blocks_; // those in use first, then spare ones
+    std::vector<LargeBuffer> blocks_; // those in use first, then spare ones
     size_t blocksUsed_ = 0;
     int blockShift_ = 0;
     size_t blockMask_ = 0;
@@ -118,10 +121,10 @@ private:
     bool inRecnoOrder_ = true;      // entries added in record-number order
     bool sharing_ = false;          // every key kept once so far, looked up in `shared_`
     std::vector<uint32_t> shared_;  // open addressing by the key's hash: slot + 1, 0 free
-    std::vector<Item> distinct_;    // the sort's list of the kept keys
+    Items distinct_;                // the sort's list of the kept keys
     // Per eight key bytes: the bits set in some kept key, and those set in every one.
     std::vector<uint64_t> someBits_, everyBits_;
-    std::vector<Item> sortScratch_; // the sort's other half
+    Items sortScratch_; // the sort's other half
 };
 
 class Tree
@@ -154,6 +157,9 @@ public:
     Pos lowerBound(std::string_view key, uint32_t recno);
     // First entry whose key starts with something >= `prefix` (> when `after`).
     Pos seekPrefix(std::string_view prefix, bool after);
+    // Whether the descent towards `prefix` would find every node it needs cached: a guess from
+    // the cache as it is (nothing is read or checked), for choosing how to look.
+    bool descentCached(std::string_view prefix) const;
     std::string_view keyAt(Pos p);
     uint32_t recnoAt(Pos p);
     // The leaf a valid position stands in (valid until the page file's generation changes).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace xbase {
@@ -128,34 +129,95 @@ std::string toUtf8(std::string_view bytes, CodePage cp)
     return out;
 }
 
+namespace {
+
+// The conversion of fromUtf8, its bytes handed to `put` (a run of them, or one byte, at a
+// time); false, with `bad` set, at a character the code page cannot hold.
+template <class Put> bool encodeUtf8(std::string_view utf8, CodePage cp, Put &&put, char32_t &bad)
+{
+    const Reverse &r = reverse(cp);
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        // Digits, Latin letters and punctuation are the same bytes in either code page: a run
+        // of them (a whole key, often) is handed over at once.
+        size_t plain = pos;
+        for (uint64_t w; plain + 8 <= utf8.size(); plain += 8) {
+            std::memcpy(&w, utf8.data() + plain, 8);
+            if (w & 0x8080808080808080u)
+                break;
+        }
+        while (plain < utf8.size() && static_cast<unsigned char>(utf8[plain]) < 0x80)
+            ++plain;
+        if (plain > pos)
+            put(utf8.data() + pos, plain - pos);
+        pos = plain;
+        while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) >= 0x80) {
+            // Two-byte sequences (every Cyrillic letter) decoded here, the rest by decodeUtf8.
+            const auto lead = static_cast<unsigned char>(utf8[pos]);
+            char32_t ch;
+            if ((lead & 0xE0) == 0xC0 && pos + 1 < utf8.size() &&
+                (static_cast<unsigned char>(utf8[pos + 1]) & 0xC0) == 0x80) {
+                ch =
+                    char32_t(lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[pos + 1]) & 0x3F);
+                pos += 2;
+            } else {
+                ch = decodeUtf8(utf8, pos);
+            }
+            const int b = r.find(ch);
+            if (b >= 0) {
+                put(char(b));
+            } else if (const char *fallback = typographicFallback(ch)) {
+                put(fallback, std::strlen(fallback));
+            } else {
+                bad = ch;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+struct ToString
+{
+    std::string &out;
+    void operator()(const char *p, size_t n) { out.append(p, n); }
+    void operator()(char c) { out += c; }
+};
+
+// Bytes into a field: those past its end are dropped.
+struct ToField
+{
+    char *out;
+    size_t room, written = 0;
+    void operator()(const char *p, size_t n)
+    {
+        const size_t take = std::min(n, room - written);
+        std::memcpy(out + written, p, take);
+        written += take;
+    }
+    void operator()(char c)
+    {
+        if (written < room)
+            out[written++] = c;
+    }
+};
+
+} // namespace
+
 Encoded fromUtf8(std::string_view utf8, CodePage cp)
 {
     Encoded r;
-    // Digits, Latin letters and punctuation are the same bytes in either code page: a run of
-    // them (a whole key, often) is copied at once.
-    size_t pos = 0;
-    for (uint64_t w; pos + 8 <= utf8.size(); pos += 8) {
-        std::memcpy(&w, utf8.data() + pos, 8);
-        if (w & 0x8080808080808080u)
-            break;
-    }
-    while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80)
-        ++pos;
     r.bytes.reserve(utf8.size());
-    r.bytes.assign(utf8.data(), pos);
-    while (pos < utf8.size()) {
-        char32_t ch = decodeUtf8(utf8, pos);
-        int b = fromUnicode(ch, cp);
-        if (b >= 0) {
-            r.bytes += char(b);
-        } else if (const char *plain = typographicFallback(ch)) {
-            r.bytes += plain;
-        } else {
-            r.ok = false;
-            r.bad = ch;
-            return r;
-        }
-    }
+    r.ok = encodeUtf8(utf8, cp, ToString{r.bytes}, r.bad);
+    return r;
+}
+
+EncodedInto fromUtf8Into(std::string_view utf8, CodePage cp, char *out, size_t room)
+{
+    EncodedInto r;
+    ToField field{out, room};
+    r.ok = encodeUtf8(utf8, cp, field, r.bad);
+    r.written = field.written;
     return r;
 }
 

@@ -29,6 +29,15 @@ struct Encoded {
     bool ok = true;
 };
 Encoded fromUtf8(std::string_view utf8, CodePage cp);
+// The same conversion into `out`, which takes its first `room` bytes (the rest of the text is
+// still checked): what a field of `room` bytes holds. Gives the bytes written, and as fromUtf8
+// whether every character converted.
+struct EncodedInto {
+    size_t written = 0;
+    char32_t bad = 0;
+    bool ok = true;
+};
+EncodedInto fromUtf8Into(std::string_view utf8, CodePage cp, char *out, size_t room);
 
 // Case mapping of one byte as the code page defines it (Latin and Cyrillic, Ё/ё included).
 unsigned char upperByte(unsigned char byte, CodePage cp);

@@ -235,7 +235,46 @@ void checkFieldDefinitions(std::vector<FieldInfo> &fields)
         throw bad("Слишком длинная запись: " + std::to_string(offset));
 }
 
-std::string formatNumber(double value, int width, int decimals)
+namespace {
+
+// A value that is the double nearest to a number of at most 15 digits with `decimals` places
+// (most amounts: 1234.56 entered or computed in kopecks) shows those digits under the rounding
+// below, which then has nothing to round: they are written at once, right to left before `at`.
+// False when the value is no such number, or when its text is longer than `room`.
+bool fixedPlaces(char *&at, double magnitude, int decimals, bool negative, size_t room)
+{
+    static const double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= int(std::size(kScale)))
+        return false;
+    const double scale = kScale[decimals];
+    const double scaled = std::nearbyint(magnitude * scale);
+    if (!(scaled < 1e15) || scaled / scale != magnitude || scaled == 0)
+        return false;
+    char digits[24];
+    const size_t n =
+        size_t(std::to_chars(digits, digits + sizeof digits, uint64_t(scaled)).ptr - digits);
+    const size_t places = size_t(decimals);
+    const size_t whole = n > places ? n - places : 1;
+    if (whole + (places ? places + 1 : 0) + (negative ? 1 : 0) > room)
+        return false;
+    for (size_t i = 0; i < places; ++i)
+        *--at = i < n ? digits[n - 1 - i] : '0';
+    if (places)
+        *--at = '.';
+    if (n > places) {
+        at -= whole;
+        std::memcpy(at, digits, whole);
+    } else {
+        *--at = '0';
+    }
+    if (negative)
+        *--at = '-';
+    return true;
+}
+
+} // namespace
+
+void formatNumberInto(char *out, double value, int width, int decimals)
 {
     auto overflow = [&] {
         char shown[64];
@@ -244,66 +283,109 @@ std::string formatNumber(double value, int width, int decimals)
                                                      " не умещается в поле шириной " +
                                                      std::to_string(width));
     };
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || width < 1 || decimals < 0)
         throw overflow();
+    // The text is made at the end of `text`, right to left, and copied right-aligned into the
+    // field: every post of a row with numbers comes here.
+    char text[600];
+    char *const end = text + sizeof text;
+    char *at = end;
+    const size_t room = std::min<size_t>(size_t(width), sizeof text);
+    auto fits = [&](size_t more) { return size_t(end - at) + more <= room; };
     if (std::fabs(value) < 1e15 && value == std::trunc(value)) { // whole numbers: no rounding
-        char buf[40];
-        char *end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value)).ptr;
-        std::string text(buf, end);
-        if (text == "-0")
-            text = "0";
-        if (decimals > 0)
-            text += "." + std::string(size_t(decimals), '0');
-        if (int(text.size()) > width)
+        if (!fits(size_t(decimals) + (decimals > 0 ? 1 : 0)))
             throw overflow();
-        return std::string(size_t(width) - text.size(), ' ') + text;
-    }
-    // Round on the 15 significant decimal digits of the value, half away from zero, so that
-    // 1234.565 (binary 1234.56499...) rounds as the user wrote it.
-    char sci[40]; // printf's %.14e, without printf's cost (appends format every number)
-    *std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value), std::chars_format::scientific, 14)
-         .ptr = '\0';
-    std::string digits;
-    digits += sci[0];
-    digits.append(sci + 2, 14);
-    int exponent = std::atoi(std::strchr(sci, 'e') + 1);
-    int intDigits = exponent + 1; // digits before the point (may be <= 0)
-    int keep = intDigits + decimals;
-    std::string kept; // the digits of the rounded value scaled by 10^decimals
-    if (keep >= 0) {
-        kept = keep <= 15 ? digits.substr(0, size_t(keep))
-                          : digits + std::string(size_t(keep - 15), '0');
-        bool up = keep < 15 && digits[size_t(keep)] >= '5';
-        if (kept.empty())
-            kept = "0";
-        if (up) {
-            int i = int(kept.size()) - 1;
+        at -= decimals;
+        std::memset(at, '0', size_t(decimals));
+        if (decimals > 0)
+            *--at = '.';
+        char digits[24];
+        char *last =
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value)).ptr;
+        const size_t n = size_t(last - digits);
+        if (!fits(n))
+            throw overflow();
+        at -= n;
+        std::memcpy(at, digits, n);
+    } else if (!fixedPlaces(at, std::fabs(value), decimals, value < 0, room - size_t(end - at))) {
+        // Round on the 15 significant decimal digits of the value, half away from zero, so that
+        // 1234.565 (binary 1234.56499...) rounds as the user wrote it.
+        char sci[40]; // printf's %.14e, without printf's cost
+        *std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value), std::chars_format::scientific,
+                       14)
+             .ptr = '\0';
+        char digits[15];
+        digits[0] = sci[0];
+        std::memcpy(digits + 1, sci + 2, 14);
+        const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
+        const int intDigits = exponent + 1; // digits before the point (may be <= 0)
+        if (intDigits > width)
+            throw overflow(); // its whole part alone is wider
+        const int keep = intDigits + decimals;
+        // The digits of the rounded value scaled by 10^decimals, at least decimals + 1 of them
+        // (leading zeros), at the end of `kept`.
+        char kept[sizeof text + 2];
+        char *const keptEnd = kept + sizeof kept;
+        char *k = keptEnd;
+        if (keep >= 0) {
+            const int fromDigits = std::min(keep, 15);
+            const int zeros = keep - fromDigits;
+            if (size_t(keep) + 1 > sizeof kept)
+                throw overflow();
+            k -= zeros;
+            std::memset(k, '0', size_t(zeros));
+            k -= fromDigits;
+            std::memcpy(k, digits, size_t(fromDigits));
+            const bool up = keep < 15 && digits[keep] >= '5';
             if (keep == 0)
-                kept = "1";
-            else {
-                while (i >= 0 && kept[size_t(i)] == '9')
-                    kept[size_t(i--)] = '0';
-                if (i < 0)
-                    kept.insert(kept.begin(), '1');
+                *--k = up ? '1' : '0';
+            else if (up) {
+                char *d = keptEnd - 1;
+                while (d >= k && *d == '9')
+                    *d-- = '0';
+                if (d < k)
+                    *--k = '1';
                 else
-                    ++kept[size_t(i)];
+                    ++*d;
             }
+        } else {
+            *--k = '0';
         }
-    } else {
-        kept = "0";
+        while (keptEnd - k < decimals + 1)
+            *--k = '0';
+        bool zero = true;
+        for (const char *d = k; d < keptEnd && zero; ++d)
+            zero = *d == '0';
+        // The fraction, then the whole part without its leading zeros (one kept), then the sign.
+        char *const point = keptEnd - decimals;
+        if (decimals > 0) {
+            if (!fits(size_t(decimals) + 1))
+                throw overflow();
+            at -= decimals;
+            std::memcpy(at, point, size_t(decimals));
+            *--at = '.';
+        }
+        const char *whole = k;
+        while (whole + 1 < point && *whole == '0')
+            ++whole;
+        const size_t n = size_t(point - whole);
+        if (!fits(n + (value < 0 && !zero ? 1 : 0)))
+            throw overflow();
+        at -= n;
+        std::memcpy(at, whole, n);
+        if (value < 0 && !zero)
+            *--at = '-';
     }
-    if (kept.size() < size_t(decimals + 1))
-        kept.insert(0, size_t(decimals + 1) - kept.size(), '0');
-    size_t start = kept.find_first_not_of('0');
-    bool zero = start == std::string::npos;
-    std::string intPart = kept.substr(0, kept.size() - size_t(decimals));
-    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size() - 1));
-    std::string text = (value < 0 && !zero ? "-" : "") + intPart;
-    if (decimals > 0)
-        text += "." + kept.substr(kept.size() - size_t(decimals));
-    if (int(text.size()) > width)
-        throw overflow();
-    return std::string(size_t(width) - text.size(), ' ') + text;
+    const size_t n = size_t(end - at);
+    std::memset(out, ' ', size_t(width) - n);
+    std::memcpy(out + (size_t(width) - n), at, n);
+}
+
+std::string formatNumber(double value, int width, int decimals)
+{
+    std::string out(size_t(std::max(width, 0)), ' ');
+    formatNumberInto(out.data(), value, width, decimals);
+    return out;
 }
 
 double parseNumber(std::string_view text)
@@ -418,22 +500,31 @@ void putDigits(char *out, int value, int width)
 
 } // namespace
 
-std::string formatDbfDate(int32_t jdn)
+void formatDbfDateInto(char *out, int32_t jdn)
 {
-    if (jdn <= 0)
-        return std::string(8, ' ');
+    if (jdn <= 0) {
+        std::memset(out, ' ', 8);
+        return;
+    }
     int y, m, d;
     civilFromJulian(jdn, y, m, d);
     if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
-        char buf[16];
+        char buf[40];
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", y % 10000, m, d);
-        return buf;
+        std::memset(out, ' ', 8);
+        std::memcpy(out, buf, std::min<size_t>(8, std::strlen(buf)));
+        return;
     }
-    std::string out(8, '0'); // every post of a row with a date comes here
-    putDigits(out.data(), y, 4);
-    putDigits(out.data() + 4, m, 2);
-    putDigits(out.data() + 6, d, 2);
-    return out;
+    putDigits(out, y, 4); // every post of a row with a date comes here
+    putDigits(out + 4, m, 2);
+    putDigits(out + 6, d, 2);
+}
+
+std::string formatDbfDate(int32_t jdn)
+{
+    char out[8];
+    formatDbfDateInto(out, jdn);
+    return std::string(out, 8);
 }
 
 int32_t parseDisplayDate(std::string_view text)

@@ -57,6 +57,8 @@ void checkFieldDefinitions(std::vector<FieldInfo> &fields);
 // Formats `value` rounded half away from zero to `decimals`; NumericOverflow when it does not
 // fit `width` (never asterisks, never silently dropped decimals).
 std::string formatNumber(double value, int width, int decimals);
+// The same text written into the `width` bytes at `out` (a field of a record).
+void formatNumberInto(char *out, double value, int width, int decimals);
 // VAL semantics: leading blanks, optional sign, digits, one '.', stops at anything else.
 double parseNumber(std::string_view text);
 
@@ -67,7 +69,8 @@ void civilFromJulian(int32_t jdn, int &year, int &month, int &day);
 int32_t validJulianDay(int year, int month, int day);
 // "YYYYMMDD" -> day number; blanks or an impossible date give 0.
 int32_t parseDbfDate(std::string_view text);
-std::string formatDbfDate(int32_t jdn); // "YYYYMMDD" or 8 blanks
+std::string formatDbfDate(int32_t jdn);         // "YYYYMMDD" or 8 blanks
+void formatDbfDateInto(char *out, int32_t jdn); // the same into 8 bytes at `out`
 // "dd.mm.yyyy" (or "YYYYMMDD") -> day number, 0 when it is not a date.
 int32_t parseDisplayDate(std::string_view text);
 std::string formatDisplayDate(int32_t jdn); // "dd.mm.yyyy" or "  .  .    "

@@ -101,18 +101,6 @@ void File::readExact(uint64_t offset, void *buf, size_t size, int errorCode) con
                     path_);
 }
 
-namespace {
-
-// A long write goes to the system in pieces of this size at most. Given a write of 2 MB or
-// more, the system may keep the file's new bytes in pages of 2 MB, taken from memory it has not
-// used for a while; on a virtual machine whose host takes such memory back, the first touch of
-// those pages costs about 10 ns a byte (a 16 MB write of kept-back rows took 0.17 s instead of
-// 0.004 s). Smaller pieces get small pages and copy at memory speed. A write could already be
-// cut at any page boundary (by a kill or a full disk), so pieces change nothing for a reader.
-constexpr size_t kWritePieceBytes = size_t(1) << 20;
-
-} // namespace
-
 void File::writeAt(uint64_t offset, const void *buf, size_t size)
 {
     if (writeHook_)

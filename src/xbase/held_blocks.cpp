@@ -46,22 +46,49 @@ const HeldBlocks::Block *HeldBlocks::block(const File &file, uint64_t number, si
     }
     if (found->valid < upTo) {
         // New, or read at the file's end before it grew. A failed read leaves it free.
+        if (readsJudged_ == kJudgedAfter) { // what the blocks read since the last look served
+            alone_ = rowsJudged_ < kRowsToPay * kJudgedAfter;
+            readsJudged_ = rowsJudged_ = 0;
+        }
+        ++readsJudged_;
         found->valid = 0;
         try {
             found->valid = file.readAt(number * kBlockBytes, found->data.get(), kBlockBytes);
         } catch (...) {
             found->number = UINT64_MAX;
             --live_;
+            forgetLast();
             throw;
         }
-        if (found->valid < upTo)
+        if (found->valid < upTo) {
+            forgetLast();
             return nullptr;
+        }
     }
     found->used = clock_;
+    noteLast(*found);
     return found;
 }
 
-const char *HeldBlocks::bytes(const File &file, uint64_t offset, size_t length)
+void HeldBlocks::noteLast(const Block &b)
+{
+    lastFrom_ = b.number * kBlockBytes;
+    lastValid_ = b.valid;
+    lastData_ = b.data.get();
+}
+
+const char *HeldBlocks::find(const File &file, uint64_t offset, size_t length)
+{
+    if (alone_) {
+        joined_.resize(length);
+        return file.readAt(offset, joined_.data(), length) == length ? joined_.data() : nullptr;
+    }
+    const char *p = fromBlocks(file, offset, length);
+    ++rowsJudged_;
+    return p;
+}
+
+const char *HeldBlocks::fromBlocks(const File &file, uint64_t offset, size_t length)
 {
     const uint64_t first = offset / kBlockBytes, last = (offset + length - 1) / kBlockBytes;
     const size_t at = size_t(offset - first * kBlockBytes);
@@ -86,6 +113,9 @@ const char *HeldBlocks::bytes(const File &file, uint64_t offset, size_t length)
 
 void HeldBlocks::drop()
 {
+    forgetLast();
+    alone_ = false;
+    readsJudged_ = rowsJudged_ = 0;
     if (live_ == 0)
         return;
     for (Block &b : blocks_)

@@ -253,11 +253,9 @@ void RecordFile::write(uint32_t recno, std::string_view bytes, bool last)
             return;
         }
     }
-    std::string withEnd;
     if (last) { // the last record carries the end-of-file mark
-        withEnd.reserve(bytes.size() + 1);
-        withEnd.append(bytes).push_back(kEndOfFile);
-        bytes = withEnd;
+        withEnd_.assign(bytes).push_back(kEndOfFile);
+        bytes = withEnd_;
     }
     if (exclusive_ && recno > fileRecords_)
         file_->writeAt(offsetOf(recno), bytes.data(), bytes.size()); // the file grows by it

@@ -135,6 +135,7 @@ private:
     mutable std::unordered_map<uint32_t, size_t> seen_;
     mutable std::string kept_;
     std::string run_;              // the run writeKept() writes, its memory kept likewise
+    std::string withEnd_;          // the table's last record with the end-of-file mark
     std::set<uint32_t> changed_;   // those of seen_ not written to the file yet
     uint32_t soleFileRecords_ = 0; // whole records in the file while soleWriter_
     bool gather_ = false;          // soleWriter_ writes at writeKept() only

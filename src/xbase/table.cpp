@@ -366,7 +366,8 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
 
 bool Table::visible()
 {
-    if (env_.settings().hideDeleted && deleted())
+    // Every step of a walk asks: the delete flag straight from the record, read once.
+    if (env_.settings().hideDeleted && *currentBytes() == '*')
         return false;
     return !filter_ || filter_(*this);
 }
@@ -410,7 +411,9 @@ bool Table::moveOrdered(bool forward, bool startHere)
         if ((scopeLow_ || scopeHigh_) && !inScope(tag_->key()))
             return false;
         uint32_t r = tag_->recno();
-        if (readsRecords && walking) // rows in key order lie all over the file: fetch ahead
+        // Rows in key order lie all over the file: those read through the exclusive file's
+        // mapping are fetched ahead.
+        if (readsRecords && walking && s.exclusive)
             s.records.prefetch(tag_->recnoAhead(forward ? kRecordsAhead : -kRecordsAhead));
         if (r > s.recordCount && !s.exclusive)
             s.refreshCount();

@@ -6,8 +6,10 @@
 //  I1. A record's bytes are written only while this cursor holds that record's lock, the file
 //      lock or the exclusive open.
 //  I2. Appends happen under the header lock; the record count is the count the file size
-//      gives; the header's count is rewritten under the same lock. Part of a record at the
-//      end (an append cut short) is no record, and a writable open cuts it off.
+//      gives (a shared append that finds the index unchanged by others since this process's
+//      last append takes the count that append left: every append changes every tag); the
+//      header's count is rewritten under the same lock. Part of a record at the end (an
+//      append cut short) is no record, and a writable open cuts it off.
 //  I5. A memo block referenced by a posted record is never overwritten; a memo change appends.
 //  I6. A file of a base is replaced only by rename, only while the replacer holds the exclusive
 //      open of the old file, and only after the new file is fsynced; the old file is kept as a
@@ -330,6 +332,7 @@ private:
     void syncTagToRecord();
     void prepareEditBuffer();
     void acquireRecordLock(uint32_t recno);
+    bool takeRecordLock(uint32_t recno, bool wait);
     void releaseImplicitLock();
     void releaseLocks();
     void writeKeptBack(bool rowsOnly = false);
@@ -345,6 +348,7 @@ private:
     void rebuildOpenIndex(const TagProgress &progress);
     void replaceIndex(const std::vector<TagInfo> &tags, const TagProgress &progress);
     void writeField(int field, std::string_view bytes);
+    const FieldInfo &fieldToSet(int field, const char *what) const;
     void cancelAfterFailure();
     void copyFieldFrom(const Table &src, int sourceField, int field, const CodePage *translateFrom);
     RowPredicate compileCondition(std::string_view condition);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace xbase {
@@ -209,32 +210,57 @@ void Table::writeField(int field, std::string_view bytes)
         std::memset(buffer_.data() + f.offset + bytes.size(), ' ', f.length - bytes.size());
 }
 
+// The field a setter writes: one of the table's, while the row is edited.
+const FieldInfo &Table::fieldToSet(int field, const char *what) const
+{
+    const auto &fs = fields();
+    if (field < 0 || size_t(field) >= fs.size())
+        throw Error(ErrorCode::UnknownField, "Нет поля с номером " + std::to_string(field));
+    checkEditing(what);
+    return fs[size_t(field)];
+}
+
 void Table::setRaw(int field, std::string_view bytes)
 {
-    rawField(field);
-    checkEditing("запись поля");
+    fieldToSet(field, "запись поля");
     writeField(field, bytes);
 }
 
+namespace {
+
+Error unwritableCharacter(const FieldInfo &f, char32_t bad)
+{
+    std::string ch;
+    appendUtf8(ch, bad);
+    return Error(ErrorCode::BadValue, "В поле " + f.name + " нельзя записать символ «" + ch + "»");
+}
+
+} // namespace
+
+// Setters write the field's bytes straight into the edit buffer (a row's fields are set by the
+// dozen for every post), each once it is known to be right: a value refused leaves the field
+// as it was.
 void Table::setText(int field, std::string_view utf8)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
-    auto encode = [&] {
-        Encoded e = fromUtf8(utf8, codePage());
-        if (!e.ok) {
-            std::string ch;
-            appendUtf8(ch, e.bad);
-            throw Error(ErrorCode::BadValue,
-                        "В поле " + f.name + " нельзя записать символ «" + ch + "»");
-        }
-        return e.bytes;
-    };
+    const FieldInfo &f = fieldToSet(field, "запись поля");
+    char *at = buffer_.data() + f.offset;
     switch (f.type) {
-    case 'C':
-        writeField(field, encode());
+    case 'C': {
+        char text[kMaxCharWidth + 1];
+        if (size_t(f.length) > sizeof text) { // a wider field than the program makes
+            Encoded e = fromUtf8(utf8, codePage());
+            if (!e.ok)
+                throw unwritableCharacter(f, e.bad);
+            writeField(field, e.bytes);
+            break;
+        }
+        const EncodedInto e = fromUtf8Into(utf8, codePage(), text, size_t(f.length));
+        if (!e.ok)
+            throw unwritableCharacter(f, e.bad);
+        std::memcpy(at, text, e.written);
+        std::memset(at + e.written, ' ', size_t(f.length) - e.written);
         break;
+    }
     case 'N':
     case 'F':
         setNumber(field, parseNumber(utf8));
@@ -244,16 +270,20 @@ void Table::setText(int field, std::string_view utf8)
         if (d == 0 && utf8.find_first_not_of(" .") != std::string_view::npos)
             throw Error(ErrorCode::BadValue,
                         "Неверная дата для поля " + f.name + ": " + std::string(utf8));
-        writeField(field, formatDbfDate(d));
+        setDate(field, d);
         break;
     }
     case 'L':
         writeField(field, truthy(utf8) ? "T" : "F");
         break;
     case 'M':
-    case 'G':
-        pendingMemos_[field] = encode();
+    case 'G': {
+        Encoded e = fromUtf8(utf8, codePage());
+        if (!e.ok)
+            throw unwritableCharacter(f, e.bad);
+        pendingMemos_[field] = std::move(e.bytes);
         break;
+    }
     default:
         throw typeMismatch(f, "текст");
     }
@@ -261,13 +291,11 @@ void Table::setText(int field, std::string_view utf8)
 
 void Table::setNumber(int field, double value)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
+    const FieldInfo &f = fieldToSet(field, "запись поля");
     switch (f.type) {
     case 'N':
     case 'F':
-        writeField(field, formatNumber(value, f.length, f.decimals));
+        formatNumberInto(buffer_.data() + f.offset, value, f.length, f.decimals);
         break;
     case 'C': {
         std::string t = numberText(value);
@@ -287,10 +315,10 @@ void Table::setNumber(int field, double value)
 
 void Table::setDate(int field, int32_t jdn)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
-    if (f.type == 'D')
+    const FieldInfo &f = fieldToSet(field, "запись поля");
+    if (f.type == 'D' && f.length == 8)
+        formatDbfDateInto(buffer_.data() + f.offset, jdn);
+    else if (f.type == 'D')
         writeField(field, formatDbfDate(jdn));
     else if (f.type == 'C')
         writeField(field, jdn > 0 ? formatDisplayDate(jdn) : std::string());
@@ -300,9 +328,7 @@ void Table::setDate(int field, int32_t jdn)
 
 void Table::setLogical(int field, bool value)
 {
-    rawField(field);
-    checkEditing("запись поля");
-    const FieldInfo &f = fields()[size_t(field)];
+    const FieldInfo &f = fieldToSet(field, "запись поля");
     if (f.type != 'L' && f.type != 'C')
         throw typeMismatch(f, "логическое значение");
     writeField(field, value ? "T" : "F");
@@ -310,9 +336,7 @@ void Table::setLogical(int field, bool value)
 
 void Table::setMemoBytes(int field, std::string_view bytes)
 {
-    rawField(field);
-    checkEditing("запись примечания");
-    const FieldInfo &f = fields()[size_t(field)];
+    const FieldInfo &f = fieldToSet(field, "запись примечания");
     if (!isMemo(f))
         throw typeMismatch(f, "примечание");
     pendingMemos_[field] = std::string(bytes);
@@ -322,26 +346,33 @@ void Table::setMemoBytes(int field, std::string_view bytes)
 
 void Table::acquireRecordLock(uint32_t recno)
 {
+    if (!takeRecordLock(recno, true))
+        throw Error(ErrorCode::LockConflict,
+                    "Запись " + std::to_string(recno) + " таблицы " + share_->dbfPath +
+                        " занята другим пользователем",
+                    share_->dbfPath);
+}
+
+// The record's lock for this cursor, waiting for it as the settings say or not at all; false
+// when another holds it.
+bool Table::takeRecordLock(uint32_t recno, bool wait)
+{
     TableShare &s = *share_;
     if (s.exclusive || s.fileLockOwner == this)
-        return;
+        return true;
     auto it = s.recordLocks.find(recno);
     if (it != s.recordLocks.end() && it->second == this)
-        return;
-    auto conflict = [&] {
-        return Error(ErrorCode::LockConflict,
-                     "Запись " + std::to_string(recno) + " таблицы " + s.dbfPath +
-                         " занята другим пользователем",
-                     s.dbfPath);
-    };
+        return true;
     if (it != s.recordLocks.end() || (s.fileLockOwner && s.fileLockOwner != this))
-        throw conflict();
+        return false;
     if (s.batchFileLock) // a write batch's file lock keeps the record from other stations
         s.coveredLocks.insert(recno);
-    else if (!s.dbf.lock(kHeaderLockOffset - recno, 1, true, env_.settings().lockWaitMs))
-        throw conflict();
+    else if (wait ? !s.dbf.lock(kHeaderLockOffset - recno, 1, true, env_.settings().lockWaitMs)
+                  : !s.dbf.tryLock(kHeaderLockOffset - recno, 1, true))
+        return false;
     s.recordLocks[recno] = this;
     ownLocks_.insert(recno);
+    return true;
 }
 
 bool Table::lockRecord(uint32_t recno)
@@ -690,23 +721,41 @@ void Table::edit()
 uint32_t Table::appendBlank()
 {
     TableShare &s = *share_;
-    uint32_t count = s.exclusive ? s.recordCount : s.refreshCount();
-    if (count >= kMaxRecords)
-        throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
-    uint32_t recno = count + 1;
     if (s.exclusive) {
         // Nobody else can see the file: the record is written once, at post (or as a deleted
         // blank at cancel), and the header count when the table is flushed or closed.
-        s.recordCount = recno;
+        if (s.recordCount >= kMaxRecords)
+            throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
+        s.recordCount += 1;
         s.headerCountStale = true;
-        return recno;
+        return s.recordCount;
     }
-    acquireRecordLock(recno);
+    // Under the header lock: the index's write batch begins first, and when it shows that no
+    // other station wrote the index since this process's last append, nobody appended either
+    // (every append puts its keys in every tag): the count that append left is the file's, and
+    // the file's size is not asked. The new record's lock is then taken without waiting; should
+    // another station's file lock hold it, the lock is waited for outside the index's lock.
+    std::optional<IndexWriteBatch> batch;
+    if (s.writeBatches == 0)
+        batch.emplace(s.index.get());
+    const bool known = batch && s.index && s.index->tagInfo(0) &&
+                       s.lastAppend.index == s.index.get() &&
+                       s.lastAppend.othersChanges == s.index->othersChanges() &&
+                       s.lastAppend.count == s.recordCount;
+    const uint32_t count = known ? s.recordCount : s.refreshCount();
+    if (count >= kMaxRecords)
+        throw Error(ErrorCode::Io, "Таблица " + s.dbfPath + " переполнена", s.dbfPath);
+    const uint32_t recno = count + 1;
+    if (!takeRecordLock(recno, !batch)) {
+        batch.reset();
+        acquireRecordLock(recno);
+    }
     // The reserved record is a deleted blank with its keys, as a cancelled append leaves it:
-    // a writer that dies before its post leaves neither a live empty row nor a row without keys.
+    // a writer that dies before its post leaves neither a live blank row nor a row without keys.
     std::string bytes = reservedRecord();
     try {
-        IndexWriteBatch batch(s.index.get());
+        if (!batch)
+            batch.emplace(s.index.get());
         RecordBuffer reserved(s.header.fields, s.codePage, &s.memo);
         reserved.set(bytes, recno);
         // When the batch's rows reach the file together, the reservation's keys are held aside
@@ -728,7 +777,9 @@ uint32_t Table::appendBlank()
         else
             writeHeaderCount(s.dbf, recno);
         ++s.generation;
-        batch.commit();
+        batch->commit();
+        if (s.index)
+            s.lastAppend = {s.index.get(), s.index->othersChanges(), recno};
     } catch (...) {
         unlockRecord(recno);
         throw;

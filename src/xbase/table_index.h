@@ -97,6 +97,9 @@ public:
     // matching releaseRead(); calls nest.
     virtual void holdRead() {}
     virtual void releaseRead() noexcept {}
+    // Changes whenever the index is found changed by another process (a shared index's pages
+    // read before are dropped then): while it stays, nobody else wrote the index.
+    virtual uint64_t othersChanges() const { return 0; }
     // One write batch around a change and what follows it (placing a cursor on the record
     // just posted): the index is locked and checked once, its pages written at
     // releaseWrite(), which may throw; abandonWrite() after a failure inside it.

@@ -71,6 +71,14 @@ struct TableShare
     std::set<uint32_t> coveredLocks; // record locks taken under it, with no lock of their own
     bool fileLockCovered = false;    // fileLockOwner's lock was taken under it
     std::map<uint32_t, const void *> recordLocks; // record -> owning cursor
+    // Left by this process's last shared append: the index it changed, that index's
+    // othersChanges() then and the record count. While they stay, nobody else appended.
+    struct LastAppend
+    {
+        const TableIndex *index = nullptr;
+        uint64_t othersChanges = 0;
+        uint32_t count = 0;
+    } lastAppend;
     const void *headerLockOwner = nullptr;
     const void *fileLockOwner = nullptr;
 

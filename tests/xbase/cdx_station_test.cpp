@@ -420,6 +420,63 @@ TEST(CdxStations, AWalkGoesOnInOrderWhenAnotherStationMovesItsRow)
     EXPECT_EQ(visited.size(), 400u) << "rows were skipped";
 }
 
+// Scenario: appends of this process and of another station take turns. Each append of this
+// process takes the next record even though it knows the count its last append left: the other
+// station's append in between changed the index, and so the count is looked at again.
+TEST(CdxStations, AppendsTakingTurnsWithAnotherStationEachTakeANewRecord)
+{
+    ZarvxBase base;
+    Station a;
+    Environment env;
+    ASSERT_EQ(base.open(a, "shared"), "ok");
+    auto b = base.open(env, false);
+    const int label = b->fieldIndex("LABEL");
+    for (int i = 0; i < 3; ++i) {
+        b->append();
+        b->setNumber(b->fieldIndex("TN"), 900 + i);
+        b->setText(label, "MINE-" + std::to_string(i));
+        b->post();
+        ASSERT_EQ(a.ask("append 1 " + std::to_string(i + 1) + " 1 THEIRS" + std::to_string(i)),
+                  "ok");
+    }
+    std::set<std::string> labels;
+    for (b->goTop(); !b->eof(); b->skip())
+        labels.insert(b->text(label).substr(0, 8));
+    EXPECT_EQ(b->recCount(), 6u);
+    EXPECT_EQ(labels.size(), 6u);
+    b->close();
+    EXPECT_TRUE(tagProblems(base.path).empty());
+}
+
+// Scenario: a walk takes the leaf it stands in as it was for a moment after it looked at the
+// file, not at every step; a seek looks at once, and a step made after a pause looks again:
+// another station's change to a row ahead of the walk, in the same leaf, is seen.
+TEST(CdxStations, AStepAfterAPauseAndASeekSeeAnotherStationsChangeInTheLeaf)
+{
+    ZarvxBase base;
+    Station a;
+    Environment env;
+    auto b = base.withRows(a, env, "400 5 1 ROW", "ZAR_1"); // TN 1..20, 20 rows each
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::vector<uint32_t> firstRows; // in key order
+    b->goTop();
+    for (int i = 0; i < 8 && !b->eof(); ++i, b->skip())
+        firstRows.push_back(b->recno());
+    ASSERT_EQ(firstRows.size(), 8u);
+    b->goTop();
+    b->skip(4);
+    ASSERT_EQ(b->recno(), firstRows[4]);
+    // The row after it goes before the top (TN 0).
+    ASSERT_EQ(a.ask("settn " + std::to_string(firstRows[5]) + " 0"), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    b->skip();
+    EXPECT_EQ(b->recno(), firstRows[6]);
+    ASSERT_EQ(a.ask("settn " + std::to_string(firstRows[7]) + " 0"), "ok");
+    EXPECT_TRUE(b->seek("     0"));
+    b->skip();
+    EXPECT_TRUE(b->recno() == firstRows[5] || b->recno() == firstRows[7]) << b->recno();
+}
+
 // Scenario: a station scans under a read hold while another station changes a key. The change
 // waits for the hold to end, so the scan sees one state of the index; after the hold the
 // change is seen, record bytes included (nothing read under the hold is kept).

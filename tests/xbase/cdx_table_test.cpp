@@ -284,6 +284,60 @@ TEST(CdxTableMaintenance, DeleteAndRecallMoveOnlyTheKeysThatReadTheFlag)
     }
 }
 
+// An edit changes in each tag only what the tag's key reads: the fields its expression names,
+// however they are combined. After each edit (a field no tag reads, then each field) every tag
+// holds exactly the key its expression gives for every record.
+TEST(CdxTableMaintenance, AnEditMovesTheKeysOfTheFieldsItChanges)
+{
+    TempDir dir;
+    Environment env;
+    const std::string path = dir.file("EDIT");
+    env.createTable(path + ".dbf", {{"NAME", 'C', 0, 10, 0},
+                                    {"TN", 'N', 0, 6, 0},
+                                    {"IS_FOLDER", 'N', 0, 1, 0},
+                                    {"NOTE", 'C', 0, 10, 0}});
+    auto t = tabletest::openTable(env, path, true);
+    for (int i = 0; i < 12; ++i) {
+        t->append();
+        t->setText(0, std::string(1, char('A' + i % 5)) + "name");
+        t->setNumber(1, 100 - i);
+        t->setNumber(2, i % 2);
+        t->post();
+    }
+    const std::vector<std::pair<std::string, std::string>> tags = {
+        {"GROUP", "str(2-IS_FOLDER,1)+str(TN,6)"},
+        {"NAME3", "upper(left(NAME,3))+str(recno(),4)"},
+        {"NOTES", "NOTE+iif(deleted(),'D','L')"},
+    };
+    for (const auto &[name, expression] : tags)
+        t->createTag(name, expression);
+    struct Edit
+    {
+        const char *what;
+        int field;
+        const char *value;
+    } edits[] = {{"NOTE", 3, "note"}, {"IS_FOLDER", 2, "1"}, {"TN", 1, "7"}, {"NAME", 0, "zzz"}};
+    for (const Edit &e : edits)
+        for (uint32_t r : {2u, 5u, 11u}) {
+            SCOPED_TRACE(std::string(e.what) + " of record " + std::to_string(r));
+            t->goTo(r);
+            t->edit();
+            t->setText(e.field, e.value);
+            t->post();
+            t->flush(); // an exclusive table writes index pages back lazily
+            auto index = CdxIndex::open(path + ".cdx", {});
+            for (const auto &[name, expression] : tags) {
+                std::vector<std::pair<std::string, uint32_t>> expected;
+                for (uint32_t k = 1; k <= t->recCount(); ++k) {
+                    t->goTo(k);
+                    expected.emplace_back(t->evaluate(expression).str, k);
+                }
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(walk(*index, index->tagNumber(name)), expected) << name;
+            }
+        }
+}
+
 // The key forms the base's tags rely on, on tables built as the program builds them.
 TEST(CdxTableKeys, KeyFormsOfTheBaseTags)
 {

@@ -137,3 +137,44 @@ TEST(HeldBlocks, GiveTheFileBytesAtEveryPlace)
         }
     }
 }
+
+// A walk in an order unrelated to the file's asks for a row here and a row there: blocks that
+// serve too few rows for what their reads cost give way to reads of each row alone, for the
+// rest of the hold. Rows are the file's bytes either way.
+TEST(HeldBlocks, ReadRowsAloneOnceBlocksServeTooFewOfThem)
+{
+    constexpr size_t kRow = 200;
+    const size_t blocks = 3 * HeldBlocks::kJudgedAfter;
+    struct Case
+    {
+        const char *name;
+        size_t rowsPerBlock; // rows asked for in each block, one block after another
+        bool alone;          // rows are read alone at the end
+    } cases[] = {
+        {"every row, one after another", kBlock / kRow, false},
+        {"as many rows a block as pay for it", HeldBlocks::kRowsToPay, false},
+        {"fewer rows a block", HeldBlocks::kRowsToPay - 1, true},
+        {"a row a block", 1, true},
+    };
+    ScratchDir dir;
+    const std::string path = dir.file("T.DBF");
+    const std::string model = pattern(0, blocks * kBlock, 0);
+    File file(path, File::Mode::Create);
+    file.writeAt(0, model.data(), model.size());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldBlocks held;
+        // Blocks far apart, so that none is asked for twice.
+        for (size_t b = 0; b < blocks; ++b)
+            for (size_t r = 0; r < c.rowsPerBlock; ++r) {
+                const uint64_t at = (b * 7 % blocks) * kBlock + r * kRow + 10;
+                const char *p = held.bytes(file, at, kRow);
+                ASSERT_NE(p, nullptr);
+                ASSERT_EQ(std::string(p, kRow), model.substr(size_t(at), kRow));
+            }
+        EXPECT_EQ(held.readingAlone(), c.alone);
+        EXPECT_EQ(held.bytes(file, model.size() - 100, kRow), nullptr); // past the end
+        held.drop();
+        EXPECT_FALSE(held.readingAlone());
+    }
+}

@@ -107,7 +107,11 @@ TEST_F(TableTest, SettersConvertByTheFieldsType)
     EXPECT_EQ(t->rawField(2), "        ");
     EXPECT_EQ(errorOf([&] { t->setText(2, "31.02.2005"); }), ErrorCode::BadValue);
     EXPECT_EQ(errorOf([&] { t->setNumber(1, 1e10); }), ErrorCode::NumericOverflow);
+    EXPECT_EQ(errorOf([&] { t->setNumber(1, 1234567890.125); }), ErrorCode::NumericOverflow);
     EXPECT_EQ(errorOf([&] { t->setDate(1, 5); }), ErrorCode::TypeMismatch);
+    // A value refused leaves the field as it was.
+    EXPECT_EQ(t->rawField(1), "       12.50");
+    EXPECT_EQ(t->rawField(2), "        ");
     t->cancel();
 }
 
@@ -115,6 +119,7 @@ TEST_F(TableTest, TextTheCodePageCannotHoldIsRefusedNamingFieldAndCharacter)
 {
     auto t = openTable(env, path);
     t->append();
+    t->setText(0, "цена 5");
     try {
         t->setText(0, "цена 5 €");
         FAIL() << "accepted a character CP866 lacks";
@@ -124,6 +129,9 @@ TEST_F(TableTest, TextTheCodePageCannotHoldIsRefusedNamingFieldAndCharacter)
         EXPECT_NE(std::string(e.what()).find("€"), std::string::npos);
     }
     EXPECT_EQ(errorOf([&] { t->setText(4, "☺"); }), ErrorCode::BadValue);
+    // Past the field's end too; and the field keeps what it had.
+    EXPECT_EQ(errorOf([&] { t->setText(0, "Смирнова Анна Петровна ☺"); }), ErrorCode::BadValue);
+    EXPECT_EQ(t->text(0), "цена 5              ");
     t->cancel();
 }
 
