@@ -463,8 +463,11 @@ void ObjectWindow::pageChanged(int index)
 void ObjectWindow::loadDescription()
 {
     auto doc = std::make_unique<richtext::Document>();
-    if (!aboutKind_.isEmpty())
-        LoadDescription(host_.baseFolder(), aboutKind_, *doc);
+    // A description that may not or does not read stays as it is: the page only says why.
+    const bool refused = !aboutKind_.isEmpty() && LoadDescription(host_.baseFolder(), aboutKind_,
+                                                                  *doc) == DescriptionLoad::Refused;
+    about_->setReadOnly(refused);
+    buttons_[QStringLiteral("RzBitBtn1")]->setEnabled(!refused);
     loadingAbout_ = true;
     about_->setDocument(std::move(doc));
     about_->setModified(false);
