@@ -15,10 +15,20 @@
 #include "../../xbase/child_process.h"
 #include "../record/record_fixture.h"
 
+#include "gui/callout_dialog.h"
+#include "gui/callout_messenger.h"
+#include "gui/flat_button.h"
+#include "gui/message_list.h"
+
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPicture>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -441,6 +451,69 @@ TEST_F(DesignerWindowTest, APlacedFieldShowsInTheRecordWindow)
     EXPECT_GT(r->scripts().programCount(r->form().builtElement(u("BITBTN1"))), 0);
     for (const QString &name : addresses)
         EXPECT_NE(r->control(name), nullptr) << name.toStdString();
+}
+
+} // namespace
+} // namespace liststest
+
+namespace liststest {
+namespace {
+
+// However many elements a description has that the designer cannot show, they are listed in
+// one window that fits the screen, with their number.
+TEST_F(DesignerWindowTest, TheLoadWarningListsTheProblemsInAWindowThatFits)
+{
+    QString memo = u("Type=Form;\r\nType=List, Name=COM;\r\nType=Label, Name=L1;\r\n");
+    for (int i = 0; i < 3000; ++i)
+        memo += QStringLiteral("Type=Label, Name=L%1;\r\nType=Label, Name=L%1;\r\n").arg(i + 2);
+    describe(u("SR"), {}, memo);
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    auto *shown = w->findChild<gui::MessageListDialog *>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->list()->count(), 3000);
+    EXPECT_TRUE(shown->textLabel()->text().endsWith(u("Всего: 3000")));
+    EXPECT_TRUE(shown->screen()->availableGeometry().contains(shown->frameGeometry()));
+    EXPECT_TRUE(texts(common::MessageKind::Warning).empty());
+    shown->close();
+}
+
+// A huge description: the surface holds its sizes, and panels nested past the limit are not
+// built, so the widgets are never deeper than that.
+TEST_F(DesignerWindowTest, AHugeDeepDescriptionStaysWithinItsLimits)
+{
+    QString memo = u("Type=Form, Height=100000, Width=100000;\r\nType=List, Name=COM;\r\n");
+    for (int i = 1; i <= 2000; ++i)
+        memo += QStringLiteral("Type=Panel, Name=P%1, Parent=%2, Width=100000, Height=100000;\r\n")
+                    .arg(i)
+                    .arg(i == 1 ? u("COM") : QStringLiteral("P%1").arg(i - 1));
+    describe(u("SR"), {}, memo);
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    lists::DesignSurface *surface = w->designer()->surface();
+    EXPECT_EQ(surface->designForm()->size(), QSize(lists::kLargestPlace, lists::kLargestPlace));
+    QWidget *deepest = surface->element(QStringLiteral("P%1").arg(lists::kDeepestNesting));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(surface->element(QStringLiteral("P%1").arg(lists::kDeepestNesting + 1)), nullptr);
+    EXPECT_LE(deepest->width(), lists::kLargestPlace);
+    int levels = 0;
+    for (QWidget *p = deepest; p && p != surface; p = p->parentWidget())
+        ++levels;
+    EXPECT_LT(levels, lists::kDeepestNesting * 3);
+
+    // Painting a part of the design form costs what that part needs, not what the whole form
+    // would: a small corner of the 4000 x 4000 form records no more than the same corner of
+    // a small one.
+    const auto recorded = [](QWidget *form) {
+        QPicture picture;
+        form->render(&picture, QPoint(), QRegion(0, 0, 64, 64), QWidget::DrawWindowBackground);
+        return picture.size();
+    };
+    const uint big = recorded(surface->designForm());
+    surface->designForm()->resize(64, 64);
+    EXPECT_LE(big, recorded(surface->designForm()) + 64);
 }
 
 } // namespace
