@@ -63,6 +63,9 @@ DesignerPage::DesignerPage(gui::WindowHost &host, const EditorArguments &argumen
     : QWidget(parent), host_(host), args_(arguments), designer_(model_, host.messenger())
 {
     setObjectName(QStringLiteral("FormDesigner"));
+    // Its questions (closing with changes, deleting a page) are about the whole form: they stand
+    // over the designer, maximised or not.
+    gui::CentreMessagesOn(this);
     designer_.textSize = measured;
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

@@ -827,8 +827,8 @@ bool ObjectWindow::designerLetsClose()
     if (!designer_ || !designer_->modified())
         return true;
     pages_->setCurrentWidget(formPage_);
-    switch (
-        host_.messenger().ConfirmCancelBox(this, QStringLiteral("Сохранить изменения на форме?"))) {
+    switch (host_.messenger().ConfirmCancelBox(designer_,
+                                               QStringLiteral("Сохранить изменения на форме?"))) {
     case common::DialogResult::Yes:
         // A description that could not be written keeps the window and its surface.
         return designer_->BitBtnSaveClick();

@@ -459,6 +459,61 @@ TEST_F(DesignerWindowTest, APlacedFieldShowsInTheRecordWindow)
 namespace liststest {
 namespace {
 
+// The designer's questions (closing with changes, deleting a page) stand in the middle of the
+// designer with their buttons on the screen, also when the object editor is maximised in the
+// window area: what the program's callout makes of each question asked.
+TEST_F(DesignerWindowTest, TheQuestionsStandOverTheDesignerAlsoMaximised)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMdiArea area;
+    area.setGeometry(screen);
+    area.show();
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow *frame = area.addSubWindow(w);
+    DesignerPage *page = w->designer();
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "restored");
+        host.messages.messages.clear();
+        if (maximised) {
+            frame->showMaximized();
+        } else {
+            frame->showNormal();
+            frame->setGeometry(40, 30, 700, 500);
+        }
+        QCoreApplication::processEvents();
+        press(page, "FAM", QPoint(2, 2));
+        host.messages.scriptAnswer(common::DialogResult::Cancel);
+        EXPECT_FALSE(closed(w));
+        page->designer().setActivePage(1);
+        host.messages.scriptAnswer(common::DialogResult::No);
+        page->btnListDeleteClick();
+        ASSERT_EQ(host.messages.messages.size(), 2u);
+        for (const common::MessageRequest &asked : host.messages.messages) {
+            SCOPED_TRACE(asked.text.toStdString());
+            auto *at = qobject_cast<QWidget *>(asked.control);
+            ASSERT_NE(at, nullptr);
+            QRect shown;
+            std::vector<QRect> buttons;
+            gui::CalloutMessenger callout({}, [&](gui::CalloutDialog &d) {
+                shown = d.geometry();
+                for (gui::CalloutButton b : d.buttonKinds())
+                    buttons.emplace_back(d.button(b)->mapToGlobal(QPoint(0, 0)),
+                                         d.button(b)->size());
+                return common::DialogResult::Cancel;
+            });
+            callout.ConfirmCancelBox(at, asked.text);
+            const QRect designer(page->mapToGlobal(QPoint(0, 0)), page->size());
+            EXPECT_TRUE(designer.contains(shown)) << "over the designer";
+            EXPECT_LE((shown.center() - designer.center()).manhattanLength(), 2) << "centred";
+            ASSERT_FALSE(buttons.empty());
+            for (const QRect &b : buttons)
+                EXPECT_TRUE(screen.contains(b));
+        }
+    }
+    area.removeSubWindow(w);
+}
+
 // However many elements a description has that the designer cannot show, they are listed in
 // one window that fits the screen, with their number.
 TEST_F(DesignerWindowTest, TheLoadWarningListsTheProblemsInAWindowThatFits)
