@@ -419,23 +419,34 @@ std::vector<std::pair<QRect, Grip>> SelectionHandles::grips() const
     return out;
 }
 
+QRegion SelectionHandles::moveArea() const
+{
+    QRegion area;
+    for (const QString &name : designer_.selection())
+        if (const QRect r = rectOnSurface(name); r.isValid())
+            area += r;
+    // The design form moves by its edge: a click inside it is for its pages and elements.
+    if (designer_.formSelected()) {
+        const QRect form = rectOnSurface({});
+        area += QRegion(form) - QRegion(form.adjusted(kGrip, kGrip, -kGrip, -kGrip));
+    }
+    return area;
+}
+
 std::optional<Grip> SelectionHandles::gripAt(QPoint p) const
 {
     for (const auto &[r, g] : grips())
         if (r.contains(p))
             return g;
-    for (const QRect &r : rects())
-        if (r.contains(p))
-            return Grip::Move;
+    if (moveArea().contains(p))
+        return Grip::Move;
     return std::nullopt;
 }
 
 void SelectionHandles::follow()
 {
-    QRegion region;
+    QRegion region = moveArea();
     for (const auto &[r, g] : grips())
-        region += r;
-    for (const QRect &r : rects())
         region += r;
     if (region.isEmpty()) {
         hide();

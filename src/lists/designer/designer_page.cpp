@@ -191,7 +191,7 @@ bool DesignerPage::BitBtnSaveClick()
 {
     data::FormsStore store(*host_.dataModule(), host_.userInfo());
     return SaveFormDesc(model_, store, host_.messenger(), &host_.progressWindow(),
-                        window()->windowTitle());
+                        editorWindow()->windowTitle());
 }
 
 void DesignerPage::BitBtnSvClick()
@@ -200,7 +200,7 @@ void DesignerPage::BitBtnSvClick()
     if (target.kind == DesignTarget::None)
         return;
     if (!properties_) {
-        properties_ = new PropertiesWindow(designer_, window());
+        properties_ = new PropertiesWindow(designer_, editorWindow());
         connect(properties_, &PropertiesWindow::applied, this, [this] {
             if (!properties_->isVisible())
                 designer_.Detach(); // "Ok"
@@ -209,7 +209,7 @@ void DesignerPage::BitBtnSvClick()
     }
     data::TDMform &dm = *host_.dataModule();
     properties_->Execute(target, ReadDictionary(dm, model_.kind), ReadCatalogue(dm),
-                         window()->windowTitle());
+                         editorWindow()->windowTitle());
 }
 
 void DesignerPage::btnListClick()
@@ -236,8 +236,9 @@ void DesignerPage::btnFieldsClick()
     refresh();
     if (fieldList_)
         fieldList_->close();
-    fieldList_ = new FieldListWindow(*host_.dataModule(), model_,
-                                     ReadDictionary(*host_.dataModule(), model_.kind), window());
+    fieldList_ =
+        new FieldListWindow(*host_.dataModule(), model_,
+                            ReadDictionary(*host_.dataModule(), model_.kind), editorWindow());
     connect(fieldList_, &FieldListWindow::chosen, this, &DesignerPage::FormActivate);
     fieldList_->show();
 }

@@ -459,6 +459,54 @@ TEST_F(DesignerWindowTest, APlacedFieldShowsInTheRecordWindow)
 namespace liststest {
 namespace {
 
+// In the main window's window area the page's window is the main window: the design form's
+// "Текст" is still the object editor's caption, and a click inside a page reaches the page (and
+// drops the selection of the design form) instead of dragging the design form.
+TEST_F(DesignerWindowTest, TheDesignFormInTheWindowArea)
+{
+    QMdiArea area;
+    area.setWindowTitle(u("Главное окно"));
+    area.resize(1200, 800);
+    area.show();
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    area.addSubWindow(w)->showMaximized();
+    DesignerPage *page = w->designer();
+    lists::DesignSurface *surface = page->surface();
+
+    page->designer().SelectControl(QString());
+    surface->syncGeometry();
+    page->BitBtnSvClick();
+    auto *text = page->propertiesWindow()->findChild<QLineEdit *>(u("EditText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), w->windowTitle());
+    page->propertiesWindow()->close();
+
+    ASSERT_TRUE(page->designer().formSelected());
+    // A point of the page free of elements, away from the form's edge.
+    QWidget *shown = surface->pageControl()->currentWidget();
+    QPoint inside;
+    for (int y = shown->height() - 20; y > 20 && inside.isNull(); y -= 8)
+        for (int x = 20; x < shown->width() - 20 && inside.isNull(); x += 8)
+            if (shown->childAt(x, y) == nullptr)
+                inside = shown->mapTo(surface, QPoint(x, y));
+    ASSERT_FALSE(inside.isNull());
+    QWidget *hit = surface->childAt(inside);
+    ASSERT_EQ(hit, shown) << "the handles of the design form take only its edge";
+    const QPoint at = hit->mapFrom(surface, inside);
+    QTest::mousePress(hit, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(hit, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(page->designer().hasSelection());
+    // The design form still moves by its edge.
+    page->designer().SelectControl(QString());
+    surface->syncGeometry();
+    const QRect form = page->designer().geometryOf({});
+    EXPECT_EQ(surface->handles()->gripAt(QPoint(form.center().x(), form.top() + 2)),
+              lists::Grip::Move);
+    EXPECT_EQ(surface->handles()->gripAt(form.center()), std::nullopt);
+    area.removeSubWindow(w);
+}
+
 // The designer's questions (closing with changes, deleting a page) stand in the middle of the
 // designer with their buttons on the screen, also when the object editor is maximised in the
 // window area: what the program's callout makes of each question asked.
@@ -512,6 +560,32 @@ TEST_F(DesignerWindowTest, TheQuestionsStandOverTheDesignerAlsoMaximised)
         }
     }
     area.removeSubWindow(w);
+}
+
+// The field list shows every caption whole, however long, in columns as wide as the longest.
+TEST_F(DesignerWindowTest, TheFieldListShowsWholeCaptions)
+{
+    const uint32_t kolijd = rowWhere(
+        u("STRUC"), "alltrim(FILE_COD) == \"SR\" .and. alltrim(FIELD_NAME) == \"KOLIJD\"");
+    ASSERT_NE(kolijd, 0u);
+    setField(u("STRUC"), kolijd, "FIELD_MSG",
+             "Количество иждивенцев, на которых предоставляется вычет по налогу");
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    w->designer()->btnFieldsClick();
+    lists::FieldListWindow *list = w->designer()->fieldList();
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+    QListWidget *items = list->list();
+    bool longOne = false;
+    for (int i = 0; i < items->count(); ++i) {
+        const QString caption = items->item(i)->text();
+        longOne = longOne || caption.startsWith(u("Количество иждивенцев, на которых"));
+        EXPECT_GE(items->visualItemRect(items->item(i)).width(),
+                  items->fontMetrics().horizontalAdvance(caption))
+            << caption.toStdString();
+    }
+    EXPECT_TRUE(longOne);
 }
 
 // However many elements a description has that the designer cannot show, they are listed in

@@ -95,6 +95,10 @@ TEST_F(ObjectWindowTest, PagesCaptionsAndTablesPerObject)
             w->showPage("Описание");
             EXPECT_EQ(w->helpTopic(), "zarobject.htm");
         }
+        if (c.form) { // the designer's own page of help
+            w->showPage("Форма");
+            EXPECT_EQ(w->helpTopic(), "zarform.htm");
+        }
         EXPECT_TRUE(closeByEscape(w, w->pages()));
     }
     EXPECT_TRUE(messages().messages.empty());
@@ -365,6 +369,46 @@ TEST_F(ObjectWindowTest, NewEnumerationIsWrittenOnceAndClosesTheWindow)
     ASSERT_TRUE(richtext::loadDocumentFile(qpath() + "/Sablon/KAT.rtf", saved, &error))
         << error.toStdString();
     EXPECT_EQ(plain(saved), "Категории работников.");
+}
+
+// A text longer than its catalogue field is refused with the field's limit, never cut: the
+// group box takes any text typed, the name boxes hold what their fields hold.
+TEST_F(ObjectWindowTest, AnEnumerationTextLongerThanItsFieldIsRefusedWithItsLimit)
+{
+    const uint32_t nc = catalogueRow("NC");
+    const QString group30 = QString(30, QChar(0x0413)); // "ГГГ..."
+    const struct
+    {
+        QString group;
+        const char *refusal; // nullptr: written whole
+    } cases[] = {
+        {group30 + QStringLiteral("Д"),
+         "\"В составе группы\" может содержать не более 30 символов (набрано 31)"},
+        {group30, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group.size());
+        messages().messages.clear();
+        const uint32_t rowsBefore = open("SYSFILE")->recCount();
+        ObjectWindow *w = editor(args("NC", int(nc), 'n'));
+        ASSERT_NE(w, nullptr);
+        w->control<QLineEdit>("EditId")->setText(QStringLiteral("GR%1").arg(c.group.size()));
+        w->control<QComboBox>("cbGroup")->setEditText(c.group);
+        QPointer<ObjectWindow> guard(w);
+        w->WriteEnumClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.refusal) {
+            EXPECT_EQ(messages().texts(common::MessageKind::Warning),
+                      std::vector<QString>{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(open("SYSFILE")->recCount(), rowsBefore) << "nothing written";
+            ASSERT_FALSE(guard.isNull()) << "the window stays with what was typed";
+            EXPECT_TRUE(closeByEscape(w, w->pages()));
+        } else {
+            EXPECT_TRUE(guard.isNull());
+            ASSERT_EQ(open("SYSFILE")->recCount(), rowsBefore + 1);
+            EXPECT_EQ(QString::fromStdString(field("SYSFILE", rowsBefore + 1, "GROUP")), c.group);
+        }
+    }
 }
 
 TEST_F(ObjectWindowTest, ValueListOpensTheBookOrBringsItForward)
