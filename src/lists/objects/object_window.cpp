@@ -448,14 +448,21 @@ void ObjectWindow::showPage(const QString &title)
 void ObjectWindow::pageChanged(int index)
 {
     QWidget *w = pages_->widget(index);
+    const char *topic = nullptr;
     if (w == page(kDescriptionPage)) {
-        setHelpTopic(QString::fromLatin1(kDescriptionTopic));
+        topic = kDescriptionTopic;
     } else if (w == page(kStructurePage)) {
-        setHelpTopic(QString::fromLatin1(kStructureTopic));
+        topic = kStructureTopic;
         grid_->setFocus();
     } else if (w == formPage_) {
-        setHelpTopic(QString::fromLatin1(kFormTopic));
+        topic = kFormTopic;
     }
+    if (!topic)
+        return;
+    setHelpTopic(QString::fromLatin1(topic));
+    // The page is changed in the window in use: F1 shows the new page's topic at once, not the
+    // one the window had when it became active.
+    host_.setHelpTopic(helpTopic());
 }
 
 // ---- description ----

@@ -95,9 +95,10 @@ TEST_F(ObjectWindowTest, PagesCaptionsAndTablesPerObject)
             w->showPage("Описание");
             EXPECT_EQ(w->helpTopic(), "zarobject.htm");
         }
-        if (c.form) { // the designer's own page of help
+        if (c.form) { // the designer's own page of help, F1's at once
             w->showPage("Форма");
             EXPECT_EQ(w->helpTopic(), "zarform.htm");
+            EXPECT_EQ(host.helpTopic, "zarform.htm");
         }
         EXPECT_TRUE(closeByEscape(w, w->pages()));
     }
