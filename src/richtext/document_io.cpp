@@ -54,7 +54,8 @@ bool readFileWhole(const QString &path, QByteArray &bytes, QString *error)
         return true;
     } catch (const xbase::Error &e) {
         bytes.clear();
-        if (e.code == xbase::ErrorCode::FileNotFound || e.code == xbase::ErrorCode::AccessDenied)
+        if (e.code == xbase::ErrorCode::FileNotFound || e.code == xbase::ErrorCode::AccessDenied ||
+            QFileInfo(path).isDir())
             return setError(error,
                             QStringLiteral("Не удаётся открыть файл \"%1\": %2")
                                 .arg(QDir::toNativeSeparators(path), openFailureReason(path)));
