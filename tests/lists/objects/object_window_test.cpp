@@ -447,8 +447,8 @@ namespace objectstest {
 namespace {
 
 // A description file named from the catalogue is one file of Sablon: a name reaching out of it,
-// a link out of it (or to a device) and a FIFO are refused, and a file planted outside the base
-// stays as it was, byte for byte.
+// a link out of it (to a file or a FIFO) and a FIFO are refused, and a file planted outside the
+// base stays as it was, byte for byte.
 TEST_F(ObjectWindowTest, ADescriptionIsReadAndWrittenOnlyInsideSablon)
 {
     const fs::path victimFolder = folder_.parent_path() / (folder_.filename().string() + "_victim");
@@ -475,10 +475,13 @@ TEST_F(ObjectWindowTest, ADescriptionIsReadAndWrittenOnlyInsideSablon)
              fs::create_symlink(victim, sablon / "SR.rtf");
          },
          true},
-        {"a link to a device", "SR",
+        // (A FIFO of the test's own stands for a device: a save that followed a link to a
+        // real device would replace the device itself.)
+        {"a link to a FIFO outside", "SR",
          [&] {
              fs::remove(sablon / "SR.rtf");
-             fs::create_symlink("/dev/zero", sablon / "SR.rtf");
+             ASSERT_EQ(::mkfifo((victimFolder / "pipe.rtf").c_str(), 0600), 0);
+             fs::create_symlink(victimFolder / "pipe.rtf", sablon / "SR.rtf");
          },
          true},
         {"the folder a link", "x",
