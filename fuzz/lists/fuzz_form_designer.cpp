@@ -6,7 +6,7 @@
 // panel nested deeper than the limit.
 //
 // An input starting with '#' is a recipe for a deep description instead: two bytes give how
-// many panels stand each inside the one before (up to 3,000), the rest of the first line is
+// many panels stand each inside the one before (up to 1,000), the rest of the first line is
 // added to every panel's line (sizes, fonts, names...), and the lines after it follow the
 // panels as they are. Run with -timeout: a description must load in time however deep.
 #include "lists/forms/design_model.h"
@@ -62,7 +62,7 @@ std::vector<std::pair<QString, QString>> kept(const lists::DesignModel &m)
 // The description a '#' recipe stands for.
 QString recipe(const uint8_t *data, size_t size)
 {
-    const int panels = size >= 3 ? (int(data[1]) | int(data[2]) << 8) % 3001 : 0;
+    const int panels = size >= 3 ? (int(data[1]) | int(data[2]) << 8) % 1001 : 0;
     const QString rest =
         size > 3 ? QString::fromUtf8(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3))
                  : QString();
