@@ -565,8 +565,8 @@ TEST_F(DesignerWindowTest, TheQuestionsStandOverTheDesignerAlsoMaximised)
 // The field list shows every caption whole, however long, in columns as wide as the longest.
 TEST_F(DesignerWindowTest, TheFieldListShowsWholeCaptions)
 {
-    const uint32_t kolijd = rowWhere(
-        u("STRUC"), "alltrim(FILE_COD) == \"SR\" .and. alltrim(FIELD_NAME) == \"KOLIJD\"");
+    const uint32_t kolijd =
+        rowWhere(u("STRUC"), "alltrim(FILE_COD) == \"SR\" .and. alltrim(FIELD_NAME) == \"KOLIJD\"");
     ASSERT_NE(kolijd, 0u);
     setField(u("STRUC"), kolijd, "FIELD_MSG",
              "Количество иждивенцев, на которых предоставляется вычет по налогу");
