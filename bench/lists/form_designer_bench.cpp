@@ -83,7 +83,8 @@ void BM_LoadAndSaveDescription(benchmark::State &state)
         m.kind = QStringLiteral("SR");
         m.oper = 1;
         data::FormsStore store(base.ws.dm, base.user);
-        const bool loaded = lists::LoadFormDesc(m, store, base.ws.host.messages);
+        QStringList problems;
+        const bool loaded = lists::LoadFormDesc(m, store, problems);
         const bool saved = lists::SaveFormDesc(m, store, base.ws.host.messages, nullptr, {});
         if (!loaded || !saved || m.recordsRead != 100)
             state.SkipWithError("the description did not load and save cleanly");

@@ -1,5 +1,6 @@
 // Program entry: the application object in Russian with the program's icon and font names,
-// then the program with its start-up road.
+// then the program with its start-up road. A failure out of a window is shown, not fatal.
+#include "app/guarded_application.h"
 #include "app/program_icon.h"
 #include "app/program_shell.h"
 #include "app/startup/qt_translations.h"
@@ -9,7 +10,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    app::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Мардиан"));
     QApplication::setApplicationDisplayName(QStringLiteral("Мардиан"));
     QApplication::setOrganizationName(QStringLiteral("Talvec"));

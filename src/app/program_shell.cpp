@@ -4,6 +4,7 @@
 
 #include "app/extras/exit_window.h"
 #include "app/extras/help_services.h"
+#include "app/guarded_application.h"
 #include "app/login/operator_services.h"
 #include "app/main_window.h"
 #include "app/report_commands.h"
@@ -148,6 +149,8 @@ ProgramShell::ProgramShell()
     indexForm_->setWindowTitle(QStringLiteral("Реиндексирование файла"));
     dm_->SetIndexProgress(indexForm_.get());
     settings_ = std::make_unique<BaseShellSettings>(*dm_);
+    GuardedApplication::setFailureHandler(
+        [this](const QString &text) { messenger_->ErrorBox(nullptr, text); });
     main_->helpServices().setMessenger(messenger_.get());
     main_->helpServices().setCalculatorHost(CalculatorHostFor(*dm_));
     main_->operatorServices().setDataModule(dm_.get());
@@ -172,6 +175,7 @@ ProgramShell::ProgramShell()
 ProgramShell::~ProgramShell()
 {
     road_.reset();
+    GuardedApplication::setFailureHandler(nullptr);
     // The language's hooks point into this shell: none may outlive it.
     language_.reset();
     reports::SetProcessWorkspace(nullptr);

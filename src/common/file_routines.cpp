@@ -1,6 +1,8 @@
 #include "common/file_routines.h"
 
 #include "common/codepage_text.h"
+#include "xbase/error.h"
+#include "xbase/file_io.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,35 @@ int InsertFirstLine(const QString &fileName, const QByteArray &line)
     writeAll(out, text);
     commit(out);
     return int(line.size());
+}
+
+bool ReadRegularFile(const QString &fileName, qint64 maxBytes, QByteArray &bytes, QString &error)
+{
+    try {
+        xbase::readRegularFile(QFile::encodeName(fileName).toStdString(),
+                               quint64(std::max<qint64>(maxBytes, 0)), bytes);
+        return true;
+    } catch (const xbase::Error &e) {
+        error = QString::fromStdString(e.what());
+    } catch (const std::bad_alloc &) {
+        error = QStringLiteral("Не хватает памяти, чтобы прочитать файл ") +
+                QDir::toNativeSeparators(fileName);
+    }
+    bytes.clear();
+    return false;
+}
+
+std::optional<QByteArray> ReadFileHead(const QString &fileName, qsizetype count)
+{
+    try {
+        const xbase::File file(QFile::encodeName(fileName).toStdString(),
+                               xbase::File::Mode::ReadOnly);
+        QByteArray head(std::max<qsizetype>(count, 0), '\0');
+        head.resize(qsizetype(file.readAt(0, head.data(), size_t(head.size()))));
+        return head;
+    } catch (const xbase::Error &) {
+        return std::nullopt;
+    }
 }
 
 QString CurrentPath()

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace common {
@@ -38,6 +39,15 @@ void CopyFileToOem(const QString &source, const QString &dest);
 // Puts `line` and CR LF in front of the file's lines, each line then ended by CR LF. The line is
 // given in the file's own code page. Returns the length of the line.
 int InsertFirstLine(const QString &fileName, const QByteArray &line);
+
+// The bytes of a file of a base, read whole: only a regular file (a link to one followed) of at
+// most maxBytes. A FIFO, a device, a folder or a longer file is refused without waiting or
+// reading on: false, with a Russian message naming the file in `error`.
+bool ReadRegularFile(const QString &fileName, qint64 maxBytes, QByteArray &bytes, QString &error);
+
+// The first `count` bytes of a regular file (fewer when it is shorter); none when it cannot be
+// opened or is no regular file (opening a FIFO would wait for ever).
+std::optional<QByteArray> ReadFileHead(const QString &fileName, qsizetype count);
 
 // The process's current folder with a trailing '/'.
 QString CurrentPath();

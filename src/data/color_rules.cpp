@@ -16,15 +16,22 @@ namespace {
 
 using Values = QHash<QString, QStringList>;
 
-// A whole 32-bit integer: an optional '-' and digits, nothing else but blanks around.
-std::optional<int> strictInt(const QString &text)
+// The one reading of a stored number, TextToInt's, for every reader. The strict reader takes
+// only a number that reading takes whole: an optional '-' and digits, nothing else but the
+// blanks it trims, within 32 bits. So where it accepts a value, it reads what the others read.
+std::optional<int> wholeInt(const QString &text)
 {
-    bool ok = false;
-    const QString t = text.trimmed();
-    const int value = t.toInt(&ok, 10);
-    if (!ok || t.startsWith(QLatin1Char('+')))
+    const QString t = common::TrimText(text);
+    const qsizetype first = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (t.size() == first)
         return std::nullopt;
-    return value;
+    for (qsizetype i = first; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+            return std::nullopt;
+    const qint64 value = common::TextToInt(t);
+    if (value != ClampToInt(value))
+        return std::nullopt;
+    return int(value);
 }
 
 bool styleOf(const QString &text, ColorRulesReader reader)
@@ -54,10 +61,10 @@ QString readNumbers(const Values &v, ColorRulesReader reader, int lineNumber, Co
             *n.target = ClampToInt(common::TextToInt(text));
             continue;
         }
-        const std::optional<int> value = strictInt(text);
+        const std::optional<int> value = wholeInt(text);
         if (!value) {
             const QString what =
-                text.trimmed().isEmpty()
+                common::TrimText(text).isEmpty()
                     ? QStringLiteral("не задано значение %1").arg(n.shown)
                     : QStringLiteral("значение %1 \"%2\" не целое число").arg(n.shown, text);
             return QStringLiteral("Ошибка в правилах раскраски, строка %1: %2.")

@@ -75,6 +75,8 @@ QPixmap iconFor(CalloutType type, const QStyle *style)
     return style->standardIcon(which).pixmap(kCalloutIconSize, kCalloutIconSize);
 }
 
+constexpr const char *kCentredMessages = "centredMessages";
+
 QWidget *mainWindowOf(QWidget *control)
 {
     if (control && control->window())
@@ -91,6 +93,11 @@ bool contains(const std::vector<CalloutButton> &kinds, CalloutButton kind)
 }
 
 } // namespace
+
+void CentreMessagesOn(QWidget *area)
+{
+    area->setProperty(kCentredMessages, true);
+}
 
 CalloutButtonInfo ButtonInfo(CalloutButton kind)
 {
@@ -170,11 +177,15 @@ CalloutDialog::CalloutDialog(const QString &text, CalloutType type,
     const CalloutBody body = LayoutCalloutBody(textSize.size(), !icon_.isNull(), int(kinds_.size()),
                                                buttonWidth, spacing);
 
+    const bool area = control && control->property(kCentredMessages).toBool();
     std::optional<QPoint> tip;
-    if (control && canPointAtControls())
+    if (control && !area && canPointAtControls())
         tip = control->mapToGlobal(QPoint(0, 0)) + QPoint(dx, -dy);
-    QWidget *centre = centreOn ? centreOn : mainWindowOf(control);
-    const QRect centreRect = centre && centre->isVisible() ? centre->frameGeometry() : screenRect;
+    QWidget *centre = centreOn ? centreOn : area ? control : mainWindowOf(control);
+    QRect centreRect = screenRect;
+    if (centre && centre->isVisible())
+        centreRect = centre->isWindow() ? centre->frameGeometry()
+                                        : QRect(centre->mapToGlobal(QPoint(0, 0)), centre->size());
     placement_ =
         PlaceCallout(body.client, tip, screenRect, centreRect, control ? control->height() : 0);
 

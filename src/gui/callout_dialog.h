@@ -1,6 +1,7 @@
 // The callout: a borderless message window shaped as a rounded rectangle whose tail points at
 // the control the message is about. Without a control it has no tail and stands in the middle
-// of the main window. It is dragged by any point, like a title bar.
+// of the main window; about a working area marked by CentreMessagesOn, in the middle of that. It is
+// dragged by any point, like a title bar.
 //
 // Shaped windows need a window system that lets programs place and shape their windows (X11);
 // under Wayland the callout is always a centred window without a tail.
@@ -56,6 +57,11 @@ CalloutButtonInfo ButtonInfo(CalloutButton kind);
 // The colour of every callout, chosen once: 0xF0FBFF (cream) on an 8-bit screen, otherwise
 // 0xCCFFFF (pale yellow), both written blue-green-red.
 QColor CalloutColor();
+
+// Marks a widget that stands for a whole working area (a designer's surface, say) rather than a
+// control: a message about it stands in its middle without a tail, not at its corner, and so
+// over it however large it is, maximised too.
+void CentreMessagesOn(QWidget *area);
 
 class CalloutDialog : public QDialog
 {

@@ -63,6 +63,9 @@ CalloutPlacement PlaceCallout(QSize body, std::optional<QPoint> tip, const QRect
     if (!tip) {
         QRect r(QPoint(0, 0), body);
         r.moveCenter(centreOn.center());
+        // A window standing partly off the screen still gets its message whole on it.
+        r.moveLeft(std::max(std::min(r.left(), screen.right() - r.width() + 1), screen.left()));
+        r.moveTop(std::max(std::min(r.top(), screen.bottom() - r.height() + 1), screen.top()));
         p.window = r;
         p.tail = TailSide::None;
         return p;

@@ -66,7 +66,8 @@ struct CalloutPlacement
 // from the body's left edge. A callout that would leave the screen is kept on it: too high, it
 // turns to stand below the control (its tail pointing up at tip moved down by controlHeight, so
 // the body does not cover the control); too far left or right, it slides along and its tail
-// moves so that the tip stays on the anchor. Without a tip: no tail, centred on centreOn.
+// moves so that the tip stays on the anchor. Without a tip: no tail, centred on centreOn, and
+// kept on the screen.
 CalloutPlacement PlaceCallout(QSize body, std::optional<QPoint> tip, const QRect &screen,
                               const QRect &centreOn, int controlHeight = 0);
 

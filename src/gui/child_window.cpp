@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 
 namespace gui {
@@ -116,6 +117,12 @@ QMdiSubWindow *ChildWindow::subWindow() const
     return qobject_cast<QMdiSubWindow *>(parentWidget());
 }
 
+bool ChildWindow::activationIsOwn() const
+{
+    const QMdiSubWindow *sub = subWindow();
+    return !sub || frameTelling_ || sub->windowState().testFlag(Qt::WindowActive);
+}
+
 bool ChildWindow::event(QEvent *event)
 {
     // A window in a frame that closes itself (its "Записать", "Отменить") decides through its
@@ -143,13 +150,14 @@ bool ChildWindow::event(QEvent *event)
 
 void ChildWindow::frameStateChanged(Qt::WindowStates before, Qt::WindowStates now)
 {
-    // A window in a frame of the window area hears nothing of its activation from Qt, which
-    // tells only top-level windows; its frame's state says it.
+    // A window in a frame of the window area hears of its own activation from its frame's
+    // state only: what Qt tells it is the main window's.
     const bool was = before.testFlag(Qt::WindowActive);
     const bool is = now.testFlag(Qt::WindowActive);
     if (was == is)
         return;
     QEvent activation(is ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+    const QScopedValueRollback telling(frameTelling_, true);
     QCoreApplication::sendEvent(this, &activation);
 }
 

@@ -56,6 +56,10 @@ public:
     void setTag(int tag) { tag_ = tag; }
 
     QMdiSubWindow *subWindow() const;
+    // Whether the activation or deactivation the window hears now is its own: its frame's, or
+    // the main window's while this is the window in use. In the window area Qt tells every
+    // window of the main window's, the ones standing behind another too.
+    bool activationIsOwn() const;
 
     // The last steps of every Execute: the window joins the host's window area, is shown and
     // gets its tab (WindowHost::AddChild).
@@ -101,6 +105,7 @@ private:
     int tag_ = 0;
     WindowHost *host_ = nullptr;
     bool frameClosing_ = false; // the frame asks this window whether it may close
+    bool frameTelling_ = false; // the frame's activation or deactivation is being told
 };
 
 } // namespace gui

@@ -3,6 +3,7 @@
 
 #include "richtext/rtf.h"
 #include "richtext/rvf_format.h"
+#include "xbase/file_io.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -46,6 +47,26 @@ QString openFailureReason(const QString &path)
 
 } // namespace
 
+bool readFileWhole(const QString &path, QByteArray &bytes, QString *error)
+{
+    try {
+        xbase::readRegularFile(QFile::encodeName(path).toStdString(), kMaxFileBytes, bytes);
+        return true;
+    } catch (const xbase::Error &e) {
+        bytes.clear();
+        if (e.code == xbase::ErrorCode::FileNotFound || e.code == xbase::ErrorCode::AccessDenied ||
+            QFileInfo(path).isDir())
+            return setError(error,
+                            QStringLiteral("Не удаётся открыть файл \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(path), openFailureReason(path)));
+        return setError(error, QString::fromStdString(e.what()));
+    } catch (const std::bad_alloc &) {
+        bytes.clear();
+        return setError(error, QStringLiteral("Не хватает памяти, чтобы прочитать файл \"%1\"")
+                                   .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
@@ -61,14 +82,9 @@ bool loadDocumentFile(const QString &path, Document &doc, QString *error, bool c
     if (ext != QLatin1String("rvf") && ext != QLatin1String("rtf"))
         return setError(error, QStringLiteral("Файл \"%1\" должен быть формата *.rtf или *.rvf")
                                    .arg(QDir::toNativeSeparators(path)));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return setError(error, QStringLiteral("Не удаётся открыть файл \"%1\": %2")
-                                   .arg(QDir::toNativeSeparators(path), openFailureReason(path)));
-    if (file.size() > kMaxFileBytes)
-        return setError(
-            error, QStringLiteral("Файл \"%1\" слишком велик").arg(QDir::toNativeSeparators(path)));
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    if (!readFileWhole(path, data, error))
+        return false;
     return ext == QLatin1String("rvf") ? readRvf(data, doc, error, chainLongTables)
                                        : readRtf(data, doc, error, chainLongTables);
 }

@@ -28,6 +28,11 @@ bool exportXlsx(const Document &doc, const QString &path, QString *error);
 bool exportHtml(const Document &doc, const QString &path, const QString &title,
                 const QString &imagePrefix, QString *error);
 
+// The bytes of a file a document is read from: a regular file (a link to one followed) of at
+// most the size a document may have. A FIFO, a device, a folder or a larger file is refused
+// with its name, without waiting and without reading it on.
+bool readFileWhole(const QString &path, QByteArray &bytes, QString *error);
+
 // Writes bytes through a temporary file renamed over `path`.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
 

@@ -1,5 +1,6 @@
 #include "richtext/picture.h"
 
+#include "richtext/document_io.h"
 #include "richtext/jpeg_codec.h"
 
 #include <QBuffer>
@@ -68,13 +69,8 @@ QImage decodePicture(const Picture &picture, QString *error, QSize fallbackSize)
 
 bool loadPictureFile(const QString &path, Picture &picture, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Не удаётся открыть файл \"%1\"").arg(path);
+    if (!readFileWhole(path, picture.data, error))
         return false;
-    }
-    picture.data = f.readAll();
     picture.format = sniffPictureFormat(picture.data);
     if (picture.format.isEmpty()) {
         if (error)

@@ -2,6 +2,7 @@
 
 #include "xbase/cdx_cursor.h"
 #include "xbase/error.h"
+#include "xbase/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,16 +117,18 @@ std::string trimRight(std::string_view s)
 
 int openFile(const std::string &path, int flags)
 {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        return fd;
-    int err = errno;
-    if (err == ENOENT)
-        throw Error(ErrorCode::IndexMissing, "Не найден индексный файл " + path, path, err);
-    if (err == EACCES || err == EPERM || err == EROFS)
-        throw Error(ErrorCode::AccessDenied, "Нет доступа к индексному файлу " + path, path, err);
-    throw Error(ErrorCode::Io,
-                "Не удалось открыть индексный файл " + path + ": " + std::strerror(err), path, err);
+    try {
+        return openRegularFile(path, flags);
+    } catch (const Error &e) {
+        const int err = e.sysErrno;
+        if (e.code == ErrorCode::FileNotFound)
+            throw Error(ErrorCode::IndexMissing, "Не найден индексный файл " + path, path, err);
+        if (e.code == ErrorCode::AccessDenied)
+            throw Error(ErrorCode::AccessDenied, "Нет доступа к индексному файлу " + path, path,
+                        err);
+        throw Error(ErrorCode::Io, "Не удалось открыть индексный файл " + path + ": " + e.what(),
+                    path, err);
+    }
 }
 
 } // namespace

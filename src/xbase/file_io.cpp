@@ -37,15 +37,31 @@ void setWriteHook(WriteHook hook)
     writeHook_ = std::move(hook);
 }
 
+int openRegularFile(const std::string &path, int flags)
+{
+    // Without O_NONBLOCK, opening a FIFO no one writes to would wait for ever.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        throw ioError("Не могу открыть файл", path, errno);
+    struct stat st
+    {
+    };
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        ::close(fd);
+        throw Error(ErrorCode::Io, "Файл \"" + path + "\" не является обычным файлом", path);
+    }
+    // Reads and locks of a regular file wait as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 File::File(const std::string &path, Mode mode) : path_(path)
 {
-    int flags = O_CLOEXEC;
-    flags |= mode == Mode::ReadOnly ? O_RDONLY : O_RDWR;
+    int flags = mode == Mode::ReadOnly ? O_RDONLY : O_RDWR;
     if (mode == Mode::Create)
         flags |= O_CREAT; // not O_TRUNC: the caller truncates once it holds the file's lock
-    fd_ = ::open(path.c_str(), flags, 0666);
-    if (fd_ < 0)
-        throw ioError("Не могу открыть файл", path, errno);
+    fd_ = openRegularFile(path, flags);
 }
 
 File::~File()

@@ -5,6 +5,9 @@
 // POSIX locks would vanish on any close() of the file in this process).
 #pragma once
 
+#include "xbase/error.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,6 +71,17 @@ constexpr size_t kWritePieceBytes = size_t(1) << 20;
 
 bool fileExists(const std::string &path);
 
+// Opens a file of a base (flags as for open(2)) only when it is a regular file, a link to one
+// followed: a FIFO, a device or a folder is refused with its name (Error), and opening never
+// waits for a FIFO's writer. File opens every file through it. Returns the descriptor.
+int openRegularFile(const std::string &path, int flags);
+
+// The bytes of a regular file (openRegularFile) of at most maxBytes into `bytes` (a
+// std::string or QByteArray); a longer one is refused with its name (Error), and no more than
+// maxBytes + 1 bytes are ever read of it, whatever size the file gives.
+template <class Bytes>
+void readRegularFile(const std::string &path, uint64_t maxBytes, Bytes &bytes);
+
 // For tests of killed writers: called before every File::writeAt (records, header counts,
 // memos) with the descriptor, the offset and the bytes about to be written. A test's writer
 // ends itself there at a chosen step, after writing what a kill in the middle of that write can
@@ -89,5 +103,21 @@ std::string resolvePath(std::string_view stored);
 void replaceFiles(const std::vector<std::pair<std::string, std::string>> &newAndTarget);
 
 void syncDirectoryOf(const std::string &path);
+
+template <class Bytes>
+void readRegularFile(const std::string &path, uint64_t maxBytes, Bytes &bytes)
+{
+    File f(path, File::Mode::ReadOnly);
+    const auto grow = [&](uint64_t size) { bytes.resize(decltype(bytes.size())(size)); };
+    grow(std::min<uint64_t>(f.size(), maxBytes) + 1);
+    uint64_t got = f.readAt(0, bytes.data(), size_t(bytes.size()));
+    while (got == uint64_t(bytes.size()) && got <= maxBytes) {
+        grow(std::min<uint64_t>(got * 2, maxBytes + 1));
+        got += f.readAt(got, bytes.data() + got, size_t(uint64_t(bytes.size()) - got));
+    }
+    if (got > maxBytes)
+        throw Error(ErrorCode::Io, "Файл \"" + path + "\" слишком велик", path);
+    grow(got);
+}
 
 } // namespace xbase

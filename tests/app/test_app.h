@@ -1,8 +1,9 @@
-// The application object the widget tests share. It lives until the process ends and is never
-// destroyed: tearing Qt down among the other static objects at exit crashes in Qt's input
-// devices.
+// The application object the widget tests share, the program's own kind. It lives until the process
+// ends and is never destroyed: tearing Qt down among the other static objects at exit crashes in
+// Qt's input devices.
 #pragma once
 
+#include "app/guarded_application.h"
 #include "app/main_window.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ inline QApplication &testApp()
     static int argc = 1;
     static char name[] = "app_tests";
     static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
+    static QApplication *app = new app::GuardedApplication(argc, argv);
     return *app;
 }
 

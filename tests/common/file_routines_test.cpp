@@ -1,11 +1,13 @@
 #include "common/file_routines.h"
 
+#include "../xbase/bounded_run.h"
 #include "qstring_printer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace common;
 
@@ -118,4 +120,54 @@ TEST_F(FileRoutines, StripCurrentPathKeepsTheWholeRest)
     EXPECT_EQ(StripCurrentPath("/elsewhere/x.rvf"), "/elsewhere/x.rvf");
     EXPECT_EQ(StripCurrentPath("TXT\\ot1.rvf"), "TXT\\ot1.rvf");
     QDir::setCurrent(saved);
+}
+
+// A file of a base is read only when it is a regular file within its limit; a FIFO, a link to a
+// device and a folder are refused with their names at once, a larger file without reading on.
+TEST_F(FileRoutines, ReadRegularFileRefusesWhatIsNoFileOfItsSize)
+{
+    write("small.txt", "abc");
+    write("eleven.txt", "12345678901");
+    QFile::link(path("small.txt"), path("link.txt"));
+    QFile::link(QStringLiteral("/dev/zero"), path("zero.rtf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.rtf")).constData(), 0600), 0);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.rtf"));
+    const struct
+    {
+        const char *name;
+        qint64 limit;
+        const char *read;    // nullptr: refused
+        const char *because; // part of the refusal
+    } cases[] = {
+        {"small.txt", 10, "abc", nullptr},
+        {"link.txt", 10, "abc", nullptr},
+        {"eleven.txt", 11, "12345678901", nullptr},
+        {"eleven.txt", 10, nullptr, "слишком велик"},
+        {"zero.rtf", 1 << 20, nullptr, "не является обычным файлом"},
+        {"fifo.rtf", 1 << 20, nullptr, "не является обычным файлом"},
+        {"folder.rtf", 1 << 20, nullptr, "не является обычным файлом"},
+        {"missing.txt", 10, nullptr, "Не нахожу файл"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        const boundedrun::Outcome out = boundedrun::run([&] {
+            QByteArray bytes;
+            QString error;
+            const bool ok = ReadRegularFile(file, c.limit, bytes, error);
+            return ok ? "read " + bytes.toStdString() : "refused " + error.toStdString();
+        });
+        ASSERT_TRUE(out.finished) << "still waiting";
+        if (c.read) {
+            EXPECT_EQ(out.answer, std::string("read ") + c.read);
+        } else {
+            EXPECT_EQ(out.answer.rfind("refused ", 0), 0u) << out.answer;
+            EXPECT_NE(out.answer.find(c.because), std::string::npos) << out.answer;
+            EXPECT_NE(out.answer.find(file.toStdString()), std::string::npos) << out.answer;
+        }
+    }
+    // The head of a file is read the same way, and none of what is no regular file.
+    EXPECT_EQ(ReadFileHead(path("small.txt"), 2), QByteArray("ab"));
+    EXPECT_EQ(ReadFileHead(path("fifo.rtf"), 2), std::nullopt);
+    EXPECT_EQ(ReadFileHead(path("zero.rtf"), 2), std::nullopt);
 }

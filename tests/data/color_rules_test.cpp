@@ -124,6 +124,37 @@ TEST(ColorRules, StrictReaderRefusesMissingNumbersNamingTheLine)
     EXPECT_EQ(both.rules[1].background, 255);
 }
 
+TEST(ColorRules, TheStrictReaderReadsANumberAsTheListReaderOrRefusesIt)
+{
+    const QString line = QStringLiteral("Name=\"П\", Condition=\"\", Column=0, Color=\"%1\", "
+                                        "Font=\"0\", Srift=\"\", Size=\"8\", Bold=false;");
+    const struct
+    {
+        QString color;
+        bool strictReads; // else refused
+    } cases[] = {
+        {QStringLiteral("-16777201"), true},
+        {QStringLiteral(" 255 "), true},
+        {QStringLiteral("-1677720") + QString(110, QLatin1Char(' ')) + QStringLiteral("1"), false},
+        {QStringLiteral("\u00a0-5"), false}, // a no-break space is no blank to either reader
+        {QStringLiteral("\u3000-5"), false},
+        {QStringLiteral("+5"), false},
+        {QStringLiteral("-"), false},
+        {QStringLiteral("99999999999"), false},
+        {QStringLiteral("\uff11\uff12"), false}, // digits of another script
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.color.toStdString());
+        const QString memo = line.arg(c.color);
+        const data::ColorRulesRead strict = data::ReadColorRules(memo, ColorRulesReader::Strict);
+        const data::ColorRulesRead list = data::ReadColorRules(memo, ColorRulesReader::List);
+        ASSERT_EQ(list.rules.size(), 1u);
+        EXPECT_EQ(strict.ok(), c.strictReads) << strict.error.toStdString();
+        if (strict.ok())
+            EXPECT_EQ(strict.rules, list.rules);
+    }
+}
+
 TEST(ColorRules, EmptyMemoHasNoRulesAndEmptyLinesAreSkipped)
 {
     EXPECT_TRUE(

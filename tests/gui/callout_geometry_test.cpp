@@ -96,6 +96,12 @@ TEST(CalloutGeometry, WithoutControlCentredWithoutTail)
     EXPECT_EQ(p.tail, TailSide::None);
     EXPECT_EQ(p.window.size(), QSize(240, 110));
     EXPECT_EQ(p.window.center(), mainWindow.center());
+    // Centred on a window standing half off the screen, it stays on the screen whole.
+    for (const QRect &off : {QRect(-700, 300, 800, 600), QRect(900, 700, 800, 600)}) {
+        const CalloutPlacement kept = PlaceCallout(QSize(240, 110), std::nullopt, kScreen, off);
+        EXPECT_TRUE(kScreen.contains(kept.window)) << off.x();
+        EXPECT_EQ(kept.window.size(), QSize(240, 110));
+    }
 }
 
 TEST(CalloutGeometry, OutlineHasTheTailWhereItPoints)

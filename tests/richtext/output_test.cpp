@@ -8,6 +8,7 @@
 #include "richtext/table.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -15,6 +16,13 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace richtext;
 
@@ -188,6 +196,37 @@ TEST(Files, LoadAndSaveByExtension)
     EXPECT_TRUE(error.contains(QStringLiteral("missing.rvf")));
     EXPECT_EQ(keep.textDocument()->toPlainText(), QStringLiteral("старое"));
     EXPECT_FALSE(saveDocumentFile(*doc, dir.filePath("d.doc"), &error));
+}
+
+// A document file that is a FIFO (planted in a shared folder) is refused with its name at once;
+// opening it does not wait for a writer that never comes.
+TEST(Files, AFifoIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("SR.rtf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Should the reader wait after all, a writer comes and goes after a while, so that the
+    // test ends and tells.
+    std::atomic<bool> done = false;
+    std::thread rescue([&] {
+        for (int i = 0; i < 50 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done)
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Document doc;
+    QString error;
+    const bool loaded = loadDocumentFile(fifo, doc, &error);
+    const qint64 waited = clock.elapsed();
+    done = true;
+    rescue.join();
+    EXPECT_FALSE(loaded);
+    EXPECT_LT(waited, 4000);
+    EXPECT_TRUE(error.contains(fifo) &&
+                error.contains(QStringLiteral("не является обычным файлом")))
+        << error.toStdString();
 }
 
 TEST(Pictures, JpegThroughLibjpegAndDamagedPictures)

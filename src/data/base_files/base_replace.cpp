@@ -7,6 +7,7 @@
 #include "data/base_files/step_hook.h"
 #include "data/index_tags.h"
 
+#include "common/file_routines.h"
 #include "common/key_value.h"
 #include "common/paths.h"
 #include "common/progress_sink.h"
@@ -31,6 +32,9 @@ namespace data {
 namespace {
 
 const QString kNew = QStringLiteral(".new");
+// A journal names each file of one replacement on a line; a base has far fewer files than this
+// takes, so a larger one is no journal of this program.
+constexpr qint64 kMaxJournalBytes = qint64(16) << 20;
 
 // One step of the journal. Paths are relative to the base folder, with '/', in the case the
 // files have on disk.
@@ -338,13 +342,14 @@ QString stepOutsideBase(const QString &base, const Step &s)
 
 QString readJournal(const QString &base, const QString &path, Journal &j, bool &found)
 {
-    QFile f(path);
-    found = f.exists();
+    found = QFileInfo::exists(path);
     if (!found)
         return {};
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("Не могу прочитать журнал замены файлов %1").arg(path);
-    if (!parseJournal(QString::fromUtf8(f.readAll()), j))
+    QByteArray bytes;
+    QString why;
+    if (!common::ReadRegularFile(path, kMaxJournalBytes, bytes, why))
+        return QStringLiteral("Не могу прочитать журнал замены файлов %1: %2").arg(path, why);
+    if (!parseJournal(QString::fromUtf8(bytes), j))
         return DamagedJournalText(path, QStringLiteral("его записи не читаются"));
     // Nothing of a journal is carried out when one of its steps reaches outside the base.
     if (const InsideBase work = ResolveInsideBase(base, QFileInfo(path).dir().dirName());

@@ -3,6 +3,7 @@
 #include "data/base_files/durable_files.h"
 #include "data/base_files/step_hook.h"
 
+#include "common/file_routines.h"
 #include "common/key_value.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ namespace data {
 namespace {
 
 const QString kSuffix = QStringLiteral(".operation");
+// A journal is one line of a few pairs; anything longer is no journal of this program.
+constexpr qint64 kMaxJournalBytes = 64 * 1024;
 
 std::map<QString, OperationFinisher> &finishers()
 {
@@ -110,17 +113,19 @@ bool ReadOperationJournals(const QString &baseFolder, std::vector<OperationRecor
     const QStringList names =
         work.entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        QFile f(work.filePath(name));
-        if (!f.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("Не могу прочитать журнал операции %1").arg(f.fileName());
+        const QString path = work.filePath(name);
+        QByteArray bytes;
+        QString why;
+        if (!common::ReadRegularFile(path, kMaxJournalBytes, bytes, why)) {
+            error = QStringLiteral("Не могу прочитать журнал операции %1: %2").arg(path, why);
             return false;
         }
         OperationRecord r;
-        r.line = QString::fromUtf8(f.readAll()).trimmed();
+        r.line = QString::fromUtf8(bytes).trimmed();
         r.operation = common::GetKeyValue(r.line, QStringLiteral("Operation"));
         r.step = common::GetKeyValue(r.line, QStringLiteral("Step"));
         if (!IsJournalName(r.operation)) {
-            error = QStringLiteral("Журнал операции %1 поврежден").arg(f.fileName());
+            error = QStringLiteral("Журнал операции %1 поврежден").arg(path);
             return false;
         }
         out.push_back(r);

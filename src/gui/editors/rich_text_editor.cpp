@@ -146,7 +146,11 @@ RichTextEditor::RichTextEditor(QWidget *parent) : QWidget(parent), view_(new Ric
 
 RichTextEditor::~RichTextEditor()
 {
-    // The view lets go of the document before the document goes.
+    // The view lets go of the document before the document goes. Letting go changes its text
+    // and caret, which is no edit: the windows listening (whose own destruction is what deletes
+    // this editor) are half gone by now and must not hear of it.
+    blockSignals(true);
+    const QSignalBlocker quiet(view_);
     view_->setDocument(nullptr);
 }
 

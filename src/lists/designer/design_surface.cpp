@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -36,14 +38,19 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    // Only the part asked for is painted, a tile of one dot at a time: a design form may be
+    // thousands of pixels wide, and the window shows a small part of it.
+    void paintEvent(QPaintEvent *event) override
     {
+        QPixmap tile(kGridStep, kGridStep);
+        tile.fill(palette().color(QPalette::Button));
+        {
+            QPainter dot(&tile);
+            dot.setPen(palette().color(QPalette::WindowText));
+            dot.drawPoint(0, 0);
+        }
         QPainter p(this);
-        p.fillRect(rect(), palette().button());
-        p.setPen(palette().color(QPalette::WindowText));
-        for (int y = 0; y < height(); y += kGridStep)
-            for (int x = 0; x < width(); x += kGridStep)
-                p.drawPoint(x, y);
+        p.fillRect(event->rect(), QBrush(tile));
     }
 };
 
@@ -412,23 +419,34 @@ std::vector<std::pair<QRect, Grip>> SelectionHandles::grips() const
     return out;
 }
 
+QRegion SelectionHandles::moveArea() const
+{
+    QRegion area;
+    for (const QString &name : designer_.selection())
+        if (const QRect r = rectOnSurface(name); r.isValid())
+            area += r;
+    // The design form moves by its edge: a click inside it is for its pages and elements.
+    if (designer_.formSelected()) {
+        const QRect form = rectOnSurface({});
+        area += QRegion(form) - QRegion(form.adjusted(kGrip, kGrip, -kGrip, -kGrip));
+    }
+    return area;
+}
+
 std::optional<Grip> SelectionHandles::gripAt(QPoint p) const
 {
     for (const auto &[r, g] : grips())
         if (r.contains(p))
             return g;
-    for (const QRect &r : rects())
-        if (r.contains(p))
-            return Grip::Move;
+    if (moveArea().contains(p))
+        return Grip::Move;
     return std::nullopt;
 }
 
 void SelectionHandles::follow()
 {
-    QRegion region;
+    QRegion region = moveArea();
     for (const auto &[r, g] : grips())
-        region += r;
-    for (const QRect &r : rects())
         region += r;
     if (region.isEmpty()) {
         hide();

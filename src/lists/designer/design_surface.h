@@ -11,6 +11,7 @@
 #include "lists/designer/form_designer.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -80,7 +81,8 @@ private:
 };
 
 // The handles: eight olive grips around each selected control (or the design form), a frame
-// around it; dragging inside moves the selection, dragging a grip sizes it, the arrow keys move
+// around it; dragging inside moves the selection (the design form by its edge, so that a click
+// inside it still reaches its pages), dragging a grip sizes it, the arrow keys move
 // it by a pixel, Delete deletes it, a double click and the menu's "Свойства" open its properties.
 class SelectionHandles : public QWidget
 {
@@ -113,6 +115,8 @@ protected:
 
 private:
     std::vector<QRect> rects() const;
+    // Where a press drags the selection: the selected controls, and the design form's edge.
+    QRegion moveArea() const;
     std::vector<std::pair<QRect, Grip>> grips() const;
 
     FormDesigner &designer_;

@@ -8,6 +8,9 @@
 #include "common/messenger.h"
 #include "data/data_module.h"
 #include "data/forms_store.h"
+#include "gui/callout_dialog.h"
+#include "gui/child_window.h"
+#include "gui/message_list.h"
 #include "gui/progress_window.h"
 #include "gui/stored_look.h"
 #include "gui/window_host.h"
@@ -18,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +63,9 @@ DesignerPage::DesignerPage(gui::WindowHost &host, const EditorArguments &argumen
     : QWidget(parent), host_(host), args_(arguments), designer_(model_, host.messenger())
 {
     setObjectName(QStringLiteral("FormDesigner"));
+    // Its questions (closing with changes, deleting a page) are about the whole form: they stand
+    // over the designer, maximised or not.
+    gui::CentreMessagesOn(this);
     designer_.textSize = measured;
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -146,11 +153,22 @@ void DesignerPage::load()
     model_.subKind = args_.subKind;
     model_.oper = args_.oper;
     data::FormsStore store(*host_.dataModule(), host_.userInfo());
-    LoadFormDesc(model_, store, host_.messenger());
+    QStringList problems;
+    LoadFormDesc(model_, store, problems);
     designer_.setActivePage(0);
     surface_->rebuild();
-    window()->installEventFilter(this);
+    editorWindow()->installEventFilter(this);
     refresh();
+    // However many there are, they are listed together in a window that fits the screen, over
+    // the object editor once it is shown.
+    if (!problems.isEmpty())
+        QTimer::singleShot(0, this, [this, problems] {
+            gui::ShowMessageList(
+                QStringLiteral("Описание формы"),
+                QStringLiteral("Эти элементы описания формы не показаны в конструкторе; при "
+                               "сохранении они останутся как были."),
+                problems, editorWindow());
+        });
 }
 
 void DesignerPage::toolsUp()
@@ -173,7 +191,7 @@ bool DesignerPage::BitBtnSaveClick()
 {
     data::FormsStore store(*host_.dataModule(), host_.userInfo());
     return SaveFormDesc(model_, store, host_.messenger(), &host_.progressWindow(),
-                        window()->windowTitle());
+                        editorWindow()->windowTitle());
 }
 
 void DesignerPage::BitBtnSvClick()
@@ -182,7 +200,7 @@ void DesignerPage::BitBtnSvClick()
     if (target.kind == DesignTarget::None)
         return;
     if (!properties_) {
-        properties_ = new PropertiesWindow(designer_, window());
+        properties_ = new PropertiesWindow(designer_, editorWindow());
         connect(properties_, &PropertiesWindow::applied, this, [this] {
             if (!properties_->isVisible())
                 designer_.Detach(); // "Ok"
@@ -191,7 +209,7 @@ void DesignerPage::BitBtnSvClick()
     }
     data::TDMform &dm = *host_.dataModule();
     properties_->Execute(target, ReadDictionary(dm, model_.kind), ReadCatalogue(dm),
-                         window()->windowTitle());
+                         editorWindow()->windowTitle());
 }
 
 void DesignerPage::btnListClick()
@@ -218,8 +236,9 @@ void DesignerPage::btnFieldsClick()
     refresh();
     if (fieldList_)
         fieldList_->close();
-    fieldList_ = new FieldListWindow(*host_.dataModule(), model_,
-                                     ReadDictionary(*host_.dataModule(), model_.kind), window());
+    fieldList_ =
+        new FieldListWindow(*host_.dataModule(), model_,
+                            ReadDictionary(*host_.dataModule(), model_.kind), editorWindow());
     connect(fieldList_, &FieldListWindow::chosen, this, &DesignerPage::FormActivate);
     fieldList_->show();
 }
@@ -241,9 +260,19 @@ void DesignerPage::FormActivate()
     refresh();
 }
 
+QWidget *DesignerPage::editorWindow() const
+{
+    // In the main window's window area, window() is the main window; the object editor is the
+    // child window holding this page.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *child = qobject_cast<gui::ChildWindow *>(w))
+            return child;
+    return window();
+}
+
 bool DesignerPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window() && event->type() == QEvent::WindowActivate)
+    if (watched == editorWindow() && event->type() == QEvent::WindowActivate)
         FormActivate();
     return QWidget::eventFilter(watched, event);
 }

@@ -41,6 +41,8 @@ public:
     DesignModel &model() { return model_; }
     DesignSurface *surface() const { return surface_; }
     bool modified() const { return model_.modified; }
+    // The object editor this page is on (its caption, its activation), whatever window holds it.
+    QWidget *editorWindow() const;
     // A toolbar button by its name ("BitBtnSave", "btnPanel" ...).
     QAbstractButton *tool(const char *name) const;
     QLabel *armedLabel() const { return armedLabel_; }

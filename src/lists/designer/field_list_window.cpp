@@ -1,6 +1,7 @@
 #include "lists/designer/field_list_window.h"
 
 #include "data/data_module.h"
+#include "gui/window_fit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,10 +11,14 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lists {
 namespace {
 
 constexpr int kColumns = 5;
+// Room beside a caption in its column: the item's margins and a gap before the next column.
+constexpr int kColumnPadding = 16;
 
 QLabel *infoLabel(QWidget *parent, const char *name)
 {
@@ -76,7 +81,12 @@ FieldListWindow::FieldListWindow(data::TDMform &dm, const DesignModel &model,
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(list_, &QListWidget::currentRowChanged, this, &FieldListWindow::showInfo);
     connect(list_, &QListWidget::itemDoubleClicked, this, &FieldListWindow::ChooseClick);
-    resize(640, 360);
+    for (int i = 0; i < list_->count(); ++i)
+        widest_ = std::max(widest_, list_->fontMetrics().horizontalAdvance(list_->item(i)->text()));
+    // Five columns of whole captions, as far as the screen allows; past that the list scrolls.
+    resize(std::clamp(kColumns * (widest_ + kColumnPadding) + 2 * 12 + 8, 640,
+                      std::max(640, gui::RoomFor(this).width() * 9 / 10)),
+           360);
     showInfo();
 }
 
@@ -126,7 +136,8 @@ void FieldListWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     // The list is laid out after this: its width follows the window's, less the margins.
-    const int width = std::max(40, (event->size().width() - 2 * 12 - 8) / kColumns);
+    const int width =
+        std::max(widest_ + kColumnPadding, (event->size().width() - 2 * 12 - 8) / kColumns);
     list_->setGridSize(QSize(width, list_->fontMetrics().height() + 4));
 }
 

@@ -52,6 +52,7 @@ private:
     QListWidget *list_ = nullptr;
     QLabel *name_ = nullptr, *type_ = nullptr, *length_ = nullptr;
     QPushButton *choose_ = nullptr;
+    int widest_ = 0; // the widest caption's width: no column is narrower
 };
 
 } // namespace lists

@@ -92,7 +92,8 @@ public:
     std::function<QSize(const QString &text, const DesignFont &font)> textSize;
     // The grey area around the design form, and what the page control takes of the design form
     // around its pages (frame and tabs): a page's area is the form's less these.
-    QSize greyArea{2000, 2000};
+    // The grey area holds the largest design form a description may have.
+    QSize greyArea{2 * kLargestPlace, 2 * kLargestPlace};
     QSize pageFrame{4, 24};
 
     // ---- pages ----

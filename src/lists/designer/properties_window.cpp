@@ -27,7 +27,8 @@ const QString kType = QStringLiteral("Тип");
 const QString kExtra = QStringLiteral("Дополнительно");
 const QString kAction = QStringLiteral("Действие");
 
-QSpinBox *spin(QWidget *parent, const char *name, int low = -10000, int high = 10000)
+QSpinBox *spin(QWidget *parent, const char *name, int low = -kLargestPlace,
+               int high = kLargestPlace)
 {
     auto *s = new QSpinBox(parent);
     s->setObjectName(QString::fromLatin1(name));
@@ -99,8 +100,8 @@ void PropertiesWindow::build()
     auto *c = new QFormLayout(coords_);
     top_ = spin(coords_, "EditTop");
     left_ = spin(coords_, "EditLeft");
-    width_ = spin(coords_, "EditWidth");
-    height_ = spin(coords_, "EditHeight");
+    width_ = spin(coords_, "EditWidth", 0);
+    height_ = spin(coords_, "EditHeight", 0);
     c->addRow(QStringLiteral("Сверху"), top_);
     c->addRow(QStringLiteral("Слева"), left_);
     c->addRow(QStringLiteral("Ширина"), width_);

@@ -4,6 +4,7 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -62,7 +63,7 @@ DesignFont fontOf(const TObjInfo &r, int formSize)
     DesignFont f;
     if (!r.Font.isEmpty())
         f.name = r.Font;
-    f.size = r.Size >= 1 ? r.Size : formSize;
+    f.size = r.Size >= 1 ? std::min(r.Size, kLargestFontSize) : formSize;
     if (r.ColorText != 0)
         f.color = r.ColorText;
     f.bold = r.Bold;
@@ -82,8 +83,19 @@ void buildGrid(DesignControl &c, TObjInfo &r)
     const QStringList widths = common::TrimText(r.SizeItems).split(QLatin1Char(','));
     c.columnWidths.assign(size_t(columns), 0);
     for (int k = 0; k < columns && k < widths.size(); ++k)
-        c.columnWidths[size_t(k)] = int(common::TextToInt(common::TrimText(widths[k])));
+        c.columnWidths[size_t(k)] = int(std::clamp<qint64>(
+            common::TextToInt(common::TrimText(widths[k])), -kLargestPlace, kLargestPlace));
     c.height = std::max(c.height, 50);
+}
+
+int place(int v)
+{
+    return std::clamp(v, -kLargestPlace, kLargestPlace);
+}
+
+int size(int v)
+{
+    return std::clamp(v, 0, kLargestPlace);
 }
 
 } // namespace
@@ -164,18 +176,13 @@ QStringList DesignModel::build(const QString &memo)
     FormDescription d = ReadFormDescription(memo, FormReader::Designer);
     leadingScript = d.leadingScript;
     recordsRead = d.elements.size();
-    QStringList repeated, badNames;
-    QSet<QString> names;
+    QStringList repeated, badNames, tooDeep;
+    QSet<QString> told;                 // the names already among the problems
+    QHash<QString, size_t> named;       // the name of each element shown -> its record
+    QHash<QString, int> containerDepth; // pages 0, a panel one more than its container
+    QSet<QString> hidden;               // panels too deep to show, and the panels inside them
     bool formSeen = false;
     long after = KeptLine::kAtStart;
-
-    const auto isContainer = [&](const QString &name) {
-        return std::any_of(pages.begin(), pages.end(),
-                           [&](const DesignPage &p) { return p.name == name; }) ||
-               std::any_of(controls.begin(), controls.end(), [&](const DesignControl &c) {
-                   return c.kind == ControlKind::Panel && c.name == name;
-               });
-    };
 
     for (size_t i = 0; i < d.elements.size(); ++i) {
         TObjInfo &r = d.elements[i];
@@ -184,48 +191,60 @@ QStringList DesignModel::build(const QString &memo)
         if (r.Type == QLatin1String("FORM") && !formSeen) {
             formSeen = true;
             if (r.Size > 0)
-                form.font.size = r.Size;
+                form.font.size = std::min(r.Size, kLargestFontSize);
             if (r.Height > 0)
-                form.height = r.Height;
+                form.height = size(r.Height);
             if (r.Width > 0)
-                form.width = r.Width;
+                form.width = size(r.Width);
             formRecord = r;
             after = KeptLine::kAfterForm;
             continue;
         }
+        const QString parent = r.Parent.isEmpty() ? QStringLiteral("COM") : r.Parent;
+        const bool onForm = kind == ControlKind::Button || !kind;
         if (shown && !IsControlName(r.Name)) {
-            if (!badNames.contains(r.Name))
+            if (!told.contains(r.Name))
                 badNames << r.Name;
-        } else if (shown && names.contains(r.Name)) {
-            if (!repeated.contains(r.Name))
+            told.insert(r.Name);
+        } else if (shown && named.contains(r.Name)) {
+            if (!told.contains(r.Name))
                 repeated << r.Name;
+            told.insert(r.Name);
             // Written after the element of its name, whatever order saving puts elements in,
             // so that the one shown stays the first of the name when read again.
-            kept.push_back({findRecord(r.Name), d.lines[i], r.Script});
+            kept.push_back({long(named.value(r.Name)), d.lines[i], r.Script});
             continue;
+        } else if (shown && !onForm && hidden.contains(parent)) {
+            // Inside a panel not shown: kept whole with it.
+            if (kind == ControlKind::Panel)
+                hidden.insert(r.Name);
+        } else if (shown && kind == ControlKind::Panel &&
+                   containerDepth.value(parent, 0) + 1 > kDeepestNesting) {
+            hidden.insert(r.Name);
+            tooDeep << r.Name;
         } else if (shown) {
-            names.insert(r.Name);
+            named.insert(r.Name, records.size());
             const size_t index = records.size();
-            records.push_back(r);
+            records.push_back(std::move(r));
             TObjInfo &rec = records.back();
             after = long(index);
             if (!kind) {
                 pages.push_back({rec.Name, rec.Caption, index});
+                containerDepth.insert(rec.Name, 0);
                 continue;
             }
             DesignControl c;
             c.name = rec.Name;
             c.kind = *kind;
             c.record = index;
-            if (c.kind != ControlKind::Button) {
-                const QString parent = rec.Parent.isEmpty() ? QStringLiteral("COM") : rec.Parent;
-                if (isContainer(parent))
-                    c.container = parent;
-            }
-            c.left = rec.Left;
-            c.top = rec.Top;
-            c.width = rec.Width;
-            c.height = rec.Height;
+            if (c.kind != ControlKind::Button && containerDepth.contains(parent))
+                c.container = parent;
+            if (c.kind == ControlKind::Panel)
+                containerDepth.insert(c.name, containerDepth.value(c.container, 0) + 1);
+            c.left = place(rec.Left);
+            c.top = place(rec.Top);
+            c.width = size(rec.Width);
+            c.height = size(rec.Height);
             c.font = hasFont(c.kind) ? fontOf(rec, form.font.size) : DesignFont{};
             if (hasFont(c.kind) && c.kind != ControlKind::Button && rec.Color != 0)
                 c.background = rec.Color;
@@ -249,6 +268,11 @@ QStringList DesignModel::build(const QString &memo)
         problems << QStringLiteral("В описании формы повторяется элемент ") + name;
     for (const QString &name : badNames)
         problems << QStringLiteral("В описании формы неверное имя элемента ") + name;
+    for (const QString &name : tooDeep)
+        problems << QStringLiteral("В описании формы панель %1 вложена глубже %2 уровней: она и "
+                                   "все, что в ней, не показаны и сохранятся как были")
+                        .arg(name)
+                        .arg(kDeepestNesting);
     return problems;
 }
 

@@ -11,7 +11,9 @@
 //
 // What the designer does not show is kept and written back as it was, after the element it
 // came after: lines of an empty or unknown type, later lines repeating a name, lines whose name
-// cannot be a control name, later Form lines, and the script lines before the first element.
+// cannot be a control name, panels nested too deep with what they hold, later Form lines, and
+// the script lines before the first element. Places and sizes are held to kLargestPlace and
+// font sizes to kLargestFontSize (form_description.h), as the record window holds them.
 #pragma once
 
 #include "lists/forms/form_description.h"
@@ -30,6 +32,11 @@ inline const QString kReferenceFontName = QStringLiteral("MS Sans Serif");
 constexpr int kReferenceFontSize = 8;
 constexpr int kReferenceBackground = -16777201; // the button face, a system colour
 constexpr int kReferenceTextColor = -16777208;  // the window text, a system colour
+
+// Panels inside panels are shown this many levels deep at most. Each level is a widget inside
+// the one before, and the window toolkit walks such chains by recursion; a panel deeper down is
+// not shown, and neither is what it holds: they are kept and written back as they were.
+inline constexpr int kDeepestNesting = 32;
 
 enum class ControlKind
 {

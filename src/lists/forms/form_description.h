@@ -99,6 +99,12 @@ struct FormDescription
     std::vector<QString> lines;
 };
 
+// Where a window is built from a description, its stored places and sizes are held to
+// kLargestPlace pixels and its font sizes to kLargestFontSize points, so that a damaged
+// description cannot ask for a window or control of millions of pixels or a font to match.
+inline constexpr int kLargestPlace = 4000;
+inline constexpr int kLargestFontSize = 1000;
+
 // The description in a FORM memo: the text trimmed, split at its line ends (CR LF, CR or LF).
 FormDescription ReadFormDescription(const QString &memo, FormReader reader);
 

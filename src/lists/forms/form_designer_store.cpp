@@ -7,16 +7,15 @@
 
 namespace lists {
 
-bool LoadFormDesc(DesignModel &model, data::FormsStore &store, common::Messenger &messenger)
+bool LoadFormDesc(DesignModel &model, data::FormsStore &store, QStringList &problems)
 {
+    problems.clear();
     const data::FormsRow row = store.find({model.kind, model.subKind, model.oper});
     model.loadedRecNo = row.recNo;
     model.loadedOper = row.oper;
     if (!row.found())
         return false;
-    const QStringList problems = model.build(row.form);
-    if (!problems.isEmpty())
-        messenger.WarningBox(nullptr, problems.join(QLatin1Char('\n')));
+    problems = model.build(row.form);
     return true;
 }
 

@@ -25,9 +25,10 @@ class FormsStore;
 namespace lists {
 
 // Fills an empty model from its kind's stored description; the model's kind, subKind and oper
-// are set. The problems of the description (repeated names, names no control can have) are
-// shown in one warning. False when no row was found: the model stays empty.
-bool LoadFormDesc(DesignModel &model, data::FormsStore &store, common::Messenger &messenger);
+// are set. The problems of the description (repeated names, names no control can have, panels
+// nested too deep), one line each, come back in `problems` for the window to show together.
+// False when no row was found: the model stays empty.
+bool LoadFormDesc(DesignModel &model, data::FormsStore &store, QStringList &problems);
 
 // Writes the whole description; on success tells the user "Сохранили форму редактирования" and
 // clears the modified flag. `caption` is the progress window's title.

@@ -35,6 +35,32 @@ bool isRepeated(xbase::Table &t, const QString &id)
     return false;
 }
 
+// The first text of the page longer than its field holds, as a refusal naming the box and its
+// limit: a text is never cut to fit without a word.
+QString tooLong(const xbase::Table &t, const EnumValues &v)
+{
+    const struct
+    {
+        const char *field;
+        const char *box;
+        const QString &text;
+    } texts[] = {
+        {"NAME", "Название полное", v.name},
+        {"NAME_SHORT", "короткое", v.shortName},
+        {"GROUP", "В составе группы", v.group},
+    };
+    for (const auto &x : texts) {
+        const int i = t.fieldIndex(x.field);
+        const int width = i < 0 ? 0 : int(t.fields()[size_t(i)].length);
+        if (i >= 0 && x.text.trimmed().size() > width)
+            return QStringLiteral("\"%1\" может содержать не более %2 символов (набрано %3)")
+                .arg(QString::fromUtf8(x.box))
+                .arg(width)
+                .arg(x.text.trimmed().size());
+    }
+    return {};
+}
+
 QString accessString(const EnumValues &v)
 {
     return common::BoolToDigit(v.admin) + common::BoolToDigit(v.accountant) +
@@ -143,6 +169,11 @@ int WriteEnumeration(data::TDMform &dm, QChar mode, int sysfileRecNo, const Enum
     if (!dm.OpenApDBF(object, sysfile()).ok())
         return 0;
     xbase::Table &t = *object.get();
+    if (const QString refusal = tooLong(t, values); !refusal.isEmpty()) {
+        dm.CloseTable(object);
+        dm.messenger().WarningBox(control, refusal);
+        return 0;
+    }
     int written = 0;
     bool repeated = false;
     try {

@@ -7,45 +7,98 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace lists {
+namespace {
 
-QString DescriptionFileName(const QString &kind)
+const QString kFolder = QStringLiteral("Sablon");
+
+// One file name: no folder separator, no drive, no control character.
+bool isOneFileName(const QString &kind)
 {
-    return QStringLiteral("Sablon\\") + kind + QStringLiteral(".rtf");
+    if (kind.trimmed().isEmpty())
+        return false;
+    return std::none_of(kind.begin(), kind.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+               c.unicode() < 32;
+    });
 }
 
-QString DescriptionPath(const QString &baseFolder, const QString &kind)
+void showNote(richtext::Document &doc, const QString &text)
 {
-    return common::PathUnder(baseFolder, DescriptionFileName(kind));
-}
-
-bool LoadDescription(const QString &baseFolder, const QString &kind, richtext::Document &doc)
-{
-    doc.clear();
-    const common::ResolvedPath found =
-        common::ResolveStoredPath(baseFolder, DescriptionFileName(kind));
-    QString error;
-    if (found.ok && richtext::loadDocumentFile(found.path, doc, &error))
-        return true;
     doc.clear();
     richtext::TextStyle look = doc.styles().textStyle(1);
     look.bold = true;
     look.color = Qt::blue;
     doc.setTextStyle(1, look);
-    doc.addText(QStringLiteral("Не нахожу описание, файл ") + DescriptionFileName(kind), 1);
-    return false;
+    doc.addText(text, 1);
+}
+
+} // namespace
+
+QString DescriptionFileName(const QString &kind)
+{
+    return kFolder + QLatin1Char('\\') + kind + QStringLiteral(".rtf");
+}
+
+DescriptionFile FindDescriptionFile(const QString &baseFolder, const QString &kind)
+{
+    DescriptionFile f;
+    if (!isOneFileName(kind)) {
+        f.refusal = QStringLiteral("Описание объекта может быть только файлом в папке Sablon "
+                                   "базы; \"%1\" к ним не относится")
+                        .arg(DescriptionFileName(kind));
+        return f;
+    }
+    f.path = common::PathUnder(baseFolder, DescriptionFileName(kind));
+    // A link would lead the read and the write out of the folder.
+    for (const QString &step : {QFileInfo(f.path).path(), f.path})
+        if (QFileInfo(step).isSymLink()) {
+            f.refusal = QStringLiteral("\"%1\" является ссылкой; описание не читается и не "
+                                       "записывается через ссылки")
+                            .arg(QDir::toNativeSeparators(step));
+            return f;
+        }
+    return f;
+}
+
+DescriptionLoad LoadDescription(const QString &baseFolder, const QString &kind,
+                                richtext::Document &doc)
+{
+    doc.clear();
+    const DescriptionFile file = FindDescriptionFile(baseFolder, kind);
+    if (!file.ok()) {
+        showNote(doc, file.refusal);
+        return DescriptionLoad::Refused;
+    }
+    if (!QFileInfo::exists(file.path)) {
+        showNote(doc, QStringLiteral("Не нахожу описание, файл ") + DescriptionFileName(kind));
+        return DescriptionLoad::Missing;
+    }
+    QString error;
+    if (richtext::loadDocumentFile(file.path, doc, &error))
+        return DescriptionLoad::Loaded;
+    showNote(doc, QStringLiteral("Не могу прочитать описание: ") + error);
+    return DescriptionLoad::Refused;
 }
 
 bool SaveDescription(const QString &baseFolder, const QString &kind, const richtext::Document &doc,
                      QString *error)
 {
-    const QString path = DescriptionPath(baseFolder, kind);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    const DescriptionFile file = FindDescriptionFile(baseFolder, kind);
+    if (!file.ok()) {
         if (error)
-            *error = QStringLiteral("Не могу создать папку ") + QFileInfo(path).absolutePath();
+            *error = file.refusal;
         return false;
     }
-    return richtext::saveDocumentFile(doc, path, error);
+    const QString folder = QFileInfo(file.path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Не могу создать папку ") + folder;
+        return false;
+    }
+    return richtext::saveDocumentFile(doc, file.path, error);
 }
 
 } // namespace lists

@@ -44,7 +44,7 @@ EditorPages PagesOf(const QString &kind, const CatalogueEntry &entry);
 // Help topics of the editor's pages.
 inline constexpr const char *kDescriptionTopic = "zarobject.htm";
 inline constexpr const char *kStructureTopic = "zarstruc.htm";
-inline constexpr const char *kFormTopic = "zarobject.htm";
+inline constexpr const char *kFormTopic = "zarform.htm";
 
 // Field names of the kind that stay locked: the ones the program and the table's index tags read
 // by name. Renaming or dropping one would leave a table whose tags cannot be built.

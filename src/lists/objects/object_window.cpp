@@ -448,14 +448,21 @@ void ObjectWindow::showPage(const QString &title)
 void ObjectWindow::pageChanged(int index)
 {
     QWidget *w = pages_->widget(index);
+    const char *topic = nullptr;
     if (w == page(kDescriptionPage)) {
-        setHelpTopic(QString::fromLatin1(kDescriptionTopic));
+        topic = kDescriptionTopic;
     } else if (w == page(kStructurePage)) {
-        setHelpTopic(QString::fromLatin1(kStructureTopic));
+        topic = kStructureTopic;
         grid_->setFocus();
     } else if (w == formPage_) {
-        setHelpTopic(QString::fromLatin1(kFormTopic));
+        topic = kFormTopic;
     }
+    if (!topic)
+        return;
+    setHelpTopic(QString::fromLatin1(topic));
+    // The page is changed in the window in use: F1 shows the new page's topic at once, not the
+    // one the window had when it became active.
+    host_.setHelpTopic(helpTopic());
 }
 
 // ---- description ----
@@ -463,8 +470,11 @@ void ObjectWindow::pageChanged(int index)
 void ObjectWindow::loadDescription()
 {
     auto doc = std::make_unique<richtext::Document>();
-    if (!aboutKind_.isEmpty())
-        LoadDescription(host_.baseFolder(), aboutKind_, *doc);
+    // A description that may not or does not read stays as it is: the page only says why.
+    const bool refused = !aboutKind_.isEmpty() && LoadDescription(host_.baseFolder(), aboutKind_,
+                                                                  *doc) == DescriptionLoad::Refused;
+    about_->setReadOnly(refused);
+    buttons_[QStringLiteral("RzBitBtn1")]->setEnabled(!refused);
     loadingAbout_ = true;
     about_->setDocument(std::move(doc));
     about_->setModified(false);
@@ -824,8 +834,8 @@ bool ObjectWindow::designerLetsClose()
     if (!designer_ || !designer_->modified())
         return true;
     pages_->setCurrentWidget(formPage_);
-    switch (
-        host_.messenger().ConfirmCancelBox(this, QStringLiteral("Сохранить изменения на форме?"))) {
+    switch (host_.messenger().ConfirmCancelBox(designer_,
+                                               QStringLiteral("Сохранить изменения на форме?"))) {
     case common::DialogResult::Yes:
         // A description that could not be written keeps the window and its surface.
         return designer_->BitBtnSaveClick();

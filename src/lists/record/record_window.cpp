@@ -55,9 +55,6 @@ namespace {
 
 // The stored width of a window is its outer width; its borders took this much of it.
 constexpr int kFrameWidth = 8;
-// Stored places and sizes are held to this, so that a damaged description cannot ask for a
-// window or a control of millions of pixels.
-constexpr int kLargestPlace = 4000;
 
 int placeOf(int v)
 {
@@ -222,7 +219,7 @@ void RecordWindow::build()
 void RecordWindow::applyForm(const TObjInfo &e)
 {
     if (e.Size >= 1) {
-        fontSize_ = std::min(e.Size, 1000);
+        fontSize_ = std::min(e.Size, kLargestFontSize);
         setFont(gui::StoredFont(QString(), fontSize_));
     }
     if (e.Height >= 1)

@@ -919,9 +919,12 @@ void ListWindow::FormDeactivate()
 
 bool ListWindow::event(QEvent *event)
 {
-    if (opened_ && event->type() == QEvent::WindowActivate)
+    // A list behind the window in use neither publishes its row nor gives F1 its topic when the
+    // main window comes and goes.
+    const bool own = opened_ && activationIsOwn();
+    if (own && event->type() == QEvent::WindowActivate)
         FormActivate();
-    else if (opened_ && event->type() == QEvent::WindowDeactivate)
+    else if (own && event->type() == QEvent::WindowDeactivate)
         FormDeactivate();
     return gui::ChildWindow::event(event);
 }

@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "common/field_types.h"
+#include "common/file_routines.h"
 #include "common/messenger.h"
 #include "common/progress_sink.h"
 #include "data/base_files/step_hook.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace payroll {
@@ -101,10 +103,10 @@ std::optional<QString> CurrentKladrCode(const QString &text, bool streets)
 
 std::optional<KladrCodePage> HeaderCodePage(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = common::ReadFileHead(file, 32);
+    if (!read)
         return std::nullopt;
-    const QByteArray header = f.read(32);
+    const QByteArray &header = *read;
     if (header.size() < 32)
         return std::nullopt;
     switch (static_cast<unsigned char>(header[29])) {
@@ -125,16 +127,17 @@ namespace {
 // classifier missing its tail must not be loaded as if it were whole.
 QString truncatedText(const QString &file, const QString &label)
 {
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read =
+        file.isEmpty() ? std::nullopt : common::ReadFileHead(file, 12);
+    if (!read)
         return {};
-    const QByteArray h = f.read(12);
+    const QByteArray &h = *read;
     if (h.size() < 12)
         return {};
     auto u16 = [&](int at) { return quint32(uchar(h[at])) | quint32(uchar(h[at + 1])) << 8; };
     const quint64 count = u16(4) | quint64(u16(6)) << 16;
     const quint64 need = quint64(u16(8)) + count * u16(10);
-    if (quint64(f.size()) >= need)
+    if (quint64(QFileInfo(file).size()) >= need)
         return {};
     return QStringLiteral("Файл ") + label +
            QStringLiteral(

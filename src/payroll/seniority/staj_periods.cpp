@@ -2,6 +2,7 @@
 
 #include "common/codepage_text.h"
 #include "common/conversion_error.h"
+#include "common/file_routines.h"
 #include "common/messenger.h"
 #include "data/base_files/durable_files.h"
 
@@ -11,6 +12,9 @@
 namespace payroll {
 
 namespace {
+
+// A seniority file is a line per period; one far larger than any working life is refused.
+constexpr qint64 kMaxStajFileBytes = qint64(16) << 20;
 
 // The date of a field's text; an invalid QDate when the text is no real date.
 QDate dateOfText(const QString &text)
@@ -190,14 +194,14 @@ bool StajPeriods::SaveStajFile(const QString &path, const QString &calculationDa
 bool StajPeriods::LoadStajFile(const QString &path, QString &calculationDate,
                                common::Messenger &messenger, QObject *control)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        messenger.ErrorBox(
-            control, QStringLiteral("Не могу прочитать файл %1: %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QString why;
+    if (!common::ReadRegularFile(path, kMaxStajFileBytes, bytes, why)) {
+        messenger.ErrorBox(control, QStringLiteral("Не могу прочитать файл %1: %2").arg(path, why));
         return false;
     }
     StajFile read;
-    if (!ParseStajFile(file.readAll(), read)) {
+    if (!ParseStajFile(bytes, read)) {
         messenger.InfoBox(control, BadStajFileMessage());
         return false;
     }

@@ -1,5 +1,6 @@
 #include "reports/workspace/stored_documents.h"
 
+#include "common/file_routines.h"
 #include "richtext/document_io.h"
 #include "richtext/rtf.h"
 #include "richtext/rvf_format.h"
@@ -32,15 +33,6 @@ QString failureText(const QByteArray &head, StoredForm form, const QString &name
     return QStringLiteral("Документ %1 не прочитан: %2").arg(name, why);
 }
 
-// The first bytes of a file; none when it cannot be opened.
-std::optional<QByteArray> fileHead(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(32);
-}
-
 } // namespace
 
 bool ReadStoredDocument(const QByteArray &bytes, StoredForm form, const QString &name,
@@ -66,7 +58,7 @@ bool ReadTemplateFile(const QString &path, richtext::Document &doc, QString *mes
     if (richtext::loadDocumentFile(path, doc, &error))
         return true;
     if (message) {
-        const std::optional<QByteArray> head = fileHead(path);
+        const std::optional<QByteArray> head = common::ReadFileHead(path, 32);
         *message =
             head ? failureText(*head,
                                ext == QLatin1String("rvf") ? StoredForm::Rvf : StoredForm::Rtf,

@@ -313,3 +313,49 @@ TEST(RichTextEditor, ALongTableIsEditedAsOneTable)
     ed.undo();
     EXPECT_EQ(ed.document().textDocument()->rootFrame()->childFrames().size(), parts.size());
 }
+
+namespace {
+
+// A window that listens to its editor as the object, record and document windows do; it notes
+// every signal that reaches it after its own destructor ran (its child editor goes after that).
+class ListeningWindow : public QWidget
+{
+public:
+    explicit ListeningWindow(int &lateSignals) : late_(lateSignals)
+    {
+        editor = new RichTextEditor(this);
+        const auto note = [this] {
+            if (gone_)
+                ++late_;
+        };
+        connect(editor, &RichTextEditor::changed, this, note);
+        connect(editor, &RichTextEditor::caretMoved, this, note);
+        connect(editor, &RichTextEditor::currentTextStyleChanged, this, note);
+        connect(editor, &RichTextEditor::currentParaStyleChanged, this, note);
+        connect(editor, &RichTextEditor::modificationChanged, this, note);
+        connect(editor, &RichTextEditor::undoAvailable, this, note);
+        connect(editor, &RichTextEditor::copyAvailable, this, note);
+    }
+    ~ListeningWindow() override { gone_ = true; }
+
+    RichTextEditor *editor = nullptr;
+
+private:
+    int &late_;
+    bool gone_ = false;
+};
+
+} // namespace
+
+TEST(RichTextEditor, AWindowClosingHearsNothingFromItsEditor)
+{
+    int late = 0;
+    {
+        ListeningWindow w(late);
+        RichTextEditor &ed = *w.editor;
+        ed.insertText(QStringLiteral("Описание объекта"));
+        ed.selectAll(); // a selection and a caret inside the text, as a user leaves them
+        ASSERT_TRUE(ed.isModified());
+    }
+    EXPECT_EQ(late, 0);
+}

@@ -15,10 +15,20 @@
 #include "../../xbase/child_process.h"
 #include "../record/record_fixture.h"
 
+#include "gui/callout_dialog.h"
+#include "gui/callout_messenger.h"
+#include "gui/flat_button.h"
+#include "gui/message_list.h"
+
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPicture>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -441,6 +451,198 @@ TEST_F(DesignerWindowTest, APlacedFieldShowsInTheRecordWindow)
     EXPECT_GT(r->scripts().programCount(r->form().builtElement(u("BITBTN1"))), 0);
     for (const QString &name : addresses)
         EXPECT_NE(r->control(name), nullptr) << name.toStdString();
+}
+
+} // namespace
+} // namespace liststest
+
+namespace liststest {
+namespace {
+
+// In the main window's window area the page's window is the main window: the design form's
+// "Текст" is still the object editor's caption, and a click inside a page reaches the page (and
+// drops the selection of the design form) instead of dragging the design form.
+TEST_F(DesignerWindowTest, TheDesignFormInTheWindowArea)
+{
+    QMdiArea area;
+    area.setWindowTitle(u("Главное окно"));
+    area.resize(1200, 800);
+    area.show();
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    area.addSubWindow(w)->showMaximized();
+    DesignerPage *page = w->designer();
+    lists::DesignSurface *surface = page->surface();
+
+    page->designer().SelectControl(QString());
+    surface->syncGeometry();
+    page->BitBtnSvClick();
+    auto *text = page->propertiesWindow()->findChild<QLineEdit *>(u("EditText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), w->windowTitle());
+    page->propertiesWindow()->close();
+
+    ASSERT_TRUE(page->designer().formSelected());
+    // A point of the page free of elements, away from the form's edge.
+    QWidget *shown = surface->pageControl()->currentWidget();
+    QPoint inside;
+    for (int y = shown->height() - 20; y > 20 && inside.isNull(); y -= 8)
+        for (int x = 20; x < shown->width() - 20 && inside.isNull(); x += 8)
+            if (shown->childAt(x, y) == nullptr)
+                inside = shown->mapTo(surface, QPoint(x, y));
+    ASSERT_FALSE(inside.isNull());
+    QWidget *hit = surface->childAt(inside);
+    ASSERT_EQ(hit, shown) << "the handles of the design form take only its edge";
+    const QPoint at = hit->mapFrom(surface, inside);
+    QTest::mousePress(hit, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(hit, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(page->designer().hasSelection());
+    // The design form still moves by its edge.
+    page->designer().SelectControl(QString());
+    surface->syncGeometry();
+    const QRect form = page->designer().geometryOf({});
+    EXPECT_EQ(surface->handles()->gripAt(QPoint(form.center().x(), form.top() + 2)),
+              lists::Grip::Move);
+    EXPECT_EQ(surface->handles()->gripAt(form.center()), std::nullopt);
+    area.removeSubWindow(w);
+}
+
+// The designer's questions (closing with changes, deleting a page) stand in the middle of the
+// designer with their buttons on the screen, also when the object editor is maximised in the
+// window area: what the program's callout makes of each question asked.
+TEST_F(DesignerWindowTest, TheQuestionsStandOverTheDesignerAlsoMaximised)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMdiArea area;
+    area.setGeometry(screen);
+    area.show();
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow *frame = area.addSubWindow(w);
+    DesignerPage *page = w->designer();
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "restored");
+        host.messages.messages.clear();
+        if (maximised) {
+            frame->showMaximized();
+        } else {
+            frame->showNormal();
+            frame->setGeometry(40, 30, 700, 500);
+        }
+        QCoreApplication::processEvents();
+        press(page, "FAM", QPoint(2, 2));
+        host.messages.scriptAnswer(common::DialogResult::Cancel);
+        EXPECT_FALSE(closed(w));
+        page->designer().setActivePage(1);
+        host.messages.scriptAnswer(common::DialogResult::No);
+        page->btnListDeleteClick();
+        ASSERT_EQ(host.messages.messages.size(), 2u);
+        for (const common::MessageRequest &asked : host.messages.messages) {
+            SCOPED_TRACE(asked.text.toStdString());
+            auto *at = qobject_cast<QWidget *>(asked.control);
+            ASSERT_NE(at, nullptr);
+            QRect shown;
+            std::vector<QRect> buttons;
+            gui::CalloutMessenger callout({}, [&](gui::CalloutDialog &d) {
+                shown = d.geometry();
+                for (gui::CalloutButton b : d.buttonKinds())
+                    buttons.emplace_back(d.button(b)->mapToGlobal(QPoint(0, 0)),
+                                         d.button(b)->size());
+                return common::DialogResult::Cancel;
+            });
+            callout.ConfirmCancelBox(at, asked.text);
+            const QRect designer(page->mapToGlobal(QPoint(0, 0)), page->size());
+            EXPECT_TRUE(designer.contains(shown)) << "over the designer";
+            EXPECT_LE((shown.center() - designer.center()).manhattanLength(), 2) << "centred";
+            ASSERT_FALSE(buttons.empty());
+            for (const QRect &b : buttons)
+                EXPECT_TRUE(screen.contains(b));
+        }
+    }
+    area.removeSubWindow(w);
+}
+
+// The field list shows every caption whole, however long, in columns as wide as the longest.
+TEST_F(DesignerWindowTest, TheFieldListShowsWholeCaptions)
+{
+    const uint32_t kolijd =
+        rowWhere(u("STRUC"), "alltrim(FILE_COD) == \"SR\" .and. alltrim(FIELD_NAME) == \"KOLIJD\"");
+    ASSERT_NE(kolijd, 0u);
+    setField(u("STRUC"), kolijd, "FIELD_MSG",
+             "Количество иждивенцев, на которых предоставляется вычет по налогу");
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    w->designer()->btnFieldsClick();
+    lists::FieldListWindow *list = w->designer()->fieldList();
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+    QListWidget *items = list->list();
+    bool longOne = false;
+    for (int i = 0; i < items->count(); ++i) {
+        const QString caption = items->item(i)->text();
+        longOne = longOne || caption.startsWith(u("Количество иждивенцев, на которых"));
+        EXPECT_GE(items->visualItemRect(items->item(i)).width(),
+                  items->fontMetrics().horizontalAdvance(caption))
+            << caption.toStdString();
+    }
+    EXPECT_TRUE(longOne);
+}
+
+// However many elements a description has that the designer cannot show, they are listed in
+// one window that fits the screen, with their number.
+TEST_F(DesignerWindowTest, TheLoadWarningListsTheProblemsInAWindowThatFits)
+{
+    QString memo = u("Type=Form;\r\nType=List, Name=COM;\r\nType=Label, Name=L1;\r\n");
+    for (int i = 0; i < 3000; ++i)
+        memo += QStringLiteral("Type=Label, Name=L%1;\r\nType=Label, Name=L%1;\r\n").arg(i + 2);
+    describe(u("SR"), {}, memo);
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    auto *shown = w->findChild<gui::MessageListDialog *>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->list()->count(), 3000);
+    EXPECT_TRUE(shown->textLabel()->text().endsWith(u("Всего: 3000")));
+    EXPECT_TRUE(shown->screen()->availableGeometry().contains(shown->frameGeometry()));
+    EXPECT_TRUE(texts(common::MessageKind::Warning).empty());
+    shown->close();
+}
+
+// A huge description: the surface holds its sizes, and panels nested past the limit are not
+// built, so the widgets are never deeper than that.
+TEST_F(DesignerWindowTest, AHugeDeepDescriptionStaysWithinItsLimits)
+{
+    QString memo = u("Type=Form, Height=100000, Width=100000;\r\nType=List, Name=COM;\r\n");
+    for (int i = 1; i <= 2000; ++i)
+        memo += QStringLiteral("Type=Panel, Name=P%1, Parent=%2, Width=100000, Height=100000;\r\n")
+                    .arg(i)
+                    .arg(i == 1 ? u("COM") : QStringLiteral("P%1").arg(i - 1));
+    describe(u("SR"), {}, memo);
+    ObjectWindow *w = employees();
+    ASSERT_NE(w, nullptr);
+    lists::DesignSurface *surface = w->designer()->surface();
+    EXPECT_EQ(surface->designForm()->size(), QSize(lists::kLargestPlace, lists::kLargestPlace));
+    QWidget *deepest = surface->element(QStringLiteral("P%1").arg(lists::kDeepestNesting));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(surface->element(QStringLiteral("P%1").arg(lists::kDeepestNesting + 1)), nullptr);
+    EXPECT_LE(deepest->width(), lists::kLargestPlace);
+    int levels = 0;
+    for (QWidget *p = deepest; p && p != surface; p = p->parentWidget())
+        ++levels;
+    EXPECT_LT(levels, lists::kDeepestNesting * 3);
+
+    // Painting a part of the design form costs what that part needs, not what the whole form
+    // would: a small corner of the 4000 x 4000 form records no more than the same corner of
+    // a small one.
+    const auto recorded = [](QWidget *form) {
+        QPicture picture;
+        form->render(&picture, QPoint(), QRegion(0, 0, 64, 64), QWidget::DrawWindowBackground);
+        return picture.size();
+    };
+    const uint big = recorded(surface->designForm());
+    surface->designForm()->resize(64, 64);
+    EXPECT_LE(big, recorded(surface->designForm()) + 64);
 }
 
 } // namespace

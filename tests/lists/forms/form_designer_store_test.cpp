@@ -70,14 +70,18 @@ class FormDesignerStore : public RecordTest
 protected:
     data::FormsStore store() { return data::FormsStore(dm, host.user); }
 
-    DesignModel load(const QString &kind, const QString &subKind, int oper)
+    DesignModel load(const QString &kind, const QString &subKind, int oper,
+                     QStringList *problems = nullptr)
     {
         DesignModel m;
         m.kind = kind;
         m.subKind = subKind;
         m.oper = oper;
         data::FormsStore s = store();
-        EXPECT_TRUE(lists::LoadFormDesc(m, s, messages()));
+        QStringList found;
+        EXPECT_TRUE(lists::LoadFormDesc(m, s, found));
+        if (problems)
+            *problems = found;
         return m;
     }
 
@@ -162,7 +166,7 @@ TEST_F(FormDesignerStore, RowFoundByTheFallbackIsNeverWritten)
     EXPECT_EQ(storedForm(QStringLiteral("SR"), {}, 0), sr);
 }
 
-// Names the designer cannot show are told once, in one warning, when the description loads.
+// Names the designer cannot show are told once each, together, when the description loads.
 TEST_F(FormDesignerStore, ProblemsOfTheDescriptionToldOnce)
 {
     describe(QStringLiteral("JUR1"), {},
@@ -170,10 +174,12 @@ TEST_F(FormDesignerStore, ProblemsOfTheDescriptionToldOnce)
                             "Type=Label, Name=L1;\r\nType=Label, Name=l1;\r\n"
                             "Type=Bevel, Name=\"1B\";"));
     host.messages.messages.clear();
-    DesignModel m = load(QStringLiteral("JUR1"), {}, 0);
-    EXPECT_EQ(host.messages.texts(common::MessageKind::Warning),
-              std::vector<QString>{QString::fromUtf8("В описании формы повторяется элемент L1\n"
-                                                     "В описании формы неверное имя элемента 1B")});
+    QStringList problems;
+    DesignModel m = load(QStringLiteral("JUR1"), {}, 0, &problems);
+    EXPECT_EQ(problems,
+              QStringList({QString::fromUtf8("В описании формы повторяется элемент L1"),
+                           QString::fromUtf8("В описании формы неверное имя элемента 1B")}));
+    EXPECT_TRUE(host.messages.messages.empty()) << "the window shows them, in one list";
     EXPECT_EQ(m.controls.size(), 1u);
     EXPECT_EQ(m.kept.size(), 3u);
 }

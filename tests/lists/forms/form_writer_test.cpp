@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRect>
+
 #include <algorithm>
 
 namespace {
@@ -474,6 +476,76 @@ TEST(FormDesignerModel, RecordsOutliveTheirControls)
     const QStringList lines = savedLines(m);
     EXPECT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.last(), "Type=Gauge, Name=G1;");
+}
+
+} // namespace
+
+namespace {
+
+// A hostile or damaged description: places and sizes are held as the record window holds them,
+// and panels nested past the limit are not shown but kept, whatever they hold, with one line
+// saying so. Saving gives every line back.
+TEST(FormDesignerLoad, HugeSizesAndDeepNestingAreHeld)
+{
+    const struct
+    {
+        const char *name;
+        QString memo;
+        QRect form; // left, top, width, height of the design form
+        int formFont;
+        QRect label; // of the label L1
+        int labelFont;
+    } cases[] = {
+        {"huge",
+         u("Type=Form, Height=100000, Width=100000, Size=100000;\r\n"
+           "Type=List, Name=COM;\r\n"
+           "Type=Label, Name=L1, Left=-100000, Top=100000, Width=100000, Height=-5, "
+           "Size=99999;"),
+         QRect(8, 8, lists::kLargestPlace, lists::kLargestPlace), lists::kLargestFontSize,
+         QRect(-lists::kLargestPlace, lists::kLargestPlace, lists::kLargestPlace, 0),
+         lists::kLargestFontSize},
+        {"ordinary",
+         u("Type=Form, Height=300, Width=500, Size=10;\r\n"
+           "Type=List, Name=COM;\r\n"
+           "Type=Label, Name=L1, Left=5, Top=6, Width=70, Height=13, Size=12;"),
+         QRect(8, 8, 500, 300), 10, QRect(5, 6, 70, 13), 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignModel m;
+        EXPECT_TRUE(m.build(c.memo).isEmpty());
+        EXPECT_EQ(QRect(m.form.left, m.form.top, m.form.width, m.form.height), c.form);
+        EXPECT_EQ(m.form.font.size, c.formFont);
+        const DesignControl *l = m.control(QStringLiteral("L1"));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(QRect(l->left, l->top, l->width, l->height), c.label);
+        EXPECT_EQ(l->font.size, c.labelFont);
+    }
+
+    // 20,000 panels each inside the one before, a label in the deepest.
+    const int depth = 20000;
+    QString memo = u("Type=Form;\r\nType=List, Name=COM;\r\n");
+    for (int i = 1; i <= depth; ++i)
+        memo += QStringLiteral("Type=Panel, Name=P%1, Parent=%2;\r\n")
+                    .arg(i)
+                    .arg(i == 1 ? QStringLiteral("COM") : QStringLiteral("P%1").arg(i - 1));
+    memo += QStringLiteral("Type=Label, Name=DEEP, Parent=P%1;").arg(depth);
+    DesignModel m;
+    const QStringList problems = m.build(memo);
+    EXPECT_EQ(problems, QStringList{QStringLiteral("В описании формы панель P%1 вложена глубже %2 "
+                                                   "уровней: она и все, что в ней, не показаны и "
+                                                   "сохранятся как были")
+                                        .arg(lists::kDeepestNesting + 1)
+                                        .arg(lists::kDeepestNesting)});
+    EXPECT_EQ(m.controls.size(), size_t(lists::kDeepestNesting));
+    EXPECT_EQ(m.control(QStringLiteral("DEEP")), nullptr);
+    EXPECT_EQ(m.kept.size(), size_t(depth - lists::kDeepestNesting + 1));
+    // Saved, every panel and the label come back, in their order, with their parents.
+    DesignModel again;
+    again.build(lists::WriteFormDescription(m));
+    EXPECT_EQ(again.recordsRead, m.recordsRead);
+    EXPECT_EQ(again.controls.size(), m.controls.size());
+    EXPECT_EQ(again.kept, m.kept);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The object editor offscreen on copies of the demonstration base: its pages per object, the
-// description page, the structure page's boxes and keys, and an enumeration's parameters.
+// description page (and the files it may read and write), the structure page's boxes and keys,
+// and an enumeration's parameters.
 #include "object_fixture.h"
 
 #include "gui/editors/rich_text_editor.h"
+#include "lists/objects/object_description.h"
 #include "richtext/document.h"
 #include "richtext/document_io.h"
 #include <QTextDocument>
@@ -19,6 +21,8 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 namespace objectstest {
 namespace {
@@ -90,6 +94,11 @@ TEST_F(ObjectWindowTest, PagesCaptionsAndTablesPerObject)
             EXPECT_EQ(w->helpTopic(), "zarstruc.htm");
             w->showPage("Описание");
             EXPECT_EQ(w->helpTopic(), "zarobject.htm");
+        }
+        if (c.form) { // the designer's own page of help, F1's at once
+            w->showPage("Форма");
+            EXPECT_EQ(w->helpTopic(), "zarform.htm");
+            EXPECT_EQ(host.helpTopic, "zarform.htm");
         }
         EXPECT_TRUE(closeByEscape(w, w->pages()));
     }
@@ -363,6 +372,46 @@ TEST_F(ObjectWindowTest, NewEnumerationIsWrittenOnceAndClosesTheWindow)
     EXPECT_EQ(plain(saved), "Категории работников.");
 }
 
+// A text longer than its catalogue field is refused with the field's limit, never cut: the
+// group box takes any text typed, the name boxes hold what their fields hold.
+TEST_F(ObjectWindowTest, AnEnumerationTextLongerThanItsFieldIsRefusedWithItsLimit)
+{
+    const uint32_t nc = catalogueRow("NC");
+    const QString group30 = QString(30, QChar(0x0413)); // "ГГГ..."
+    const struct
+    {
+        QString group;
+        const char *refusal; // nullptr: written whole
+    } cases[] = {
+        {group30 + QStringLiteral("Д"),
+         "\"В составе группы\" может содержать не более 30 символов (набрано 31)"},
+        {group30, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group.size());
+        messages().messages.clear();
+        const uint32_t rowsBefore = open("SYSFILE")->recCount();
+        ObjectWindow *w = editor(args("NC", int(nc), 'n'));
+        ASSERT_NE(w, nullptr);
+        w->control<QLineEdit>("EditId")->setText(QStringLiteral("GR%1").arg(c.group.size()));
+        w->control<QComboBox>("cbGroup")->setEditText(c.group);
+        QPointer<ObjectWindow> guard(w);
+        w->WriteEnumClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.refusal) {
+            EXPECT_EQ(messages().texts(common::MessageKind::Warning),
+                      std::vector<QString>{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(open("SYSFILE")->recCount(), rowsBefore) << "nothing written";
+            ASSERT_FALSE(guard.isNull()) << "the window stays with what was typed";
+            EXPECT_TRUE(closeByEscape(w, w->pages()));
+        } else {
+            EXPECT_TRUE(guard.isNull());
+            ASSERT_EQ(open("SYSFILE")->recCount(), rowsBefore + 1);
+            EXPECT_EQ(QString::fromStdString(field("SYSFILE", rowsBefore + 1, "GROUP")), c.group);
+        }
+    }
+}
+
 TEST_F(ObjectWindowTest, ValueListOpensTheBookOrBringsItForward)
 {
     std::vector<int> opened;
@@ -389,6 +438,93 @@ TEST_F(ObjectWindowTest, ValueListOpensTheBookOrBringsItForward)
     w->EnumValuesClick();
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(host.broughtForward, book);
+}
+
+} // namespace
+} // namespace objectstest
+
+namespace objectstest {
+namespace {
+
+// A description file named from the catalogue is one file of Sablon: a name reaching out of it,
+// a link out of it (to a file or a FIFO) and a FIFO are refused, and a file planted outside the
+// base stays as it was, byte for byte.
+TEST_F(ObjectWindowTest, ADescriptionIsReadAndWrittenOnlyInsideSablon)
+{
+    const fs::path victimFolder = folder_.parent_path() / (folder_.filename().string() + "_victim");
+    fs::create_directories(victimFolder);
+    const fs::path victim = victimFolder / "x.rtf";
+    const std::string victimBytes = "{\\rtf1 \\ansi чужой файл}";
+    std::ofstream(victim) << victimBytes;
+    const std::string outside = victimFolder.filename().string();
+    const fs::path sablon = folder_ / "Sablon";
+    richtext::Document shown;
+    shown.addParagraph(QStringLiteral("Новое описание"));
+    const struct
+    {
+        const char *name;
+        std::string kind;
+        std::function<void()> plant;
+        bool saveRefused;
+    } cases[] = {
+        {"a name up and out", "..\\..\\" + outside + "\\x", [] {}, true},
+        {"a name with slashes", "../../" + outside + "/x", [] {}, true},
+        {"a link to a file outside", "SR",
+         [&] {
+             fs::remove(sablon / "SR.rtf");
+             fs::create_symlink(victim, sablon / "SR.rtf");
+         },
+         true},
+        // (A FIFO of the test's own stands for a device: a save that followed a link to a
+        // real device would replace the device itself.)
+        {"a link to a FIFO outside", "SR",
+         [&] {
+             fs::remove(sablon / "SR.rtf");
+             ASSERT_EQ(::mkfifo((victimFolder / "pipe.rtf").c_str(), 0600), 0);
+             fs::create_symlink(victimFolder / "pipe.rtf", sablon / "SR.rtf");
+         },
+         true},
+        {"the folder a link", "x",
+         [&] {
+             fs::rename(sablon, folder_ / "Sablon.kept");
+             fs::create_directory_symlink(victimFolder, sablon);
+         },
+         true},
+        {"a FIFO", "SR",
+         [&] {
+             fs::remove(sablon / "SR.rtf");
+             ASSERT_EQ(::mkfifo((sablon / "SR.rtf").c_str(), 0600), 0);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        const QString kind = QString::fromStdString(c.kind);
+        richtext::Document doc;
+        EXPECT_EQ(lists::LoadDescription(qpath(), kind, doc), lists::DescriptionLoad::Refused);
+        EXPECT_TRUE(plain(doc).contains(QStringLiteral("Sablon"))) << plain(doc).toStdString();
+        QString error;
+        EXPECT_EQ(lists::SaveDescription(qpath(), kind, shown, &error), !c.saveRefused)
+            << error.toStdString();
+        std::ifstream in(victim, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), victimBytes);
+        if (fs::is_symlink(sablon)) {
+            fs::remove(sablon);
+            fs::rename(folder_ / "Sablon.kept", sablon);
+        }
+    }
+
+    // The object editor on such a name shows why, takes no typing and closes without a write.
+    ObjectWindow *w = editor(args(cases[0].kind.c_str()));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(plain(w->description()->document()).startsWith("Описание объекта может быть"));
+    EXPECT_TRUE(w->description()->isReadOnly());
+    EXPECT_FALSE(w->control<QPushButton>("RzBitBtn1")->isEnabled());
+    EXPECT_TRUE(closeByEscape(w, w->pages()));
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), victimBytes);
+    fs::remove_all(victimFolder);
 }
 
 } // namespace

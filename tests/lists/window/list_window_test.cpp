@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -723,6 +725,36 @@ TEST_F(ListWindowTest, StatementLinesShowTheirSum)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->listKind(), "ZARVED");
     EXPECT_EQ(opened->model().RowCount(), 3);
+}
+
+// When the main window goes and comes back (a dialog opened and closed), every window of its
+// area hears of it; a list standing behind the window in use neither publishes its row as the
+// current employee nor gives F1 its help topic. In use, it does both.
+TEST_F(ListWindowTest, AListBehindTheWindowInUseLeavesItsEmployeeAndF1)
+{
+    QMdiArea area;
+    area.show();
+    ListWindow *list = open(QStringLiteral("SR"));
+    ASSERT_NE(list, nullptr);
+    area.addSubWindow(list)->show();
+    Caller inUse;
+    area.addSubWindow(&inUse)->show();
+    area.setActiveSubWindow(inUse.subWindow());
+    // What the window in use published.
+    host.helpTopic = QStringLiteral("zarform.htm");
+    dm.CurrentKey = QStringLiteral("1005");
+
+    for (const QEvent::Type change : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent mainWindow(change);
+        QCoreApplication::sendEvent(&area, &mainWindow);
+    }
+    EXPECT_EQ(dm.CurrentKey, "1005");
+    EXPECT_EQ(host.helpTopic, "zarform.htm");
+
+    area.setActiveSubWindow(list->subWindow());
+    EXPECT_EQ(dm.CurrentKey, "1001");
+    EXPECT_EQ(host.helpTopic, list->helpTopic());
+    area.removeSubWindow(&inUse);
 }
 
 } // namespace liststest
