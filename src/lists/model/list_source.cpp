@@ -6,6 +6,8 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 
+#include <algorithm>
+
 namespace lists {
 
 namespace {
@@ -55,7 +57,39 @@ std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString 
     return row;
 }
 
+// The month of the last statement in VED; empty when there is none or VED cannot be read.
+QString lastStatementMonth(data::TDMform &dm)
+{
+    data::TableObject ved(QStringLiteral("TableDocLimit"));
+    data::OpenRequest r;
+    r.folder = QStringLiteral("DBF\\");
+    r.name = QStringLiteral("VED");
+    r.tag = QStringLiteral("VED3");
+    r.readOnly = true;
+    if (!dm.OpenApDBF(ved, r).ok())
+        return {};
+    QString month;
+    try {
+        xbase::Table &t = *ved.get();
+        t.goBottom();
+        const int mes = t.fieldIndex("MES");
+        if (!t.eof() && mes >= 0)
+            month = QString::fromStdString(t.text(mes)).trimmed();
+    } catch (const std::exception &) {
+        // no limit beyond the pay month then
+    }
+    dm.CloseTable(ved);
+    return month;
+}
+
 } // namespace
+
+QString PeriodLimit(data::TDMform &dm, const ListSource &source)
+{
+    if (source.listKind != QLatin1String("VED"))
+        return {};
+    return std::max(common::CurrentPayMonth(), lastStatementMonth(dm));
+}
 
 bool IsJournalKind(const QString &kind)
 {
