@@ -1090,6 +1090,15 @@ QString RecordWindow::arithmetic(size_t i)
     return r.error;
 }
 
+QString RecordWindow::sickLeaveDays(bool leaving)
+{
+    const SickLeaveResult r =
+        SickLeaveArithmetic(controlText(kSickLeaveFirst), controlText(kSickLeaveLast));
+    if (leaving && r.days)
+        setControlText(kSickLeaveDays, *r.days);
+    return r.error;
+}
+
 QString RecordWindow::runExitCheck(int element)
 {
     return fieldCheck(size_t(element), true);
@@ -1116,6 +1125,8 @@ QString RecordWindow::fieldCheck(size_t i, bool leaving)
     }
     case ExitCheck::OrderArithmetic:
         return dates();
+    case ExitCheck::SickLeaveDays:
+        return sickLeaveDays(leaving);
     case ExitCheck::UniqueNumber:
         return CheckUniqueNumber(*form_, name, text);
     case ExitCheck::Employee: {

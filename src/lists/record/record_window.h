@@ -188,6 +188,7 @@ private:
     void leaveField(QWidget *w, size_t i);
     OrderDates orderDates() const;
     QString arithmetic(size_t i);
+    QString sickLeaveDays(bool leaving);
     // The element's check: as leaving the field runs it (what it fills in, the vacation
     // arithmetic), or only what it says of the value its control holds.
     QString fieldCheck(size_t i, bool leaving);
