@@ -139,6 +139,13 @@ QString EntriesModel::cellText(const EntryColumn &column) const
     }
     case EntryColumn::Display::Month:
         return data::TableGetDateStr(QString::fromStdString(t.text(i)));
+    case EntryColumn::Display::BookName: {
+        const std::optional<QString> name =
+            t.fields()[size_t(i)].type == 'C'
+                ? lookup_->bookNameByCode(column.book, QString::fromStdString(t.text(i)).trimmed())
+                : lookup_->bookName(column.book, qint64(t.number(i)));
+        return name.value_or(QString());
+    }
     case EntryColumn::Display::Vop:
         return t.isEmpty(i) ? QString() : data::TableGetVop(qint64(t.number(i)), *lookup_);
     case EntryColumn::Display::Flag:

@@ -9,6 +9,7 @@
 #include "gui/date_edit.h"
 #include "gui/numeric_edit.h"
 #include "gui/tool_icons.h"
+#include "gui/upper_case.h"
 #include "gui/window_host.h"
 #include "payroll/entries/entry_pickers.h"
 #include "payroll/entries/entry_rules.h"
@@ -243,6 +244,7 @@ void PayEntriesWindow::buildEditPanel(QVBoxLayout *layout)
     editZt_ = new gui::ButtonEdit(editBody_);
     editZt_->setObjectName(QStringLiteral("EditZT"));
     editZt_->setMaxLength(8);
+    editZt_->setValidator(new gui::UpperCaseValidator(editZt_));
     editZt_->buttonAction()->setToolTip(QStringLiteral("Искать"));
     editMsgZt_ = new QLineEdit(editBody_);
     editMsgZt_->setObjectName(QStringLiteral("EditMsgZt"));
@@ -463,7 +465,10 @@ void PayEntriesWindow::beginEntry(const EntryFields &fields)
 void PayEntriesWindow::SbNewClick()
 {
     grid_->setFocus(); // ends an entry in progress
-    beginEntry(entries_->startNew());
+    EntryFields f = entries_->startNew();
+    // The statement kind stays as the field shows it: a run of entries of one kind is typed once.
+    f.statementKind = cbDoc_->currentText();
+    beginEntry(f);
 }
 
 void PayEntriesWindow::SbCopyClick()
