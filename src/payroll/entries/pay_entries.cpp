@@ -256,10 +256,14 @@ PayEntries::Saved PayEntries::save(const EntryFields &fields, const MessageAt &v
         return Saved::Refused;
     if (!writeRow(fields))
         return Saved::Failed;
+    const uint32_t written = dm_.TableZar->recno();
     lastVop_ = fields.vop.trimmed();
     editMode_ = NoEntry;
     markForRecalculation();
     reload();
+    // The list stands on the row just saved, new or corrected.
+    if (const int row = rowOf(written); row >= 0)
+        current_ = row;
     return Saved::Written;
 }
 

@@ -148,7 +148,7 @@ public:
         Failed,  // the engine refused the write (its message shown); nothing changed
     };
     // "Записать": refuses an empty type or one SPRVOP lacks ("Не выбран вид оплаты" at
-    // `vopField`), also when that field was never left.
+    // `vopField`), also when that field was never left. The saved row becomes the current one.
     Saved save(const EntryFields &fields, const MessageAt &vopField, const MessageAt &at = {});
     // "Удалить": RetMsg(1) for a row of the main calculation, else the question and the delete
     // on "Да". True when a row was deleted.

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -377,6 +378,7 @@ void PayEntriesWindow::ShowTotals()
                                      : QStringLiteral("color: red;"));
     panelStop_->show();
     RenderPayTotals(*totalsDoc_, t.figures, t.heading, palette().color(QPalette::Button));
+    KeepTotalsWhole(subWindow() ? static_cast<QWidget *>(subWindow()) : this, rv_);
 }
 
 void PayEntriesWindow::ShowCurrentRow()
@@ -464,10 +466,11 @@ void PayEntriesWindow::beginEntry(const EntryFields &fields)
 
 void PayEntriesWindow::SbNewClick()
 {
+    // The statement kind stays as the field shows it: a run of entries of one kind is typed once.
+    const QString kind = cbDoc_->currentText();
     grid_->setFocus(); // ends an entry in progress
     EntryFields f = entries_->startNew();
-    // The statement kind stays as the field shows it: a run of entries of one kind is typed once.
-    f.statementKind = cbDoc_->currentText();
+    f.statementKind = kind;
     beginEntry(f);
 }
 
