@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -124,6 +125,13 @@ TEST(EmployeeArchiveWindow, AMonthAddedInItsWindowBecomesCurrent)
     EXPECT_EQ(year->text(), QStringLiteral("2025"));
     EXPECT_EQ(month->currentText(), QStringLiteral("Март"));
     EXPECT_EQ(month->count(), 12);
+    // A small window that works as a dialog: only the system menu, in the middle of the screen.
+    const Qt::WindowFlags flags = add->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(add->isMaximized());
+    const QRect screen = add->screen()->availableGeometry();
+    EXPECT_LE((add->frameGeometry().center() - screen.center()).manhattanLength(), 10);
 
     // The pay month is refused and the window stays.
     add->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
