@@ -24,15 +24,22 @@ struct StatementRow
     int np = 0;
 };
 
-// The statement's VED row, read on a cursor of its own so that no shared cursor moves.
-std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString &error)
+// VED read-only on a cursor of its own (on `tag` when given), so that no shared cursor moves.
+data::OpenResult openStatements(data::TDMform &dm, data::TableObject &ved, const QString &tag = {})
 {
-    data::TableObject ved(QStringLiteral("TableDoc"));
     data::OpenRequest r;
     r.folder = QStringLiteral("DBF\\");
     r.name = QStringLiteral("VED");
+    r.tag = tag;
     r.readOnly = true;
-    const data::OpenResult opened = dm.OpenApDBF(ved, r);
+    return dm.OpenApDBF(ved, r);
+}
+
+// The statement's VED row.
+std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString &error)
+{
+    data::TableObject ved(QStringLiteral("TableDoc"));
+    const data::OpenResult opened = openStatements(dm, ved);
     if (!opened.ok()) {
         error = opened.message;
         return std::nullopt;
@@ -61,12 +68,7 @@ std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString 
 QString lastStatementMonth(data::TDMform &dm)
 {
     data::TableObject ved(QStringLiteral("TableDocLimit"));
-    data::OpenRequest r;
-    r.folder = QStringLiteral("DBF\\");
-    r.name = QStringLiteral("VED");
-    r.tag = QStringLiteral("VED3");
-    r.readOnly = true;
-    if (!dm.OpenApDBF(ved, r).ok())
+    if (!openStatements(dm, ved, QStringLiteral("VED3")).ok())
         return {};
     QString month;
     try {
