@@ -8,6 +8,7 @@
 #include "payroll/history/employee_archive_window.h"
 #include "payroll/statements/statement_line_window.h"
 #include "richtext/document.h"
+#include "richtext/document_view.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,6 +80,15 @@ TEST(EmployeeArchiveWindow, ShowsHisMonthsWithTheTotalsOfTheCurrentOne)
     s.window->grid()->setCurrentIndex(s.window->grid()->model()->index(0, 0));
     EXPECT_TRUE(panelText(s.window->totalsDocument())
                     .contains(QStringLiteral("Итоги за Октябрь 2024 года")));
+    // However narrow the window was, the panel shows its figures whole.
+    s.window->resize(300, 400);
+    s.window->grid()->setCurrentIndex(s.window->grid()->model()->index(1, 0));
+    s.window->show();
+    QApplication::processEvents();
+    auto *rv = s.window->findChild<richtext::DocumentView *>(QStringLiteral("rv"));
+    ASSERT_NE(rv, nullptr);
+    EXPECT_LE(rv->document()->size().width(), rv->viewport()->width() + 1);
+    s.window->grid()->setCurrentIndex(s.window->grid()->model()->index(0, 0));
 
     // Leaving the window puts the data module's TableARC on the current month.
     QEvent deactivate(QEvent::WindowDeactivate);
