@@ -157,6 +157,11 @@ struct HandOverFields
     // ARCHIV record number of the month the add-archive-month window has just added. Set by that
     // window; the employee archive window goes to it when activated and sets it to 0.
     int NewArchivRecNo = 0;
+    // What a one-employee document is about when that is no employee: an HR order's kind,
+    // number and date ("О приеме сотрудников на работу № 3-К от 12.01.2026"). Set by the
+    // order windows for the length of their print; the one-employee document captions its
+    // window with it instead of the current employee's name. Empty: the current employee.
+    QString DocumentSubject;
     // STRUC record number of the field chosen in the form designer's field list, 0 when none.
     // Set by the field list; the form designer reads and clears it at its next activation.
     int PickedStrucRec = 0;

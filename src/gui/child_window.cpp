@@ -1,9 +1,11 @@
 #include "gui/child_window.h"
 
+#include "gui/window_fit.h"
 #include "gui/window_host.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -172,6 +174,21 @@ void ChildWindow::showInHost(WindowHost &host)
 {
     host_ = &host;
     host.AddChild(*this);
+}
+
+void ChildWindow::showAsDialog(WindowHost &host)
+{
+    showInHost(host);
+    QMdiSubWindow *sub = subWindow();
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
+    // New flags hide the window; it is shown again with them, restored.
+    frame->setWindowFlags((sub ? Qt::SubWindow : Qt::Window) | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+    frame->showNormal();
+    CentreOnScreen(frame);
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
 }
 
 bool ChildWindow::previewKey(QWidget *receiver, int key, Qt::KeyboardModifiers modifiers)

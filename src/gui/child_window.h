@@ -64,6 +64,10 @@ public:
     // The last steps of every Execute: the window joins the host's window area, is shown and
     // gets its tab (WindowHost::AddChild).
     void showInHost(WindowHost &host);
+    // The same for a small window that works as a dialog: its frame offers only the system menu
+    // (no minimise or maximise button, never maximised) and stands in the middle of the window
+    // area (of the screen without a frame).
+    void showAsDialog(WindowHost &host);
     // The host the window was shown in; nullptr before showInHost and after the host went.
     WindowHost *host() const { return host_; }
 

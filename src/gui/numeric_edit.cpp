@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 
 #include <QFocusEvent>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -44,6 +45,13 @@ void NumericEdit::focusOutEvent(QFocusEvent *event)
     // What was typed is shown in the field's format once the user leaves it.
     if (!text().isEmpty() && !isReadOnly())
         setValue(value());
+}
+
+void NumericEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && !hasSelectedText() && !isReadOnly() && value() == 0)
+        selectAll();
 }
 
 void NumericEdit::updateValidator()

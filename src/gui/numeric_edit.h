@@ -2,6 +2,10 @@
 // separator whatever the machine's locale, at most the field's decimals after it, a minus sign
 // in front. It shows its value with the field's decimals ("40000.00"), or as the general
 // number format when the field has none; an empty field is the value 0.
+//
+// A click into a field whose value is 0 selects it, so what is typed replaces the zero: the
+// caret would otherwise stand after the decimals, where every digit is refused, or in the empty
+// part before "0.00", where 5000 becomes 50000.00.
 #pragma once
 
 #include <QLineEdit>
@@ -27,6 +31,7 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void updateValidator();

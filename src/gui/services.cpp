@@ -120,9 +120,9 @@ ServiceAnswer Services::OpenEmployeeArchive()
 }
 
 ServiceAnswer Services::AskMonthInterval(QString &fromMonth, QString &toMonth,
-                                         const QString &caption)
+                                         const QString &caption, const QString &limit)
 {
-    return call(handlers_.AskMonthInterval, fromMonth, toMonth, caption);
+    return call(handlers_.AskMonthInterval, fromMonth, toMonth, caption, limit);
 }
 
 ServiceAnswer Services::OpenReferenceBook(const ReferenceBookRequest &request)

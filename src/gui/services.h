@@ -209,8 +209,10 @@ public:
         // The current employee's archive months.
         std::function<bool()> OpenEmployeeArchive;
         // The month-interval dialog: both month keys in, the chosen ones out (also on false);
-        // true only when the user set an interval ending not after the pay month.
-        std::function<bool(QString &fromMonth, QString &toMonth, const QString &caption)>
+        // true only when the user set an interval ending not after `limit` ("yyyymm"; empty:
+        // the pay month).
+        std::function<bool(QString &fromMonth, QString &toMonth, const QString &caption,
+                           const QString &limit)>
             AskMonthInterval;
         std::function<bool(const ReferenceBookRequest &)> OpenReferenceBook;
         std::function<bool(const StatementLineRequest &)> OpenStatementLine;
@@ -235,7 +237,8 @@ public:
     ServiceAnswer OpenRecordWindow(const RecordRequest &request);
     ServiceAnswer OpenPayEntries(int zarvxRecNo, PayEntriesMode mode);
     ServiceAnswer OpenEmployeeArchive();
-    ServiceAnswer AskMonthInterval(QString &fromMonth, QString &toMonth, const QString &caption);
+    ServiceAnswer AskMonthInterval(QString &fromMonth, QString &toMonth, const QString &caption,
+                                   const QString &limit = {});
     ServiceAnswer OpenReferenceBook(const ReferenceBookRequest &request);
     ServiceAnswer OpenStatementLine(const StatementLineRequest &request);
     ServiceAnswer OpenStatement(const StatementRequest &request);

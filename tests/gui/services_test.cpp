@@ -43,11 +43,12 @@ TEST(ServicesTest, EntriesAreNotAvailableUntilProvidedThenRunTheProvidersHandler
     EXPECT_EQ(lists, (std::vector<QString>{"KADRS|    12", "XX|"}));
 
     // Payroll's month interval writes the chosen months back.
-    services.provide({.AskMonthInterval = [](QString &f, QString &t, const QString &) {
-        f = QStringLiteral("202402");
-        t = QStringLiteral("202402");
-        return true;
-    }});
+    services.provide(
+        {.AskMonthInterval = [](QString &f, QString &t, const QString &, const QString &) {
+            f = QStringLiteral("202402");
+            t = QStringLiteral("202402");
+            return true;
+        }});
     EXPECT_TRUE(services.available(Entry::OpenList)) << "a later provider keeps the earlier ones";
     EXPECT_EQ(services.AskMonthInterval(from, to, QStringLiteral("Период")), ServiceAnswer::Done);
     EXPECT_EQ(from + to, "202402202402");

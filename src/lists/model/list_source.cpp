@@ -6,6 +6,8 @@
 #include "common/numbers.h"
 #include "common/text_routines.h"
 
+#include <algorithm>
+
 namespace lists {
 
 namespace {
@@ -22,15 +24,22 @@ struct StatementRow
     int np = 0;
 };
 
-// The statement's VED row, read on a cursor of its own so that no shared cursor moves.
-std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString &error)
+// VED read-only on a cursor of its own (on `tag` when given), so that no shared cursor moves.
+data::OpenResult openStatements(data::TDMform &dm, data::TableObject &ved, const QString &tag = {})
 {
-    data::TableObject ved(QStringLiteral("TableDoc"));
     data::OpenRequest r;
     r.folder = QStringLiteral("DBF\\");
     r.name = QStringLiteral("VED");
+    r.tag = tag;
     r.readOnly = true;
-    const data::OpenResult opened = dm.OpenApDBF(ved, r);
+    return dm.OpenApDBF(ved, r);
+}
+
+// The statement's VED row.
+std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString &error)
+{
+    data::TableObject ved(QStringLiteral("TableDoc"));
+    const data::OpenResult opened = openStatements(dm, ved);
     if (!opened.ok()) {
         error = opened.message;
         return std::nullopt;
@@ -55,7 +64,34 @@ std::optional<StatementRow> readStatement(data::TDMform &dm, int recNo, QString 
     return row;
 }
 
+// The month of the last statement in VED; empty when there is none or VED cannot be read.
+QString lastStatementMonth(data::TDMform &dm)
+{
+    data::TableObject ved(QStringLiteral("TableDocLimit"));
+    if (!openStatements(dm, ved, QStringLiteral("VED3")).ok())
+        return {};
+    QString month;
+    try {
+        xbase::Table &t = *ved.get();
+        t.goBottom();
+        const int mes = t.fieldIndex("MES");
+        if (!t.eof() && mes >= 0)
+            month = QString::fromStdString(t.text(mes)).trimmed();
+    } catch (const std::exception &) {
+        // no limit beyond the pay month then
+    }
+    dm.CloseTable(ved);
+    return month;
+}
+
 } // namespace
+
+QString PeriodLimit(data::TDMform &dm, const ListSource &source)
+{
+    if (source.listKind != QLatin1String("VED"))
+        return {};
+    return std::max(common::CurrentPayMonth(), lastStatementMonth(dm));
+}
 
 bool IsJournalKind(const QString &kind)
 {

@@ -51,6 +51,13 @@ struct ListSource
     std::optional<QString> scopeHigh() const;
 };
 
+// The last month the period of an ARC or VED list may be set to, "yyyymm". The archive ends at
+// the pay month (empty: the month-interval dialog's own limit). A statement may be made for any
+// later month, and its lines have to be seen, corrected and deleted before that month comes:
+// the statements reach the last month a statement exists for, when that lies after the pay
+// month.
+QString PeriodLimit(data::TDMform &dm, const ListSource &source);
+
 struct ListSourceResult
 {
     std::optional<ListSource> source;

@@ -11,6 +11,7 @@
 #include "gui/editors/rich_text_editor.h"
 #include "gui/progress_window.h"
 #include "gui/services.h"
+#include "gui/upper_case.h"
 #include "gui/window_host.h"
 #include "lists/objects/row_fields.h"
 #include "richtext/document.h"
@@ -46,18 +47,6 @@ const QString kDescriptionPage = QStringLiteral("Описание");
 const QString kParametersPage = QStringLiteral("Параметры");
 const QString kStructurePage = QStringLiteral("Структура");
 const QString kFormPage = QStringLiteral("Форма");
-
-// Field names are typed in capitals, Latin letters, digits and '_'.
-class UpperValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 } // namespace
 
@@ -335,7 +324,8 @@ QWidget *ObjectWindow::buildStructurePage()
     name_ = new QLineEdit(pageWidget);
     name_->setObjectName(QStringLiteral("EditName"));
     name_->setMaxLength(10);
-    name_->setValidator(new UpperValidator(name_));
+    // Field names are typed in capitals, Latin letters, digits and '_'.
+    name_->setValidator(new gui::UpperCaseValidator(name_));
     nameRow->addWidget(name_);
     nameTick_ = new QLabel(QStringLiteral("✔"), pageWidget);
     nameTick_->setObjectName(QStringLiteral("ImageOk"));

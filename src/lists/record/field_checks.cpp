@@ -49,6 +49,12 @@ const std::vector<HandlerRow> &handlerTable()
          [](FieldHandlers &h, const TObjInfo &) { h.exit = ExitCheck::Date; }},
         {[](C c, const QString &k, const TObjInfo &) { return c == C::DateEdit && is(k, "KADRS"); },
          [](FieldHandlers &h, const TObjInfo &) { h.exit = ExitCheck::DateThenArithmetic; }},
+        // A journal's sick-leave sheet counts its days from its two dates.
+        {[](C c, const QString &k, const TObjInfo &e) {
+             return c == C::DateEdit && IsJournalKind(k) &&
+                    (is(e.Name, kSickLeaveFirst) || is(e.Name, kSickLeaveLast));
+         },
+         [](FieldHandlers &h, const TObjInfo &) { h.exit = ExitCheck::SickLeaveDays; }},
         {[](C c, const QString &, const TObjInfo &) { return c == C::NumericEdit; },
          [](FieldHandlers &h, const TObjInfo &) { h.exit = ExitCheck::OrderArithmetic; }},
         {[](C c, const QString &k, const TObjInfo &) {
@@ -117,6 +123,20 @@ const std::vector<HandlerRow> &handlerTable()
 QDate dateOfText(const QString &text)
 {
     return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+}
+
+// The days from the first day to the last, both counted; none while either is no date.
+std::optional<qint64> daysOfSpan(const QString &first, const QString &last)
+{
+    const QDate from = dateOfText(first), to = dateOfText(last);
+    if (!from.isValid() || !to.isValid())
+        return std::nullopt;
+    return from.daysTo(to) + 1;
+}
+
+QString badDatesText()
+{
+    return QStringLiteral("Неправильно заданы даты");
 }
 
 bool blankDate(const QString &text)
@@ -271,16 +291,28 @@ ArithmeticResult OrderArithmetic(const QString &exitingName, const OrderDates &d
     } else if (name == QLatin1String("DAT2")) {
         if (!dates.dat2 || blankDate(*dates.dat2) || !dates.dat1)
             return r;
-        const QDate first = dateOfText(*dates.dat1), last = dateOfText(*dates.dat2);
-        if (!first.isValid() || !last.isValid())
+        const std::optional<qint64> d = daysOfSpan(*dates.dat1, *dates.dat2);
+        if (!d)
             return r;
-        const qint64 d = first.daysTo(last) + 1;
         // The last day before the first is no vacation, not even one of no days.
-        if (d < 1)
-            r.error = QStringLiteral("Неправильно заданы даты");
+        if (*d < 1)
+            r.error = badDatesText();
         else if (dates.dayotp)
-            r.dayotp = QString::number(d);
+            r.dayotp = QString::number(*d);
     }
+    return r;
+}
+
+SickLeaveResult SickLeaveArithmetic(const QString &firstDay, const QString &lastDay)
+{
+    SickLeaveResult r;
+    const std::optional<qint64> d = daysOfSpan(firstDay, lastDay);
+    if (!d)
+        return r;
+    if (*d < 1)
+        r.error = badDatesText();
+    else
+        r.days = QString::number(*d);
     return r;
 }
 

@@ -2,8 +2,8 @@
 // check runs when the user leaves a field, what reacts to its changes and what its button
 // opens (by control, kind and element name), and the checks themselves: dates, a unique
 // personnel number or payment-type code, the employee of an order or journal with what he fills
-// in, and the vacation-days arithmetic of orders. RecordWindow binds them to its controls; the
-// tests drive them headless.
+// in, the vacation-days arithmetic of orders and the days of a journal's sick-leave sheet.
+// RecordWindow binds them to its controls; the tests drive them headless.
 //
 // Every check answers the message to show (empty: the value passes). None writes to the base.
 // Every seek passes its own options, so no engine-wide switch is left changed.
@@ -30,8 +30,9 @@ enum class ExitCheck
     Date,            // a blank or a real date
     OrderArithmetic, // the vacation-days arithmetic of orders
     DateThenArithmetic,
-    Employee,     // the employee of an order or journal
-    UniqueNumber, // a personnel number or payment-type code no other row has
+    SickLeaveDays, // the days of a journal's sick-leave sheet follow its two dates
+    Employee,      // the employee of an order or journal
+    UniqueNumber,  // a personnel number or payment-type code no other row has
 };
 
 // What reacts to the changes of a field.
@@ -105,5 +106,18 @@ struct ArithmeticResult
 // first and fewer than one day are refused. A blank DAT1 or DAYOTP does nothing; DAYOTP counts
 // whole days. Pure: the save runs it again to check what every field holds.
 ArithmeticResult OrderArithmetic(const QString &exitingName, const OrderDates &dates);
+
+// The sick-leave sheet of a journal: its days DNI run from its first day DATN to its last day
+// DATK, both counted, and follow them whenever either date is left with both set; a last day
+// before the first is refused. Pure, like OrderArithmetic.
+inline const char *const kSickLeaveFirst = "DATN";
+inline const char *const kSickLeaveLast = "DATK";
+inline const char *const kSickLeaveDays = "DNI";
+struct SickLeaveResult
+{
+    std::optional<QString> days; // the new text of DNI
+    QString error;               // the date left is refused
+};
+SickLeaveResult SickLeaveArithmetic(const QString &firstDay, const QString &lastDay);
 
 } // namespace lists

@@ -1096,6 +1096,15 @@ void RecordWindow::renumberOrder(const QString &elementName, const QString &date
         setControlText("NUMP", *number);
 }
 
+QString RecordWindow::sickLeaveDays(bool leaving)
+{
+    const SickLeaveResult r =
+        SickLeaveArithmetic(controlText(kSickLeaveFirst), controlText(kSickLeaveLast));
+    if (leaving && r.days)
+        setControlText(kSickLeaveDays, *r.days);
+    return r.error;
+}
+
 QString RecordWindow::runExitCheck(int element)
 {
     return fieldCheck(size_t(element), true);
@@ -1124,6 +1133,8 @@ QString RecordWindow::fieldCheck(size_t i, bool leaving)
     }
     case ExitCheck::OrderArithmetic:
         return dates();
+    case ExitCheck::SickLeaveDays:
+        return sickLeaveDays(leaving);
     case ExitCheck::UniqueNumber:
         return CheckUniqueNumber(*form_, name, text);
     case ExitCheck::Employee: {

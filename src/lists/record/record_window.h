@@ -189,6 +189,7 @@ private:
     OrderDates orderDates() const;
     void renumberOrder(const QString &elementName, const QString &dateText);
     QString arithmetic(size_t i);
+    QString sickLeaveDays(bool leaving);
     // The element's check: as leaving the field runs it (what it fills in, the vacation
     // arithmetic), or only what it says of the value its control holds.
     QString fieldCheck(size_t i, bool leaving);

@@ -224,9 +224,9 @@ void ListWindow::showCaption(QString caption)
     pathRoot_->setText(caption);
 }
 
-// The date button of ARC and VED: the rows of the months the user sets. A cancelled dialog
-// leaves the period the caption shows, so a search or a new statement never goes to months the
-// list does not show.
+// The date button of ARC and VED: the rows of the months the user sets, up to PeriodLimit (the
+// statements reach the later months they exist for). A cancelled dialog leaves the period the
+// caption shows, so a search or a new statement never goes to months the list does not show.
 void ListWindow::SbDateClick()
 {
     const ListSource &source = model_->source();
@@ -234,7 +234,8 @@ void ListWindow::SbDateClick()
         return;
     QString from = source.listFrom;
     QString to = source.listTo;
-    if (host_.services().AskMonthInterval(from, to, {}) != gui::ServiceAnswer::Done)
+    if (host_.services().AskMonthInterval(from, to, {}, PeriodLimit(*host_.dataModule(), source)) !=
+        gui::ServiceAnswer::Done)
         return;
     model_->setPeriod(from, to);
     showCaption(ListCaption(*host_.dataModule(), model_->source()));

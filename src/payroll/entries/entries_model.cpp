@@ -35,9 +35,11 @@ EntryColumn columnOf(const xbase::Table &s)
     const int spi = s.fieldIndex("TITLE_SPI");
     c.titleSpi = spi < 0 ? 0 : std::max(0, int(s.number(spi)));
     c.pixels = flag(s, "LEN_PIX");
-    if (c.field == QLatin1String("NP"))
+    if (c.field == QLatin1String("NP")) {
         c.display = EntryColumn::Display::VopName;
-    else if (c.field == QLatin1String("VOP"))
+        // The column shows the row's payment type, not the statement its NP numbers.
+        c.title = QStringLiteral("Наименование вида оплаты");
+    } else if (c.field == QLatin1String("VOP"))
         c.display = EntryColumn::Display::Vop;
     else if (text(s, "FIELD_TYPE").toUpper() == QLatin1String("L"))
         c.display = EntryColumn::Display::Flag;
@@ -139,12 +141,23 @@ QString EntriesModel::cellText(const EntryColumn &column) const
     }
     case EntryColumn::Display::Month:
         return data::TableGetDateStr(QString::fromStdString(t.text(i)));
+    case EntryColumn::Display::BookName: {
+        const std::optional<QString> name =
+            t.fields()[size_t(i)].type == 'C'
+                ? lookup_->bookNameByCode(column.book, QString::fromStdString(t.text(i)).trimmed())
+                : lookup_->bookName(column.book, qint64(t.number(i)));
+        return name.value_or(QString());
+    }
     case EntryColumn::Display::Vop:
         return t.isEmpty(i) ? QString() : data::TableGetVop(qint64(t.number(i)), *lookup_);
     case EntryColumn::Display::Flag:
         return data::TableGetText(t.logical(i));
     case EntryColumn::Display::Plain:
         if (t.fields()[size_t(i)].type == 'D' && t.date(i) == 0)
+            return {};
+        // A row without days or hours (a tax, a deduction) shows none rather than 0 and 0.00.
+        if ((column.field == QLatin1String("DEN") || column.field == QLatin1String("CHAS")) &&
+            t.number(i) == 0)
             return {};
         return QString::fromStdString(t.text(i)).trimmed();
     }

@@ -37,9 +37,11 @@ struct EntryColumn
         Flag,         // a logical field: "X" when true
         KnownVopName, // the name of the row's payment type; empty when the directory lacks it
         Month,        // a month key "yyyymm" shown as "yyyy.mm"
+        BookName,     // the name of the code in the SPRONE book `book`
     };
     QString field; // upper case
     QString title; // SHORT_MSG, else FIELD_MSG
+    QString book;  // BookName: the book's code ("NC", "DOLJ" ...)
     Display display = Display::Plain;
     int titleSpi = 0;    // the width: 0 the grid's own
     bool pixels = false; // titleSpi in pixels, else in letters "X" of the grid's font

@@ -270,11 +270,15 @@ PayEntries::Saved PayEntries::save(const EntryFields &fields, const MessageAt &v
     case Write::Written:
         break;
     }
+    const uint32_t written = dm_.TableZar->recno();
     lastVop_ = fields.vop.trimmed();
     editMode_ = NoEntry;
     // Again after the write: a calculation another workstation ran meanwhile did not see it.
     markForRecalculation();
     reload();
+    // The list stands on the row just saved, new or corrected.
+    if (const int row = rowOf(written); row >= 0)
+        current_ = row;
     return Saved::Written;
 }
 

@@ -154,7 +154,8 @@ public:
     // `vopField`), also when that field was never left. A correction whose row another
     // workstation deleted or changed since "Править" is refused with its message (shown_row.h)
     // and the rows are read again: after a deletion the entry goes on as a new one, after a
-    // change saving again writes over the row as it is now.
+    // change saving again writes over the row as it is now. The saved row becomes the
+    // current one.
     Saved save(const EntryFields &fields, const MessageAt &vopField, const MessageAt &at = {});
     // "Удалить": RetMsg(1) for a row of the main calculation, else the question and the delete
     // on "Да" of the row the question named (deleted or changed meanwhile: the message, the rows

@@ -10,6 +10,7 @@
 #include "gui/date_edit.h"
 #include "gui/numeric_edit.h"
 #include "gui/tool_icons.h"
+#include "gui/upper_case.h"
 #include "gui/window_host.h"
 #include "payroll/entries/entry_pickers.h"
 #include "payroll/entries/entry_rules.h"
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -244,6 +246,7 @@ void PayEntriesWindow::buildEditPanel(QVBoxLayout *layout)
     editZt_ = new gui::ButtonEdit(editBody_);
     editZt_->setObjectName(QStringLiteral("EditZT"));
     editZt_->setMaxLength(8);
+    editZt_->setValidator(new gui::UpperCaseValidator(editZt_));
     editZt_->buttonAction()->setToolTip(QStringLiteral("Искать"));
     editMsgZt_ = new QLineEdit(editBody_);
     editMsgZt_->setObjectName(QStringLiteral("EditMsgZt"));
@@ -376,6 +379,7 @@ void PayEntriesWindow::ShowTotals()
                                      : QStringLiteral("color: red;"));
     panelStop_->show();
     RenderPayTotals(*totalsDoc_, t.figures, t.heading, palette().color(QPalette::Button));
+    KeepTotalsWhole(subWindow() ? static_cast<QWidget *>(subWindow()) : this, rv_);
 }
 
 void PayEntriesWindow::ShowCurrentRow()
@@ -463,8 +467,12 @@ void PayEntriesWindow::beginEntry(const EntryFields &fields)
 
 void PayEntriesWindow::SbNewClick()
 {
+    // The statement kind stays as the field shows it: a run of entries of one kind is typed once.
+    const QString kind = cbDoc_->currentText();
     grid_->setFocus(); // ends an entry in progress
-    beginEntry(entries_->startNew());
+    EntryFields f = entries_->startNew();
+    f.statementKind = kind;
+    beginEntry(f);
 }
 
 void PayEntriesWindow::SbCopyClick()

@@ -8,11 +8,14 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace payroll {
 
@@ -62,6 +65,9 @@ void SetPayColumnWidths(QTableView *grid, const std::vector<EntryColumn> &column
         const EntryColumn &col = columns[c];
         if (col.titleSpi > 0)
             grid->setColumnWidth(int(c), col.pixels ? col.titleSpi : col.titleSpi * x + 8);
+        // The title shows whole whatever width the dictionary gives.
+        grid->setColumnWidth(int(c), std::max(grid->columnWidth(int(c)),
+                                              grid->horizontalHeader()->sectionSizeHint(int(c))));
         // A month is short and fixed: its column shows it whole whatever the font.
         if (col.display == EntryColumn::Display::Month)
             grid->setColumnWidth(
@@ -143,6 +149,18 @@ richtext::DocumentView *NewTotalsView(QWidget *parent, richtext::Document *docum
     rv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rv->setFocusPolicy(Qt::NoFocus);
     return rv;
+}
+
+void KeepTotalsWhole(QWidget *frame, richtext::DocumentView *rv)
+{
+    // Laid out on a copy as narrow as can be: what the table cannot give up is its least width.
+    const std::unique_ptr<QTextDocument> probe(rv->document()->clone());
+    probe->setTextWidth(1);
+    const int least = int(std::ceil(probe->size().width())) + 2 * rv->frameWidth();
+    rv->setMinimumWidth(least);
+    const int lack = frame->minimumSizeHint().width() - frame->width();
+    if (lack > 0)
+        frame->resize(frame->width() + lack, frame->height());
 }
 
 } // namespace payroll

@@ -28,7 +28,7 @@ namespace payroll {
 // The grid "RxDBGrid1", read-only, without row headers.
 QTableView *NewPayRowsGrid(QWidget *parent);
 // A column with a width of its own: its pixels, or that many letters "X" of the grid's font.
-// A month column is never narrower than its text.
+// No column is narrower than its title, nor a month column than its text.
 void SetPayColumnWidths(QTableView *grid, const std::vector<EntryColumn> &columns);
 // Where a message about the grid's row points: just below it.
 MessageAt BelowGridRow(QTableView *grid, int row);
@@ -62,5 +62,9 @@ PayRowsFrame BuildPayRowsFrame(QWidget *window, richtext::Document *totals);
 // The panel "rv": a view of the panel's document in the colour of buttons, two rows high,
 // never focused.
 richtext::DocumentView *NewTotalsView(QWidget *parent, richtext::Document *document);
+// Widens `frame` (the window, or its frame in the window area) as far as the panel needs to
+// show its table whole: the heading is never broken, so a long name would otherwise push the
+// figures out of sight. Never narrows it; the panel keeps that width as its least.
+void KeepTotalsWhole(QWidget *frame, richtext::DocumentView *rv);
 
 } // namespace payroll

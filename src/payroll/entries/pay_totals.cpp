@@ -7,8 +7,10 @@
 #include "richtext/styles.h"
 #include "richtext/table.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <cmath>
 #include <map>
@@ -87,6 +89,25 @@ richtext::StyleSheet TotalsStyleSheet()
     return sheet;
 }
 
+namespace {
+
+// The heading is read at a glance: a long name with its department stays on its line (the
+// window widens for it, see KeepTotalsWhole) rather than breaking under the figures.
+void keepLinesWhole(const QTextTableCell &cell)
+{
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        QTextBlock block = it.currentBlock();
+        if (!block.isValid())
+            continue;
+        QTextCursor c(block);
+        QTextBlockFormat f = block.blockFormat();
+        f.setNonBreakableLines(true);
+        c.setBlockFormat(f);
+    }
+}
+
+} // namespace
+
 void RenderPayTotals(richtext::Document &doc, const PayTotals &totals, const TotalsHeading &heading,
                      const QColor &fill)
 {
@@ -108,6 +129,7 @@ void RenderPayTotals(richtext::Document &doc, const PayTotals &totals, const Tot
     }
     t.appendCellText(0, 0, QStringLiteral(" ( ") + heading.department + QStringLiteral(" )"),
                      TotalsSubHeadingStyle);
+    keepLinesWhole(t.qtTable()->cellAt(0, 0));
 
     const struct
     {

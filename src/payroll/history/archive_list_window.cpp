@@ -5,6 +5,7 @@
 #include "richtext/document_view.h"
 
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolButton>
 
@@ -74,6 +75,7 @@ void ArchiveListWindow::ShowTotals()
         return;
     }
     RenderPayTotals(*totalsDoc_, t.figures, t.heading, palette().color(QPalette::Button));
+    KeepTotalsWhole(subWindow() ? static_cast<QWidget *>(subWindow()) : this, rv_);
 }
 
 bool ArchiveListWindow::dispatchGridKey(GridKey key)

@@ -132,7 +132,7 @@ ArchiveMonthAddWindow *ArchiveMonthAddWindow::Execute(gui::WindowHost &host, qin
     w->editTn_->setText(QString::number(tn));
     w->editYear_->setText(QString::number(w->add_.startYear()));
     w->cbMes_->setCurrentIndex(w->add_.startMonth() - 1);
-    w->showInHost(host);
+    w->showAsDialog(host);
     w->editYear_->setFocus();
     return w;
 }

@@ -31,6 +31,9 @@ bool flag(const xbase::Table &t, const char *name)
     return i >= 0 && t.logical(i);
 }
 
+// The width of a column of names from a book, in letters "X".
+constexpr int kBookNameLetters = 20;
+
 QString monthText(const QString &month)
 {
     return common::DateToText(7, common::KeyToDate(month, QStringLiteral("min")));
@@ -111,12 +114,19 @@ void EmployeeArchive::readColumns()
         if (c.title.isEmpty())
             c.title = text(s, "FIELD_MSG");
         const QString type = text(s, "FIELD_TYPE").toUpper();
-        if (type == QLatin1String("L"))
-            c.display = EntryColumn::Display::Flag;
-        c.alignRight = type == QLatin1String("N");
         const int len = s.fieldIndex("TITLE_LEN");
         c.titleSpi = len < 0 ? 0 : std::max(0, int(s.number(len)));
         c.pixels = flag(s, "LEN_PIX");
+        c.book = text(s, "SPRAV");
+        if (type == QLatin1String("L")) {
+            c.display = EntryColumn::Display::Flag;
+        } else if (!c.book.isEmpty()) {
+            // A department or position is read by its name, not its code.
+            c.display = EntryColumn::Display::BookName;
+            if (!c.pixels)
+                c.titleSpi = std::max(c.titleSpi, kBookNameLetters);
+        }
+        c.alignRight = type == QLatin1String("N") && c.book.isEmpty();
         c.readOnly = true;
         columns_.push_back(c);
     }

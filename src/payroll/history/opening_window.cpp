@@ -103,6 +103,7 @@ QHBoxLayout *OpeningDataWindow::buildButtonRow(const QList<QWidget *> &left)
     connect(save, &QPushButton::clicked, this, &OpeningDataWindow::SaveClick);
     connect(help, &QPushButton::clicked, this, [this] { host_.ShowHelp(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    close_ = close;
     return row;
 }
 
@@ -159,7 +160,7 @@ void OpeningDataWindow::SaveClick()
 
 void OpeningDataWindow::closeEvent(QCloseEvent *event)
 {
-    if (!saved_ && !mayLeave(this)) {
+    if (!saved_ && !mayLeave(close_ ? close_ : this)) {
         event->ignore();
         return;
     }

@@ -75,7 +75,8 @@ private:
     void yearChanged(int year);
     void leftTn();
 
-    bool saved_ = false; // "Записать" closes without the question
+    bool saved_ = false;       // "Записать" closes without the question
+    QWidget *close_ = nullptr; // "Закрыть", where the question on closing points
 };
 
 } // namespace payroll

@@ -156,7 +156,9 @@ bool PreviousIncomeWindow::eventFilter(QObject *watched, QEvent *event)
                 continue;
             const int next =
                 key == Qt::Key_Up ? PreviousIncome::MonthAbove(n) : PreviousIncome::MonthBelow(n);
-            boxes_[size_t(next)]->setFocus();
+            // Selected on arrival, as Tab leaves it: what is typed replaces the amount.
+            boxes_[size_t(next)]->setFocus(Qt::TabFocusReason);
+            boxes_[size_t(next)]->selectAll();
             return true;
         }
     }

@@ -140,10 +140,11 @@ void TFormSetDate::showInterval()
     label1_->setText(interval_.text());
 }
 
-bool TFormSetDate::Execute(QString &fromKey, QString &toKey, const QString &caption)
+bool TFormSetDate::Execute(QString &fromKey, QString &toKey, const QString &caption,
+                           const QString &limit)
 {
     result_ = false;
-    interval_ = MonthInterval(fromKey, toKey, common::CurrentPayMonth());
+    interval_ = MonthInterval(fromKey, toKey, limit.isEmpty() ? common::CurrentPayMonth() : limit);
     group_->setTitle(caption);
     showInterval();
     exec();
@@ -183,10 +184,11 @@ gui::Services::Handlers IntervalHandlers(gui::WindowHost &host)
 {
     gui::Services::Handlers h;
     gui::WindowHost *hostPtr = &host;
-    h.AskMonthInterval = [hostPtr](QString &from, QString &to, const QString &caption) {
+    h.AskMonthInterval = [hostPtr](QString &from, QString &to, const QString &caption,
+                                   const QString &limit) {
         TFormSetDate dialog(hostPtr->messenger(), QApplication::activeWindow());
         AddHelpKey(dialog, *hostPtr);
-        return dialog.Execute(from, to, caption);
+        return dialog.Execute(from, to, caption, limit);
     };
     return h;
 }

@@ -33,8 +33,9 @@ public:
 
     // Shows the dialog on the two month keys (a day key serves too) with the caption in its
     // frame. Both keys come back from the controls however it closes; true only after an
-    // accepted "Установить".
-    bool Execute(QString &fromKey, QString &toKey, const QString &caption);
+    // accepted "Установить", whose end may not pass `limit` ("yyyymm"; empty: the pay month).
+    bool Execute(QString &fromKey, QString &toKey, const QString &caption,
+                 const QString &limit = {});
 
     const MonthInterval &interval() const { return interval_; }
 

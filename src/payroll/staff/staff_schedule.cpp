@@ -170,7 +170,7 @@ UnitSaveResult StaffSchedule::save(QChar mode, const StaffUnit &unit, QObject *d
     return r;
 }
 
-bool StaffSchedule::remove(uint32_t recNo, QObject *control)
+bool StaffSchedule::remove(uint32_t recNo, QObject *control, int dx, int dy)
 {
     const StaffUnit u = unit(recNo);
     if (u.recNo == 0)
@@ -179,10 +179,12 @@ bool StaffSchedule::remove(uint32_t recNo, QObject *control)
     if (u.units > 0) {
         m.ErrorBox(control,
                    QStringLiteral("Можно удалить запись в штатном расписании только в том случае, "
-                                  "\nесли количество штатных единиц = 0"));
+                                  "\nесли количество штатных единиц = 0"),
+                   dx, dy);
         return false;
     }
-    if (!m.ConfirmBox(control, QStringLiteral("Подтвердите удаление записи в штатном расписании!")))
+    if (!m.ConfirmBox(control, QStringLiteral("Подтвердите удаление записи в штатном расписании!"),
+                      dx, dy))
         return false;
     try {
         table().goTo(recNo);

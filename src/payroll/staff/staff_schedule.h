@@ -83,8 +83,9 @@ public:
     UnitSaveResult save(QChar mode, const StaffUnit &unit, QObject *departmentControl = nullptr,
                         QObject *positionControl = nullptr);
     // Deletes a unit without units left after the confirmation; a unit with units is refused.
+    // The refusal and the question point at `control` moved by dx, dy (the grid's current row).
     // True when the row was deleted.
-    bool remove(uint32_t recNo, QObject *control = nullptr);
+    bool remove(uint32_t recNo, QObject *control = nullptr, int dx = 0, int dy = 0);
 
 private:
     bool failed(const std::exception &e, QObject *control = nullptr);

@@ -1,6 +1,7 @@
 #include "payroll/staff/staff_windows.h"
 
 #include "payroll/books/reference_book.h"
+#include "payroll/entries/pay_rows_view.h"
 #include "payroll/orders/order_print.h"
 #include "payroll/orders/order_widgets.h"
 
@@ -206,7 +207,8 @@ void StaffScheduleWindow::DeleteUnit()
 {
     if (units_.empty())
         return;
-    if (schedule_.remove(currentUnit().recNo, grid_))
+    const MessageAt row = BelowGridRow(grid_, grid_->currentRow());
+    if (schedule_.remove(currentUnit().recNo, row.control, row.dx, row.dy))
         Refresh();
     UpdateButtons();
 }

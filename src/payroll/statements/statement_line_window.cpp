@@ -273,10 +273,10 @@ void StatementLineWindow::ShowEmployee(bool withMessages)
     labelFio_->setText(e.label);
     if (!e.found)
         return;
-    // DefaultCostCode: the type's cost code, else the employee's; none keeps the field.
-    if (const std::optional<QString> zt =
-            DefaultCostCode(*host_.dataModule(), e.costCode, editVop_->text()))
-        editZt_->setText(*zt);
+    // DefaultCostCode: the type's cost code, else the employee's. An employee without one starts
+    // with none: the code the previous line left in the field is another employee's.
+    editZt_->setText(
+        DefaultCostCode(*host_.dataModule(), e.costCode, editVop_->text()).value_or(QString()));
     ShowCostCodeName();
 }
 

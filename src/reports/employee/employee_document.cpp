@@ -377,7 +377,10 @@ bool EmployeeDocument::showResult()
         return false;
     }
     gui::DocumentWindowRequest request;
-    request.caption = def_.NAMEOT + QStringLiteral(": ") + data::pFio(dm_, 0);
+    // An order's document is about the order, not whoever the employee list stands on.
+    const QString subject =
+        dm_.DocumentSubject.isEmpty() ? data::pFio(dm_, 0) : dm_.DocumentSubject;
+    request.caption = def_.NAMEOT + QStringLiteral(": ") + subject;
     // No write-back file: the next document of any employee writes this file again, so Save
     // asks for a name.
     request.loadFile = file;

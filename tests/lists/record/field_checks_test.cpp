@@ -1,6 +1,7 @@
 // The checks a record window runs when the user leaves a field, headless on the demonstration
 // base: which control gets which handler, unique numbers and codes on the window's own cursor,
-// the employee of an order with what he fills in, dates and the vacation arithmetic.
+// the employee of an order with what he fills in, dates, the vacation arithmetic and the days of
+// a sick-leave sheet.
 #include "record_fixture.h"
 
 #include "lists/record/field_checks.h"
@@ -37,8 +38,11 @@ TEST(FieldHandlers, ByControlKindAndElement)
         {C::DateEdit, "SR", "DATP", "", "", ExitCheck::Date, noChange, noButton, ""},
         {C::DateEdit, "KADRS", "DAT2", "", "", ExitCheck::DateThenArithmetic, noChange, noButton,
          ""},
-        // A journal takes any date.
+        // A journal takes any date; a sick-leave sheet's dates set its days.
         {C::DateEdit, "JUR1", "DAT", "", "", noExit, noChange, noButton, ""},
+        {C::DateEdit, "JUR1", "DATN", "", "", ExitCheck::SickLeaveDays, noChange, noButton, ""},
+        {C::DateEdit, "JUR3", "datk", "", "", ExitCheck::SickLeaveDays, noChange, noButton, ""},
+        {C::DateEdit, "SR", "DATK", "", "", ExitCheck::Date, noChange, noButton, ""},
         {C::NumericEdit, "KADRS", "DAYOTP", "", "", ExitCheck::OrderArithmetic, noChange, noButton,
          ""},
         {C::NumericEdit, "VOP", "VOP", "", "", ExitCheck::UniqueNumber, noChange, noButton, ""},
@@ -118,6 +122,31 @@ TEST(FieldChecks, DatesAndTheVacationArithmetic)
         EXPECT_EQ(r.dat2, c.newDat2);
         EXPECT_EQ(r.dayotp, c.newDayotp);
         EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST(FieldChecks, TheSickLeaveDaysFollowItsDates)
+{
+    const struct
+    {
+        const char *first, *last;
+        std::optional<QString> days;
+        const char *error;
+    } cases[] = {
+        {"03.02.2026", "07.02.2026", "5", ""},
+        {"28.02.2026", "02.03.2026", "3", ""}, // across a month
+        {"07.02.2026", "07.02.2026", "1", ""},
+        {"08.02.2026", "07.02.2026", {}, "Неправильно заданы даты"},
+        {"03.02.2026", "  .  .    ", {}, ""}, // the last day still to come
+        {"", "07.02.2026", {}, ""},
+        {"31.02.2026", "07.03.2026", {}, ""}, // no date: nothing to count from
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.last);
+        const lists::SickLeaveResult r =
+            lists::SickLeaveArithmetic(QString::fromLatin1(c.first), QString::fromLatin1(c.last));
+        EXPECT_EQ(r.days, c.days);
+        EXPECT_EQ(r.error, QString::fromUtf8(c.error));
     }
 }
 

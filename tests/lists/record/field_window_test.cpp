@@ -221,6 +221,43 @@ TEST_F(FieldWindowTest, ATypedOrderDateOutlivesThePersonnelNumber)
     }
 }
 
+// The sick-leave sheet of the shipped journal counts its days from its dates when a date is
+// left, and refuses a last day before the first.
+TEST_F(FieldWindowTest, TheSickLeaveSheetCountsItsDaysFromItsDates)
+{
+    lists::RecordWindow *w = open(QStringLiteral("JUR1"), {}, 'n', 0);
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(w);
+    settle();
+    auto *first = control<gui::DateEdit>(w, "DATN");
+    auto *last = control<gui::DateEdit>(w, "DATK");
+    auto *days = control<QLineEdit>(w, "DNI");
+    ASSERT_TRUE(first && last && days);
+    auto *tn = control<gui::ButtonEdit>(w, "TN");
+    tn->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(tn, "1003");
+    const auto type = [&](gui::DateEdit *date, const char *text) {
+        date->setFocus(Qt::MouseFocusReason);
+        settle();
+        date->selectAll();
+        QTest::keyClicks(date, text);
+        QTest::keyClick(date, Qt::Key_Tab);
+        settle();
+    };
+    type(first, "03022026");
+    EXPECT_EQ(days->text().trimmed(), "") << "the last day is still to come";
+    type(last, "07022026");
+    EXPECT_EQ(days->text().trimmed(), "5");
+    type(first, "28012026");
+    EXPECT_EQ(days->text().trimmed(), "11");
+    EXPECT_TRUE(errors().empty());
+
+    type(last, "20012026");
+    EXPECT_EQ(errors(), std::vector<QString>{"Неправильно заданы даты"});
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    EXPECT_EQ(days->text().trimmed(), "11");
+}
+
 // Another window of the program taking the focus (the picker the TN button opens, a list the user
 // clicks into) is no leaving of the field.
 TEST_F(FieldWindowTest, AnotherWindowTakingTheFocusStartsNoCheck)

@@ -136,6 +136,27 @@ TEST_F(ShippedForms, EachOpensWithoutAWarning)
     EXPECT_TRUE(messages().messages.empty()) << messages().messages.front().text.toStdString();
 }
 
+// The business-trip order keeps its days in the field of the leave order's days: its labels
+// speak of the trip, never of a leave.
+TEST_F(ShippedForms, TheBusinessTripOrderSpeaksOfTheTrip)
+{
+    for (const ShippedForm &f : forms()) {
+        if (f.subKind != QStringLiteral("КОМАНДИРОВКА"))
+            continue;
+        for (const lists::TObjInfo &e :
+             lists::ReadFormDescription(f.text, lists::FormReader::RecordWindow).elements) {
+            SCOPED_TRACE(e.Name.toStdString());
+            EXPECT_FALSE(e.Caption.contains(QStringLiteral("отпуск"), Qt::CaseInsensitive))
+                << e.Caption.toStdString();
+            if (e.Name.trimmed() == QLatin1String("L_DAYOTP")) {
+                EXPECT_EQ(e.Caption, QStringLiteral("Дней командировки"));
+            }
+        }
+        return;
+    }
+    FAIL() << "no business-trip order form";
+}
+
 // What a new record of the shipped descriptions starts with.
 TEST_F(ShippedForms, ANewEmployeeStartsOnTheDefaultCalendar)
 {

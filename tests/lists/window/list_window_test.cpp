@@ -762,14 +762,16 @@ TEST_F(ListWindowTest, AListBehindTheWindowInUseLeavesItsEmployeeAndF1)
 namespace liststest {
 
 // The date button asks the month interval through Services (caption empty, the list's months
-// in); a set interval scopes and recounts the rows and names the months in the caption, a
-// cancelled one leaves the list on the months it shows.
+// in, the statements' period reaching the last month a statement is made for); a set interval
+// scopes and recounts the rows and names the months in the caption, a cancelled one leaves the
+// list on the months it shows.
 TEST_F(ListWindowTest, DateButtonScopesTheStatementsToTheMonthsSet)
 {
     const auto ved = append(
         "VED", {{{"MES", "202509"}, {"NP", "51"}, {"NAME", "Аванс"}, {"DATDOC", "15.09.2025"}},
                 {{"MES", "202510"}, {"NP", "52"}, {"NAME", "Зарплата"}, {"DATDOC", "05.11.2025"}},
-                {{"MES", "202512"}, {"NP", "53"}, {"NAME", "Аванс"}, {"DATDOC", "15.12.2025"}}});
+                {{"MES", "202512"}, {"NP", "53"}, {"NAME", "Аванс"}, {"DATDOC", "15.12.2025"}},
+                {{"MES", "202603"}, {"NP", "1"}, {"NAME", "Касса"}, {"DATDOC", "10.03.2026"}}});
     ListWindow *list = open(QStringLiteral("VED"));
     ASSERT_NE(list, nullptr);
     QToolButton *date = list->button(QStringLiteral("SbDate"));
@@ -777,18 +779,19 @@ TEST_F(ListWindowTest, DateButtonScopesTheStatementsToTheMonthsSet)
 
     QStringList asked;
     bool confirm = false;
-    host.serviceSet.provide(
-        {.AskMonthInterval = [&](QString &from, QString &to, const QString &caption) {
-            asked = {from, to, caption};
-            from = QStringLiteral("202509");
-            to = QStringLiteral("202510");
-            return confirm;
-        }});
+    QString setTo = QStringLiteral("202510");
+    host.serviceSet.provide({.AskMonthInterval = [&](QString &from, QString &to,
+                                                     const QString &caption, const QString &limit) {
+        asked = {from, to, caption, limit};
+        from = QStringLiteral("202509");
+        to = setTo;
+        return confirm;
+    }});
     ASSERT_TRUE(date->isEnabled());
     const int payMonthRows = list->model().RowCount();
 
     date->click(); // cancelled
-    EXPECT_EQ(asked, QStringList({"202512", "202512", ""}));
+    EXPECT_EQ(asked, QStringList({"202512", "202512", "", "202603"}));
     EXPECT_EQ(list->windowTitle(), "Ведомости по заработной плате Декабрь 2025");
     EXPECT_EQ(list->model().source().listFrom, "202512");
     EXPECT_EQ(list->model().RowCount(), payMonthRows);
@@ -807,7 +810,13 @@ TEST_F(ListWindowTest, DateButtonScopesTheStatementsToTheMonthsSet)
 
     // The next time the dialog opens on the months the list shows.
     date->click();
-    EXPECT_EQ(asked, QStringList({"202509", "202510", ""}));
+    EXPECT_EQ(asked, QStringList({"202509", "202510", "", "202603"}));
+
+    // Set up to the last statement's month, the list shows that statement.
+    setTo = QStringLiteral("202603");
+    date->click();
+    EXPECT_EQ(list->model().source().listTo, "202603");
+    EXPECT_GE(list->model().rowOf(ved[3]), 0);
 }
 
 // The archive of accruals: the months set replace the month before the pay month.
@@ -816,13 +825,17 @@ TEST_F(ListWindowTest, DateButtonScopesTheArchiveToTheMonthsSet)
     ListWindow *list = open(QStringLiteral("ARC"));
     ASSERT_NE(list, nullptr);
     const int november = list->model().RowCount();
-    host.serviceSet.provide({.AskMonthInterval = [&](QString &from, QString &to, const QString &) {
+    QString limit = QStringLiteral("?");
+    host.serviceSet.provide({.AskMonthInterval = [&](QString &from, QString &to, const QString &,
+                                                     const QString &asked) {
+        limit = asked;
         from = QStringLiteral("202401");
         to = QStringLiteral("202401");
         return true;
     }});
     list->button(QStringLiteral("SbDate"))->click();
     EXPECT_EQ(list->windowTitle(), "Журнал начислений за  Январь 2024");
+    EXPECT_TRUE(limit.isEmpty()) << "the archive ends at the pay month";
     EXPECT_EQ(list->model().RowCount(), 0) << "no month of 2024 is archived in the demo base";
     EXPECT_GT(november, 0);
 }

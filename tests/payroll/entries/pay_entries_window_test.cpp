@@ -1,6 +1,7 @@
 // The pay-month entries window offscreen: the edit panel's looks per open mode, the entry loop's
 // save, the personnel number typed digit by digit, Esc in the type field, the fields an
-// operator without right 9 may not choose, and the highlighted row's own look.
+// operator without right 9 may not choose, the highlighted row's own look, the grid's titles and
+// the totals heading on the demo base, the row a save leaves current, and what a new entry keeps.
 #include "../../gui/fake_window_host.h"
 #include "../../xbase/child_process.h"
 #include "entries_fixture.h"
@@ -11,8 +12,11 @@
 #include "gui/numeric_edit.h"
 #include "payroll/entries/pay_entries_window.h"
 #include "richtext/document.h"
+#include "richtext/document_view.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -20,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace entriestest {
 namespace {
@@ -30,7 +35,7 @@ using payroll::PayEntriesWindow;
 class WindowSession : public Session
 {
 public:
-    WindowSession()
+    explicit WindowSession(const fs::path &base = pristineBase()) : Session(base)
     {
         host.dm = &dm();
         host.calculation = calc.get();
@@ -243,6 +248,97 @@ TEST(PayEntriesWindow, ActivationShowsWhatAnotherWorkstationWroteMeanwhile)
     // The row entered, and the tax the calculation now takes on it.
     EXPECT_EQ(s.window->model().rowCount(), before + 2);
     EXPECT_EQ(s.calculatedMark(1), "T");
+}
+
+// On the demo base, whose names are long: every column title shows whole and the first says it
+// holds the payment type; a tax row shows no days or hours where a salary row shows its own; the
+// totals heading stays on one line with the figures in sight.
+TEST(PayEntriesWindow, TitlesAreWholeTaxRowsShowNoDaysAndTheHeadingKeepsItsLine)
+{
+    WindowSession s(demoBase());
+    ASSERT_NE(s.openWindow(1009, PayEntries::Browse), nullptr);
+    s.window->show();
+    QApplication::processEvents();
+    QTableView *grid = s.window->grid();
+    const payroll::EntriesModel &m = s.window->model();
+    QStringList titles;
+    std::map<QString, int> column;
+    for (int c = 0; c < m.columnCount(); ++c) {
+        titles << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        column[m.columns()[size_t(c)].field] = c;
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+            << titles.back().toStdString();
+    }
+    EXPECT_EQ(titles.value(0), QStringLiteral("Наименование вида оплаты"));
+    for (const char *title : {"Вид оплаты", "Статья затрат", "Вид док.", "Номер док.", "Дата док."})
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
+
+    std::map<QString, QStringList> byType; // VOP text -> days, hours
+    for (int r = 0; r < m.rowCount(); ++r)
+        byType[m.index(r, column["VOP"]).data().toString()] = {
+            m.index(r, column["DEN"]).data().toString(),
+            m.index(r, column["CHAS"]).data().toString()};
+    EXPECT_EQ(byType[QStringLiteral("-302")], QStringList({"", ""}));
+    EXPECT_EQ(byType[QStringLiteral("+110")], QStringList({"22", "176.00"}));
+
+    auto *rv = s.control<richtext::DocumentView>("rv");
+    QTextDocument *panel = rv->document();
+    QTextTable *table = nullptr;
+    for (QTextFrame *f : panel->rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable *>(f)))
+            break;
+    ASSERT_NE(table, nullptr);
+    const QTextBlock heading = table->cellAt(0, 0).firstCursorPosition().block();
+    EXPECT_EQ(heading.text(),
+              QStringLiteral("Смирнов Алексей Владимирович ( Производственный цех )"));
+    ASSERT_NE(heading.layout(), nullptr);
+    EXPECT_EQ(heading.layout()->lineCount(), 1);
+    EXPECT_LE(panel->size().width(), rv->viewport()->width() + 1) << "the figures are in sight";
+}
+
+// A new row and a copy become the current row of the grid once saved.
+TEST(PayEntriesWindow, AfterASaveTheGridStandsOnTheRowSaved)
+{
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "new");
+        WindowSession s;
+        ASSERT_NE(s.openWindow(1, PayEntries::Browse, 99998, 130), nullptr);
+        const uint32_t copied = s.window->logic().currentRecNo();
+        if (copy) {
+            s.window->SbCopyClick();
+        } else {
+            s.window->SbNewClick();
+            s.control<QLineEdit>("EditVop")->setText(QStringLiteral("120"));
+        }
+        s.control<gui::NumericEdit>("EditSum")->setValue(77);
+        s.window->BitBtnOkClick();
+        QApplication::processEvents();
+        const PayEntries &logic = s.window->logic();
+        ASSERT_GE(logic.currentRow(), 0);
+        EXPECT_NE(logic.currentRecNo(), copied);
+        const payroll::EntryRow saved = logic.readRow(logic.currentRecNo());
+        EXPECT_EQ(saved.fields.vop, copy ? QStringLiteral("130") : QStringLiteral("120"));
+        EXPECT_DOUBLE_EQ(saved.fields.amount, 77);
+        EXPECT_EQ(s.window->grid()->currentIndex().row(), logic.currentRow());
+    }
+}
+
+// A run of entries of one statement kind: "Новый" keeps the kind shown, and a cost code is typed
+// in capitals whatever the keyboard gives.
+TEST(PayEntriesWindow, ANewEntryKeepsTheStatementKindAndCostCodesAreCapitals)
+{
+    WindowSession s;
+    ASSERT_NE(s.openWindow(1, PayEntries::NewEntry), nullptr);
+    auto *zt = s.control<QLineEdit>("EditZT");
+    zt->clear();
+    zt->setFocus();
+    QTest::keyClicks(zt, QStringLiteral("z12a"));
+    EXPECT_EQ(zt->text(), QStringLiteral("Z12A"));
+    auto *kind = s.control<QComboBox>("cbDoc");
+    kind->setCurrentText(QStringLiteral("Касса"));
+    s.window->SbNewClick();
+    EXPECT_TRUE(s.window->inEntry());
+    EXPECT_EQ(kind->currentText(), QStringLiteral("Касса"));
 }
 
 } // namespace

@@ -8,12 +8,14 @@
 #include "payroll/history/employee_archive_window.h"
 #include "payroll/statements/statement_line_window.h"
 #include "richtext/document.h"
+#include "richtext/document_view.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -78,6 +80,15 @@ TEST(EmployeeArchiveWindow, ShowsHisMonthsWithTheTotalsOfTheCurrentOne)
     s.window->grid()->setCurrentIndex(s.window->grid()->model()->index(0, 0));
     EXPECT_TRUE(panelText(s.window->totalsDocument())
                     .contains(QStringLiteral("Итоги за Октябрь 2024 года")));
+    // However narrow the window was, the panel shows its figures whole.
+    s.window->resize(300, 400);
+    s.window->grid()->setCurrentIndex(s.window->grid()->model()->index(1, 0));
+    s.window->show();
+    QApplication::processEvents();
+    auto *rv = s.window->findChild<richtext::DocumentView *>(QStringLiteral("rv"));
+    ASSERT_NE(rv, nullptr);
+    EXPECT_LE(rv->document()->size().width(), rv->viewport()->width() + 1);
+    s.window->grid()->setCurrentIndex(s.window->grid()->model()->index(0, 0));
 
     // Leaving the window puts the data module's TableARC on the current month.
     QEvent deactivate(QEvent::WindowDeactivate);
@@ -124,6 +135,13 @@ TEST(EmployeeArchiveWindow, AMonthAddedInItsWindowBecomesCurrent)
     EXPECT_EQ(year->text(), QStringLiteral("2025"));
     EXPECT_EQ(month->currentText(), QStringLiteral("Март"));
     EXPECT_EQ(month->count(), 12);
+    // A small window that works as a dialog: only the system menu, in the middle of the screen.
+    const Qt::WindowFlags flags = add->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(add->isMaximized());
+    const QRect screen = add->screen()->availableGeometry();
+    EXPECT_LE((add->frameGeometry().center() - screen.center()).manhattanLength(), 10);
 
     // The pay month is refused and the window stays.
     add->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();

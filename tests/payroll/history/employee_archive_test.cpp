@@ -36,10 +36,10 @@ TEST(EmployeeArchive, ListsHisMonthsWithTheConfiguredColumnsAndTheLastCurrent)
     ASSERT_TRUE(archive.open(QStringLiteral("1")));
     EXPECT_EQ(archive.caption(), QStringLiteral("Архив данных: Антонов Андрей Ильич"));
     // "Дата", then the employee fields copied into the archive and shown there, in field order.
-    const std::vector<QString> expected = {QStringLiteral("Дата"),      QStringLiteral("Подразд"),
-                                           QStringLiteral("Должность"), QStringLiteral("Оклад"),
-                                           QStringLiteral("Дней"),      QStringLiteral("Часов"),
-                                           QStringLiteral("Премия%"),   QStringLiteral("Детей")};
+    const std::vector<QString> expected = {
+        QStringLiteral("Дата"),    QStringLiteral("Подразделение"), QStringLiteral("Должность"),
+        QStringLiteral("Оклад"),   QStringLiteral("Дней"),          QStringLiteral("Часов"),
+        QStringLiteral("Премия%"), QStringLiteral("Детей")};
     EXPECT_EQ(titles(archive.columns()), expected);
     EXPECT_EQ(archive.columns()[0].titleSpi, 50);
     EXPECT_TRUE(archive.columns()[0].pixels);
@@ -54,6 +54,11 @@ TEST(EmployeeArchive, ListsHisMonthsWithTheConfiguredColumnsAndTheLastCurrent)
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("2024.10"));
     EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("2025.01"));
     EXPECT_EQ(model.data(model.index(1, 3), Qt::DisplayRole).toString(), QStringLiteral("1000.00"));
+    // A department is shown by its name, a month without one shows none.
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(),
+              QStringLiteral("Бухгалтерия"));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(archive.columns()[1].display, payroll::EntryColumn::Display::BookName);
 }
 
 TEST(EmployeeArchive, TotalsTheCurrentMonthAndShowNothingWithoutMonths)

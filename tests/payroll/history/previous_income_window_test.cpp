@@ -70,16 +70,28 @@ TEST(PreviousIncomeWindow, ShowsThreeYearsAndWritesTheClosedMonths)
     EXPECT_EQ(typeRows(s.path(), "201201").at(0).at("SM"), "700.00");
 }
 
-TEST(PreviousIncomeWindow, UpFromTheFirstJanuaryGoesToTheFirstDecember)
+TEST(PreviousIncomeWindow, UpAndDownGoToTheNeighbourMonthReadyForTyping)
 {
     WindowSession s;
     ASSERT_TRUE(s.open());
     s.window->activateWindow();
     s.window->box(0)->setFocus();
-    QTest::keyClick(s.window->box(0), Qt::Key_Up);
-    EXPECT_EQ(s.window->focusWidget(), s.window->box(11));
-    QTest::keyClick(s.window->box(11), Qt::Key_Down);
-    EXPECT_EQ(s.window->focusWidget(), s.window->box(12));
+    // Up from the first January goes to the first December, Down on to the next January; the
+    // box arrived at is selected, so the digits typed replace its amount.
+    const struct
+    {
+        int from;
+        Qt::Key key;
+        int to;
+        const char *typed;
+    } moves[] = {{0, Qt::Key_Up, 11, "300"}, {11, Qt::Key_Down, 12, "45.5"}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.to);
+        QTest::keyClick(s.window->box(m.from), m.key);
+        ASSERT_EQ(s.window->focusWidget(), s.window->box(m.to));
+        QTest::keyClicks(s.window->box(m.to), QString::fromLatin1(m.typed));
+        EXPECT_DOUBLE_EQ(s.window->box(m.to)->value(), QString::fromLatin1(m.typed).toDouble());
+    }
 }
 
 TEST(PreviousIncomeWindow, ChangingTheYearAndClosingAsks)
@@ -94,6 +106,7 @@ TEST(PreviousIncomeWindow, ChangingTheYearAndClosingAsks)
     ASSERT_TRUE(s.window);
     EXPECT_EQ(s.host.messages.messages.back().text,
               QStringLiteral("Хотите сохранить внесенные изменения?"));
+    EXPECT_EQ(s.host.messages.messages.back().control, s.control<QPushButton>("BitBtnClose"));
     s.host.messages.scriptAnswer(common::DialogResult::No);
     s.window->close();
     QApplication::processEvents();

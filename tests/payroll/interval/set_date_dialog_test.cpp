@@ -39,7 +39,7 @@ protected:
 
     // Runs the dialog on the keys; `user` acts on it once it is shown and must close it.
     bool run(QString &from, QString &to, const std::function<void(TFormSetDate &)> &user,
-             const QString &caption = {})
+             const QString &caption = {}, const QString &limit = {})
     {
         QTimer::singleShot(0, &dialog, [this, user] {
             user(dialog);
@@ -48,7 +48,7 @@ protected:
                 dialog.reject();
             }
         });
-        return dialog.Execute(from, to, caption);
+        return dialog.Execute(from, to, caption, limit);
     }
     template <class W> W *control(const char *name)
     {
@@ -82,6 +82,25 @@ TEST_F(SetDateDialogTest, AnEndAfterThePayMonthIsRefusedAndTheDialogStaysOpen)
     EXPECT_TRUE(accepted);
     EXPECT_EQ(from, "200501");
     EXPECT_EQ(to, "200503");
+}
+
+// A caller that lets the end reach a later month (the statements) moves the refusal there.
+TEST_F(SetDateDialogTest, AGivenLimitTakesThePayMonthsPlace)
+{
+    QString from = QStringLiteral("200505");
+    QString to = QStringLiteral("200507");
+    const bool accepted = run(
+        from, to,
+        [&](TFormSetDate &) {
+            click("BitBtn1");
+            control<QComboBox>("ComboBoxMes2")->setCurrentIndex(5); // June
+            click("BitBtn1");
+        },
+        {}, QStringLiteral("200506"));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Дата не может быть больше, чем Июнь 2005 года");
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(to, "200506");
 }
 
 // Every way out but an accepted "Установить" answers false; the months shown come back.

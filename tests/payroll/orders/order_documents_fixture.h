@@ -66,6 +66,7 @@ struct Printed
 {
     QString text;
     std::vector<QStringList> rows;
+    QString caption; // of the document window
 };
 
 class OrderDocumentsTest : public ::testing::Test

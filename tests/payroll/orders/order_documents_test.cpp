@@ -241,7 +241,11 @@ protected:
         EXPECT_TRUE(payroll::PrintOrderDocument(dm, printing.services, documentId, order))
             << (errors().empty() ? std::string() : errors().back().toStdString());
         EXPECT_EQ(printing.host.shown.size(), 1u);
-        return lastEmployeeDocument();
+        EXPECT_TRUE(dm.DocumentSubject.isEmpty()) << "the next document is an employee's again";
+        Printed printed = lastEmployeeDocument();
+        if (!printing.host.shown.empty())
+            printed.caption = printing.host.shown.back().caption;
+        return printed;
     }
 };
 
@@ -271,6 +275,13 @@ TEST_F(CompanyOrderDocumentTest, EachKindListsItsOrdersOfTheOrdersYear)
                                    (k.typepr == 2 ? "-О" : "-К")));
         EXPECT_TRUE(lines.contains(QStringLiteral("от 10.11.2025")));
         EXPECT_TRUE(lines.contains(QString::fromUtf8(k.heading)));
+        // The window is captioned by the order, not by the employee the list stands on.
+        EXPECT_TRUE(doc.caption.endsWith(QStringLiteral(": ") + QString::fromUtf8(k.heading) +
+                                         QStringLiteral(" № ") + QString::number(70 + i) +
+                                         (k.typepr == 2 ? "-О" : "-К") +
+                                         QStringLiteral(" от 10.11.2025")))
+            << doc.caption.toStdString();
+        EXPECT_FALSE(doc.caption.contains(data::pFio(dm, 0)));
         ASSERT_EQ(doc.rows.size(), 3u);
         EXPECT_EQ(doc.rows[0], k.header);
         EXPECT_EQ(doc.rows[1], expectedRow(k, k.now[0]));
@@ -374,6 +385,9 @@ TEST_F(CompanyOrderDocumentTest, StaffChangeOrderShowsItsUnitAndCount)
     EXPECT_TRUE(lines.contains(QStringLiteral("Должность: ") + position(5)));
     EXPECT_TRUE(lines.contains(QStringLiteral("Количество штатных единиц: 3.50")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Примечание: Половина ставки на сезон")));
+    EXPECT_TRUE(doc.caption.endsWith(
+        QStringLiteral(": Изменения в штатном расписании № 4-Ш от 05.12.2025")))
+        << doc.caption.toStdString();
     for (const char *marker : {"ОРГАНИЗАЦИЯ", "НОМЕР_ПРИКАЗА", "ДАТА_ПРИКАЗА", "ПОДРАЗДЕЛЕНИЕ",
                                "ДОЛЖНОСТЬ", "СТАВОК", "КОММЕНТАРИЙ"})
         EXPECT_FALSE(doc.text.contains(QString::fromUtf8(marker))) << marker;

@@ -192,6 +192,30 @@ TEST_F(OrderWindowsTest, ScheduleListsUnitsByNameAndKeepsOneWindow)
     EXPECT_EQ(calls.reports, std::vector<int>{int(report)});
 }
 
+// The refusal to delete a unit that has units, and the question before deleting one that has
+// none, point at the grid just below the unit's row.
+TEST_F(OrderWindowsTest, DeletingAUnitSpeaksBesideItsRow)
+{
+    addUnits({{3, 5, 2, 1}, {1, 3, 0, 0}});
+    StaffScheduleWindow *w = StaffScheduleWindow::Execute(host);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->grid()->rowCount(), 2);
+    for (const int unit : {1, 0}) { // Уральский филиал / Токарь has units, Администрация none
+        SCOPED_TRACE(unit);
+        w->grid()->setCurrentCell(unit, 0);
+        messenger.messages.clear();
+        w->button("SbDelete")->click();
+        ASSERT_EQ(messenger.messages.size(), 1u);
+        const common::MessageRequest &m = messenger.messages[0];
+        EXPECT_EQ(m.kind, unit == 1 ? common::MessageKind::Error : common::MessageKind::Confirm);
+        EXPECT_EQ(m.control, w->grid());
+        const QRect cell = w->grid()->visualItemRect(w->grid()->item(unit, 0));
+        EXPECT_NEAR(-m.dy, w->grid()->viewport()->y() + cell.bottom() + 1, 1);
+        EXPECT_GT(m.dx, 0);
+    }
+    EXPECT_EQ(w->grid()->rowCount(), 2) << "the question was answered no";
+}
+
 TEST_F(OrderWindowsTest, UnitWindowStartsInTheCurrentDepartmentAndClampsFreeUnits)
 {
     addUnits({{3, 5, 2, 1}});

@@ -1,12 +1,14 @@
 // The statement header window and the statement-line window offscreen: the header's month
 // buttons, default name and save, the list it opens; the line window's entry loop, the list
-// that opened it read again after each save (and left alone once closed), and archive mode.
+// that opened it read again after each save (and left alone once closed), and archive mode;
+// the amount boxes of the line and entries windows clicked and typed into.
 #include "../../gui/fake_window_host.h"
 #include "statements_fixture.h"
 
 #include "gui/button_edit.h"
 #include "gui/date_edit.h"
 #include "gui/numeric_edit.h"
+#include "payroll/entries/pay_entries_window.h"
 #include "payroll/statements/statement_handlers.h"
 #include "payroll/statements/statement_line_window.h"
 #include "payroll/statements/statement_window.h"
@@ -20,9 +22,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace statementstest {
 namespace {
 
+using payroll::PayEntriesWindow;
 using payroll::StatementLineWindow;
 using payroll::StatementWindow;
 
@@ -38,7 +43,11 @@ public:
 class WindowSession : public Session
 {
 public:
-    WindowSession() { host.dm = &dm(); }
+    WindowSession()
+    {
+        host.dm = &dm();
+        host.calculation = calc.get();
+    }
     template <class T = QWidget> static T *control(QWidget *w, const char *name)
     {
         return w->findChild<T *>(QString::fromLatin1(name));
@@ -165,6 +174,86 @@ TEST(StatementLineWindow, LinesAreEnteredOneAfterAnotherAndTheListFollows)
     EXPECT_EQ(s.host.messages.texts(common::MessageKind::Error).back(),
               QStringLiteral("Не выбран вид оплаты"));
     EXPECT_EQ(rowsWhere(s.rows("DBF/ZARVED"), {{"TN", "12"}}).size(), 3u);
+    delete w.data();
+}
+
+// "Сумма" and "Часы" of a new entry and of a new line show 0.00. Clicked at the right end the
+// caret stood after the decimals (every digit refused), at the left end in the empty part before
+// the zero (5000 became 50000.00): the zero is selected instead, and typing replaces it.
+TEST(AmountBoxes, AClickIntoAZeroLetsTypingReplaceIt)
+{
+    const auto entries = [](WindowSession &s) -> QWidget * {
+        s.dm().CurrentKey = QStringLiteral("1");
+        return PayEntriesWindow::Execute(s.host, 0, payroll::PayEntries::NewEntry);
+    };
+    const auto line = [](WindowSession &s) -> QWidget * {
+        s.dm().CurrentKey = QStringLiteral("12");
+        gui::StatementLineRequest r;
+        r.mode = QLatin1Char('n');
+        r.statementRecNo = kLaterStatement;
+        return StatementLineWindow::Execute(s.host, r);
+    };
+    enum Place
+    {
+        LeftEnd,
+        RightEnd
+    };
+    const struct
+    {
+        const char *window;
+        std::function<QWidget *(WindowSession &)> open;
+        const char *box;
+    } boxes[] = {{"entries", entries, "EditSum"},
+                 {"entries", entries, "EditHour"},
+                 {"line", line, "EditSum"},
+                 {"line", line, "EditHour"}};
+    for (const auto &b : boxes)
+        for (const Place place : {LeftEnd, RightEnd}) {
+            SCOPED_TRACE(std::string(b.window) + " " + b.box +
+                         (place == LeftEnd ? " left" : " right"));
+            WindowSession s;
+            QPointer<QWidget> w = b.open(s);
+            ASSERT_TRUE(w);
+            w->activateWindow();
+            auto *box = s.control<gui::NumericEdit>(w, b.box);
+            ASSERT_EQ(box->text(), QStringLiteral("0.00"));
+            const QRect inside = box->rect().adjusted(4, 0, -4, 0);
+            QTest::mouseClick(
+                box, Qt::LeftButton, {},
+                QPoint(place == LeftEnd ? inside.left() : inside.right(), inside.center().y()));
+            QTest::keyClicks(box, QStringLiteral("5000"));
+            EXPECT_EQ(box->text(), QStringLiteral("5000"));
+            EXPECT_DOUBLE_EQ(box->value(), 5000);
+            delete w.data();
+        }
+}
+
+// The next line's employee brings his own cost code, and one without a code starts with none:
+// the code of the line saved before is another employee's.
+TEST(StatementLineWindow, TheNextEmployeeNeverTakesThePreviousLinesCostCode)
+{
+    WindowSession s;
+    s.dm().CurrentKey = QStringLiteral("1");
+    gui::StatementLineRequest r;
+    r.mode = QLatin1Char('n');
+    r.statementRecNo = kLaterStatement;
+    QPointer<StatementLineWindow> w = StatementLineWindow::Execute(s.host, r);
+    ASSERT_TRUE(w);
+    auto *tn = s.control<gui::ButtonEdit>(w, "EditTn");
+    auto *zt = s.control<gui::ButtonEdit>(w, "EditZT");
+    s.control<gui::ButtonEdit>(w, "EditVop")->setText(QStringLiteral("320"));
+    EXPECT_EQ(zt->text(), QStringLiteral("E1"));
+    s.control<gui::NumericEdit>(w, "EditSum")->setValue(250);
+    s.control<QPushButton>(w, "BitBtnOk")->click();
+    ASSERT_EQ(rowsWhere(s.rows("DBF/ZARVED"), {{"TN", "1"}, {"ZT", "E1"}}).size(), 1u);
+
+    tn->clear();
+    QTest::keyClicks(tn, QStringLiteral("12"));
+    EXPECT_TRUE(zt->text().isEmpty()) << zt->text().toStdString();
+    s.control<QPushButton>(w, "BitBtnOk")->click();
+    const auto written = rowsWhere(s.rows("DBF/ZARVED"), {{"TN", "12"}, {"SM", "250.00"}});
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].at("ZT"), "");
     delete w.data();
 }
 

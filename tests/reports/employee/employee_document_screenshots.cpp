@@ -76,11 +76,12 @@ int main(int argc, char **argv)
         changed.PUT_DATE = changed.MONTH = true;
         reports::WriteDefinition(dm, changed, *def);
     }
-    host.serviceSet.provide({.AskMonthInterval = [](QString &from, QString &to, const QString &) {
-        from = QStringLiteral("202510");
-        to = QStringLiteral("202512");
-        return true;
-    }});
+    host.serviceSet.provide(
+        {.AskMonthInterval = [](QString &from, QString &to, const QString &, const QString &) {
+            from = QStringLiteral("202510");
+            to = QStringLiteral("202512");
+            return true;
+        }});
     data::FindSR(dm, 1010);
     host.services().PrintEmployeeDocument(0);
     show(host, out, QStringLiteral("pay_sheet_by_month"));

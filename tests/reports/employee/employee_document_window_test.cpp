@@ -102,7 +102,8 @@ TEST_F(EmployeeDocumentWindowTest, TheIntervalIsAskedThroughTheServicesMonthInte
         QStringList asked;
         if (c.provided)
             host.serviceSet.provide(
-                {.AskMonthInterval = [&](QString &from, QString &to, const QString &caption) {
+                {.AskMonthInterval = [&](QString &from, QString &to, const QString &caption,
+                                         const QString &) {
                     asked << from << to << caption;
                     from = QStringLiteral("202510");
                     to = QStringLiteral("202511");
@@ -144,12 +145,12 @@ TEST_F(EmployeeDocumentWindowTest, TheIntervalIsAskedThroughTheServicesMonthInte
 TEST_F(EmployeeDocumentWindowTest, AnEditedPaySheetOrResultAsksWhereToSaveAndTheNextLeavesIt)
 {
     doctest::ScriptedDialogs dialogs;
-    host.serviceSet.provide(
-        {.OpenDocumentWindow =
-             [&](const gui::DocumentWindowRequest &request) {
-                 return OpenDocumentWindow(host, request, &dialogs) != nullptr;
-             },
-         .AskMonthInterval = [](QString &, QString &, const QString &) { return true; }});
+    host.serviceSet.provide({.OpenDocumentWindow =
+                                 [&](const gui::DocumentWindowRequest &request) {
+                                     return OpenDocumentWindow(host, request, &dialogs) != nullptr;
+                                 },
+                             .AskMonthInterval = [](QString &, QString &, const QString &,
+                                                    const QString &) { return true; }});
     const QString folder = host.folder;
     const auto editAndSave = [&](TPrintForm &w, const QString &copy) {
         w.editor().insertText(QStringLiteral("Правка пользователя "));
