@@ -110,7 +110,8 @@ const std::vector<StrucDbf> &SysFileFields()
     return list;
 }
 
-// STRUC: the field dictionary of the configurable tables.
+// STRUC: the field dictionary of the configurable tables. FIELD_OLD keeps the name a field had
+// in its table before it was renamed in the dictionary, so that restructuring carries its values.
 const std::vector<StrucDbf> &StrucFields()
 {
     static const std::vector<StrucDbf> list = toStruc({
@@ -127,7 +128,7 @@ const std::vector<StrucDbf> &StrucFields()
         {"NDS", "L", 1},        {"TABORDER", "N", 5},   {"COUNT_USL", "N", 3},
         {"MENU_MSG", "C", 30},  {"SHOW_MENU", "L", 1},  {"OT_LEN", "N", 3},
         {"TITLE_SPI", "N", 3},  {"NEED", "N", 1},       {"SHOW_ARC", "L", 1},
-        {"SHOW_TN", "L", 1},    {"LEN_PIX", "L", 1},
+        {"SHOW_TN", "L", 1},    {"LEN_PIX", "L", 1},    {"FIELD_OLD", "C", 20},
     });
     return list;
 }

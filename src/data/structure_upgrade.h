@@ -22,7 +22,7 @@ namespace data {
 const std::vector<StrucDbf> &SetupFields();    // ZSETUP, 71 fields
 const std::vector<StrucDbf> &UsersFields();    // USERS, 11 fields; PAROL holds a password hash
 const std::vector<StrucDbf> &SysFileFields();  // SYSFILE, 20 fields
-const std::vector<StrucDbf> &StrucFields();    // STRUC, 41 fields
+const std::vector<StrucDbf> &StrucFields();    // STRUC, 42 fields
 const std::vector<StrucDbf> &ReportsFields();  // MASSOT, 115 fields
 const std::vector<StrucDbf> &BaseListFields(); // COMMONDB\SETUP, 9 fields
 

@@ -55,7 +55,7 @@ TEST(FieldListsTest, TablesHaveTheirFieldCountsAndPasswordRoom)
     EXPECT_EQ(data::SetupFields().size(), 71u);
     EXPECT_EQ(data::UsersFields().size(), 11u);
     EXPECT_EQ(data::SysFileFields().size(), 20u);
-    EXPECT_EQ(data::StrucFields().size(), 41u);
+    EXPECT_EQ(data::StrucFields().size(), 42u);
     EXPECT_EQ(data::ReportsFields().size(), 115u);
     EXPECT_EQ(data::BaseListFields().size(), 9u);
     EXPECT_EQ(data::SetupFields().back().Name, QStringLiteral("PANELH"));

@@ -112,6 +112,7 @@ FieldRow FieldStructure::readRow(uint32_t recNo)
     r.locked = flagOf(t, "FLAG_EDIT");
     r.archiv = flagOf(t, "ARCHIV");
     r.clear = flagOf(t, "CLEAR");
+    r.renamedFrom = textOf(t, "FIELD_OLD");
     return r;
 }
 
@@ -229,7 +230,15 @@ bool FieldStructure::writeName(const QString &text, QObject *control)
     const QString name = text.trimmed().toUpper();
     switch (data::OkStruc(dm_, kind_, name, int(current().recNo))) {
     case 0:
-        return write(control, [&](xbase::Table &t) { setText(t, "FIELD_NAME", name); });
+        return write(control, [&](xbase::Table &t) {
+            // Read under the row's lock: the row as it is now, whoever renamed it last.
+            const QString stored = textOf(t, "FIELD_OLD");
+            const QString first = stored.isEmpty() ? textOf(t, "FIELD_NAME") : stored;
+            setText(t, "FIELD_NAME", name);
+            if (t.fieldIndex("FIELD_OLD") >= 0) // a dictionary the start has not brought up yet
+                setText(t, "FIELD_OLD",
+                        first.compare(name, Qt::CaseInsensitive) == 0 ? QString() : first);
+        });
     case 1:
         dm_.messenger().WarningBox(control,
                                    QStringLiteral("Имя поля БД может содержать латинские буквы и "

@@ -39,6 +39,9 @@ struct FieldRow
     bool locked = false; // FLAG_EDIT
     bool archiv = false; // ARCHIV
     bool clear = false;  // CLEAR
+    // FIELD_OLD: the name the table's field had when the row was renamed, until the table is
+    // restructured; restructuring takes the field's values from it.
+    QString renamedFrom;
 };
 
 // What the page's boxes show for the current row, and which of them may be used.
@@ -98,7 +101,8 @@ public:
 
     // The writes of the boxes into the current row; false when refused or failed (the message
     // was shown at the control). A locked row refuses its definition without a message: its
-    // boxes are disabled.
+    // boxes are disabled. A rename keeps the name the row had first (FIELD_OLD), so that the
+    // table's field keeps its values under the new name; renamed back, the row forgets it.
     bool writeName(const QString &text, QObject *control);
     bool writeSynonym(const QString &text, QObject *control);
     bool writeComment(const QString &text, QObject *control);

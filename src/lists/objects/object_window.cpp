@@ -701,6 +701,8 @@ RestructureResult ObjectWindow::RzBitBtnOkClick()
     for (QPushButton *b : held)
         b->setEnabled(true);
     fields_->setObjectTable(objectTable_.get());
+    if (result == RestructureResult::Rebuilt)
+        fields_->reload(); // the rows forgot the names they were renamed from
     return result;
 }
 
