@@ -119,6 +119,15 @@ RestructureResult RestructureTable(data::TDMform &dm, data::TableObject &table,
         messenger.InfoBox(nullptr, QStringLiteral("Структура файла не требует изменений!!!"));
         return RestructureResult::NoChange;
     }
+    // A memo's texts have no width: none goes into a field of another type.
+    for (size_t i = 0; i < c.fields.size(); ++i) {
+        const int source = table->fieldIndex(c.sources[i].toStdString());
+        if (source >= 0 && table->fields()[size_t(source)].type == 'M' &&
+            c.fields[i].Type != QLatin1String("M")) {
+            messenger.ErrorBox(nullptr, MemoTypeText(c.sources[i]));
+            return RestructureResult::Failed;
+        }
+    }
     if (!messenger.ConfirmBox(nullptr,
                               QStringLiteral(" Хотите изменить структуру файла \"") +
                                   request.caption + QLatin1Char('"'),
