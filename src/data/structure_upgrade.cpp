@@ -450,31 +450,6 @@ void copyRows(xbase::Table &from, xbase::Table &to, const RebuildPlan &plan,
         throw common::ConversionError(refusalText(to, problems));
 }
 
-const QString kTempPrefix = QStringLiteral("~upg-");
-
-// Leftovers of rebuilds that ended before their swap began. Only called while the table is
-// held exclusively, so no rebuild of it can be running elsewhere.
-void removeStaleTemps(const QString &folder, const QString &bare)
-{
-    QDir dir(folder);
-    const QStringList stale =
-        dir.entryList({kTempPrefix + bare + QStringLiteral("-*")}, QDir::Files);
-    for (const QString &name : stale)
-        QFile::remove(dir.filePath(name));
-}
-
-QString uniqueTempStem(const QString &folder, const QString &bare)
-{
-    static int counter = 0;
-    QDir dir(folder);
-    for (;;) {
-        const QString stem =
-            QStringLiteral("%1%2-%3-%4").arg(kTempPrefix, bare).arg(::getpid()).arg(++counter);
-        if (!QFileInfo::exists(dir.filePath(stem + QStringLiteral(".dbf"))))
-            return stem;
-    }
-}
-
 void removeTemps(const QString &folder, const QString &stem)
 {
     for (const char *ext : {".dbf", ".fpt", ".cdx"})
@@ -533,8 +508,8 @@ public:
     // message was shown, or when the user stopped the copy (cancelled()).
     bool run(xbase::Table &old, const RebuildPlan &plan)
     {
-        removeStaleTemps(folder_, bare_);
-        const QString stem = uniqueTempStem(folder_, bare_);
+        RemoveSwapTemps(folder_, bare_);
+        const QString stem = SwapTempStem(folder_, bare_);
         const QString tempDbf = QDir(folder_).filePath(stem + QStringLiteral(".dbf"));
         if (!dm_.CreateDBF(tempDbf, dm_.TableWork, plan.fields,
                            codePage_ == xbase::CodePage::Cp866))
@@ -615,22 +590,6 @@ private:
     bool plain_ = false;
 };
 
-// The real folder a request's table lies in.
-QString folderOf(TDMform &dm, const OpenRequest &request)
-{
-    QString stored = request.folder + request.name;
-    stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString folder = QFileInfo(stored).path();
-    if (QDir::isAbsolutePath(folder))
-        return folder;
-    const bool programSide =
-        request.folder.isEmpty() ||
-        request.folder.compare(QLatin1String("COMMONDB\\"), Qt::CaseInsensitive) == 0;
-    const QString root = programSide ? dm.ProgramFolder() : dm.GetCurrentFolder();
-    const common::ResolvedPath r = common::ResolveStoredPath(root, folder);
-    return r.ok ? r.path : QDir(root).filePath(folder);
-}
-
 } // namespace
 
 UpgradeStatus CheckTableStructure(TDMform &dm, TableObject &table, const OpenRequest &reopen,
@@ -653,14 +612,9 @@ UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &r
                            const RebuildPlanner &planner, const RebuildOptions &options)
 {
     const QString bare = BareTableName(reopen.name);
-    if (!table.isOpen()) {
-        // A swap a crash interrupted is finished before anyone reads the files.
-        const QString error = FinishInterruptedSwap(folderOf(dm, reopen), bare);
-        if (!error.isEmpty())
-            dm.messenger().ErrorBox(nullptr, error);
-        if (!detail::openInOrder(dm, table, reopen))
-            return UpgradeStatus::Failed;
-    }
+    // The opener finishes a swap a crash interrupted before it reads the files.
+    if (!table.isOpen() && !detail::openInOrder(dm, table, reopen))
+        return UpgradeStatus::Failed;
     if (!planner(*table.get()))
         return UpgradeStatus::UpToDate;
 
