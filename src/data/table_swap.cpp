@@ -249,6 +249,19 @@ QString linkOrOdd(const QString &folder, const QString &name)
     return {};
 }
 
+// On a folder that tells case apart, a target written in another case than the file of the
+// folder would become a second file beside it: the reason, else empty.
+QString otherCase(const QString &folder, const QString &name)
+{
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::System |
+                                                       QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        if (entry != name && entry.compare(name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("он называет файл «%1», а в папке он называется «%2»")
+                .arg(name, entry);
+    return {};
+}
+
 // Reads a journal back and holds it to the rules; the reason it breaks them, else empty.
 QString parseJournal(const QByteArray &bytes, TableSwap &swap)
 {
@@ -281,6 +294,9 @@ QString parseJournal(const QByteArray &bytes, TableSwap &swap)
                 return odd;
     for (const QString &target : swap.remove)
         if (QString odd = linkOrOdd(swap.folder, target); !odd.isEmpty())
+            return odd;
+    for (const auto &[fresh, target] : swap.replace)
+        if (QString odd = otherCase(swap.folder, target); !odd.isEmpty())
             return odd;
     return {};
 }

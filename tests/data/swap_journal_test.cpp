@@ -196,6 +196,13 @@ const PlantedJournal kPlanted[] = {
          write(base / "DBF/TGT.upgrade", "mardian-swap 1\nR\t~upg-TGT-1-1.dbf\tTGT.dbf\n");
      },
      "TGT.upgrade"},
+    {"a target in another case than the table's file",
+     [](const fs::path &base, const fs::path &) {
+         write(base / "DBF/~upg-CASE-1-1.dbf", "new table");
+         write(base / "DBF/CASE.dbf", "old table");
+         write(base / "DBF/CASE.upgrade", "mardian-swap 1\nR\t~upg-CASE-1-1.dbf\tCASE.dbF\n");
+     },
+     "CASE.upgrade"},
     {"a journal that is a link out",
      [](const fs::path &base, const fs::path &out) {
          write(out / "journal.txt", "mardian-swap 1\nD\tJL.cdx\n");
