@@ -304,6 +304,10 @@ private:
     OpenResult openLocated(TableObject &table, const OpenRequest &request, const Located &where);
     OpenResult fail(OpenStatus status, const QString &message);
     QString creationPath(const QString &file, const TableObject &table) const;
+    // Opens the engine's table once no swap of its files is under way (finished or waited
+    // for); the reason it may not be opened, else empty.
+    QString openAfterSwap(std::unique_ptr<xbase::Table> &t, const OpenRequest &request,
+                          const Located &where);
     // Rebuilds the index file of the table at `path` with `tags`, holding the table
     // exclusively. Returns the error text, empty on success.
     QString rebuildIndexFile(const QString &path, const QString &name, xbase::CodePage codePage,

@@ -166,9 +166,12 @@ void StartupChecks::upgrade(TableObject &table, const QString &name, const QStri
 bool StartupChecks::finishInterruptedSwaps()
 {
     for (const char *folder : {"DBF", "KLADR"}) {
-        const QString error = FinishInterruptedSwaps(folderPath(QLatin1String(folder)));
-        if (!error.isEmpty()) {
-            dm_.messenger().ErrorBox(nullptr, error);
+        const SwapOutcome swaps = FinishInterruptedSwaps(folderPath(QLatin1String(folder)));
+        // A journal set aside touched nothing: the start goes on once the user was told.
+        if (!swaps.setAside.isEmpty())
+            dm_.messenger().ErrorBox(nullptr, swaps.setAside);
+        if (!swaps.failure.isEmpty()) {
+            dm_.messenger().ErrorBox(nullptr, swaps.failure);
             verdict_ = false;
         }
     }

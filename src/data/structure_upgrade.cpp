@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
+#include <optional>
+
 #include <unistd.h>
 
 namespace data {
@@ -107,7 +110,8 @@ const std::vector<StrucDbf> &SysFileFields()
     return list;
 }
 
-// STRUC: the field dictionary of the configurable tables.
+// STRUC: the field dictionary of the configurable tables. FIELD_OLD keeps the name a field had
+// in its table before it was renamed in the dictionary, so that restructuring carries its values.
 const std::vector<StrucDbf> &StrucFields()
 {
     static const std::vector<StrucDbf> list = toStruc({
@@ -124,7 +128,7 @@ const std::vector<StrucDbf> &StrucFields()
         {"NDS", "L", 1},        {"TABORDER", "N", 5},   {"COUNT_USL", "N", 3},
         {"MENU_MSG", "C", 30},  {"SHOW_MENU", "L", 1},  {"OT_LEN", "N", 3},
         {"TITLE_SPI", "N", 3},  {"NEED", "N", 1},       {"SHOW_ARC", "L", 1},
-        {"SHOW_TN", "L", 1},    {"LEN_PIX", "L", 1},
+        {"SHOW_TN", "L", 1},    {"LEN_PIX", "L", 1},    {"FIELD_OLD", "C", 20},
     });
     return list;
 }
@@ -287,32 +291,43 @@ std::string valueText(const xbase::Table &from, int s)
     return text;
 }
 
-// Copies one value converted to its new field's type; throws ConversionError, naming the field,
-// the record and the value, when it does not convert or does not fit.
-void copyExactly(const xbase::Table &from, int s, xbase::Table &to, int t)
+// What keeps a value from going across unchanged.
+struct ValueProblem
+{
+    std::string value;   // the old value as text
+    std::string becomes; // what the new field would hold; empty: it cannot hold the value at all
+};
+
+bool isLogicalText(const QString &v)
+{
+    for (const char *t : {"T", "F", ".T.", ".F.", "Y", "N"})
+        if (v == QLatin1String(t))
+            return true;
+    return false;
+}
+
+// Copies one value converted to its new field's type. A value that does not convert, does not
+// fit, or would come out changed (a number rounded to fewer decimals) gives its problem; what
+// the new row then holds does not matter, as the rebuild is refused.
+std::optional<ValueProblem> copyExactly(const xbase::Table &from, int s, xbase::Table &to, int t)
 {
     const xbase::FieldInfo &sf = from.fields()[size_t(s)];
     const xbase::FieldInfo &tf = to.fields()[size_t(t)];
-    if (isMemoType(tf.type) || (sf.type == tf.type && tf.type != 'C' && !isNumberType(tf.type))) {
+    if (isMemoType(tf.type) || (sf.type == tf.type && tf.type != 'C' && !isNumberType(tf.type)) ||
+        (sf.type == tf.type && sf.length == tf.length && sf.decimals == tf.decimals)) {
         copyValue(from, s, to, t);
-        return;
+        return std::nullopt;
     }
     // A blank value stays blank (a zero is a value and goes across).
     if (!isMemoType(sf.type) && from.rawField(s).find_first_not_of(' ') == std::string_view::npos)
-        return;
+        return std::nullopt;
     const std::string text = valueText(from, s);
-    const auto refuse = [&] {
-        throw common::ConversionError(
-            QStringLiteral("Не могу перенести значение поля %1 записи %2: %3")
-                .arg(QString::fromStdString(tf.name))
-                .arg(from.recno())
-                .arg(QString::fromStdString(text)));
-    };
+    const ValueProblem refused{text, {}};
     try {
         switch (tf.type) {
         case 'C':
             if (QString::fromStdString(text).size() > tf.length)
-                refuse();
+                return refused;
             to.setText(t, text);
             break;
         case 'N':
@@ -324,16 +339,21 @@ void copyExactly(const xbase::Table &from, int s, xbase::Table &to, int t)
                 bool number = false;
                 value = QString::fromStdString(text).trimmed().toDouble(&number);
                 if (!number)
-                    refuse();
+                    return refused;
             }
             to.setNumber(t, value);
+            // Fewer decimals round: the value the field now holds must be the old one.
+            if (to.number(t) != value) {
+                std::string now(to.rawField(t));
+                now.erase(0, now.find_first_not_of(' '));
+                return ValueProblem{text, now};
+            }
             break;
         }
         case 'L': {
             const QString v = QString::fromStdString(text).trimmed().toUpper();
-            if (v != QLatin1String("T") && v != QLatin1String("F") && v != QLatin1String(".T.") &&
-                v != QLatin1String(".F.") && v != QLatin1String("Y") && v != QLatin1String("N"))
-                refuse();
+            if (!isLogicalText(v))
+                return refused;
             to.setLogical(t, v == QLatin1String("T") || v == QLatin1String(".T.") ||
                                  v == QLatin1String("Y"));
             break;
@@ -342,8 +362,43 @@ void copyExactly(const xbase::Table &from, int s, xbase::Table &to, int t)
             to.setText(t, text);
         }
     } catch (const xbase::Error &) {
-        refuse();
+        return refused;
     }
+    return std::nullopt;
+}
+
+// The values of one new field that do not go across unchanged: the first and how many.
+struct FieldProblems
+{
+    uint32_t firstRecord = 0;
+    ValueProblem first;
+    uint32_t count = 0;
+};
+
+// A value as the refusal shows it: long texts (memos) cut.
+QString shownValue(const std::string &value)
+{
+    constexpr int kShown = 60;
+    const QString v = QString::fromStdString(value).simplified();
+    return v.size() > kShown ? v.left(kShown) + QStringLiteral("…") : v;
+}
+
+// One line per field whose values do not go across unchanged: the field, its first record and
+// value, and how many records have such values.
+QString refusalText(const xbase::Table &to, const std::map<int, FieldProblems> &problems)
+{
+    QStringList lines;
+    for (const auto &[t, p] : problems) {
+        const QString field = QString::fromStdString(to.fields()[size_t(t)].name);
+        QString line = QStringLiteral("Не могу перенести значение поля %1 записи %2: %3")
+                           .arg(field)
+                           .arg(p.firstRecord)
+                           .arg(shownValue(p.first.value));
+        if (!p.first.becomes.empty())
+            line += QStringLiteral(" стало бы %1").arg(QString::fromStdString(p.first.becomes));
+        lines << line + QStringLiteral(" (таких записей: %1)").arg(p.count);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Asked between rows: the user stopped the copy.
@@ -359,6 +414,7 @@ void copyRows(xbase::Table &from, xbase::Table &to, const RebuildPlan &plan,
     for (const std::vector<QString> &sources : plan.sources)
         lists.push_back(sourcePairs(from, to, sources));
     const uint32_t count = from.recCount();
+    std::map<int, FieldProblems> problems; // by field of the new table
     common::ProgressSink *progress = options.progress;
     if (progress)
         progress->setMaximum(int(count));
@@ -373,10 +429,15 @@ void copyRows(xbase::Table &from, xbase::Table &to, const RebuildPlan &plan,
         to.append();
         if (list < lists.size())
             for (const auto &[s, t] : lists[list]) {
-                if (options.exactValues)
-                    copyExactly(from, s, to, t);
-                else
+                if (!options.exactValues) {
                     copyValue(from, s, to, t);
+                } else if (std::optional<ValueProblem> p = copyExactly(from, s, to, t)) {
+                    FieldProblems &field = problems[t];
+                    if (field.count++ == 0) {
+                        field.firstRecord = r;
+                        field.first = std::move(*p);
+                    }
+                }
             }
         if (from.isDeleted())
             to.remove();
@@ -384,31 +445,9 @@ void copyRows(xbase::Table &from, xbase::Table &to, const RebuildPlan &plan,
     }
     if (progress)
         progress->setPosition(int(count));
-}
-
-const QString kTempPrefix = QStringLiteral("~upg-");
-
-// Leftovers of rebuilds that ended before their swap began. Only called while the table is
-// held exclusively, so no rebuild of it can be running elsewhere.
-void removeStaleTemps(const QString &folder, const QString &bare)
-{
-    QDir dir(folder);
-    const QStringList stale =
-        dir.entryList({kTempPrefix + bare + QStringLiteral("-*")}, QDir::Files);
-    for (const QString &name : stale)
-        QFile::remove(dir.filePath(name));
-}
-
-QString uniqueTempStem(const QString &folder, const QString &bare)
-{
-    static int counter = 0;
-    QDir dir(folder);
-    for (;;) {
-        const QString stem =
-            QStringLiteral("%1%2-%3-%4").arg(kTempPrefix, bare).arg(::getpid()).arg(++counter);
-        if (!QFileInfo::exists(dir.filePath(stem + QStringLiteral(".dbf"))))
-            return stem;
-    }
+    // Every row was looked at, so the refusal can say how many records hold such values.
+    if (!problems.empty())
+        throw common::ConversionError(refusalText(to, problems));
 }
 
 void removeTemps(const QString &folder, const QString &stem)
@@ -469,8 +508,8 @@ public:
     // message was shown, or when the user stopped the copy (cancelled()).
     bool run(xbase::Table &old, const RebuildPlan &plan)
     {
-        removeStaleTemps(folder_, bare_);
-        const QString stem = uniqueTempStem(folder_, bare_);
+        RemoveSwapTemps(folder_, bare_);
+        const QString stem = SwapTempStem(folder_, bare_);
         const QString tempDbf = QDir(folder_).filePath(stem + QStringLiteral(".dbf"));
         if (!dm_.CreateDBF(tempDbf, dm_.TableWork, plan.fields,
                            codePage_ == xbase::CodePage::Cp866))
@@ -551,22 +590,6 @@ private:
     bool plain_ = false;
 };
 
-// The real folder a request's table lies in.
-QString folderOf(TDMform &dm, const OpenRequest &request)
-{
-    QString stored = request.folder + request.name;
-    stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString folder = QFileInfo(stored).path();
-    if (QDir::isAbsolutePath(folder))
-        return folder;
-    const bool programSide =
-        request.folder.isEmpty() ||
-        request.folder.compare(QLatin1String("COMMONDB\\"), Qt::CaseInsensitive) == 0;
-    const QString root = programSide ? dm.ProgramFolder() : dm.GetCurrentFolder();
-    const common::ResolvedPath r = common::ResolveStoredPath(root, folder);
-    return r.ok ? r.path : QDir(root).filePath(folder);
-}
-
 } // namespace
 
 UpgradeStatus CheckTableStructure(TDMform &dm, TableObject &table, const OpenRequest &reopen,
@@ -589,14 +612,9 @@ UpgradeStatus UpgradeTable(TDMform &dm, TableObject &table, const OpenRequest &r
                            const RebuildPlanner &planner, const RebuildOptions &options)
 {
     const QString bare = BareTableName(reopen.name);
-    if (!table.isOpen()) {
-        // A swap a crash interrupted is finished before anyone reads the files.
-        const QString error = FinishInterruptedSwap(folderOf(dm, reopen), bare);
-        if (!error.isEmpty())
-            dm.messenger().ErrorBox(nullptr, error);
-        if (!detail::openInOrder(dm, table, reopen))
-            return UpgradeStatus::Failed;
-    }
+    // The opener finishes a swap a crash interrupted before it reads the files.
+    if (!table.isOpen() && !detail::openInOrder(dm, table, reopen))
+        return UpgradeStatus::Failed;
     if (!planner(*table.get()))
         return UpgradeStatus::UpToDate;
 

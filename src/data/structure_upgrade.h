@@ -22,7 +22,7 @@ namespace data {
 const std::vector<StrucDbf> &SetupFields();    // ZSETUP, 71 fields
 const std::vector<StrucDbf> &UsersFields();    // USERS, 11 fields; PAROL holds a password hash
 const std::vector<StrucDbf> &SysFileFields();  // SYSFILE, 20 fields
-const std::vector<StrucDbf> &StrucFields();    // STRUC, 41 fields
+const std::vector<StrucDbf> &StrucFields();    // STRUC, 42 fields
 const std::vector<StrucDbf> &ReportsFields();  // MASSOT, 115 fields
 const std::vector<StrucDbf> &BaseListFields(); // COMMONDB\SETUP, 9 fields
 
@@ -59,10 +59,12 @@ using RebuildPlanner = std::function<std::optional<RebuildPlan>(const xbase::Tab
 struct RebuildOptions
 {
     // Each value is converted to its new field's type (numbers and texts, dates and texts as
-    // dd.mm.yyyy, logicals and texts as T/F); a value that does not convert or does not fit its
-    // new width stops the rebuild with "Не могу перенести значение поля <field> записи <n>:
-    // <value>" and the old table stays. Off: such a value is left empty (the start-up upgrade
-    // only widens).
+    // dd.mm.yyyy, logicals and texts as T/F). A value that does not convert, does not fit its
+    // new width or would come out changed (a number with fewer decimals) stops the rebuild once
+    // every row was looked at, with a line per such field: "Не могу перенести значение поля
+    // <field> записи <n>: <value>[ стало бы <new value>] (таких записей: <count>)", n being the
+    // first such record; the old table stays. Off: such a value is left empty (the start-up
+    // upgrade only widens).
     bool exactValues = false;
     // The copy's progress, one position per row; its cancel stops before the swap.
     common::ProgressSink *progress = nullptr;

@@ -1,6 +1,7 @@
 // Opening tables, recovering their indexes and the exclusive-use probes.
 #include "data/data_module.h"
 #include "data/index_tags.h"
+#include "data/table_swap.h"
 
 #include "common/paths.h"
 #include "xbase/cdx_index.h"
@@ -126,7 +127,8 @@ OpenResult TDMform::OpenApDBF(TableObject &table, const OpenRequest &request)
     std::unique_ptr<xbase::Table> t;
     OpenResult r;
     try {
-        t = env_.open(engineOptions(request, where));
+        if (QString busy = openAfterSwap(t, request, where); !busy.isEmpty())
+            return fail(OpenStatus::Failed, busy);
         // An index that lost a tag of the table's list answers "not found" for rows that
         // exist: it is rebuilt like a damaged one.
         if (t->hasIndex() && !data::TagsComplete(t->tagNames(), request.name)) {
@@ -144,6 +146,35 @@ OpenResult TDMform::OpenApDBF(TableObject &table, const OpenRequest &request)
     table.bind(std::move(t), request.name, where.path);
     r.status = OpenStatus::Opened;
     return r;
+}
+
+// A table whose files another workstation's swap left half done (or is replacing now) must not
+// be read nor written: the swap is finished, or waited for, first. A swap may begin its
+// renames while the table is being opened (its new .dbf is not held by the one rebuilding), so
+// the journal is looked for again once the table is open.
+QString TDMform::openAfterSwap(std::unique_ptr<xbase::Table> &t, const OpenRequest &request,
+                               const Located &where)
+{
+    constexpr int kTries = 3;
+    for (int i = 0; i < kTries; ++i) {
+        if (SwapJournalExists(where.path)) {
+            const SwapOutcome settled = SettleSwapOf(where.path, env_.settings().lockWaitMs);
+            if (!settled.failure.isEmpty())
+                return settled.failure;
+            if (!settled.setAside.isEmpty()) {
+                if (SwapJournalExists(where.path))
+                    return settled.setAside; // it could not even be put aside
+                messenger_.ErrorBox(nullptr, settled.setAside);
+            }
+        }
+        t = env_.open(engineOptions(request, where));
+        if (!SwapJournalExists(where.path))
+            return {};
+        t.reset();
+    }
+    return QStringLiteral("Таблица %1 перестраивается на другом рабочем месте. Повторите "
+                          "действие немного позже.")
+        .arg(BareTableName(request.name));
 }
 
 OpenResult TDMform::ErrorDo(TableObject &table, const OpenRequest &request)

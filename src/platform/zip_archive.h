@@ -28,11 +28,13 @@ namespace platform {
 // One file mask as the operations write them: "dbf\*.dbf", "Sablon\*.*", "ARC\202501.zip".
 // The folder part and the pattern ('*' and '?') are matched without regard to case; "*.*" also
 // takes names without a point. A mask takes the files of its own folder, with `withSubfolders`
-// those of every folder below it too.
+// those of every folder below it too, except the files whose names match a pattern of
+// `leaveOut` (work files that only look like the ones the mask means).
 struct ZipMask
 {
     QString mask;
     bool withSubfolders = false;
+    QStringList leaveOut = {};
 };
 
 // How a long run reports itself; the callers connect it to their progress sink. Every member

@@ -190,6 +190,15 @@ void collect(const QString &root, const QString &relative, const QString &patter
         collect(root, relative + d + QLatin1Char('/'), pattern, deep, out, links);
 }
 
+bool leftOut(const ZipMask &mask, const QString &relative)
+{
+    const QStringView name = QStringView(relative).mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString &pattern : mask.leaveOut)
+        if (wildcardMatch(pattern, name))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString CheckZipEntryName(const QString &name)
@@ -242,7 +251,7 @@ QStringList MatchZipMasks(const QString &root, const std::vector<ZipMask> &masks
         QStringList files;
         collect(root, folder, pattern, m.withSubfolders, files, links);
         for (const QString &f : files)
-            if (!seen.contains(f)) {
+            if (!seen.contains(f) && !leftOut(m, f)) {
                 seen.insert(f);
                 out << f;
             }

@@ -1,7 +1,7 @@
 // Rebuilding a table the user restructured: every value converted to its field's new type or
-// the rebuild stopped with the field, record and value named and the old table untouched; memo
-// texts, deleted rows and record numbers kept; the copy's progress and its cancel; a crash in
-// the swap finished at the next start.
+// the rebuild stopped with the field, its first record and value and how many records named, and
+// the old table untouched; memo texts, deleted rows and record numbers kept; the copy's progress
+// and its cancel; a crash at any step finished or undone at the next start, without leftovers.
 #include "startup_fixture.h"
 
 #include "data/structure_upgrade.h"
@@ -161,10 +161,16 @@ TEST_F(RestructureValuesTest, ValueThatDoesNotConvertOrFitStopsTheRebuild)
         data::StrucDbf changed;
         const char *message;
     } cases[] = {
-        {{"TXT", "N", 8, 2, {}}, "Не могу перенести значение поля TXT записи 2: abc"},
-        {{"NAME", "C", 6, 0, {}}, "Не могу перенести значение поля NAME записи 3: Сидоров"},
-        {{"SUM", "N", 5, 2, {}}, "Не могу перенести значение поля SUM записи 2: 100.00"},
-        {{"TXT", "D", 8, 0, {}}, "Не могу перенести значение поля TXT записи 1: 12.50"},
+        {{"TXT", "N", 8, 2, {}},
+         "Не могу перенести значение поля TXT записи 2: abc (таких записей: 1)"},
+        {{"NAME", "C", 6, 0, {}},
+         "Не могу перенести значение поля NAME записи 3: Сидоров (таких записей: 1)"},
+        {{"SUM", "N", 5, 2, {}},
+         "Не могу перенести значение поля SUM записи 2: 100.00 (таких записей: 1)"},
+        {{"TXT", "D", 8, 0, {}},
+         "Не могу перенести значение поля TXT записи 1: 12.50 (таких записей: 2)"},
+        {{"SUM", "N", 8, 0, {}},
+         "Не могу перенести значение поля SUM записи 1: 12.50 стало бы 13 (таких записей: 1)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -252,8 +258,8 @@ TEST_P(RestructureCrashTest, CrashInTheSwapIsFinishedAtTheNextStart)
         restructure(with(original, {"NEWF", "N", 3, 0, {}}));
     }));
     ASSERT_TRUE(fs::exists(file("DBF/TESTR.upgrade")));
-    EXPECT_TRUE(
-        data::FinishInterruptedSwaps(QString::fromStdString(file("DBF").string())).isEmpty());
+    EXPECT_TRUE(data::FinishInterruptedSwaps(QString::fromStdString(file("DBF").string()))
+                    .failure.isEmpty());
     const std::vector<Row> after = readRows(env, table());
     ASSERT_EQ(after.size(), before.size());
     for (size_t r = 0; r < after.size(); ++r) {
@@ -266,5 +272,55 @@ TEST_P(RestructureCrashTest, CrashInTheSwapIsFinishedAtTheNextStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterEachRename, RestructureCrashTest, ::testing::Values(1, 2));
+
+// A restructuring killed at any of its steps, from the copy to the last rename: the next start
+// leaves the table whole (the old one before its journal was written, the new one from then on)
+// and none of the run's files: neither its new table nor a journal that never got its name.
+class RestructureKillTest : public RestructureValuesTest,
+                            public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(RestructureKillTest, NextStartLeavesAWholeTableAndNoFileOfTheRun)
+{
+    const std::vector<Row> before = readRows(env, table());
+    const QString step = QString::fromUtf8(GetParam());
+    // The copy has no step of its own: its progress stands for it, after the first row.
+    struct KillInTheCopy : common::RecordingProgress
+    {
+        bool armed = false;
+        void setPosition(int position) override
+        {
+            if (armed && position == 1)
+                ::_exit(42);
+        }
+    } copy;
+    copy.armed = step == QLatin1String("copy");
+    ASSERT_TRUE(killedAtStep(step, [&] {
+        restructure(with(original, {"NEWF", "N", 3, 0, {}}), &copy);
+    }));
+
+    const data::SwapOutcome start =
+        data::FinishInterruptedSwaps(QString::fromStdString(file("DBF").string()));
+    EXPECT_TRUE(start.failure.isEmpty()) << start.failure.toStdString();
+    EXPECT_TRUE(start.setAside.isEmpty()) << start.setAside.toStdString();
+    EXPECT_EQ(leftovers(file("DBF")), std::vector<std::string>{});
+    const bool swapped =
+        step.endsWith(QLatin1String("journal written")) || step.contains(QLatin1String("renamed"));
+    const std::vector<Row> after = readRows(env, table());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t r = 0; r < after.size(); ++r) {
+        Row row = after[r];
+        EXPECT_EQ(row.count("NEWF"), swapped ? 1u : 0u) << "record " << r + 1;
+        row.erase("NEWF");
+        EXPECT_EQ(row, before[r]) << "record " << r + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachStep, RestructureKillTest,
+                         ::testing::Values("copy", "Swap TESTR: journal scratch written",
+                                           "Swap TESTR: journal written",
+                                           "Swap TESTR: renamed TESTR.dbf",
+                                           "Swap TESTR: renamed TESTR.fpt"));
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "data_fixture.h"
 
+#include "data/base_files/step_hook.h"
 #include "data/table_swap.h"
 #include "xbase/error.h"
 
@@ -161,6 +162,26 @@ inline bool killedAfterRename(int renames, const std::function<void()> &work)
         int renamed = 0;
         data::SetSwapFaultHook([&](const QString &) {
             if (++renamed == renames)
+                ::_exit(42);
+        });
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
+// Runs `work` in a child process that is killed (exit code 42) when it passes the named step
+// (step_hook.h); true when it was.
+inline bool killedAtStep(const QString &step, const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        data::SetStepHook([step](const QString &passed) {
+            if (passed == step)
                 ::_exit(42);
         });
         work();

@@ -55,7 +55,7 @@ TEST(FieldListsTest, TablesHaveTheirFieldCountsAndPasswordRoom)
     EXPECT_EQ(data::SetupFields().size(), 71u);
     EXPECT_EQ(data::UsersFields().size(), 11u);
     EXPECT_EQ(data::SysFileFields().size(), 20u);
-    EXPECT_EQ(data::StrucFields().size(), 41u);
+    EXPECT_EQ(data::StrucFields().size(), 42u);
     EXPECT_EQ(data::ReportsFields().size(), 115u);
     EXPECT_EQ(data::BaseListFields().size(), 9u);
     EXPECT_EQ(data::SetupFields().back().Name, QStringLiteral("PANELH"));
@@ -243,7 +243,7 @@ TEST_F(StructureUpgradeTest, FailingSwapIsReportedAndFinishedAtTheNextStart)
         QStringLiteral("при следующем запуске")));
     dm.CloseTable(dm.TableOt);
 
-    EXPECT_TRUE(data::FinishInterruptedSwaps(dbfFolder()).isEmpty());
+    EXPECT_TRUE(data::FinishInterruptedSwaps(dbfFolder()).failure.isEmpty());
     EXPECT_EQ(names(fieldsOf(env, massot())), listNames(data::ReportsFields()));
     EXPECT_TRUE(leftovers(file("DBF")).empty());
 }
@@ -257,11 +257,11 @@ TEST_F(StructureUpgradeTest, JournalLockedByARunningSwapIsLeftAlone)
         // The lock of another open file stands for a swap running on another workstation.
         xbase::File running(journal.string(), xbase::File::Mode::ReadWrite);
         ASSERT_TRUE(running.tryLock(0, 1, true));
-        EXPECT_TRUE(data::FinishInterruptedSwap(dbfFolder(), "MASSOT").isEmpty());
+        EXPECT_TRUE(data::FinishInterruptedSwap(dbfFolder(), "MASSOT").failure.isEmpty());
         EXPECT_TRUE(fs::exists(journal));
         EXPECT_TRUE(fs::exists(file("DBF/MASSOT.cdx")));
     }
-    EXPECT_TRUE(data::FinishInterruptedSwap(dbfFolder(), "MASSOT").isEmpty());
+    EXPECT_TRUE(data::FinishInterruptedSwap(dbfFolder(), "MASSOT").failure.isEmpty());
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_FALSE(fs::exists(file("DBF/MASSOT.cdx")));
 }

@@ -54,6 +54,29 @@ data::OpenRequest dbf(const char *name, const QString &tag)
 
 } // namespace
 
+QStringList TypeBoxNames()
+{
+    return {QStringLiteral("Числовой"), QStringLiteral("Символьный"), QStringLiteral("Дата"),
+            QStringLiteral("Логический"), QStringLiteral("Мемо")};
+}
+
+int TypeBoxIndex(const QString &letter)
+{
+    return letter == QLatin1String("M") ? kMemoTypeIndex : common::FieldTypeIndex(letter);
+}
+
+QString TypeBoxLetter(int index)
+{
+    return index == kMemoTypeIndex ? QStringLiteral("M") : common::FieldTypeLetter(index);
+}
+
+QString MemoTypeText(const QString &field)
+{
+    return QStringLiteral("Поле %1 - мемо: в нем хранятся тексты любой длины, и его тип не "
+                          "меняется. Для другого типа добавьте новое поле.")
+        .arg(field);
+}
+
 FieldSize TypePreset(const QString &type, int decimals)
 {
     if (type == QLatin1String("N"))
@@ -112,6 +135,7 @@ FieldRow FieldStructure::readRow(uint32_t recNo)
     r.locked = flagOf(t, "FLAG_EDIT");
     r.archiv = flagOf(t, "ARCHIV");
     r.clear = flagOf(t, "CLEAR");
+    r.renamedFrom = textOf(t, "FIELD_OLD");
     return r;
 }
 
@@ -183,6 +207,7 @@ FieldDisplay FieldStructure::display()
     d.row = current();
     d.lockEnabled = !d.reserved;
     d.definitionEnabled = !d.row.locked && !d.reserved;
+    d.widthEnabled = d.definitionEnabled && d.row.type != QLatin1String("M");
     d.decimalsEnabled = d.definitionEnabled && d.row.type == QLatin1String("N");
     // A reserved field keeps the state it had; any other may be cleared at closing only while
     // it goes to the archive.
@@ -229,7 +254,15 @@ bool FieldStructure::writeName(const QString &text, QObject *control)
     const QString name = text.trimmed().toUpper();
     switch (data::OkStruc(dm_, kind_, name, int(current().recNo))) {
     case 0:
-        return write(control, [&](xbase::Table &t) { setText(t, "FIELD_NAME", name); });
+        return write(control, [&](xbase::Table &t) {
+            // Read under the row's lock: the row as it is now, whoever renamed it last.
+            const QString stored = textOf(t, "FIELD_OLD");
+            const QString first = stored.isEmpty() ? textOf(t, "FIELD_NAME") : stored;
+            setText(t, "FIELD_NAME", name);
+            if (t.fieldIndex("FIELD_OLD") >= 0) // a dictionary the start has not brought up yet
+                setText(t, "FIELD_OLD",
+                        first.compare(name, Qt::CaseInsensitive) == 0 ? QString() : first);
+        });
     case 1:
         dm_.messenger().WarningBox(control,
                                    QStringLiteral("Имя поля БД может содержать латинские буквы и "
@@ -266,6 +299,10 @@ bool FieldStructure::writeType(const QString &letter, int width, int decimals, Q
 {
     if (!definitionOpen())
         return false;
+    if (current().type == QLatin1String("M") && letter != QLatin1String("M")) {
+        dm_.messenger().WarningBox(control, MemoTypeText(current().name));
+        return false;
+    }
     const FieldSize s = CoupleSize(letter, width, decimals);
     return write(control, [&](xbase::Table &t) {
         setText(t, "FIELD_TYPE", letter);

@@ -12,6 +12,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 
 namespace common {
 class Messenger;
@@ -39,6 +40,9 @@ struct FieldRow
     bool locked = false; // FLAG_EDIT
     bool archiv = false; // ARCHIV
     bool clear = false;  // CLEAR
+    // FIELD_OLD: the name the table's field had when the row was renamed, until the table is
+    // restructured; restructuring takes the field's values from it.
+    QString renamedFrom;
 };
 
 // What the page's boxes show for the current row, and which of them may be used.
@@ -48,9 +52,19 @@ struct FieldDisplay
     bool reserved = false;          // a field the program reads by name
     bool lockEnabled = false;       // "Запрет редактирования" may be changed
     bool definitionEnabled = false; // name, synonym, type, width, "Править", "Удалить"
+    bool widthEnabled = false;      // the width of any field but a memo
     bool decimalsEnabled = false;   // a numeric field's decimals
     bool clearEnabled = false;      // "Очищать при закрытии месяца"
 };
+
+// The items of the "Тип" box: the four types a field may be given and, last, "Мемо", which the
+// box shows for a memo field only: no field becomes a memo here, and a memo keeps its type.
+QStringList TypeBoxNames();
+int TypeBoxIndex(const QString &letter);
+QString TypeBoxLetter(int index);
+inline constexpr int kMemoTypeIndex = 4;
+// Why a memo field's type is not changed (here or by restructuring).
+QString MemoTypeText(const QString &field);
 
 // The width and decimals a type preset gives: numbers keep their decimals.
 struct FieldSize
@@ -98,11 +112,13 @@ public:
 
     // The writes of the boxes into the current row; false when refused or failed (the message
     // was shown at the control). A locked row refuses its definition without a message: its
-    // boxes are disabled.
+    // boxes are disabled. A rename keeps the name the row had first (FIELD_OLD), so that the
+    // table's field keeps its values under the new name; renamed back, the row forgets it.
     bool writeName(const QString &text, QObject *control);
     bool writeSynonym(const QString &text, QObject *control);
     bool writeComment(const QString &text, QObject *control);
-    // The type goes with the width and decimals the boxes show (its preset).
+    // The type goes with the width and decimals the boxes show (its preset). A memo field's
+    // type is refused with MemoTypeText.
     bool writeType(const QString &letter, int width, int decimals, QObject *control);
     // Width and decimals together, as their coupling leaves them.
     bool writeSize(int width, int decimals, QObject *control);

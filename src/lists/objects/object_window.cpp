@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -343,9 +344,7 @@ QWidget *ObjectWindow::buildStructurePage()
     form->addRow(QStringLiteral("Комментарий"), comment_);
     type_ = new QComboBox(pageWidget);
     type_->setObjectName(QStringLiteral("cbType"));
-    // In the order of FieldTypeIndex.
-    type_->addItems({QStringLiteral("Числовой"), QStringLiteral("Символьный"),
-                     QStringLiteral("Дата"), QStringLiteral("Логический")});
+    type_->addItems(TypeBoxNames());
     form->addRow(QStringLiteral("Тип"), type_);
     width_ = new QSpinBox(pageWidget);
     width_->setObjectName(QStringLiteral("EditLen"));
@@ -541,7 +540,11 @@ void ObjectWindow::fillBoxes(const FieldDisplay &d)
     name_->setText(r.name);
     synonym_->setText(r.synonym);
     comment_->setText(r.comment);
-    type_->setCurrentIndex(common::FieldTypeIndex(r.type));
+    // "Мемо" is shown for a memo field and offered to none.
+    const bool memo = TypeBoxIndex(r.type) == kMemoTypeIndex;
+    if (auto *items = qobject_cast<QStandardItemModel *>(type_->model()))
+        items->item(kMemoTypeIndex)->setEnabled(memo);
+    type_->setCurrentIndex(TypeBoxIndex(r.type));
     width_->setValue(std::max(r.width, 1));
     decimals_->setValue(r.decimals);
     lock_->setEnabled(d.lockEnabled);
@@ -549,8 +552,9 @@ void ObjectWindow::fillBoxes(const FieldDisplay &d)
     archiv_->setChecked(r.archiv);
     clear_->setChecked(r.clear);
     clear_->setEnabled(d.clearEnabled);
-    for (QWidget *w : std::initializer_list<QWidget *>{name_, synonym_, type_, width_})
+    for (QWidget *w : std::initializer_list<QWidget *>{name_, synonym_, type_})
         w->setEnabled(d.definitionEnabled);
+    width_->setEnabled(d.widthEnabled);
     decimals_->setEnabled(d.decimalsEnabled);
     comment_->setEnabled(fields_->count() > 0);
     buttons_[QStringLiteral("SbEdit")]->setEnabled(d.definitionEnabled);
@@ -561,7 +565,7 @@ void ObjectWindow::fillBoxes(const FieldDisplay &d)
 
 void ObjectWindow::typeChosen(int index)
 {
-    const QString letter = common::FieldTypeLetter(index);
+    const QString letter = TypeBoxLetter(index);
     const FieldSize s = TypePreset(letter, decimals_->value());
     displaying_ = true;
     width_->setValue(s.width);
@@ -574,8 +578,8 @@ void ObjectWindow::sizeChanged()
 {
     if (displaying_)
         return;
-    const FieldSize s = CoupleSize(common::FieldTypeLetter(type_->currentIndex()), width_->value(),
-                                   decimals_->value());
+    const FieldSize s =
+        CoupleSize(TypeBoxLetter(type_->currentIndex()), width_->value(), decimals_->value());
     displaying_ = true;
     width_->setValue(s.width);
     decimals_->setValue(s.decimals);
@@ -586,8 +590,7 @@ void ObjectWindow::nameEdited(const QString &text)
 {
     if (args_.kind != QLatin1String("ARC") || !fields_)
         return;
-    nameTick_->setVisible(
-        fields_->employeeHasField(text, common::FieldTypeLetter(type_->currentIndex())));
+    nameTick_->setVisible(fields_->employeeHasField(text, TypeBoxLetter(type_->currentIndex())));
 }
 
 bool ObjectWindow::leaveBox(QWidget *box)
@@ -610,12 +613,15 @@ bool ObjectWindow::leaveBox(QWidget *box)
                fields_->writeComment(comment_->text(), comment_);
     const FieldRow r = fields_->current();
     if (box == type_) {
-        const QString letter = common::FieldTypeLetter(type_->currentIndex());
+        const QString letter = TypeBoxLetter(type_->currentIndex());
         if (letter == r.type && width_->value() == r.width && decimals_->value() == r.decimals)
             return true;
         // The preset width and decimals go with the type, so the row never holds a date ten
         // characters wide.
-        return fields_->writeType(letter, width_->value(), decimals_->value(), type_);
+        if (fields_->writeType(letter, width_->value(), decimals_->value(), type_))
+            return true;
+        showRow(); // a refused type: the boxes show the row as it is
+        return false;
     }
     if (box == width_)
         return width_->value() == r.width && decimals_->value() == r.decimals
@@ -701,6 +707,8 @@ RestructureResult ObjectWindow::RzBitBtnOkClick()
     for (QPushButton *b : held)
         b->setEnabled(true);
     fields_->setObjectTable(objectTable_.get());
+    if (result == RestructureResult::Rebuilt)
+        fields_->reload(); // the rows forgot the names they were renamed from
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "data/field_check.h"
 #include "data/run_lock.h"
 #include "data/structure_upgrade.h"
+#include "lists/objects/row_fields.h"
 #include "xbase/table.h"
 
 namespace lists {
@@ -27,6 +28,54 @@ const FieldRow *rowNamed(const std::vector<FieldRow> &rows, const QString &name)
     return nullptr;
 }
 
+// Whether the row's values come from the field it was renamed from: the table has that field,
+// no row bears its name (it would keep them) and no other row was renamed from it.
+bool renameSource(const xbase::Table &table, const std::vector<FieldRow> &rows, const FieldRow &r)
+{
+    if (r.renamedFrom.isEmpty() || r.renamedFrom.compare(r.name, Qt::CaseInsensitive) == 0 ||
+        table.fieldIndex(r.renamedFrom.toUpper().toStdString()) < 0 ||
+        rowNamed(rows, r.renamedFrom))
+        return false;
+    int claims = 0;
+    for (const FieldRow &other : rows)
+        claims += other.renamedFrom.compare(r.renamedFrom, Qt::CaseInsensitive) == 0;
+    return claims == 1;
+}
+
+// After a rebuild the table bears the new names: the rows forget the old ones, which would
+// otherwise name fields a later restructuring might find again. A row changed meanwhile by
+// another workstation (no longer of the name it was rebuilt with) is left as it is.
+void forgetRenames(data::TDMform &dm, const std::vector<FieldRow> &rows)
+{
+    data::TableObject struc(QStringLiteral("TableStrucRenames"));
+    data::OpenRequest r;
+    r.folder = QStringLiteral("DBF\\");
+    r.name = QStringLiteral("STRUC");
+    for (const FieldRow &row : rows) {
+        if (row.renamedFrom.isEmpty())
+            continue;
+        if (!struc.isOpen() && !dm.OpenApDBF(struc, r).ok())
+            return;
+        xbase::Table &t = *struc.get();
+        try {
+            t.goTo(row.recNo);
+            if (t.isDeleted() || rowfields::textOf(t, "FIELD_NAME") != row.name)
+                continue;
+            t.edit();
+            rowfields::setText(t, "FIELD_OLD", QString());
+            t.post();
+        } catch (const std::exception &e) {
+            if (t.state() != xbase::Table::State::Browse)
+                t.cancel();
+            dm.messenger().WarningBox(nullptr,
+                                      QStringLiteral("Не могу записать описание поля %1: %2")
+                                          .arg(row.name, QString::fromStdString(e.what())));
+        }
+    }
+    if (struc.isOpen())
+        dm.CloseTable(struc);
+}
+
 } // namespace
 
 StructureComparison CompareStructure(const xbase::Table &table, const std::vector<FieldRow> &rows)
@@ -34,14 +83,16 @@ StructureComparison CompareStructure(const xbase::Table &table, const std::vecto
     StructureComparison c;
     for (const FieldRow &r : rows) {
         data::StrucDbf f{r.name, r.type, quint16(r.width), quint16(r.decimals), {}};
-        const int check = data::CheckField(&table, r.name, r.type, r.decimals, r.width);
+        const QString source = renameSource(table, rows, r) ? r.renamedFrom : r.name;
+        int check = data::CheckField(&table, source, r.type, r.decimals, r.width);
         if (check == 0 || check == 3)
             f.Copy = QStringLiteral("*");
         else if (check == 2)
             f.Copy = QString(QChar::fromLatin1(
-                table.fields()[size_t(table.fieldIndex(r.name.toStdString()))].type));
-        if (check != 0)
+                table.fields()[size_t(table.fieldIndex(source.toStdString()))].type));
+        if (check != 0 || source != r.name)
             ++c.differences;
+        c.sources.push_back(f.Copy.isEmpty() ? QString() : source);
         c.fields.push_back(f);
     }
     for (const xbase::FieldInfo &field : table.fields()) {
@@ -63,9 +114,19 @@ RestructureResult RestructureTable(data::TDMform &dm, data::TableObject &table,
     const data::OpenRequest reopen = dbf(request.object);
     if (!table.isOpen() && !dm.OpenApDBF(table, reopen).ok())
         return RestructureResult::Failed;
-    if (CompareStructure(*table.get(), request.rows).differences == 0) {
+    const StructureComparison c = CompareStructure(*table.get(), request.rows);
+    if (c.differences == 0) {
         messenger.InfoBox(nullptr, QStringLiteral("Структура файла не требует изменений!!!"));
         return RestructureResult::NoChange;
+    }
+    // A memo's texts have no width: none goes into a field of another type.
+    for (size_t i = 0; i < c.fields.size(); ++i) {
+        const int source = table->fieldIndex(c.sources[i].toStdString());
+        if (source >= 0 && table->fields()[size_t(source)].type == 'M' &&
+            c.fields[i].Type != QLatin1String("M")) {
+            messenger.ErrorBox(nullptr, MemoTypeText(c.sources[i]));
+            return RestructureResult::Failed;
+        }
     }
     if (!messenger.ConfirmBox(nullptr,
                               QStringLiteral(" Хотите изменить структуру файла \"") +
@@ -88,11 +149,9 @@ RestructureResult RestructureTable(data::TDMform &dm, data::TableObject &table,
             return std::nullopt;
         data::RebuildPlan plan;
         plan.fields = c.fields;
-        plan.sources.emplace_back();
-        for (data::StrucDbf &f : plan.fields) {
-            plan.sources.back().push_back(f.Copy.isEmpty() ? QString() : f.Name);
+        plan.sources.push_back(c.sources);
+        for (data::StrucDbf &f : plan.fields)
             f.Copy = QStringLiteral("*");
-        }
         return plan;
     };
     data::RebuildOptions options;
@@ -108,6 +167,7 @@ RestructureResult RestructureTable(data::TDMform &dm, data::TableObject &table,
     dm.OpenAll();
     switch (status) {
     case data::UpgradeStatus::Rebuilt:
+        forgetRenames(dm, request.rows);
         return RestructureResult::Rebuilt;
     case data::UpgradeStatus::UpToDate:
         messenger.InfoBox(nullptr, QStringLiteral("Структура файла не требует изменений!!!"));

@@ -27,6 +27,10 @@ struct StructureComparison
     // One entry per dictionary row, in the list's order; Copy is "*" when the table has the field
     // (of any width), the table's type letter when its type differs, empty for a new field.
     std::vector<data::StrucDbf> fields;
+    // For each entry, the table's field its values come from: its own name, or for a renamed
+    // row the name it had (when the table has that field, no other row bears that name and no
+    // other row was renamed from it); empty for a new field.
+    std::vector<QString> sources;
     // Dictionary rows the table lacks or has otherwise, and table fields without a row or with
     // another type, width or decimals (each counted).
     int differences = 0;
@@ -54,6 +58,8 @@ struct RestructureRequest
 
 // Compares the table open on `table` (opened when closed) with the dictionary and restructures
 // it after the question. `table` is open again afterwards unless the table could not be opened.
+// A renamed field takes its values along; once the table is rebuilt the rows forget the names
+// they were renamed from.
 RestructureResult RestructureTable(data::TDMform &dm, data::TableObject &table,
                                    const RestructureRequest &request);
 

@@ -2,20 +2,30 @@
 
 #include "common/paths.h"
 #include "data/base_files/base_lock.h"
+#include "data/table_swap.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace payroll {
 
+std::vector<platform::ZipMask> BaseTableMasks()
+{
+    const QStringList leftovers = data::SwapLeftoverMasks();
+    return {{QStringLiteral("dbf\\*.dbf"), false, leftovers},
+            {QStringLiteral("dbf\\*.fpt"), false, leftovers}};
+}
+
 std::vector<platform::ZipMask> BaseArchiveMasks(const QString &lastMonth)
 {
     // Templates and icons kept in sub-folders are part of the base as much as the others.
-    std::vector<platform::ZipMask> masks = {
-        {QStringLiteral("dbf\\*.dbf"), false},  {QStringLiteral("dbf\\*.fpt"), false},
-        {QStringLiteral("dbfp\\*.dbf"), false}, {QStringLiteral("dbfp\\*.txt"), false},
-        {QStringLiteral("Sablon\\*.*"), true},  {QStringLiteral("ico\\*.*"), true},
-    };
+    std::vector<platform::ZipMask> masks = BaseTableMasks();
+    masks.insert(masks.end(), {
+                                  {QStringLiteral("dbfp\\*.dbf"), false},
+                                  {QStringLiteral("dbfp\\*.txt"), false},
+                                  {QStringLiteral("Sablon\\*.*"), true},
+                                  {QStringLiteral("ico\\*.*"), true},
+                              });
     if (!lastMonth.isEmpty()) {
         masks.push_back({ClosingArchiveOf(lastMonth), false});
         masks.push_back({QStringLiteral("ARC\\") + lastMonth + QStringLiteral("_*.zip"), false});

@@ -23,6 +23,10 @@
 
 namespace payroll {
 
+// The base's tables and their memo files, "dbf\*.dbf" and "dbf\*.fpt", as every archive of a
+// base packs them: never the files a restructuring interrupted by a crash left beside them.
+std::vector<platform::ZipMask> BaseTableMasks();
+
 // The masks of a base archive in their order; with `lastMonth` (yyyymm) the closing archives of
 // that month follow.
 std::vector<platform::ZipMask> BaseArchiveMasks(const QString &lastMonth = {});

@@ -1,5 +1,7 @@
 #include "payroll/closing/month_closing.h"
 
+#include "payroll/archive/archive_shape.h"
+
 #include "payroll/closing/closing_commit.h"
 #include "payroll/closing/closing_tables.h"
 #include "payroll/closing/employee_closing.h"
@@ -586,10 +588,9 @@ bool MonthClosing::ArchiveMonthFiles()
     status(QStringLiteral("Выполняется архивирование файлов..."));
 
     const QString base = dm_.GetCurrentFolder();
-    const std::vector<platform::ZipMask> masks = {{QStringLiteral("dbf\\*.dbf")},
-                                                  {QStringLiteral("dbf\\*.fpt")},
-                                                  {QStringLiteral("Sablon\\*.rtf")},
-                                                  {QStringLiteral("Sablon\\*.rvf")}};
+    std::vector<platform::ZipMask> masks = BaseTableMasks();
+    masks.push_back({QStringLiteral("Sablon\\*.rtf")});
+    masks.push_back({QStringLiteral("Sablon\\*.rvf")});
     platform::ZipWriteOptions options;
     auto item = [this, last = std::make_shared<QString>()](const QString &name) {
         status(name);

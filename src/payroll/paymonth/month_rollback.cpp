@@ -1,6 +1,7 @@
 // The roll-back to the previous month (pay_month.h describes its steps).
 #include "payroll/paymonth/pay_month.h"
 
+#include "payroll/archive/archive_shape.h"
 #include "payroll/archive/base_restore.h"
 #include "payroll/closing/closing_commit.h"
 #include "payroll/shared/base_paths.h"
@@ -266,15 +267,13 @@ bool PayMonth::RollBack::writeSafetyArchive()
         pm_.hooks_.progress, progressTexts(packing),
         [this, packing](const QString &file) { status(packing + native(file)); });
     const QString path = BaseFilePath(base_, name);
+    std::vector<platform::ZipMask> masks = BaseTableMasks();
+    masks.push_back({QStringLiteral("Sablon\\*.*")});
     QString error;
     if (BaseFolderMade(base_, QStringLiteral("ARC")).isEmpty())
         error = QStringLiteral("Не могу создать папку ") + native(QFileInfo(path).absolutePath());
     else
-        error = platform::WriteZipFromMasks(path, base_,
-                                            {{QStringLiteral("dbf\\*.dbf")},
-                                             {QStringLiteral("dbf\\*.fpt")},
-                                             {QStringLiteral("Sablon\\*.*")}},
-                                            options);
+        error = platform::WriteZipFromMasks(path, base_, masks, options);
     status(QString());
     if (!error.isEmpty()) {
         messenger_.ErrorBox(pm_.anchor_,

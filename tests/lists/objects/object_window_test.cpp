@@ -22,6 +22,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace objectstest {
@@ -188,6 +189,75 @@ TEST_F(ObjectWindowTest, LeftBoxesWriteTheirFields)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(field("STRUC", recNo, "FIELD_MSG"), "Оклад по штату");
+}
+
+// A memo field of the sick-leave journal: its row shows "Мемо", tabbing through the type box
+// writes nothing, another type is refused with its reason, and a dictionary row that already
+// says otherwise never turns the texts into another type.
+TEST_F(ObjectWindowTest, MemoFieldKeepsItsType)
+{
+    const uint32_t noteRow = append("STRUC", {{"FILE_COD", "JUR1"},
+                                              {"FIELD_NUMB", "8"},
+                                              {"FIELD_NAME", "NOTE"},
+                                              {"FIELD_MSG", "Примечание"},
+                                              {"FIELD_TYPE", "M"},
+                                              {"FIELD_LEN", "10"}});
+    ObjectWindow *w = editor(args("JUR1", int(catalogueRow("JUR1"))));
+    ASSERT_NE(w, nullptr);
+    messages().scriptAnswer(common::DialogResult::Yes);
+    ASSERT_EQ(w->RzBitBtnOkClick(), lists::RestructureResult::Rebuilt); // the table gets NOTE
+    append("JUR1", {{"TN", "1001"}, {"NOTE", "Лист продлен, см. справку от 12.12.2025"}});
+    messages().messages.clear();
+
+    w->showPage("Структура");
+    const int note = w->fields()->rowOf(noteRow);
+    ASSERT_GE(note, 0);
+    w->fieldGrid()->setCurrentIndex(w->fields()->index(note, 0));
+    QComboBox *type = w->control<QComboBox>("cbType");
+    QLineEdit *comment = w->control<QLineEdit>("EditMsg");
+    EXPECT_EQ(type->currentText(), "Мемо");
+    EXPECT_FALSE(w->control<QSpinBox>("EditLen")->isEnabled());
+    QApplication::setActiveWindow(w);
+
+    // Tabbing through the box.
+    type->setFocus();
+    comment->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field("STRUC", noteRow, "FIELD_TYPE"), "M");
+    EXPECT_EQ(field("STRUC", noteRow, "FIELD_LEN"), "10");
+    EXPECT_TRUE(messages().messages.empty());
+
+    // Another type chosen.
+    type->setFocus();
+    type->setCurrentIndex(1);
+    comment->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages().texts(common::MessageKind::Warning),
+              std::vector<QString>{lists::MemoTypeText("NOTE")});
+    EXPECT_EQ(type->currentText(), "Мемо");
+    EXPECT_EQ(field("STRUC", noteRow, "FIELD_TYPE"), "M");
+
+    // A row another program made text: restructuring refuses, the table stays.
+    {
+        auto t = open("STRUC");
+        t->goTo(noteRow);
+        t->edit();
+        t->setText(t->fieldIndex("FIELD_TYPE"), "C");
+        t->setText(t->fieldIndex("FIELD_LEN"), "50");
+        t->post();
+    }
+    w->fields()->reload();
+    const auto bytes = [&] {
+        std::ifstream in(table("JUR1") + ".dbf", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {}).substr(32);
+    };
+    const std::string before = bytes();
+    messages().messages.clear();
+    EXPECT_EQ(w->RzBitBtnOkClick(), lists::RestructureResult::Failed);
+    EXPECT_EQ(messages().texts(common::MessageKind::Error),
+              std::vector<QString>{lists::MemoTypeText("NOTE")});
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(field("JUR1", 1, "NOTE"), "Лист продлен, см. справку от 12.12.2025");
 }
 
 TEST_F(ObjectWindowTest, DescriptionIsSavedOnCloseAndKeptWhenItCannotBe)

@@ -210,5 +210,115 @@ TEST_F(TableRestructureTest, RefusedWhileTheTableIsInUse)
     EXPECT_EQ(bytes(), unchanged);
 }
 
+// Restructurings of the employee table that change a field's decimals or its name, each on a
+// fresh copy of the demonstration base: every row keeps every value (a renamed field's values
+// under its new name), or the rebuild is refused naming the field, its first record and how many
+// records, and the table stays as it was.
+struct ValueCase
+{
+    const char *what;
+    const char *field;   // the dictionary row changed
+    const char *renamed; // its new name; nullptr: the name stays
+    int decimals;        // its new decimals; -1: they stay
+    const char *refusal; // the message; nullptr: the table is rebuilt
+};
+
+void PrintTo(const ValueCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class RestructureValueTest : public ObjectTest, public ::testing::WithParamInterface<ValueCase>
+{
+};
+
+TEST_P(RestructureValueTest, EveryValueIsKeptOrTheRebuildIsRefused)
+{
+    const ValueCase &c = GetParam();
+    lists::FieldStructure f(dm, "SR");
+    ASSERT_TRUE(f.open());
+    int row = -1;
+    for (int i = 0; i < f.count(); ++i)
+        if (f.row(i).name == QLatin1String(c.field))
+            row = i;
+    ASSERT_GE(row, 0);
+    f.setCurrentRow(row);
+    if (c.renamed) {
+        ASSERT_TRUE(f.writeName(QString::fromLatin1(c.renamed), nullptr));
+    }
+    if (c.decimals >= 0) {
+        ASSERT_TRUE(f.writeSize(f.current().width, c.decimals, nullptr));
+    }
+
+    std::vector<std::map<std::string, std::string>> before;
+    std::string bytesBefore;
+    {
+        data::TableObject first(QStringLiteral("first"));
+        data::OpenRequest employees;
+        employees.folder = QStringLiteral("DBF\\");
+        employees.name = QStringLiteral("SPRRAB");
+        ASSERT_TRUE(dm.OpenApDBF(first, employees).ok());
+        dm.CloseTable(first);
+        auto t = open("SPRRAB");
+        before = rowsOfTable(*t);
+        std::ifstream in(table("SPRRAB") + ".dbf", std::ios::binary);
+        bytesBefore = std::string(std::istreambuf_iterator<char>(in), {}).substr(32);
+    }
+    data::TableObject held(QStringLiteral("object"));
+    const lists::ObjectTable object{"SPRRAB", "SR_1", "Сотрудники", "sprrab"};
+    messages().scriptAnswer(common::DialogResult::Yes);
+    const RestructureResult result =
+        lists::RestructureTable(dm, held, {object, rowsOf(f), "Сотрудники", nullptr});
+    dm.CloseTable(held);
+
+    auto t = open("SPRRAB");
+    const auto after = rowsOfTable(*t);
+    ASSERT_EQ(after.size(), before.size());
+    if (c.refusal) {
+        EXPECT_EQ(result, RestructureResult::Failed);
+        EXPECT_EQ(messages().texts(common::MessageKind::Error),
+                  std::vector<QString>{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(after, before);
+        t.reset();
+        std::ifstream in(table("SPRRAB") + ".dbf", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(32), bytesBefore);
+        return;
+    }
+    ASSERT_EQ(result, RestructureResult::Rebuilt);
+    EXPECT_TRUE(messages().texts(common::MessageKind::Error).empty());
+    const std::string now = c.renamed ? c.renamed : c.field;
+    for (size_t r = 0; r < after.size(); ++r) {
+        auto was = before[r];
+        auto is = after[r];
+        // Fewer decimals write the same number in fewer characters.
+        EXPECT_EQ(std::stod("0" + is.at(now)), std::stod("0" + was.at(c.field)))
+            << c.field << ", record " << r + 1;
+        was.erase(c.field);
+        is.erase(now);
+        EXPECT_EQ(is, was) << "record " << r + 1;
+    }
+    // The table follows the dictionary now, and the row forgot its old name.
+    f.reload();
+    EXPECT_TRUE(f.current().renamedFrom.isEmpty());
+    t.reset();
+    messages().messages.clear();
+    EXPECT_EQ(lists::RestructureTable(dm, held, {object, rowsOf(f), "Сотрудники", nullptr}),
+              RestructureResult::NoChange);
+    dm.CloseTable(held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DecimalsAndNames, RestructureValueTest,
+    ::testing::Values(
+        ValueCase{"fewer decimals, every salary whole", "OKLAD", nullptr, 0, nullptr},
+        ValueCase{"fewer decimals would round a coefficient", "RKOEF", nullptr, 1,
+                  "Не могу перенести значение поля RKOEF записи 19: 1.15 стало бы 1.2 (таких "
+                  "записей: 6)"},
+        ValueCase{"a rename carries the bonuses", "PREM", "PREM2", -1, nullptr},
+        ValueCase{"a rename of an empty field", "SNILS", "SNILSX", -1, nullptr}),
+    [](const ::testing::TestParamInfo<ValueCase> &info) {
+        return std::string(info.param.field) + (info.param.renamed ? "Renamed" : "Decimals");
+    });
+
 } // namespace
 } // namespace objectstest

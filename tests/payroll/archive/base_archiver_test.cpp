@@ -57,6 +57,23 @@ TEST(BaseArchive, HoldsTheBaseInItsShapeWithTemplatesOfSubFoldersAndNoIndex)
     EXPECT_FALSE(s.dm().TableSR.isOpen());
 }
 
+// A restructuring a crash interrupted leaves its new table beside the old one until the next
+// start: no archive packs it.
+TEST(BaseArchive, LeftoversOfAnInterruptedRestructuringStayOut)
+{
+    Session s;
+    writeText(s.path() / "DBF/~upg-SPRRAB-7-1.dbf", "a half-written table");
+    writeText(s.path() / "DBF/~upg-SPRRAB-7-1.fpt", "its memo file");
+    writeText(s.path() / "DBF/SPRRAB.upgrade.new", "a journal never given its name");
+    const payroll::ArchiveOutcome out = s.archive(QStringLiteral("20250314.zip"));
+    ASSERT_TRUE(out.ok()) << out.error.toStdString();
+    const QStringList names = entryNames(out.archivePath);
+    EXPECT_TRUE(names.contains(QStringLiteral("DBF/SPRRAB.DBF"), Qt::CaseInsensitive));
+    for (const QString &n : names)
+        EXPECT_FALSE(n.contains(QLatin1String("~upg-")) || n.contains(QLatin1String(".upgrade")))
+            << n.toStdString();
+}
+
 TEST(BaseArchive, APasswordEncryptsEveryEntryAndABlankOneNone)
 {
     Session s;

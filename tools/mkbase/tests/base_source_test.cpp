@@ -80,7 +80,7 @@ TEST(BaseSource, RebuiltTablesHaveTheirExactLayouts)
         {"ZSETUP", 71, {"NAME_OR", "DT_C", "FIO_RUKOV"}, {"VOP4", "TABDRAG", "PANELH"}},
         {"USERS", 11, {"ID", "NAME", "PAROL"}, {"VUF", "IDFORMS", "PARM"}},
         {"SYSFILE", 20, {"NPP", "IMREC", "TYPE"}, {"ACC", "PATH", "AUTHOR"}},
-        {"STRUC", 41, {"FILE_COD", "NO_OT", "FIELD_COD"}, {"SHOW_ARC", "SHOW_TN", "LEN_PIX"}},
+        {"STRUC", 42, {"FILE_COD", "NO_OT", "FIELD_COD"}, {"SHOW_TN", "LEN_PIX", "FIELD_OLD"}},
         {"MASSOT", 115, {"ID", "ID_OT", "ID_GR"}, {"PARENT", "IS_FOLDER", "NORAS"}},
         {"ZARVX", 15, {"NP", "NC", "VOP"}, {"DATTIME", "LABEL", "AUTHOR"}},
     };
