@@ -348,7 +348,7 @@ void BookListWindow::entrySaved(uint32_t recNo)
 
 bool BookListWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && book_.isOpen())
+    if (event->type() == QEvent::WindowActivate && book_.isOpen() && activationIsOwn())
         FormActivate();
     return gui::ChildWindow::event(event);
 }

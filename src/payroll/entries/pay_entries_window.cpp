@@ -612,7 +612,9 @@ MessageAt PayEntriesWindow::belowCurrentRow() const
 
 bool PayEntriesWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && entries_) {
+    // A window behind the one in use keeps still when the main window comes and goes: it would
+    // move the directory to its own employee under the window in use.
+    if (event->type() == QEvent::WindowActivate && entries_ && activationIsOwn()) {
         ready_ = true;
         const bool found = data::FindSR(*host_.dataModule(), entries_->employee());
         // Other windows and workstations may have changed his rows, or marked him, meanwhile:

@@ -110,7 +110,7 @@ void ArchiveMonthRowsWindow::FormActivate()
 
 bool ArchiveMonthRowsWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate && activationIsOwn())
         FormActivate();
     return gui::ChildWindow::event(event);
 }

@@ -184,9 +184,11 @@ void EmployeeArchiveWindow::FormDeactivate()
 
 bool EmployeeArchiveWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && opened())
+    // Only its own activation: behind the window in use it publishes nothing.
+    const bool own = opened() && activationIsOwn();
+    if (event->type() == QEvent::WindowActivate && own)
         FormActivate();
-    if (event->type() == QEvent::WindowDeactivate && opened())
+    if (event->type() == QEvent::WindowDeactivate && own)
         FormDeactivate();
     return gui::ChildWindow::event(event);
 }

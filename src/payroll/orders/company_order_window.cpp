@@ -261,7 +261,7 @@ void CompanyOrderWindow::Print()
 bool CompanyOrderWindow::event(QEvent *event)
 {
     // What the record window saved for a linked order shows when the window is active again.
-    if (event->type() == QEvent::WindowActivate && grid_)
+    if (event->type() == QEvent::WindowActivate && grid_ && activationIsOwn())
         ShowLinkedOrders();
     return gui::ChildWindow::event(event);
 }

@@ -248,7 +248,7 @@ bool StaffScheduleWindow::handleKey(int key)
 
 bool StaffScheduleWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && grid_)
+    if (event->type() == QEvent::WindowActivate && grid_ && activationIsOwn())
         Refresh();
     return gui::ChildWindow::event(event);
 }

@@ -9,6 +9,7 @@
 #include "data/forms_store.h"
 #include "data/lookups.h"
 #include "gui/button_edit.h"
+#include "gui/child_window.h"
 #include "gui/numeric_edit.h"
 #include "payroll/entries/pay_entries_window.h"
 #include "richtext/document.h"
@@ -19,6 +20,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -342,4 +345,29 @@ TEST(PayEntriesWindow, ANewEntryKeepsTheStatementKindAndCostCodesAreCapitals)
 }
 
 } // namespace
+// A pay window behind the window in use keeps still when the main window comes and goes: the
+// directory stays on the employee the window in use stands on. Activated itself, it goes back to
+// its own employee.
+TEST(PayEntriesWindow, AWindowBehindTheWindowInUseLeavesTheDirectoryWhereItIs)
+{
+    WindowSession s;
+    ASSERT_NE(s.openWindow(1, PayEntries::Browse), nullptr);
+    QMdiArea area;
+    area.show();
+    area.addSubWindow(s.window)->show();
+    gui::ChildWindow inUse(QStringLiteral("FormInUse"));
+    area.addSubWindow(&inUse)->show();
+    area.setActiveSubWindow(inUse.subWindow());
+    ASSERT_TRUE(data::FindSR(s.dm(), 2));
+    for (const QEvent::Type change : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent mainWindow(change);
+        QCoreApplication::sendEvent(&area, &mainWindow);
+    }
+    xbase::Table &sr = *s.dm().TableSR;
+    EXPECT_EQ(qint64(sr.number(sr.fieldIndex("TN"))), 2);
+    area.setActiveSubWindow(s.window->subWindow());
+    EXPECT_EQ(qint64(sr.number(sr.fieldIndex("TN"))), 1);
+    area.removeSubWindow(&inUse);
+}
+
 } // namespace entriestest
