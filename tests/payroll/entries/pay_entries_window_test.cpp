@@ -110,8 +110,9 @@ TEST(PayEntriesWindow, TheEditPanelLooksAsTheOpenModeSays)
         } else {
             EXPECT_TRUE(s.hostErrors().empty()) << s.hostErrors()[0].toStdString();
         }
-        if (c.mode == 2)
+        if (c.mode == 2) {
             EXPECT_EQ(s.control<QLineEdit>("EditVop")->text(), QStringLiteral("110"));
+        }
         if (c.mode == 0) { // the first row is shown first
             EXPECT_EQ(s.window->logic().currentRow(), 0);
             EXPECT_EQ(s.window->grid()->currentIndex().row(), 0);
@@ -363,7 +364,7 @@ TEST(PayEntriesWindow, AWindowBehindTheWindowInUseLeavesTheDirectoryWhereItIs)
         QEvent mainWindow(change);
         QCoreApplication::sendEvent(&area, &mainWindow);
     }
-    xbase::Table &sr = *s.dm().TableSR;
+    xbase::Table &sr = *s.dm().TableSR.get();
     EXPECT_EQ(qint64(sr.number(sr.fieldIndex("TN"))), 2);
     area.setActiveSubWindow(s.window->subWindow());
     EXPECT_EQ(qint64(sr.number(sr.fieldIndex("TN"))), 1);
