@@ -4,11 +4,11 @@
 #include "data/base_files/durable_files.h"
 #include "data/data_module.h"
 
+#include "common/file_routines.h"
 #include "common/key_value.h"
 #include "common/messenger.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -82,16 +82,13 @@ bool ReadPendingJournal(const QString &baseFolder, const QString &name, QString 
         error = DamagedJournalText(PendingJournalPath(baseFolder, name), path.error);
         return false;
     }
-    const QFileInfo info(path.path);
-    if (!info.exists())
+    if (!QFileInfo::exists(path.path))
         return false;
     // A journal is one short line of a regular file: a FIFO, a device or anything larger is no
     // journal of this program, and reading it could take all memory or never end.
-    QFile f(path.path);
     QByteArray bytes;
-    if (info.isFile() && info.size() <= kMaxJournalBytes && f.open(QIODevice::ReadOnly))
-        bytes = f.read(kMaxJournalBytes + 1);
-    if (!f.isOpen() || bytes.size() > kMaxJournalBytes) {
+    QString refused;
+    if (!common::ReadRegularFile(path.path, kMaxJournalBytes, bytes, refused)) {
         error = QStringLiteral("Не могу прочитать журнал записи %1").arg(path.path);
         return false;
     }
