@@ -95,15 +95,17 @@ bool CdxCursor::stepBackward()
     return place(p, descending_ ? Edge::Eof : Edge::Bof);
 }
 
-// Runs a look at the tree. In shared use, when the pages it needs are probably cached, it first
-// tries without the lock, on the cached pages while the file shows no change since they were
-// read (one read of the file's header); a page the cache lacks then takes the lock, and only a
-// file changed meanwhile sends the look round again under the lock. A look that will need pages
-// from the file takes the lock at once, reading the header once. Every look computes its place
-// before it moves the cursor, so a look sent round has changed nothing.
+// Runs a look at the tree. In shared use it first tries without the lock, on the cached pages
+// while the file shows no change since they were read (one look at the file's header); a page
+// the cache lacks then takes the lock, and only a file changed meanwhile sends the look round
+// again under the lock. When that look at the header costs a read (the header is not mapped), a
+// look that will need pages from the file takes the lock at once, reading the header once.
+// Every look computes its place before it moves the cursor, so a look sent round has changed
+// nothing.
 template <class Fn, class Cached> bool CdxCursor::look(Fn &&fn, Cached &&cached)
 {
-    if (file_.mayReadOptimistically() && cached() && file_.beginOptimisticRead()) {
+    if (file_.mayReadOptimistically() && (file_.headerLookIsFree() || cached()) &&
+        file_.beginOptimisticRead()) {
         try {
             bool result = fn();
             file_.end();

@@ -2,10 +2,12 @@
 
 #include "xbase/error.h"
 #include "xbase/file_io.h"
+#include "xbase/mapped_copy.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -87,6 +89,8 @@ PageFile::~PageFile()
     }
     if (locked_)
         unlockFile();
+    if (headerMap_)
+        ::munmap(const_cast<char *>(headerMap_), kHeaderFrom + sizeof header_);
     ::close(fd_);
 }
 
@@ -129,11 +133,13 @@ void PageFile::validateCache()
     if (policy_ == LockPolicy::Exclusive && known_)
         return;
     char *b = header_;
-    ssize_t n = ::pread(fd_, b, sizeof header_, kHeaderFrom);
-    if (n < 0)
-        ioError("чтения", errno);
-    if (size_t(n) < sizeof header_)
-        std::memset(b + n, 0, sizeof header_ - size_t(n)); // a file being created
+    if (!headerMap_ || !readHeaderUnlocked(b)) {
+        ssize_t n = ::pread(fd_, b, sizeof header_, kHeaderFrom);
+        if (n < 0)
+            ioError("чтения", errno);
+        if (size_t(n) < sizeof header_)
+            std::memset(b + n, 0, sizeof header_ - size_t(n)); // a file being created
+    }
     if (std::memcmp(b + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0)
         unfinishedError();
     uint32_t freeHead = le32(b), counter = be32(b + 4);
@@ -141,7 +147,7 @@ void PageFile::validateCache()
         freeHead = 0;
     if (!known_ || freeHead != freeHead_ || counter != counter_) {
         cache_.clear();
-        ahead_.clear();
+        clearAhead();
         headerPages_.clear();
         approxBytes_ = 0;
         roots_.clear();
@@ -178,7 +184,7 @@ bool PageFile::beginOptimisticRead()
     // new counter, after their last: a header unmarked and as the cache last saw it means the
     // cached pages are the file's last finished state.
     char b[sizeof header_];
-    if (::pread(fd_, b, sizeof b, kHeaderFrom) != ssize_t(sizeof b))
+    if (!readHeaderUnlocked(b))
         return false;
     if (std::memcmp(b + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0)
         return false;
@@ -189,6 +195,8 @@ bool PageFile::beginOptimisticRead()
         return false;
     stack_.push_back(0);
     optimistic_ = true;
+    if (cache_.size() > cacheLimit_ || approxBytes_ > byteLimit_)
+        evict(); // nothing is changed outside a write batch: pages only go
     return true;
 }
 
@@ -196,7 +204,7 @@ void PageFile::beginWrite()
 {
     if (optimistic_)
         throw StaleRead{};
-    ahead_.clear(); // what this batch writes is read from the file again
+    clearAhead(); // what this batch writes is read from the file again
     stack_.push_back(1);
     ++writeDepth_;
     try {
@@ -289,7 +297,7 @@ void PageFile::abort() noexcept
     marked_ = false;
     diskChanged_ = false;
     cache_.clear();
-    ahead_.clear();
+    clearAhead();
     headerPages_.clear();
     approxBytes_ = 0;
     dirty_.clear();
@@ -540,7 +548,7 @@ PageFile::Cached &PageFile::load(uint32_t offset, int keyLength, char trail, boo
                         " за пределами файла",
                     path_);
     char raw[kPageSize];
-    const char *bytes = readPage(offset, raw, !search); // a seek's descent goes elsewhere next
+    const char *bytes = readPage(offset, raw, true);
     Cached c{Node{}, keyLength, trail, false, ++tick_};
     try {
         c.node = decodeNode(std::string_view(bytes, kPageSize), keyLength, trail);
@@ -673,9 +681,17 @@ void PageFile::readInto(uint64_t offset, char *out, size_t size)
     }
 }
 
+const char *PageFile::aheadPage(uint32_t offset) const
+{
+    auto it = ahead_.find(offset / kAheadBytes);
+    if (it == ahead_.end() || offset % kAheadBytes + kPageSize > it->second.size())
+        return nullptr;
+    return it->second.data() + offset % kAheadBytes;
+}
+
 bool PageFile::inAhead(uint32_t offset) const
 {
-    return offset >= aheadFrom_ && offset + kPageSize <= aheadFrom_ + ahead_.size();
+    return aheadPage(offset) != nullptr;
 }
 
 // A look begun without the lock needs a page the cache lacks: it takes the read lock and goes on
@@ -686,18 +702,34 @@ bool PageFile::lockAsFound()
 {
     lockFile(false);
     char b[sizeof header_];
-    if (::pread(fd_, b, sizeof b, kHeaderFrom) != ssize_t(sizeof b) ||
-        std::memcmp(b, header_, sizeof b) != 0)
+    if (!readHeaderUnlocked(b) || std::memcmp(b, header_, sizeof b) != 0)
         return false;
     optimistic_ = false;
     return true;
 }
 
+// The header bytes as the file holds them now, from the mapped first page (a shared file's index
+// is never cut shorter than its header while it is open: rebuilding it takes exclusive use), or
+// read when it cannot be mapped.
+bool PageFile::readHeaderUnlocked(char *out)
+{
+    if (!headerMapTried_) {
+        headerMapTried_ = true;
+        if (fileSize() >= kHeaderSize) {
+            void *p = ::mmap(nullptr, kHeaderFrom + sizeof header_, PROT_READ, MAP_SHARED, fd_, 0);
+            if (p != MAP_FAILED)
+                headerMap_ = static_cast<const char *>(p);
+        }
+    }
+    if (headerMap_ && copyFromMapping(out, headerMap_ + kHeaderFrom, sizeof header_))
+        return true;
+    return ::pread(fd_, out, sizeof header_, kHeaderFrom) == ssize_t(sizeof header_);
+}
+
 const char *PageFile::readPage(uint32_t offset, char *out, bool ahead)
 {
-    if (inAhead(offset))
-        return ahead_.data() + (offset - aheadFrom_);
-    constexpr size_t kAheadBytes = 32 * kPageSize;
+    if (const char *p = aheadPage(offset))
+        return p;
     // Pages are read ahead where nobody else writes meanwhile: under this process's read lock,
     // or in exclusive use; and not while this process writes.
     const bool alone = policy_ == LockPolicy::Exclusive || (locked_ && !lockedForWrite_);
@@ -705,22 +737,26 @@ const char *PageFile::readPage(uint32_t offset, char *out, bool ahead)
         readInto(offset, out, kPageSize);
         return out;
     }
-    // Whatever the file holds of the pages after it: a read short of the page itself falls
-    // back to the page's own read, which reports the damage.
-    ahead_.resize(kAheadBytes);
-    aheadFrom_ = offset;
+    // The run of pages it lies in, as far as the file holds it: a read short of the page itself
+    // falls back to the page's own read, which reports the damage.
+    if (ahead_.size() >= kAheadRuns)
+        ahead_.erase(ahead_.begin());
+    std::string &run = ahead_[offset / kAheadBytes];
+    const uint64_t from = offset / kAheadBytes * kAheadBytes;
+    run.resize(kAheadBytes);
     ssize_t n;
     do
-        n = ::pread(fd_, ahead_.data(), kAheadBytes, off_t(offset));
+        n = ::pread(fd_, run.data(), kAheadBytes, off_t(from));
     while (n < 0 && errno == EINTR);
-    if (n < 0)
+    if (n < 0) {
+        ahead_.erase(offset / kAheadBytes);
         ioError("чтения", errno);
-    ahead_.resize(size_t(n) / kPageSize * kPageSize);
-    if (ahead_.empty()) {
-        readInto(offset, out, kPageSize);
-        return out;
     }
-    return ahead_.data();
+    run.resize(size_t(n) / kPageSize * kPageSize);
+    if (const char *p = aheadPage(offset))
+        return p;
+    readInto(offset, out, kPageSize); // reports the damage
+    return out;
 }
 
 void PageFile::writeRaw(uint64_t offset, std::string_view bytes)
@@ -733,7 +769,7 @@ void PageFile::rawWrite(uint64_t offset, std::string_view bytes)
 {
     if (keepBack_ && !marked_)
         writeMark();
-    ahead_.clear(); // what this process writes is read from the file again
+    clearAhead(); // what this process writes is read from the file again
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pwrite(fd_, bytes.data() + done,
@@ -782,7 +818,7 @@ void PageFile::writeRun(uint64_t offset, const std::vector<std::string_view> &pa
 {
     if (keepBack_ && !marked_)
         writeMark();
-    ahead_.clear();
+    clearAhead();
     if (pages.size() == 1) {
         rawWrite(offset, pages.front());
         return;

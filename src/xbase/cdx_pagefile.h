@@ -10,7 +10,9 @@
 //     use cached pages without the lock after one read of the header shows them current (no
 //     unfinished-write mark, the same counter and free-list head): it then reads no page from
 //     the file without taking the lock and finding the header unchanged. A walk's step inside
-//     its leaf shortly after such a look takes the leaf as it was then (cdx_cursor.h).
+//     its leaf shortly after such a look takes the leaf as it was then (cdx_cursor.h). The
+//     header is read through a mapping of the file's first page, where the file can be mapped:
+//     the same bytes of the system's cache a read would copy, without a system call.
 //
 // Unfinished writes: before the first byte of a change reaches the file, a mark is written into
 // the reserved part of the file header, and it is cleared only after every changed page and the
@@ -91,6 +93,9 @@ public:
     {
         return policy_ == LockPolicy::Shared && stack_.empty() && known_;
     }
+    // Whether a look at the header costs no system call (it is mapped): a look then begins
+    // without the lock even when it may need pages the cache lacks.
+    bool headerLookIsFree() const { return headerMap_ != nullptr; }
     // Whether the cached pages are the file's without a look at its header: in exclusive use,
     // or inside a batch that holds the lock.
     bool trusted() const
@@ -305,6 +310,7 @@ private:
     const char *readPage(uint32_t offset, char *out, bool ahead);
     bool inAhead(uint32_t offset) const;
     bool lockAsFound();
+    bool readHeaderUnlocked(char *out);
     void pop();
 
     int fd_;
@@ -327,6 +333,10 @@ private:
     // them and the unfinished-write mark.
     static constexpr uint32_t kHeaderFrom = 4;
     char header_[kUnfinishedMarkOffset + 4 - kHeaderFrom] = {};
+    // The file's first page mapped for shared use: a look without the lock reads the header
+    // there, without a system call (the same page of the system's cache a read copies from).
+    const char *headerMap_ = nullptr;
+    bool headerMapTried_ = false;
     bool marked_ = false;         // the unfinished-write mark is on the file
     bool keepBack_ = false;       // batches keep their changes for flush()
     bool markStays_ = false;      // kept-back changes were lost: the file waits for a rebuild
@@ -339,8 +349,13 @@ private:
     // leaves then costs one read for many. Only pages not cached are taken from here. They
     // hold the file as the cache does, so they are dropped with it (another process wrote) and
     // at this process's own writes.
-    std::string ahead_;
-    uint64_t aheadFrom_ = 0;
+    // The file is read in aligned runs of pages, and many runs are kept: seeks all over a tag
+    // find the leaves next to one read before among them.
+    static constexpr uint32_t kAheadBytes = 32 * kPageSize;
+    static constexpr size_t kAheadRuns = 512;
+    std::unordered_map<uint32_t, std::string> ahead_; // by offset / kAheadBytes
+    void clearAhead() { ahead_.clear(); }
+    const char *aheadPage(uint32_t offset) const;
     size_t cacheLimit_ = 262144;
     size_t byteLimit_ = size_t(192) << 20;
     size_t approxBytes_ = 0; // decoded bytes of the cache, as last counted for each page

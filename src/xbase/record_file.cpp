@@ -2,6 +2,7 @@
 
 #include "xbase/dbf_format.h"
 #include "xbase/error.h"
+#include "xbase/mapped_copy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +46,7 @@ void RecordFile::unmap()
         ::munmap(const_cast<char *>(map_), mapped_);
     map_ = nullptr;
     mapped_ = 0;
+    mappedFileSize_ = 0;
 }
 
 void RecordFile::reset(uint32_t fileRecords)
@@ -76,6 +78,7 @@ bool RecordFile::mapUpTo(uint64_t end)
     }
     map_ = static_cast<const char *>(p);
     mapped_ = size_t(want);
+    mappedFileSize_ = size;
     return true;
 }
 
@@ -101,11 +104,19 @@ const char *RecordFile::mapped(uint32_t recno)
     const uint64_t end = offsetOf(recno) + recordLength_;
     if (end > mapped_ && !mapUpTo(end))
         return nullptr;
+    // A shared file's bytes are touched only where the file held them when last asked: past its
+    // end a mapping faults. (An exclusive open knows its file's records.)
+    if (!exclusive_ && end > mappedFileSize_) {
+        mappedFileSize_ = file_->size();
+        if (end > mappedFileSize_)
+            return nullptr;
+    }
     if (!exclusive_) {
         // A shared table is read here a few rows at a time all over the file (one employee's
         // archive, then the next one's): the pages read would all stay with the process. Now
-        // and then they are let go; they stay in the system's cache. Readers copy the record
-        // out at once, so no pointer into the pages outlives this call.
+        // and then they are let go; they stay in the system's cache. A file no larger than
+        // what is let go keeps its pages. Readers copy the record out at once, so no pointer
+        // into the pages outlives this call.
         // Rows read one after another share their pages: a page is counted when a read
         // moves onto it, so a walk of neighbouring rows does not let the pages go twenty
         // times too often (each time costs a pass over the mapping and the pages' faults).
@@ -117,13 +128,23 @@ const char *RecordFile::mapped(uint32_t recno)
         if (last >= first)
             mappedReads_ += (last - first + 1) * kPageBytes;
         lastMappedPage_ = last;
-        if (mappedReads_ > kMappedReadsKept) {
+        if (mappedReads_ > kMappedReadsKept && mappedFileSize_ > kMappedReadsKept) {
             ::madvise(const_cast<char *>(map_), mapped_, MADV_DONTNEED);
             mappedReads_ = 0;
             lastMappedPage_ = UINT64_MAX;
         }
     }
     return map_ + offsetOf(recno);
+}
+
+bool RecordFile::copyMapped(uint32_t recno, char *out, bool onlyIfSmall)
+{
+    if (onlyIfSmall && map_ && mappedFileSize_ > kMappedReadsKept)
+        return false;
+    const char *p = mapped(recno);
+    if (!p || (onlyIfSmall && mappedFileSize_ > kMappedReadsKept))
+        return false;
+    return copyFromMapping(out, p, recordLength_) && out[recordLength_ - 1] != '\0';
 }
 
 void RecordFile::keepWhileSoleWriter(bool on, uint32_t fileRecords, bool gather)

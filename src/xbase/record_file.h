@@ -14,7 +14,9 @@
 //
 // Cursors of shared opens that hold the table for reading copy their record out of blocks of
 // the file kept meanwhile (held(), held_blocks.h); a table without an index, whose holds keep
-// nobody out, out of the mapping.
+// nobody out, out of the mapping. A shared file small enough to stay mapped whole gives a row
+// read by itself out of the mapping, held or not (copyMapped()): it shows what another
+// station wrote as a read does.
 //  - at the table's request (bulk appends), appended records are kept back in memory and
 //    written together ("write-behind"); the table decides when (table.h), as their index
 //    changes must reach the disk with them.
@@ -53,6 +55,14 @@ public:
     // shared file only grows while it is open, and whatever another station writes shows
     // there as it does to a read. nullptr when the file could not be mapped.
     const char *mapped(uint32_t recno);
+    // Shared use: copies a record the file holds out of the mapping into `out`. False when it
+    // cannot say what the file holds: no mapping, the file cut shorter meanwhile by somebody
+    // else (mapped_copy.h), or a record ending in a zero byte (past a file's end a mapping
+    // shows zeros, and only a read tells a record cut short); the caller reads it then. With
+    // `onlyIfSmall`, false for a file too large to stay mapped whole: a record of such a file
+    // read all over it is read alone, as the first touch of a page of a mapping costs more
+    // than a read and its pages are let go now and then (see mapped()).
+    bool copyMapped(uint32_t recno, char *out, bool onlyIfSmall);
     uint64_t stamp() const { return stamp_; }
     // A record the file holds, while this process holds the shared table's index for reading:
     // from blocks of the file read with pread and kept until dropHeld() (held_blocks.h); this
@@ -141,6 +151,7 @@ private:
     bool gather_ = false;          // soleWriter_ writes at writeKept() only
     const char *map_ = nullptr;
     size_t mapped_ = 0;
+    uint64_t mappedFileSize_ = 0; // the file's size when last looked at through the mapping
     bool mapFailed_ = false;
     uint64_t mappedReads_ = 0; // shared use: bytes read through the mapping since pages were let go
     uint64_t lastMappedPage_ = UINT64_MAX; // the page the last read through the mapping ended on

@@ -321,16 +321,23 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
     }
     // Under a read hold of a shared table the record is copied out of the blocks of the file
     // kept while the index is held (no other station writes meanwhile), or out of the file's
-    // mapping when there is no index to hold: rows in key order lie all over the file, and a
-    // read each would cost a system call. Rows read stay as read.
+    // mapping when there is no index to hold or the file stays mapped whole: rows in key order
+    // lie all over the file, and a read each would cost a system call. Rows read stay as read.
     if (readHolds_ > 0 && !s.exclusive && !s.records.keeping()) {
-        if (const char *p = s.index ? s.records.held(recno) : s.records.mapped(recno)) {
-            // Every row of a held walk comes here: a buffer of the record's length is
-            // overwritten without the string's own bookkeeping.
-            if (readBuffer_.size() == len)
+        // Every row of a held walk comes here: a buffer of the record's length is overwritten
+        // without the string's own bookkeeping.
+        if (readBuffer_.size() != len)
+            readBuffer_.resize(len);
+        bool copied = !sequential && s.records.copyMapped(recno, readBuffer_.data(), true);
+        if (!copied && s.index) {
+            if (const char *p = s.records.held(recno)) {
                 std::memcpy(readBuffer_.data(), p, len);
-            else
-                readBuffer_.assign(p, len);
+                copied = true;
+            }
+        } else if (!copied) {
+            copied = s.records.copyMapped(recno, readBuffer_.data(), false);
+        }
+        if (copied) {
             current_ = readBuffer_.data();
             return true;
         }
@@ -358,7 +365,9 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
         return true;
     }
     readBuffer_.resize(len);
-    if (s.records.read(recno, 1, readBuffer_.data()) != 1)
+    const bool copied = !s.exclusive && !s.records.keeping() &&
+                        s.records.copyMapped(recno, readBuffer_.data(), true);
+    if (!copied && s.records.read(recno, 1, readBuffer_.data()) != 1)
         return false;
     current_ = readBuffer_.data();
     return true;

@@ -110,6 +110,12 @@ bool handle(const std::string &cmd, std::istream &in)
         table->setNumber(table->fieldIndex("TN"), tn);
         table->post();
         reply("ok");
+    } else if (cmd == "delete" || cmd == "recall") {
+        uint32_t n;
+        in >> n;
+        table->goTo(n);
+        cmd == "delete" ? table->remove() : table->recall();
+        reply("ok");
     } else if (cmd == "order") {
         std::string tag;
         in >> tag;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -390,6 +391,40 @@ TEST(CdxStations, AnOpenCursorSeesNewRowsAndChangedKeysWithoutReopening)
     ASSERT_TRUE(b->seek("     1"));
     for (; !b->eof() && b->text(b->fieldIndex("TN")) == "1"; b->skip())
         EXPECT_NE(b->recno(), 7u);
+}
+
+// Scenario: another station deletes and recalls the row a seek finds, between seeks of this
+// one, which reads it from the start, as the program does (deleted rows hidden). Each seek
+// follows the row's mark at once, by itself or under a read hold.
+TEST(CdxStations, ASeekFollowsAnotherStationsDeletionAndRecallAtOnce)
+{
+    ZarvxBase base;
+    Station a;
+    Environment env;
+    env.settings().hideDeleted = true;
+    auto b = base.withRows(a, env, "400 7 1 ROW", "ZAR_1"); // TN 1..20
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_TRUE(b->seek("    13"));
+    const uint32_t first = b->recno();
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "alone");
+        ASSERT_EQ(a.ask("delete " + std::to_string(first)), "ok");
+        {
+            std::optional<Table::ReadHold> hold;
+            if (held)
+                hold.emplace(*b);
+            ASSERT_TRUE(b->seek("    13"));
+            EXPECT_NE(b->recno(), first) << "a row deleted elsewhere was found";
+        }
+        ASSERT_EQ(a.ask("recall " + std::to_string(first)), "ok");
+        {
+            std::optional<Table::ReadHold> hold;
+            if (held)
+                hold.emplace(*b);
+            ASSERT_TRUE(b->seek("    13"));
+            EXPECT_EQ(b->recno(), first) << "a row recalled elsewhere stayed hidden";
+        }
+    }
 }
 
 // Scenario: another station changes the key of the row a walk stands on (moving it before the

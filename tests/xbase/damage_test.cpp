@@ -915,3 +915,61 @@ TEST(GatheredAppends, ARowReadInTheBatchReadsRightAsTheBatchGrowsAndEnds)
         EXPECT_EQ(reader->text(fio), fio7);
     }
 }
+
+// Another program (or a damaged share) cuts a table's files shorter while a shared cursor has
+// read them. The cursor's next read of what was cut gives a typed error, never a crash (the
+// rows of a small shared table and the index header are read through mappings, where bytes
+// past the end fault) and never other bytes (a mapping shows zeros past the end in the file's
+// last page).
+TEST(FilesCutUnderAnOpenTable, GiveTypedErrorsNeverACrashNorOtherBytes)
+{
+    struct Case
+    {
+        const char *name;
+        uint32_t recno;                                           // the row read again
+        std::function<uint64_t(uint64_t size, uint32_t rec)> cut; // the .dbf's new size
+        bool index;                                               // or the .cdx cut to nothing
+    };
+    const Case cases[] = {
+        {"half of the last row", 1500,
+         [](uint64_t size, uint32_t rec) { return size - 1 - rec / 2; }, false},
+        {"the last 100 rows, pages and all", 1450,
+         [](uint64_t size, uint32_t rec) { return size - 1 - 100 * uint64_t(rec); }, false},
+        {"the index to nothing", 0, nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Zarvx z;
+        z.env.settings().hideDeleted = true;
+        auto t = z.open();
+        t->setOrder("ZAR_1");
+        const int fio = t->fieldIndex("FIO");
+        for (uint32_t r : {1u, 700u, 1450u, 1500u}) { // read through the mapping first
+            t->goTo(r);
+            EXPECT_FALSE(t->text(fio).empty());
+        }
+        ASSERT_TRUE(t->seek("     7"));
+        const FieldInfo &last = t->fields().back();
+        const uint32_t recordLength = uint32_t(last.offset + last.length);
+        if (c.index) {
+            std::filesystem::resize_file(z.cdx(), 0);
+            try {
+                t->seek("     9");
+                ADD_FAILURE() << "a seek in an index cut to nothing found its way";
+            } catch (const Error &e) {
+                EXPECT_TRUE(e.isIndexDamage()) << e.what();
+            }
+            continue;
+        }
+        const std::string dbf = z.path + ".dbf";
+        std::filesystem::resize_file(dbf, c.cut(std::filesystem::file_size(dbf), recordLength));
+        try {
+            t->goTo(c.recno);
+            ADD_FAILURE() << "row " << c.recno << " read as \"" << t->text(fio) << "\"";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.code, ErrorCode::CorruptTable) << e.what();
+        }
+        t->goTo(1); // what is left reads as before
+        EXPECT_FALSE(t->text(fio).empty());
+    }
+}
