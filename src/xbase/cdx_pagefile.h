@@ -352,7 +352,7 @@ private:
     // The file is read in aligned runs of pages, and many runs are kept: seeks all over a tag
     // find the leaves next to one read before among them.
     static constexpr uint32_t kAheadBytes = 32 * kPageSize;
-    static constexpr size_t kAheadRuns = 512;
+    static constexpr size_t kAheadRuns = 2048;
     std::unordered_map<uint32_t, std::string> ahead_; // by offset / kAheadBytes
     void clearAhead() { ahead_.clear(); }
     const char *aheadPage(uint32_t offset) const;

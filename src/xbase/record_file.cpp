@@ -13,8 +13,13 @@ namespace xbase {
 
 namespace {
 
-// Pages of a shared file read through its mapping are let go after about this many bytes.
+// Pages of a shared file read through its mapping are let go after about this many bytes...
 constexpr uint64_t kMappedReadsKept = uint64_t(32) << 20;
+// ...unless the file is no larger than this: it then stays mapped whole. Its pages are the
+// system's cache of the file, shared with every process and taken back when memory runs short;
+// each is touched for the first time once, its neighbours mapped with it, where a read of a row
+// costs a system call every time.
+constexpr uint64_t kMappedWhole = uint64_t(256) << 20;
 // The smallest page of any system: a write within one such page is never cut (writeInPlace).
 constexpr uint64_t kPageBytes = 4096;
 
@@ -115,7 +120,7 @@ const char *RecordFile::mapped(uint32_t recno)
         // A shared table is read here a few rows at a time all over the file (one employee's
         // archive, then the next one's): the pages read would all stay with the process. Now
         // and then they are let go; they stay in the system's cache. A file no larger than
-        // what is let go keeps its pages. Readers copy the record out at once, so no pointer
+        // kMappedWhole keeps its pages. Readers copy the record out at once, so no pointer
         // into the pages outlives this call.
         // Rows read one after another share their pages: a page is counted when a read
         // moves onto it, so a walk of neighbouring rows does not let the pages go twenty
@@ -128,7 +133,7 @@ const char *RecordFile::mapped(uint32_t recno)
         if (last >= first)
             mappedReads_ += (last - first + 1) * kPageBytes;
         lastMappedPage_ = last;
-        if (mappedReads_ > kMappedReadsKept && mappedFileSize_ > kMappedReadsKept) {
+        if (mappedReads_ > kMappedReadsKept && mappedFileSize_ > kMappedWhole) {
             ::madvise(const_cast<char *>(map_), mapped_, MADV_DONTNEED);
             mappedReads_ = 0;
             lastMappedPage_ = UINT64_MAX;
@@ -139,10 +144,10 @@ const char *RecordFile::mapped(uint32_t recno)
 
 bool RecordFile::copyMapped(uint32_t recno, char *out, bool onlyIfSmall)
 {
-    if (onlyIfSmall && map_ && mappedFileSize_ > kMappedReadsKept)
+    if (onlyIfSmall && map_ && mappedFileSize_ > kMappedWhole)
         return false;
     const char *p = mapped(recno);
-    if (!p || (onlyIfSmall && mappedFileSize_ > kMappedReadsKept))
+    if (!p || (onlyIfSmall && mappedFileSize_ > kMappedWhole))
         return false;
     return copyFromMapping(out, p, recordLength_) && out[recordLength_ - 1] != '\0';
 }

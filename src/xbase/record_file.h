@@ -59,9 +59,9 @@ public:
     // cannot say what the file holds: no mapping, the file cut shorter meanwhile by somebody
     // else (mapped_copy.h), or a record ending in a zero byte (past a file's end a mapping
     // shows zeros, and only a read tells a record cut short); the caller reads it then. With
-    // `onlyIfSmall`, false for a file too large to stay mapped whole: a record of such a file
-    // read all over it is read alone, as the first touch of a page of a mapping costs more
-    // than a read and its pages are let go now and then (see mapped()).
+    // `onlyIfSmall`, false for a file too large to stay mapped whole (256 MB): a record of such
+    // a file read all over it is read alone, as the first touch of a page of a mapping costs
+    // more than a read and its pages are let go now and then (see mapped()).
     bool copyMapped(uint32_t recno, char *out, bool onlyIfSmall);
     uint64_t stamp() const { return stamp_; }
     // A record the file holds, while this process holds the shared table's index for reading:
