@@ -72,6 +72,8 @@ public:
     {
         return heldBlocks_.bytes(*file_, offsetOf(recno), recordLength_);
     }
+    // The blocks kept for held() stopped paying: the rest of the hold reads records alone.
+    bool heldReadsAlone() const { return heldBlocks_.readingAlone(); }
     // The holds ended: another station may write the records now.
     void dropHeld() { heldBlocks_.drop(); }
     // Asks the processor to fetch a mapped record that will be read soon (nothing otherwise).

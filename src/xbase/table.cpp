@@ -321,21 +321,24 @@ bool Table::loadRecord(uint32_t recno, bool sequential) const
     }
     // Under a read hold of a shared table the record is copied out of the blocks of the file
     // kept while the index is held (no other station writes meanwhile), or out of the file's
-    // mapping when there is no index to hold or the file stays mapped whole: rows in key order
-    // lie all over the file, and a read each would cost a system call. Rows read stay as read.
+    // mapping when there is no index to hold: rows in key order lie all over the file, and a
+    // read each would cost a system call. When the blocks stop paying (a walk all over the
+    // file), a file that stays mapped whole gives its rows out of the mapping instead of a read
+    // each. Rows read stay as read.
     if (readHolds_ > 0 && !s.exclusive && !s.records.keeping()) {
         // Every row of a held walk comes here: a buffer of the record's length is overwritten
         // without the string's own bookkeeping.
         if (readBuffer_.size() != len)
             readBuffer_.resize(len);
-        bool copied = !sequential && s.records.copyMapped(recno, readBuffer_.data(), true);
-        if (!copied && s.index) {
-            if (const char *p = s.records.held(recno)) {
-                std::memcpy(readBuffer_.data(), p, len);
-                copied = true;
-            }
-        } else if (!copied) {
+        bool copied = false;
+        if (!s.index) {
             copied = s.records.copyMapped(recno, readBuffer_.data(), false);
+        } else if (!sequential && s.records.heldReadsAlone() &&
+                   s.records.copyMapped(recno, readBuffer_.data(), true)) {
+            copied = true;
+        } else if (const char *p = s.records.held(recno)) {
+            std::memcpy(readBuffer_.data(), p, len);
+            copied = true;
         }
         if (copied) {
             current_ = readBuffer_.data();
