@@ -406,24 +406,19 @@ TEST(CdxStations, ASeekFollowsAnotherStationsDeletionAndRecallAtOnce)
     ASSERT_FALSE(::testing::Test::HasFailure());
     ASSERT_TRUE(b->seek("    13"));
     const uint32_t first = b->recno();
+    auto found = [&](bool held) {
+        std::optional<Table::ReadHold> hold;
+        if (held)
+            hold.emplace(*b);
+        EXPECT_TRUE(b->seek("    13"));
+        return b->recno();
+    };
     for (bool held : {false, true}) {
         SCOPED_TRACE(held ? "held" : "alone");
         ASSERT_EQ(a.ask("delete " + std::to_string(first)), "ok");
-        {
-            std::optional<Table::ReadHold> hold;
-            if (held)
-                hold.emplace(*b);
-            ASSERT_TRUE(b->seek("    13"));
-            EXPECT_NE(b->recno(), first) << "a row deleted elsewhere was found";
-        }
+        EXPECT_NE(found(held), first) << "a row deleted elsewhere was found";
         ASSERT_EQ(a.ask("recall " + std::to_string(first)), "ok");
-        {
-            std::optional<Table::ReadHold> hold;
-            if (held)
-                hold.emplace(*b);
-            ASSERT_TRUE(b->seek("    13"));
-            EXPECT_EQ(b->recno(), first) << "a row recalled elsewhere stayed hidden";
-        }
+        EXPECT_EQ(found(held), first) << "a row recalled elsewhere stayed hidden";
     }
 }
 
