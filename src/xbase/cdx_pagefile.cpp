@@ -133,13 +133,11 @@ void PageFile::validateCache()
     if (policy_ == LockPolicy::Exclusive && known_)
         return;
     char *b = header_;
-    if (!headerMap_ || !readHeaderUnlocked(b)) {
-        ssize_t n = ::pread(fd_, b, sizeof header_, kHeaderFrom);
-        if (n < 0)
-            ioError("чтения", errno);
-        if (size_t(n) < sizeof header_)
-            std::memset(b + n, 0, sizeof header_ - size_t(n)); // a file being created
-    }
+    const ssize_t n = readHeader(b);
+    if (n < 0)
+        ioError("чтения", errno);
+    if (size_t(n) < sizeof header_)
+        std::memset(b + n, 0, sizeof header_ - size_t(n)); // a file being created
     if (std::memcmp(b + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0)
         unfinishedError();
     uint32_t freeHead = le32(b), counter = be32(b + 4);
@@ -184,7 +182,7 @@ bool PageFile::beginOptimisticRead()
     // new counter, after their last: a header unmarked and as the cache last saw it means the
     // cached pages are the file's last finished state.
     char b[sizeof header_];
-    if (!readHeaderUnlocked(b))
+    if (readHeader(b) != ssize_t(sizeof b))
         return false;
     if (std::memcmp(b + kUnfinishedMarkOffset - kHeaderFrom, kUnfinishedMark, 4) == 0)
         return false;
@@ -702,18 +700,19 @@ bool PageFile::lockAsFound()
 {
     lockFile(false);
     char b[sizeof header_];
-    if (!readHeaderUnlocked(b) || std::memcmp(b, header_, sizeof b) != 0)
+    if (readHeader(b) != ssize_t(sizeof b) || std::memcmp(b, header_, sizeof b) != 0)
         return false;
     optimistic_ = false;
     return true;
 }
 
-// The header bytes as the file holds them now, from the mapped first page (a shared file's index
-// is never cut shorter than its header while it is open: rebuilding it takes exclusive use), or
-// read when it cannot be mapped.
-bool PageFile::readHeaderUnlocked(char *out)
+// The header bytes as the file holds them now: how many the file gave (fewer at a file shorter
+// than its header), -1 with errno after a failed read. A shared file's are copied out of its
+// mapped first page (a shared file's index is never cut shorter than its header while it is
+// open: rebuilding it takes exclusive use), and read where it cannot be mapped.
+ssize_t PageFile::readHeader(char *out)
 {
-    if (!headerMapTried_) {
+    if (!headerMapTried_ && policy_ == LockPolicy::Shared) {
         headerMapTried_ = true;
         if (fileSize() >= kHeaderSize) {
             void *p = ::mmap(nullptr, kHeaderFrom + sizeof header_, PROT_READ, MAP_SHARED, fd_, 0);
@@ -722,8 +721,8 @@ bool PageFile::readHeaderUnlocked(char *out)
         }
     }
     if (headerMap_ && copyFromMapping(out, headerMap_ + kHeaderFrom, sizeof header_))
-        return true;
-    return ::pread(fd_, out, sizeof header_, kHeaderFrom) == ssize_t(sizeof header_);
+        return ssize_t(sizeof header_);
+    return ::pread(fd_, out, sizeof header_, kHeaderFrom);
 }
 
 const char *PageFile::readPage(uint32_t offset, char *out, bool ahead)

@@ -44,6 +44,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
@@ -310,7 +311,7 @@ private:
     const char *readPage(uint32_t offset, char *out, bool ahead);
     bool inAhead(uint32_t offset) const;
     bool lockAsFound();
-    bool readHeaderUnlocked(char *out);
+    ssize_t readHeader(char *out);
     void pop();
 
     int fd_;
